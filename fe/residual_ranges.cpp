@@ -65,6 +65,8 @@ class ResidualRanges {
     bool in_ranges(int32_t range, int32_t e) {
         if (loop_.left_out(e)) return true;
         if (!loop_.on_workers(e)) return false;
+        // A loop that adds no vector (a state pass) has nothing to mark.
+        if (!loop_.to_free && !loop_.to_fixed) return true;
         RangeWork &r = work_[static_cast<std::size_t>(range)];
         r.localise(mesh(), e);
         for (int32_t i = 1; i <= r.ndle; ++i)
