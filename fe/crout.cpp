@@ -144,6 +144,26 @@ void reduce_group(FView<double> vkgs, FView<int64_t> kld, const Group &g, int64_
     }
 }
 
+// The last column of the group that starts at column g0 (last: the last
+// column of the block).
+int32_t group_end(FView<int64_t> kld, int32_t g0, int32_t last) {
+    int64_t terms = height(kld, g0);
+    int32_t g1 = g0;
+    for (; g1 < last && g1 - g0 + 1 < kGroup; ++g1) {
+        terms += height(kld, g1 + 1);
+        if (terms > kGroupTerms) break;
+    }
+    return g1;
+}
+
+// The columns g0..g1 that have terms to reduce.
+Group columns_reduced(FView<int64_t> kld, FView<int32_t> left_alone, int32_t g0, int32_t g1) {
+    Group g;
+    for (int32_t ik = g0; ik <= g1; ++ik)
+        if (left_alone(ik) == 0 && height(kld, ik) >= 1) g.add(ik, kld);
+    return g;
+}
+
 // vfg(ik) -= the column (or row) of ik times the solution above it.
 void forward(FView<double> factor, FView<double> vfg, FView<int64_t> kld, int32_t ik, int64_t o) {
     const int64_t h = height(kld, ik);
@@ -158,16 +178,16 @@ void back_column(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int3
     for (int64_t k = 0; k < h; ++k) vfg(r0 + k) -= x * vkgs(p + k);
 }
 
-// The substitutions in memory on a team, from this many factor terms on: a
-// smaller one takes less time than the team's waits.
-constexpr int64_t kTeamSolveTerms = int64_t{1} << 21;
+// The factorisation and the substitutions in memory on a team, from this
+// many factor terms on: a smaller one takes less time than the team's waits.
+constexpr int64_t kTeamTerms = int64_t{1} << 21;
 // Columns of a step of them: the terms of the rows of the step's own
 // columns are taken on the calling thread, the many more of the rows above
 // them on the team.
 constexpr int32_t kSolveStep = 128;
 
-bool solve_on_team(FView<int64_t> kld, int32_t neq, int32_t nbloc) {
-    return nbloc == 1 && neq >= 2 && kld(neq + 1) - kld(1) >= kTeamSolveTerms && solver_threads() > 1;
+bool on_team(FView<int64_t> kld, int32_t neq, int32_t nbloc) {
+    return nbloc == 1 && neq >= 2 && kld(neq + 1) - kld(1) >= kTeamTerms && solver_threads() > 1;
 }
 
 // forward for columns 1 to neq of factors in memory (o their offset), by
@@ -255,7 +275,7 @@ void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int
 // from the last to the first.
 void back_symmetric(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, FView<int32_t> keb,
                     int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
-    if (solve_on_team(kld, neq, nbloc)) {
+    if (on_team(kld, neq, nbloc)) {
         back_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads());
         return;
     }
@@ -272,6 +292,140 @@ void back_symmetric(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, i
     }
 }
 
+// The last steps of sol0's columns, which one thread takes in their order:
+// the terms of a group's rows inside it, then each column divided by the
+// pivots of its rows, its own pivot and (isolve) its forward step.
+struct Pivots {
+    FView<double> vkgs, vkgd, vfg;
+    FView<int64_t> kld;
+    FView<int32_t> left_alone;
+    double tol;
+    int32_t isolve;
+
+    // false when a bad pivot under policy 2 ends the factorisation.
+    bool finish_group(const Group &g, int32_t g0, int64_t o, int32_t &ipiv) const {
+        for (int32_t t = 0; t < g.count; ++t) {
+            const int32_t ik = g.column[t];
+            for (int64_t j = std::max<int64_t>(g0, g.top[t] + 1); j < ik; ++j)
+                reduce_term(vkgs, kld, ik, g.top[t], static_cast<int32_t>(j), o, o);
+
+            // c2 = c1 / d(row) are the terms of U; d(ik) -= sum c2 c1.
+            const int64_t h = height(kld, ik);
+            const int64_t r0 = ik - h;
+            const int64_t p0 = kld(ik) - o;
+            double s = 0.0, cancelled = 0.0;
+            for (int64_t k = 0; k < h; ++k) {
+                const double c1 = vkgs(p0 + k);
+                const int32_t row = static_cast<int32_t>(r0 + k);
+                const double piv = vkgd(row);
+                // A row left alone that couples with this column has no
+                // pivot to divide by: it is a bad pivot.
+                if (ipiv != 0 && left_alone(row) == 1 && std::fabs(c1) >= tol && bad_pivot(piv, row, ipiv))
+                    return false;
+                const double c2 = piv == 0.0 ? 0.0 : c1 / piv;
+                vkgs(p0 + k) = c2;
+                s += c2 * c1;
+                cancelled += std::fabs(c2 * c1);
+            }
+            // The limit is relative to the size of the terms of the diagonal
+            // step (the assembled diagonal and the h products taken from
+            // it), so that the rounding error a mechanism leaves is a bad
+            // pivot whatever the units of the model.
+            const double limit = kSymmetricPivotLimit * static_cast<double>(h) * (std::fabs(vkgd(ik)) + cancelled);
+            vkgd(ik) -= s;
+            if (ipiv != 0 && vkgd(ik) <= limit && bad_pivot(vkgd(ik), ik, ipiv)) return false;
+            if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
+        }
+        return true;
+    }
+};
+
+// Columns of a step of the factorisation on a team (whole groups, at least
+// this many columns): the rows above the step are reduced on the team, the
+// rows inside it, about half a step a column, on the calling thread.
+constexpr int32_t kFactorStep = 32;
+
+// The factorisation in memory on a team, from kTeamTerms terms on and
+// columns of twice a step's height on average: lower columns leave the
+// team too little to do at each step.
+bool factorisation_on_team(FView<int64_t> kld, int32_t neq, int32_t nbloc) {
+    return on_team(kld, neq, nbloc) && kld(neq + 1) - kld(1) >= int64_t{2} * kFactorStep * neq;
+}
+
+// sol0's reduction of factors in memory (o their offset) on a team, by
+// steps of whole groups: the team reduces the rows above the step (final
+// by then) of the step's columns, each thread a run of consecutive columns
+// in groups of its own, of about the same work; then the calling thread
+// reduces the rows of each group inside the step and finishes the group,
+// as one thread does.  A term's reduction reads only final columns and its
+// own column's terms above it, so every term has the bits of the one-thread
+// run.  false when a bad pivot under policy 2 ends the factorisation: the
+// step's later groups are then put back as they were assembled, as one
+// thread leaves them.
+bool factorise_on_team(const Pivots &p, int64_t o, int32_t neq, int32_t &ipiv, int threads) {
+    FView<double> vkgs = p.vkgs;
+    FView<int64_t> kld = p.kld;
+    std::vector<int32_t> columns;
+    std::vector<double> work_before; // the estimated work of the columns before each
+    std::vector<double> assembled;
+    for (int32_t lo = 1; lo <= neq;) {
+        int32_t hi = lo - 1;
+        while (hi < neq && hi - lo + 1 < kFactorStep) hi = group_end(kld, hi + 1, neq);
+        columns.clear();
+        work_before.assign(1, 0.0);
+        for (int32_t ik = lo; ik <= hi; ++ik) {
+            const int64_t above = lo - 1 - (ik - height(kld, ik)); // rows above the step
+            if (p.left_alone(ik) != 0 || height(kld, ik) < 1 || above < 1) continue;
+            columns.push_back(ik);
+            work_before.push_back(work_before.back() + static_cast<double>(above) * static_cast<double>(above));
+        }
+        const int64_t first_term = kld(lo) - o, step_terms = kld(hi + 1) - kld(lo);
+        assembled.clear();
+        if (ipiv == 2 && step_terms > 0) assembled.assign(&vkgs(first_term), &vkgs(first_term) + step_terms);
+        const int32_t count = static_cast<int32_t>(columns.size());
+        if (count > 0) {
+#pragma omp parallel num_threads(std::min(threads, count))
+            {
+                const int nt = omp_get_num_threads(), t = omp_get_thread_num();
+                const double total = work_before.back();
+                const auto start = [&](int part) {
+                    return static_cast<int32_t>(
+                        std::lower_bound(work_before.begin(), work_before.end() - 1, total * part / nt) -
+                        work_before.begin());
+                };
+                const int32_t c0 = t == 0 ? 0 : start(t), c1 = t == nt - 1 ? count : start(t + 1);
+                Group g;
+                int64_t terms = 0;
+                for (int32_t c = c0; c < c1; ++c) {
+                    const int32_t ik = columns[static_cast<std::size_t>(c)];
+                    if (g.count == kGroup || (g.count > 0 && terms + height(kld, ik) > kGroupTerms)) {
+                        reduce_group(vkgs, kld, g, 1, lo - 1, o, o);
+                        g = Group{};
+                        terms = 0;
+                    }
+                    g.add(ik, kld);
+                    terms += height(kld, ik);
+                }
+                if (g.count > 0) reduce_group(vkgs, kld, g, 1, lo - 1, o, o);
+            }
+        }
+        for (int32_t g0 = lo, g1 = g0; g0 <= hi; g0 = g1 + 1) {
+            g1 = group_end(kld, g0, neq);
+            const Group g = columns_reduced(kld, p.left_alone, g0, g1);
+            if (g.count == 0) continue;
+            reduce_group(vkgs, kld, g, lo, g0 - 1, o, o);
+            if (!p.finish_group(g, g0, o, ipiv)) {
+                const int64_t later = kld(g1 + 1) - kld(lo);
+                if (later < step_terms)
+                    std::copy(assembled.begin() + later, assembled.end(), &vkgs(first_term + later));
+                return false;
+            }
+        }
+        lo = hi + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
@@ -285,75 +439,44 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
     // and its pivot tested like any other: an indefinite matrix is refused
     // rather than solved without that equation.
     FArray<int32_t> left_alone(neq > 0 ? neq : 0);
-    for (int32_t b = 1; b <= nbloc; ++b) {
-        if (nbloc != 1) lectur(unit_in, block_record(b, nrec), vkgs, lbloc);
-        const int64_t o = kld(keb(b)) - 1;
+    const auto mark_left_alone = [&](int32_t b, int64_t o) {
         for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
             bool small = std::fabs(vkgd(ik)) < tol;
             for (int64_t p = kld(ik) - o; small && p < kld(ik + 1) - o; ++p) small = std::fabs(vkgs(p)) < tol;
             left_alone(ik) = small ? 1 : 0;
         }
-        for (int32_t n = kpb(b); n <= b; ++n) {
-            int64_t on = o;
-            if (n < b) {
-                lectur(unit_out, block_record(n, nrec), vkgs.at(int64_t(lbloc) + 1), lbloc);
-                on = kld(keb(n)) - 1 - lbloc;
-            }
-            // The columns of block b go by groups: the rows above a group
-            // are reduced row by row for all its columns together, so that a
-            // column of the factors is read from memory once per group
-            // rather than once per column.  Every term gets the same
-            // products in the same order as column by column.
-            for (int32_t g0 = keb(b), g1 = g0; g0 <= keb(b + 1) - 1; g0 = g1 + 1) {
-                int64_t terms = height(kld, g0);
-                for (g1 = g0; g1 < keb(b + 1) - 1 && g1 - g0 + 1 < kGroup; ++g1) {
-                    terms += height(kld, g1 + 1);
-                    if (terms > kGroupTerms) break;
+    };
+    const Pivots pivots{vkgs, vkgd, vfg, kld, left_alone.view(), tol, isolve};
+    const bool team = factorisation_on_team(kld, neq, nbloc);
+    if (team) {
+        mark_left_alone(1, kld(keb(1)) - 1);
+        if (!factorise_on_team(pivots, kld(keb(1)) - 1, neq, ipiv, solver_threads())) return;
+    } else {
+        for (int32_t b = 1; b <= nbloc; ++b) {
+            if (nbloc != 1) lectur(unit_in, block_record(b, nrec), vkgs, lbloc);
+            const int64_t o = kld(keb(b)) - 1;
+            mark_left_alone(b, o);
+            for (int32_t n = kpb(b); n <= b; ++n) {
+                int64_t on = o;
+                if (n < b) {
+                    lectur(unit_out, block_record(n, nrec), vkgs.at(int64_t(lbloc) + 1), lbloc);
+                    on = kld(keb(n)) - 1 - lbloc;
                 }
-                Group g;
-                for (int32_t ik = g0; ik <= g1; ++ik)
-                    if (left_alone(ik) == 0 && height(kld, ik) >= 1) g.add(ik, kld);
-                if (g.count == 0) continue;
-                reduce_group(vkgs, kld, g, keb(n), std::min(keb(n + 1), g0) - 1, o, on);
-                if (n != b) continue;
-
-                for (int32_t t = 0; t < g.count; ++t) {
-                    const int32_t ik = g.column[t];
-                    for (int64_t j = std::max<int64_t>(g0, g.top[t] + 1); j < ik; ++j)
-                        reduce_term(vkgs, kld, ik, g.top[t], static_cast<int32_t>(j), o, o);
-
-                    // c2 = c1 / d(row) are the terms of U; d(ik) -= sum c2 c1.
-                    const int64_t h = height(kld, ik);
-                    const int64_t r0 = ik - h;
-                    const int64_t p0 = kld(ik) - o;
-                    double s = 0.0, cancelled = 0.0;
-                    for (int64_t k = 0; k < h; ++k) {
-                        const double c1 = vkgs(p0 + k);
-                        const int32_t row = static_cast<int32_t>(r0 + k);
-                        const double piv = vkgd(row);
-                        // A row left alone that couples with this column
-                        // has no pivot to divide by: it is a bad pivot.
-                        if (ipiv != 0 && left_alone(row) == 1 && std::fabs(c1) >= tol && bad_pivot(piv, row, ipiv))
-                            return;
-                        const double c2 = piv == 0.0 ? 0.0 : c1 / piv;
-                        vkgs(p0 + k) = c2;
-                        s += c2 * c1;
-                        cancelled += std::fabs(c2 * c1);
-                    }
-                    // The limit is relative to the size of the terms of the
-                    // diagonal step (the assembled diagonal and the h
-                    // products taken from it), so that the rounding error a
-                    // mechanism leaves is a bad pivot whatever the units of
-                    // the model.
-                    const double limit =
-                        kSymmetricPivotLimit * static_cast<double>(h) * (std::fabs(vkgd(ik)) + cancelled);
-                    vkgd(ik) -= s;
-                    if (ipiv != 0 && vkgd(ik) <= limit && bad_pivot(vkgd(ik), ik, ipiv)) return;
-                    if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
+                // The columns of block b go by groups: the rows above a group
+                // are reduced row by row for all its columns together, so that a
+                // column of the factors is read from memory once per group
+                // rather than once per column.  Every term gets the same
+                // products in the same order as column by column.
+                for (int32_t g0 = keb(b), g1 = g0; g0 <= keb(b + 1) - 1; g0 = g1 + 1) {
+                    g1 = group_end(kld, g0, keb(b + 1) - 1);
+                    const Group g = columns_reduced(kld, left_alone.view(), g0, g1);
+                    if (g.count == 0) continue;
+                    reduce_group(vkgs, kld, g, keb(n), std::min(keb(n + 1), g0) - 1, o, on);
+                    if (n == b && !pivots.finish_group(g, g0, o, ipiv)) return;
                 }
             }
+            if (nbloc != 1) ecrit(unit_out, block_record(b, nrec), vkgs, lbloc);
         }
-        if (nbloc != 1) ecrit(unit_out, block_record(b, nrec), vkgs, lbloc);
     }
     if (isolve == 0) return;
     for (int32_t i = 1; i <= neq; ++i) vfg(i) = vkgd(i) == 0.0 ? 0.0 : vfg(i) / vkgd(i);
@@ -362,7 +485,7 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
 
 void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
             FView<int32_t> keb, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
-    if (solve_on_team(kld, neq, nbloc)) {
+    if (on_team(kld, neq, nbloc)) {
         forward_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads());
     } else {
         for (int32_t b = 1; b <= nbloc; ++b) {

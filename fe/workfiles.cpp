@@ -27,8 +27,7 @@ namespace {
 
 void ecdidp(FView<double> values, int32_t count, int32_t rec, int32_t unit) {
     BigEndianWriter out;
-    out.bytes().reserve(static_cast<std::size_t>(count > 0 ? count : 0) * 8);
-    for (int32_t i = 1; i <= count; ++i) out.put_r8(values(i));
+    out.put_r8s(values, count);
     const int status = io_write_direct(unit, rec, out.bytes().data(), out.bytes().size());
     if (status != IO_OK) transfer_failed("write", unit, rec, status);
 }
