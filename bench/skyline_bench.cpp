@@ -1,6 +1,6 @@
 // Skyline assembly and Crout factorisation of a generated 2D mesh.
 //
-//   skyline_bench NX [memory|blocks] [LBLOC]
+//   skyline_bench NX [memory|blocks|nonsymmetric] [LBLOC]
 //
 // An NX x NX grid of 4-node plane elements, two degrees of freedom per node,
 // the bottom row of nodes fixed: about 2 NX^2 equations (NX = 70 gives 10^4,
@@ -8,7 +8,9 @@
 // assembly with a small element routine of this program (the stiffness of a
 // bilinear plane-stress square, E = 1, nu = 0.3), then the matrix is
 // factorised and solved for a uniform load, in memory or in blocks of LBLOC
-// terms (default: a tenth of the profile) on a direct-access work file.
+// terms (default: a tenth of the profile) on a direct-access work file;
+// "nonsymmetric" factorises and solves the same matrix in memory through
+// the non-symmetric solver, its lower triangle a copy of the upper one.
 // Prints the sizes, the times of the assembly and of the factorisation and
 // the largest residual of the solution.
 #include "bench/measure.hpp"
@@ -60,11 +62,12 @@ void square_element(ElementCall &c) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: skyline_bench NX [memory|blocks] [LBLOC]\n");
+        std::fprintf(stderr, "usage: skyline_bench NX [memory|blocks|nonsymmetric] [LBLOC]\n");
         return 2;
     }
     const int nx = std::atoi(argv[1]);
     const bool blocks = argc > 2 && std::string(argv[2]) == "blocks";
+    const bool nonsymmetric = argc > 2 && std::string(argv[2]) == "nonsymmetric";
     build_square_stiffness();
     try {
         const int nn = nx + 1, nnt = nn * nn, nelt = nx * nx;
@@ -183,9 +186,14 @@ int main(int argc, char **argv) {
         FArray<double> f(neq), diag0 = vkgd;
         for (int i = 1; i <= neq; ++i) vfg(i) = f(i) = 1.0e-3;
         int32_t ipiv = 1;
+        if (nonsymmetric) vkgi = vkgs;
         t0 = std::chrono::steady_clock::now();
-        sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), unit, unit, nbloc,
-             lbloc, nrec, 1, ipiv);
+        if (nonsymmetric)
+            sol1(vkgs.view(), vkgd.view(), vkgi.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), unit,
+                 unit, nbloc, lbloc, nrec, 1, 1, ipiv);
+        else
+            sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), unit, unit,
+                 nbloc, lbloc, nrec, 1, ipiv);
         const double t_factor = seconds_since(t0);
         std::printf("assembly %.3f s, factorisation and solution %.3f s\n", t_assembly, t_factor);
 

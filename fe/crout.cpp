@@ -44,32 +44,51 @@ bool bad_pivot(double pivot, int32_t ik, int32_t &ipiv) {
 int32_t upper_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + 1; }
 int32_t lower_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + nrec + 1; }
 
-// Off-diagonal reduction of column ik of block b against the rows held by
-// block n (offset on of its buffer).  With vkgi empty (symmetric case) only
-// the upper terms are reduced; otherwise the lower terms too, divided by the
-// pivot of their row.
-template <bool kNonSymmetric>
-void reduce_column(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld, FView<int32_t> keb,
-                   int32_t ik, int32_t n, int64_t o, int64_t on, double tol) {
-    const int64_t h = height(kld, ik);
-    const int64_t r0 = ik - h;
-    const int64_t jlo = std::max<int64_t>(r0 + 1, keb(n));
-    const int64_t jhi = std::min<int64_t>(ik - 1, keb(n + 1) - 1);
+// Rows jlo..jhi (held at offset on of the buffer) of column ik (at offset o)
+// of a non-symmetric matrix: the upper terms reduced, the lower terms
+// reduced and divided by the pivot of their row.
+void reduce_nonsymmetric(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld, int32_t ik,
+                         int64_t jlo, int64_t jhi, int64_t o, int64_t on, double tol) {
+    const int64_t r0 = ik - height(kld, ik);
     for (int64_t j = jlo; j <= jhi; ++j) {
         const int64_t q = kld(ik) - o + (j - r0);
         const int64_t m = std::min<int64_t>(j - r0, height(kld, static_cast<int32_t>(j)));
         const int64_t e = kld(static_cast<int32_t>(j) + 1) - on;
         double c = 0.0;
         if (m > 0) {
-            const double v = vkgs(q) - scaldp8(kNonSymmetric ? vkgi.at(e - m) : vkgs.at(e - m), vkgs.at(q - m), m);
+            const double v = vkgs(q) - scaldp8(vkgi.at(e - m), vkgs.at(q - m), m);
             vkgs(q) = std::fabs(v) < kFlush ? 0.0 : v;
-            if constexpr (kNonSymmetric) c = scaldp8(vkgs.at(e - m), vkgi.at(q - m), m);
+            c = scaldp8(vkgs.at(e - m), vkgi.at(q - m), m);
         }
-        if constexpr (kNonSymmetric) {
-            const double d = vkgd(static_cast<int32_t>(j));
-            vkgi(q) = std::fabs(d) > tol ? (vkgi(q) - c) / d : 0.0;
-        }
+        const double d = vkgd(static_cast<int32_t>(j));
+        vkgi(q) = std::fabs(d) > tol ? (vkgi(q) - c) / d : 0.0;
     }
+}
+
+// The first lower term of column ik, divided before every reduction of the
+// column by the pivot of its row r0.
+void divide_first_lower(FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld, int32_t ik, int64_t o, double tol) {
+    const int64_t r0 = ik - height(kld, ik);
+    const double d = vkgd(static_cast<int32_t>(r0));
+    const int64_t p0 = kld(ik) - o;
+    vkgi(p0) = std::fabs(d) > tol ? vkgi(p0) / d : 0.0;
+}
+
+// The pivot of column ik of sol1 once its terms are reduced, tested under
+// policy ipiv: true when a bad pivot ends the factorisation (policies 2 and
+// 3; any other policy but 0 and 4 stops the run).
+bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld,
+                                int32_t ik, int64_t o, int32_t &ipiv) {
+    const int64_t p0 = kld(ik) - o;
+    vkgd(ik) -= scaldp8(vkgs.at(p0), vkgi.at(p0), height(kld, ik));
+    if (ipiv == 0 || ipiv == 4 || vkgd(ik) > 0.0) return false;
+    if (ipiv != 3) msg100(vkgd(ik), ik);
+    if (ipiv == 2 || ipiv == 3) {
+        ipiv = -2;
+        return true;
+    }
+    gsterr("SOL1", 100, 1);
+    return true;
 }
 
 // Symmetric reduction of the term (j, ik), j above ik and below the top row
@@ -340,6 +359,18 @@ struct Pivots {
     }
 };
 
+// The first of the columns that part k of `parts` takes, the parts
+// consecutive runs of about the same estimated work (work_before: the work
+// of the columns before each, and of all of them last).
+int32_t first_of_part(const std::vector<double> &work_before, int k, int parts) {
+    const int32_t count = static_cast<int32_t>(work_before.size()) - 1;
+    if (k == 0) return 0;
+    if (k == parts) return count;
+    const double share = work_before.back() * k / parts;
+    return static_cast<int32_t>(std::lower_bound(work_before.begin(), work_before.end() - 1, share) -
+                                work_before.begin());
+}
+
 // Columns of a step of the factorisation on a team (whole groups, at least
 // this many columns): the rows above the step are reduced on the team, the
 // rows inside it, about half a step a column, on the calling thread.
@@ -384,19 +415,13 @@ bool factorise_on_team(const Pivots &p, int64_t o, int32_t neq, int32_t &ipiv, i
         if (ipiv == 2 && step_terms > 0) assembled.assign(&vkgs(first_term), &vkgs(first_term) + step_terms);
         const int32_t count = static_cast<int32_t>(columns.size());
         if (count > 0) {
-#pragma omp parallel num_threads(std::min(threads, count))
-            {
-                const int nt = omp_get_num_threads(), t = omp_get_thread_num();
-                const double total = work_before.back();
-                const auto start = [&](int part) {
-                    return static_cast<int32_t>(
-                        std::lower_bound(work_before.begin(), work_before.end() - 1, total * part / nt) -
-                        work_before.begin());
-                };
-                const int32_t c0 = t == 0 ? 0 : start(t), c1 = t == nt - 1 ? count : start(t + 1);
+            const int parts = std::min(threads, count);
+#pragma omp parallel for num_threads(parts) schedule(static, 1)
+            for (int part = 0; part < parts; ++part) {
                 Group g;
                 int64_t terms = 0;
-                for (int32_t c = c0; c < c1; ++c) {
+                for (int32_t c = first_of_part(work_before, part, parts);
+                     c < first_of_part(work_before, part + 1, parts); ++c) {
                     const int32_t ik = columns[static_cast<std::size_t>(c)];
                     if (g.count == kGroup || (g.count > 0 && terms + height(kld, ik) > kGroupTerms)) {
                         reduce_group(vkgs, kld, g, 1, lo - 1, o, o);
@@ -422,6 +447,71 @@ bool factorise_on_team(const Pivots &p, int64_t o, int32_t neq, int32_t &ipiv, i
             }
         }
         lo = hi + 1;
+    }
+    return true;
+}
+
+// sol1's factorisation (ifac 1) of a matrix in memory (o its offset) on a
+// team, by steps of kFactorStep columns: the team divides the first lower
+// term and reduces the rows above the step (final by then) of the step's
+// columns, each thread a run of consecutive columns of about the same
+// work; then the calling thread reduces each column's rows inside the
+// step, takes and tests its pivot and (isolve 1) its forward step, column
+// after column, as one thread does.  Each term has the bits of the
+// one-thread run.  false when a bad pivot under policy 2 or 3 ends the
+// factorisation: the step's later columns are then put back as assembled,
+// as one thread leaves them.
+bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg,
+                                    FView<int64_t> kld, int32_t neq, int64_t o, double tol, int32_t isolve,
+                                    int32_t &ipiv, int threads) {
+    std::vector<int32_t> columns;
+    std::vector<double> work_before; // the estimated work of the columns before each
+    std::vector<double> upper, lower;
+    const auto reduced = [&](int32_t ik) { return std::fabs(vkgd(ik)) >= tol && height(kld, ik) >= 1; };
+    for (int32_t lo = 1; lo <= neq; lo += kFactorStep) {
+        const int32_t hi = std::min(neq, lo + kFactorStep - 1);
+        columns.clear();
+        work_before.assign(1, 0.0);
+        for (int32_t ik = lo; ik <= hi; ++ik) {
+            const int64_t above = lo - (ik - height(kld, ik)); // rows above the step, the first lower term's too
+            if (!reduced(ik) || above < 1) continue;
+            columns.push_back(ik);
+            work_before.push_back(work_before.back() + static_cast<double>(above) * static_cast<double>(above));
+        }
+        const int64_t first_term = kld(lo) - o, step_terms = kld(hi + 1) - kld(lo);
+        upper.clear();
+        lower.clear();
+        if ((ipiv == 2 || ipiv == 3) && step_terms > 0) {
+            upper.assign(&vkgs(first_term), &vkgs(first_term) + step_terms);
+            lower.assign(&vkgi(first_term), &vkgi(first_term) + step_terms);
+        }
+        const int32_t count = static_cast<int32_t>(columns.size());
+        if (count > 0) {
+            const int parts = std::min(threads, count);
+#pragma omp parallel for num_threads(parts) schedule(static, 1)
+            for (int part = 0; part < parts; ++part)
+                for (int32_t c = first_of_part(work_before, part, parts);
+                     c < first_of_part(work_before, part + 1, parts); ++c) {
+                    const int32_t ik = columns[static_cast<std::size_t>(c)];
+                    divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
+                    reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, ik - height(kld, ik) + 1, lo - 1, o, o, tol);
+                }
+        }
+        for (int32_t ik = lo; ik <= hi; ++ik) {
+            if (!reduced(ik)) continue;
+            const int64_t r0 = ik - height(kld, ik);
+            if (r0 >= lo) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
+            reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, lo), ik - 1, o, o, tol);
+            if (nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) {
+                const int64_t later = kld(ik + 1) - kld(lo);
+                if (later < step_terms) {
+                    std::copy(upper.begin() + later, upper.end(), &vkgs(first_term + later));
+                    std::copy(lower.begin() + later, lower.end(), &vkgi(first_term + later));
+                }
+                return false;
+            }
+            if (isolve == 1) forward(vkgi, vfg, kld, ik, o);
+        }
     }
     return true;
 }
@@ -511,52 +601,45 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
         assembled.allocate(std::max(neq, 1));
         for (int32_t i = 1; i <= neq; ++i) assembled(i) = vkgd(i);
     }
-    for (int32_t b = 1; b <= nbloc; ++b) {
-        if (nbloc > 1) {
-            lectur(unit_in, upper_record(b, nrec), vkgs, lbloc);
-            lectur(unit_in, lower_record(b, nrec), vkgi, lbloc);
-        }
-        const int64_t o = kld(keb(b)) - 1;
-        for (int32_t n = kpb(b); n <= b; ++n) {
-            int64_t on = o;
-            if (n < b) {
-                lectur(unit_out, upper_record(n, nrec), vkgs.at(second), lbloc);
-                lectur(unit_out, lower_record(n, nrec), vkgi.at(second), lbloc);
-                on = kld(keb(n)) - 1 - lbloc;
+    if (ifac == 1 && factorisation_on_team(kld, neq, nbloc)) {
+        if (!factorise_nonsymmetric_on_team(vkgs, vkgi, vkgd, vfg, kld, neq, kld(keb(1)) - 1, tol, isolve, ipiv,
+                                            solver_threads()))
+            return;
+    } else {
+        for (int32_t b = 1; b <= nbloc; ++b) {
+            if (nbloc > 1) {
+                lectur(unit_in, upper_record(b, nrec), vkgs, lbloc);
+                lectur(unit_in, lower_record(b, nrec), vkgi, lbloc);
             }
-            for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
-                const int64_t h = height(kld, ik);
-                if (std::fabs(vkgd(ik)) < tol || h < 1) continue;
-                const int64_t r0 = ik - h;
-                const int64_t p0 = kld(ik) - o;
-                if (ifac == 1) {
-                    // The first lower term is divided in the pass that
-                    // precedes every reduction of the column.
-                    const int32_t first_pass = r0 >= keb(b) ? b : kpb(b);
-                    if (n == first_pass) {
-                        const double d = vkgd(static_cast<int32_t>(r0));
-                        vkgi(p0) = std::fabs(d) > tol ? vkgi(p0) / d : 0.0;
-                    }
-                    if (!(n == b && ik == keb(b)) && h != 1)
-                        reduce_column<true>(vkgs, vkgi, vkgd, kld, keb, ik, n, o, on, tol);
-                    if (n == b) {
-                        vkgd(ik) -= scaldp8(vkgs.at(p0), vkgi.at(p0), h);
-                        if (ipiv != 0 && ipiv != 4 && vkgd(ik) <= 0.0) {
-                            if (ipiv != 3) msg100(vkgd(ik), ik);
-                            if (ipiv == 2 || ipiv == 3) {
-                                ipiv = -2;
-                                return;
-                            }
-                            gsterr("SOL1", 100, 1);
-                        }
-                    }
+            const int64_t o = kld(keb(b)) - 1;
+            for (int32_t n = kpb(b); n <= b; ++n) {
+                int64_t on = o;
+                if (n < b) {
+                    lectur(unit_out, upper_record(n, nrec), vkgs.at(second), lbloc);
+                    lectur(unit_out, lower_record(n, nrec), vkgi.at(second), lbloc);
+                    on = kld(keb(n)) - 1 - lbloc;
                 }
-                if (isolve == 1 && n == b) forward(vkgi, vfg, kld, ik, o);
+                for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
+                    const int64_t h = height(kld, ik);
+                    if (std::fabs(vkgd(ik)) < tol || h < 1) continue;
+                    const int64_t r0 = ik - h;
+                    if (ifac == 1) {
+                        // The first lower term is divided in the pass that
+                        // precedes every reduction of the column.
+                        const int32_t first_pass = r0 >= keb(b) ? b : kpb(b);
+                        if (n == first_pass) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
+                        if (!(n == b && ik == keb(b)) && h != 1)
+                            reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, keb(n)),
+                                                std::min<int64_t>(ik - 1, keb(n + 1) - 1), o, on, tol);
+                        if (n == b && nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) return;
+                    }
+                    if (isolve == 1 && n == b) forward(vkgi, vfg, kld, ik, o);
+                }
             }
-        }
-        if (nbloc != 1) {
-            ecrit(unit_out, upper_record(b, nrec), vkgs, lbloc);
-            ecrit(unit_out, lower_record(b, nrec), vkgi, lbloc);
+            if (nbloc != 1) {
+                ecrit(unit_out, upper_record(b, nrec), vkgs, lbloc);
+                ecrit(unit_out, lower_record(b, nrec), vkgi, lbloc);
+            }
         }
     }
     if (magnitude) {

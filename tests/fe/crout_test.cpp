@@ -229,50 +229,59 @@ TEST_F(Crout, SubstitutionsOnAnyTeamGiveTheOneThreadBits) {
     set_solver_threads(0);
 }
 
-TEST_F(Crout, FactorisationOnAnyTeamGivesTheOneThreadBits) {
-    // Factors in memory large enough for the team (over 2^21 terms), the
-    // columns by nodes of three unknowns.  With a negative diagonal term in
-    // the middle of the matrix, policy 2 stops there: the factors, pivots
-    // and right-hand side are left as one thread leaves them.
-    Skyline k = random_skyline(4800, 1000, true, 43, 3);
-    ASSERT_GT(k.terms(), int64_t{1} << 21);
-    const FArray<double> f = random_vector(k.neq, 44);
-    Plan mem = in_memory(k);
+TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
+    // Matrices in memory large enough for the team (over 2^21 terms), the
+    // columns by nodes of three unknowns, factorised and solved by sol0 and
+    // sol1 (the one-thread solutions are checked above).  With a negative diagonal term in the middle of the matrix,
+    // policy 2 (3: silently) stops there: the factors, pivots and
+    // right-hand side are left as one thread leaves them.
+    Skyline symmetric = random_skyline(12000, 400, true, 43, 3), nonsymmetric = random_skyline(12000, 400, false, 45, 3);
+    const FArray<double> f = random_vector(symmetric.neq, 44);
     struct Case {
         const char *name;
+        bool symmetric;
         int32_t negative_diagonal, policy, returned_policy;
     };
-    for (const Case &c : {Case{"positive definite", 0, 1, 1}, Case{"a bad pivot under policy 2", 2437, 2, -2}}) {
+    for (const Case &c : {Case{"sol0, positive definite", true, 0, 1, 1},
+                          Case{"sol0, a bad pivot under policy 2", true, 2437, 2, -2},
+                          Case{"sol1", false, 0, 1, 1}, Case{"sol1, a bad pivot under policy 2", false, 2437, 2, -2},
+                          Case{"sol1, a bad pivot under policy 3", false, 2437, 3, -2}}) {
         SCOPED_TRACE(c.name);
+        Skyline &k = c.symmetric ? symmetric : nonsymmetric;
+        ASSERT_GT(k.terms(), int64_t{1} << 21);
+        Plan mem = in_memory(k);
         FArray<double> assembled = k.d;
         if (c.negative_diagonal != 0) assembled(c.negative_diagonal) *= -1.0;
-        FArray<double> one_factors, one_pivots, one_x;
+        FArray<double> one_upper, one_lower, one_pivots, one_x;
         std::string one_screen;
         for (int threads : {1, 2, 3, 8, 15}) {
             SCOPED_TRACE(threads);
             set_solver_threads(threads);
-            FArray<double> factors = k.up, d = assembled, x = f;
+            FArray<double> upper = k.up, lower = k.lo, d = assembled, x = f;
             int32_t ipiv = c.policy;
             const std::size_t before = screen().size();
-            sol0(factors.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
-                 mem.lbloc, mem.nrec, 1, ipiv);
+            if (c.symmetric)
+                sol0(upper.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
+                     mem.lbloc, mem.nrec, 1, ipiv);
+            else
+                sol1(upper.view(), d.view(), lower.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(),
+                     mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 1, 1, ipiv);
             EXPECT_EQ(ipiv, c.returned_policy);
             const std::string out = screen().substr(before);
             if (threads == 1) {
-                if (c.negative_diagonal == 0) {
-                    FArray<double> rhs = f;
-                    EXPECT_LT(relative_residual(k, x, rhs), 1e-13);
-                } else {
+                if (c.policy == 2) {
                     EXPECT_NE(out.find("=         " + std::to_string(c.negative_diagonal) + "\n"), std::string::npos)
                         << out;
                 }
-                one_factors = factors;
+                one_upper = upper;
+                one_lower = lower;
                 one_pivots = d;
                 one_x = x;
                 one_screen = out;
                 continue;
             }
-            expect_bit_identical(one_factors, factors, k.terms(), "factor");
+            expect_bit_identical(one_upper, upper, k.terms(), "upper factor");
+            expect_bit_identical(one_lower, lower, k.terms(), "lower factor");
             expect_bit_identical(one_pivots, d, k.neq, "pivot");
             expect_bit_identical(one_x, x, k.neq, "right-hand side");
             EXPECT_EQ(one_screen, out);

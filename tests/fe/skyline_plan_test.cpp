@@ -1,6 +1,7 @@
 #include "fe/skyline_plan.hpp"
 
 #include "records/fe.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/solvers.hpp"
 #include "tests/fe/fe_fixture.hpp"
@@ -13,6 +14,17 @@ namespace {
 class StoragePlan : public testing::FeFixture {
   protected:
     FArray<int32_t> keb = FArray<int32_t>(501), kpb = FArray<int32_t>(500);
+
+    // Each case starts from the skyline in memory without integration-point
+    // files, whatever a case before it in the same process set.
+    void SetUp() override {
+        FeFixture::SetUp();
+        types::isolv = 0;
+        types::iio = 0;
+        matrix = Matrix{};
+        fint = Fint{};
+        modex = Modex{};
+    }
 
     static FArray<int64_t> profile(const std::vector<int64_t> &heights) {
         FArray<int64_t> kld(int64_t(heights.size()) + 1);
