@@ -91,6 +91,29 @@ bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<do
     return true;
 }
 
+// Whether sol1 reduces column ik: its diagonal term is not below tol and
+// it has terms.
+bool nonsymmetric_column_reduced(FView<double> vkgd, FView<int64_t> kld, int32_t ik, double tol) {
+    return std::fabs(vkgd(ik)) >= tol && height(kld, ik) >= 1;
+}
+
+// sol1's pass n over column ik of block b (at offset o) against the rows of
+// block n (at offset on): the first lower term divided in the pass that
+// precedes every reduction of the column, then the column's rows in block
+// n reduced.
+void reduce_against_block(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld,
+                          FView<int32_t> keb, FView<int32_t> kpb, int32_t b, int32_t n, int32_t ik, int64_t o,
+                          int64_t on, double tol) {
+    if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) return;
+    const int64_t h = height(kld, ik);
+    const int64_t r0 = ik - h;
+    const int32_t first_pass = r0 >= keb(b) ? b : kpb(b);
+    if (n == first_pass) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
+    if (!(n == b && ik == keb(b)) && h != 1)
+        reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, keb(n)),
+                            std::min<int64_t>(ik - 1, keb(n + 1) - 1), o, on, tol);
+}
+
 // Symmetric reduction of the term (j, ik), j above ik and below the top row
 // r0 of column ik: K(j, ik) -= the common rows of U(., j) and column ik.
 // Column j lies at offset on of the buffer, column ik at offset o.
@@ -197,7 +220,7 @@ void back_column(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int3
     for (int64_t k = 0; k < h; ++k) vfg(r0 + k) -= x * vkgs(p + k);
 }
 
-// The factorisation and the substitutions in memory on a team, from this
+// The factorisations, and the substitutions in memory, on a team from this
 // many factor terms on: a smaller one takes less time than the team's waits.
 constexpr int64_t kTeamTerms = int64_t{1} << 21;
 // Columns of a step of them: the terms of the rows of the step's own
@@ -376,73 +399,106 @@ int32_t first_of_part(const std::vector<double> &work_before, int k, int parts) 
 // rows inside it, about half a step a column, on the calling thread.
 constexpr int32_t kFactorStep = 32;
 
-// The factorisation in memory on a team, from kTeamTerms terms on and
-// columns of twice a step's height on average: lower columns leave the
-// team too little to do at each step.
-bool factorisation_on_team(FView<int64_t> kld, int32_t neq, int32_t nbloc) {
-    return on_team(kld, neq, nbloc) && kld(neq + 1) - kld(1) >= int64_t{2} * kFactorStep * neq;
+// The factorisation on a team, in memory or in blocks, from kTeamTerms terms
+// on and columns of twice a step's height on average: lower columns leave
+// the team too little to do at each step.
+bool factorisation_on_team(FView<int64_t> kld, int32_t neq) {
+    const int64_t terms = neq >= 2 ? kld(neq + 1) - kld(1) : 0;
+    return terms >= kTeamTerms && terms >= int64_t{2} * kFactorStep * neq && solver_threads() > 1;
 }
 
-// sol0's reduction of factors in memory (o their offset) on a team, by
-// steps of whole groups: the team reduces the rows above the step (final
-// by then) of the step's columns, each thread a run of consecutive columns
-// in groups of its own, of about the same work; then the calling thread
-// reduces the rows of each group inside the step and finishes the group,
-// as one thread does.  A term's reduction reads only final columns and its
-// own column's terms above it, so every term has the bits of the one-thread
-// run.  false when a bad pivot under policy 2 ends the factorisation: the
-// step's later groups are then put back as they were assembled, as one
-// thread leaves them.
-bool factorise_on_team(const Pivots &p, int64_t o, int32_t neq, int32_t &ipiv, int threads) {
-    FView<double> vkgs = p.vkgs;
-    FView<int64_t> kld = p.kld;
+// The columns of a step that have rows for the team, and the estimated work
+// of the columns before each (of all of them last).
+struct TeamColumns {
     std::vector<int32_t> columns;
-    std::vector<double> work_before; // the estimated work of the columns before each
-    std::vector<double> assembled;
-    for (int32_t lo = 1; lo <= neq;) {
-        int32_t hi = lo - 1;
-        while (hi < neq && hi - lo + 1 < kFactorStep) hi = group_end(kld, hi + 1, neq);
+    std::vector<double> work_before;
+    void clear() {
         columns.clear();
         work_before.assign(1, 0.0);
+    }
+    // Column ik with `rows` rows for the team.
+    void add(int32_t ik, int64_t rows) {
+        columns.push_back(ik);
+        work_before.push_back(work_before.back() + static_cast<double>(rows) * static_cast<double>(rows));
+    }
+    int32_t count() const { return static_cast<int32_t>(columns.size()); }
+};
+
+// The terms first_term.. of the step's columns (count of them) as they are
+// before the step, kept when a bad pivot can end the factorisation so that
+// the columns after it can be put back as one thread leaves them.
+struct StepCopy {
+    std::vector<double> upper, lower;
+    int64_t first_term = 0, count = 0;
+    void keep(FView<double> vkgs, FView<double> vkgi, bool needed, int64_t first, int64_t n, bool nonsymmetric) {
+        upper.clear();
+        lower.clear();
+        first_term = first;
+        count = needed ? n : 0;
+        if (count <= 0) return;
+        upper.assign(&vkgs(first), &vkgs(first) + n);
+        if (nonsymmetric) lower.assign(&vkgi(first), &vkgi(first) + n);
+    }
+    // The terms from `from` (counted from the step's first) on put back.
+    void put_back(FView<double> vkgs, FView<double> vkgi, int64_t from) const {
+        if (from >= count) return;
+        std::copy(upper.begin() + from, upper.end(), &vkgs(first_term + from));
+        if (!lower.empty()) std::copy(lower.begin() + from, lower.end(), &vkgi(first_term + from));
+    }
+};
+
+// sol0's reduction of the columns first..last of the block in memory (o
+// its offset; in memory, the whole matrix) against the block's own rows,
+// on a team by steps of whole groups: the team reduces the rows above the
+// step (final by then) of the step's columns, each thread a run of
+// consecutive columns in groups of its own, of about the same work; then
+// the calling thread reduces the rows of each group inside the step and
+// finishes the group, as one thread does.  A term's reduction reads only
+// final columns and its own column's terms above it, so every term has the
+// bits of the one-thread run.  false when a bad pivot under policy 2 ends
+// the factorisation: the step's later groups are then put back as they
+// were before the step, as one thread leaves them.
+bool factorise_on_team(const Pivots &p, int32_t first, int32_t last, int64_t o, int32_t &ipiv, int threads) {
+    FView<double> vkgs = p.vkgs;
+    FView<int64_t> kld = p.kld;
+    TeamColumns team;
+    StepCopy before;
+    for (int32_t lo = first; lo <= last;) {
+        int32_t hi = lo - 1;
+        while (hi < last && hi - lo + 1 < kFactorStep) hi = group_end(kld, hi + 1, last);
+        team.clear();
         for (int32_t ik = lo; ik <= hi; ++ik) {
-            const int64_t above = lo - 1 - (ik - height(kld, ik)); // rows above the step
-            if (p.left_alone(ik) != 0 || height(kld, ik) < 1 || above < 1) continue;
-            columns.push_back(ik);
-            work_before.push_back(work_before.back() + static_cast<double>(above) * static_cast<double>(above));
+            const int64_t rows = lo - std::max<int64_t>(ik - height(kld, ik) + 1, first); // rows above the step
+            if (p.left_alone(ik) == 0 && height(kld, ik) >= 1 && rows >= 1) team.add(ik, rows);
         }
-        const int64_t first_term = kld(lo) - o, step_terms = kld(hi + 1) - kld(lo);
-        assembled.clear();
-        if (ipiv == 2 && step_terms > 0) assembled.assign(&vkgs(first_term), &vkgs(first_term) + step_terms);
-        const int32_t count = static_cast<int32_t>(columns.size());
-        if (count > 0) {
-            const int parts = std::min(threads, count);
+        before.keep(vkgs, vkgs, ipiv == 2, kld(lo) - o, kld(hi + 1) - kld(lo), false);
+        if (team.count() > 0) {
+            const int parts = std::min(threads, team.count());
 #pragma omp parallel for num_threads(parts) schedule(static, 1)
             for (int part = 0; part < parts; ++part) {
                 Group g;
                 int64_t terms = 0;
-                for (int32_t c = first_of_part(work_before, part, parts);
-                     c < first_of_part(work_before, part + 1, parts); ++c) {
-                    const int32_t ik = columns[static_cast<std::size_t>(c)];
+                for (int32_t c = first_of_part(team.work_before, part, parts);
+                     c < first_of_part(team.work_before, part + 1, parts); ++c) {
+                    const int32_t ik = team.columns[static_cast<std::size_t>(c)];
                     if (g.count == kGroup || (g.count > 0 && terms + height(kld, ik) > kGroupTerms)) {
-                        reduce_group(vkgs, kld, g, 1, lo - 1, o, o);
+                        reduce_group(vkgs, kld, g, first, lo - 1, o, o);
                         g = Group{};
                         terms = 0;
                     }
                     g.add(ik, kld);
                     terms += height(kld, ik);
                 }
-                if (g.count > 0) reduce_group(vkgs, kld, g, 1, lo - 1, o, o);
+                if (g.count > 0) reduce_group(vkgs, kld, g, first, lo - 1, o, o);
             }
         }
         for (int32_t g0 = lo, g1 = g0; g0 <= hi; g0 = g1 + 1) {
-            g1 = group_end(kld, g0, neq);
+            g1 = group_end(kld, g0, last);
             const Group g = columns_reduced(kld, p.left_alone, g0, g1);
             if (g.count == 0) continue;
             reduce_group(vkgs, kld, g, lo, g0 - 1, o, o);
             if (!p.finish_group(g, g0, o, ipiv)) {
-                const int64_t later = kld(g1 + 1) - kld(lo);
-                if (later < step_terms)
-                    std::copy(assembled.begin() + later, assembled.end(), &vkgs(first_term + later));
+                before.put_back(vkgs, vkgs, kld(g1 + 1) - kld(lo));
                 return false;
             }
         }
@@ -451,50 +507,52 @@ bool factorise_on_team(const Pivots &p, int64_t o, int32_t neq, int32_t &ipiv, i
     return true;
 }
 
-// sol1's factorisation (ifac 1) of a matrix in memory (o its offset) on a
-// team, by steps of kFactorStep columns: the team divides the first lower
-// term and reduces the rows above the step (final by then) of the step's
-// columns, each thread a run of consecutive columns of about the same
-// work; then the calling thread reduces each column's rows inside the
-// step, takes and tests its pivot and (isolve 1) its forward step, column
-// after column, as one thread does.  Each term has the bits of the
-// one-thread run.  false when a bad pivot under policy 2 or 3 ends the
-// factorisation: the step's later columns are then put back as assembled,
-// as one thread leaves them.
+// The rows jlo..jhi of an earlier block (at offset on), final, reduced from
+// the groups of the block in memory (at offset o) side by side.
+void reduce_groups_on_team(FView<double> vkgs, FView<int64_t> kld, const std::vector<Group> &groups, int64_t jlo,
+                           int64_t jhi, int64_t o, int64_t on, int threads) {
+    const int64_t count = static_cast<int64_t>(groups.size());
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int64_t k = 0; k < count; ++k) reduce_group(vkgs, kld, groups[static_cast<std::size_t>(k)], jlo, jhi, o, on);
+}
+
+// sol1's factorisation (ifac 1) of the columns first..last of the block in
+// memory (o its offset; in memory, the whole matrix) against the block's
+// own rows, on a team by steps of kFactorStep columns: the team divides
+// the first lower term of the columns whose top row lies in the block
+// (the others were divided in an earlier block's pass) and reduces the rows
+// above the step (final by then) of the step's columns, each thread a run
+// of consecutive columns of about the same work; then the calling thread
+// reduces each column's rows inside the step, takes and tests its pivot and
+// (isolve 1) its forward step, column after column, as one thread does.
+// Each term has the bits of the one-thread run.  false when a bad pivot
+// under policy 2 or 3 ends the factorisation: the step's later columns are
+// then put back as they were before the step, as one thread leaves them.
 bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg,
-                                    FView<int64_t> kld, int32_t neq, int64_t o, double tol, int32_t isolve,
-                                    int32_t &ipiv, int threads) {
-    std::vector<int32_t> columns;
-    std::vector<double> work_before; // the estimated work of the columns before each
-    std::vector<double> upper, lower;
-    const auto reduced = [&](int32_t ik) { return std::fabs(vkgd(ik)) >= tol && height(kld, ik) >= 1; };
-    for (int32_t lo = 1; lo <= neq; lo += kFactorStep) {
-        const int32_t hi = std::min(neq, lo + kFactorStep - 1);
-        columns.clear();
-        work_before.assign(1, 0.0);
-        for (int32_t ik = lo; ik <= hi; ++ik) {
-            const int64_t above = lo - (ik - height(kld, ik)); // rows above the step, the first lower term's too
-            if (!reduced(ik) || above < 1) continue;
-            columns.push_back(ik);
-            work_before.push_back(work_before.back() + static_cast<double>(above) * static_cast<double>(above));
+                                    FView<int64_t> kld, int32_t first, int32_t last, int64_t o, double tol,
+                                    int32_t isolve, int32_t &ipiv, int threads) {
+    TeamColumns team;
+    StepCopy before;
+    const auto reduced = [&](int32_t ik) { return nonsymmetric_column_reduced(vkgd, kld, ik, tol); };
+    for (int32_t lo = first; lo <= last; lo += kFactorStep) {
+        const int32_t hi = std::min(last, lo + kFactorStep - 1);
+        team.clear();
+        for (int32_t ik = lo; ik <= hi && lo > first; ++ik) {
+            const int64_t r0 = ik - height(kld, ik);
+            if (reduced(ik) && r0 < lo) team.add(ik, lo - std::max<int64_t>(r0, first));
         }
-        const int64_t first_term = kld(lo) - o, step_terms = kld(hi + 1) - kld(lo);
-        upper.clear();
-        lower.clear();
-        if ((ipiv == 2 || ipiv == 3) && step_terms > 0) {
-            upper.assign(&vkgs(first_term), &vkgs(first_term) + step_terms);
-            lower.assign(&vkgi(first_term), &vkgi(first_term) + step_terms);
-        }
-        const int32_t count = static_cast<int32_t>(columns.size());
-        if (count > 0) {
-            const int parts = std::min(threads, count);
+        before.keep(vkgs, vkgi, ipiv == 2 || ipiv == 3, kld(lo) - o, kld(hi + 1) - kld(lo), true);
+        if (team.count() > 0) {
+            const int parts = std::min(threads, team.count());
 #pragma omp parallel for num_threads(parts) schedule(static, 1)
             for (int part = 0; part < parts; ++part)
-                for (int32_t c = first_of_part(work_before, part, parts);
-                     c < first_of_part(work_before, part + 1, parts); ++c) {
-                    const int32_t ik = columns[static_cast<std::size_t>(c)];
-                    divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
-                    reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, ik - height(kld, ik) + 1, lo - 1, o, o, tol);
+                for (int32_t c = first_of_part(team.work_before, part, parts);
+                     c < first_of_part(team.work_before, part + 1, parts); ++c) {
+                    const int32_t ik = team.columns[static_cast<std::size_t>(c)];
+                    const int64_t r0 = ik - height(kld, ik);
+                    if (r0 >= first) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
+                    reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, first), lo - 1, o, o,
+                                        tol);
                 }
         }
         for (int32_t ik = lo; ik <= hi; ++ik) {
@@ -503,11 +561,7 @@ bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FVie
             if (r0 >= lo) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
             reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, lo), ik - 1, o, o, tol);
             if (nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) {
-                const int64_t later = kld(ik + 1) - kld(lo);
-                if (later < step_terms) {
-                    std::copy(upper.begin() + later, upper.end(), &vkgs(first_term + later));
-                    std::copy(lower.begin() + later, lower.end(), &vkgi(first_term + later));
-                }
+                before.put_back(vkgs, vkgi, kld(ik + 1) - kld(lo));
                 return false;
             }
             if (isolve == 1) forward(vkgi, vfg, kld, ik, o);
@@ -537,36 +591,45 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
         }
     };
     const Pivots pivots{vkgs, vkgd, vfg, kld, left_alone.view(), tol, isolve};
-    const bool team = factorisation_on_team(kld, neq, nbloc);
-    if (team) {
-        mark_left_alone(1, kld(keb(1)) - 1);
-        if (!factorise_on_team(pivots, kld(keb(1)) - 1, neq, ipiv, solver_threads())) return;
-    } else {
-        for (int32_t b = 1; b <= nbloc; ++b) {
-            if (nbloc != 1) lectur(unit_in, block_record(b, nrec), vkgs, lbloc);
-            const int64_t o = kld(keb(b)) - 1;
-            mark_left_alone(b, o);
-            for (int32_t n = kpb(b); n <= b; ++n) {
-                int64_t on = o;
-                if (n < b) {
-                    lectur(unit_out, block_record(n, nrec), vkgs.at(int64_t(lbloc) + 1), lbloc);
-                    on = kld(keb(n)) - 1 - lbloc;
-                }
-                // The columns of block b go by groups: the rows above a group
-                // are reduced row by row for all its columns together, so that a
-                // column of the factors is read from memory once per group
-                // rather than once per column.  Every term gets the same
-                // products in the same order as column by column.
-                for (int32_t g0 = keb(b), g1 = g0; g0 <= keb(b + 1) - 1; g0 = g1 + 1) {
-                    g1 = group_end(kld, g0, keb(b + 1) - 1);
-                    const Group g = columns_reduced(kld, left_alone.view(), g0, g1);
-                    if (g.count == 0) continue;
-                    reduce_group(vkgs, kld, g, keb(n), std::min(keb(n + 1), g0) - 1, o, on);
-                    if (n == b && !pivots.finish_group(g, g0, o, ipiv)) return;
-                }
-            }
-            if (nbloc != 1) ecrit(unit_out, block_record(b, nrec), vkgs, lbloc);
+    const bool team = factorisation_on_team(kld, neq);
+    std::vector<Group> groups;    // of block b's columns with terms to reduce
+    std::vector<int32_t> starts; // the first column of each group's range
+    for (int32_t b = 1; b <= nbloc; ++b) {
+        if (nbloc != 1) lectur(unit_in, block_record(b, nrec), vkgs, lbloc);
+        const int64_t o = kld(keb(b)) - 1;
+        mark_left_alone(b, o);
+        // The columns of block b go by groups: the rows above a group are
+        // reduced row by row for all its columns together, so that a column
+        // of the factors is read from memory once per group rather than once
+        // per column.  Every term gets the same products in the same order
+        // as column by column.
+        groups.clear();
+        starts.clear();
+        for (int32_t g0 = keb(b), g1 = g0; g0 <= keb(b + 1) - 1; g0 = g1 + 1) {
+            g1 = group_end(kld, g0, keb(b + 1) - 1);
+            const Group g = columns_reduced(kld, left_alone.view(), g0, g1);
+            if (g.count == 0) continue;
+            groups.push_back(g);
+            starts.push_back(g0);
         }
+        for (int32_t n = kpb(b); n < b; ++n) {
+            lectur(unit_out, block_record(n, nrec), vkgs.at(int64_t(lbloc) + 1), lbloc);
+            const int64_t on = kld(keb(n)) - 1 - lbloc;
+            if (team) {
+                reduce_groups_on_team(vkgs, kld, groups, keb(n), keb(n + 1) - 1, o, on, solver_threads());
+                continue;
+            }
+            for (const Group &g : groups) reduce_group(vkgs, kld, g, keb(n), keb(n + 1) - 1, o, on);
+        }
+        if (team) {
+            if (!factorise_on_team(pivots, keb(b), keb(b + 1) - 1, o, ipiv, solver_threads())) return;
+        } else {
+            for (std::size_t k = 0; k < groups.size(); ++k) {
+                reduce_group(vkgs, kld, groups[k], keb(b), starts[k] - 1, o, o);
+                if (!pivots.finish_group(groups[k], starts[k], o, ipiv)) return;
+            }
+        }
+        if (nbloc != 1) ecrit(unit_out, block_record(b, nrec), vkgs, lbloc);
     }
     if (isolve == 0) return;
     for (int32_t i = 1; i <= neq; ++i) vfg(i) = vkgd(i) == 0.0 ? 0.0 : vfg(i) / vkgd(i);
@@ -601,45 +664,47 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
         assembled.allocate(std::max(neq, 1));
         for (int32_t i = 1; i <= neq; ++i) assembled(i) = vkgd(i);
     }
-    if (ifac == 1 && factorisation_on_team(kld, neq, nbloc)) {
-        if (!factorise_nonsymmetric_on_team(vkgs, vkgi, vkgd, vfg, kld, neq, kld(keb(1)) - 1, tol, isolve, ipiv,
-                                            solver_threads()))
-            return;
-    } else {
-        for (int32_t b = 1; b <= nbloc; ++b) {
-            if (nbloc > 1) {
-                lectur(unit_in, upper_record(b, nrec), vkgs, lbloc);
-                lectur(unit_in, lower_record(b, nrec), vkgi, lbloc);
+    const bool team = ifac == 1 && factorisation_on_team(kld, neq);
+    for (int32_t b = 1; b <= nbloc; ++b) {
+        if (nbloc > 1) {
+            lectur(unit_in, upper_record(b, nrec), vkgs, lbloc);
+            lectur(unit_in, lower_record(b, nrec), vkgi, lbloc);
+        }
+        const int64_t o = kld(keb(b)) - 1;
+        for (int32_t n = kpb(b); n <= b; ++n) {
+            int64_t on = o;
+            if (n < b) {
+                lectur(unit_out, upper_record(n, nrec), vkgs.at(second), lbloc);
+                lectur(unit_out, lower_record(n, nrec), vkgi.at(second), lbloc);
+                on = kld(keb(n)) - 1 - lbloc;
             }
-            const int64_t o = kld(keb(b)) - 1;
-            for (int32_t n = kpb(b); n <= b; ++n) {
-                int64_t on = o;
-                if (n < b) {
-                    lectur(unit_out, upper_record(n, nrec), vkgs.at(second), lbloc);
-                    lectur(unit_out, lower_record(n, nrec), vkgi.at(second), lbloc);
-                    on = kld(keb(n)) - 1 - lbloc;
+            // On a team, the columns of block b go side by side against an
+            // earlier block, whose rows are final, and by steps against
+            // their own block.
+            if (team && n < b) {
+#pragma omp parallel for num_threads(solver_threads()) schedule(dynamic, 16)
+                for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik)
+                    reduce_against_block(vkgs, vkgi, vkgd, kld, keb, kpb, b, n, ik, o, on, tol);
+                continue;
+            }
+            if (team) {
+                if (!factorise_nonsymmetric_on_team(vkgs, vkgi, vkgd, vfg, kld, keb(b), keb(b + 1) - 1, o, tol,
+                                                    isolve, ipiv, solver_threads()))
+                    return;
+                continue;
+            }
+            for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
+                if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) continue;
+                if (ifac == 1) {
+                    reduce_against_block(vkgs, vkgi, vkgd, kld, keb, kpb, b, n, ik, o, on, tol);
+                    if (n == b && nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) return;
                 }
-                for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
-                    const int64_t h = height(kld, ik);
-                    if (std::fabs(vkgd(ik)) < tol || h < 1) continue;
-                    const int64_t r0 = ik - h;
-                    if (ifac == 1) {
-                        // The first lower term is divided in the pass that
-                        // precedes every reduction of the column.
-                        const int32_t first_pass = r0 >= keb(b) ? b : kpb(b);
-                        if (n == first_pass) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
-                        if (!(n == b && ik == keb(b)) && h != 1)
-                            reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, keb(n)),
-                                                std::min<int64_t>(ik - 1, keb(n + 1) - 1), o, on, tol);
-                        if (n == b && nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) return;
-                    }
-                    if (isolve == 1 && n == b) forward(vkgi, vfg, kld, ik, o);
-                }
+                if (isolve == 1 && n == b) forward(vkgi, vfg, kld, ik, o);
             }
-            if (nbloc != 1) {
-                ecrit(unit_out, upper_record(b, nrec), vkgs, lbloc);
-                ecrit(unit_out, lower_record(b, nrec), vkgi, lbloc);
-            }
+        }
+        if (nbloc != 1) {
+            ecrit(unit_out, upper_record(b, nrec), vkgs, lbloc);
+            ecrit(unit_out, lower_record(b, nrec), vkgi, lbloc);
         }
     }
     if (magnitude) {

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace voran {
 namespace {
@@ -148,7 +149,13 @@ class Crout : public testing::FeFixture {
     }
 };
 
+// The first n terms of a and b have the same bits; else the first that
+// differs is reported.
 void expect_bit_identical(FArray<double> &a, FArray<double> &b, int64_t n, const char *what) {
+    if (n <= 0) return;
+    ASSERT_GE(a.size(), n);
+    ASSERT_GE(b.size(), n);
+    if (std::memcmp(&a(1), &b(1), static_cast<std::size_t>(n) * sizeof(double)) == 0) return;
     for (int64_t i = 1; i <= n; ++i) ASSERT_TRUE(same_bits(a(i), b(i))) << what << " " << i << ": " << a(i) << " " << b(i);
 }
 
@@ -230,26 +237,33 @@ TEST_F(Crout, SubstitutionsOnAnyTeamGiveTheOneThreadBits) {
 }
 
 TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
-    // Matrices in memory large enough for the team (over 2^21 terms), the
-    // columns by nodes of three unknowns, factorised and solved by sol0 and
-    // sol1 (the one-thread solutions are checked above).  With a negative diagonal term in the middle of the matrix,
-    // policy 2 (3: silently) stops there: the factors, pivots and
-    // right-hand side are left as one thread leaves them.
-    Skyline symmetric = random_skyline(12000, 400, true, 43, 3), nonsymmetric = random_skyline(12000, 400, false, 45, 3);
+    // Matrices large enough for the team (over 2^21 terms), the columns by
+    // nodes of three unknowns, factorised and solved by sol0 and sol1, in
+    // memory and in five blocks on a work file (the one-thread solutions
+    // are checked above).  With a negative diagonal term in the middle of
+    // the matrix, policy 2 (3: silently) stops there: the factors, pivots
+    // and right-hand side are left as one thread leaves them.
+    Skyline symmetric = random_skyline(24000, 200, true, 43, 3), nonsymmetric = random_skyline(24000, 200, false, 45, 3);
     const FArray<double> f = random_vector(symmetric.neq, 44);
     struct Case {
         const char *name;
-        bool symmetric;
+        bool symmetric, blocks;
         int32_t negative_diagonal, policy, returned_policy;
     };
-    for (const Case &c : {Case{"sol0, positive definite", true, 0, 1, 1},
-                          Case{"sol0, a bad pivot under policy 2", true, 2437, 2, -2},
-                          Case{"sol1", false, 0, 1, 1}, Case{"sol1, a bad pivot under policy 2", false, 2437, 2, -2},
-                          Case{"sol1, a bad pivot under policy 3", false, 2437, 3, -2}}) {
+    for (const Case &c : {Case{"sol0, positive definite", true, false, 0, 1, 1},
+                          Case{"sol0, a bad pivot under policy 2", true, false, 2437, 2, -2},
+                          Case{"sol0 in blocks", true, true, 0, 1, 1}, Case{"sol1", false, false, 0, 1, 1},
+                          Case{"sol1, a bad pivot under policy 2", false, false, 2437, 2, -2},
+                          Case{"sol1, a bad pivot under policy 3", false, false, 2437, 3, -2},
+                          Case{"sol1 in blocks", false, true, 0, 1, 1}}) {
         SCOPED_TRACE(c.name);
         Skyline &k = c.symmetric ? symmetric : nonsymmetric;
         ASSERT_GT(k.terms(), int64_t{1} << 21);
-        Plan mem = in_memory(k);
+        Plan p = c.blocks ? plan(k, int32_t(k.terms() / 5)) : in_memory(k);
+        // Block b's records: symmetric from (b - 1) NREC + 1, upper and
+        // lower parts of a non-symmetric one from (b - 1) 2 NREC + 1 and NREC
+        // further.
+        const int32_t stride = c.symmetric ? p.nrec : 2 * p.nrec;
         FArray<double> assembled = k.d;
         if (c.negative_diagonal != 0) assembled(c.negative_diagonal) *= -1.0;
         FArray<double> one_upper, one_lower, one_pivots, one_x;
@@ -257,34 +271,54 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
         for (int threads : {1, 2, 3, 8, 15}) {
             SCOPED_TRACE(threads);
             set_solver_threads(threads);
-            FArray<double> upper = k.up, lower = k.lo, d = assembled, x = f;
+            // In memory the factors replace a copy of the matrix; in blocks
+            // the buffer holds two blocks.
+            FArray<double> upper = c.blocks ? FArray<double>(2 * int64_t(p.lbloc)) : k.up;
+            FArray<double> lower = c.symmetric ? FArray<double>(1) : c.blocks ? FArray<double>(2 * int64_t(p.lbloc)) : k.lo;
+            FArray<double> d = assembled, x = f;
+            int32_t in = 0, out = 0;
+            if (c.blocks) {
+                in = 15;
+                out = 16;
+                open_work(in, "assembled.dat");
+                open_work(out, "factors.dat");
+                write_blocks(p, k, k.up, in, 1, stride);
+                if (!c.symmetric) write_blocks(p, k, k.lo, in, 1 + p.nrec, stride);
+            }
             int32_t ipiv = c.policy;
             const std::size_t before = screen().size();
             if (c.symmetric)
-                sol0(upper.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
-                     mem.lbloc, mem.nrec, 1, ipiv);
+                sol0(upper.view(), d.view(), x.view(), k.kld.view(), k.neq, p.keb.view(), p.kpb.view(), in, out,
+                     p.nbloc, p.lbloc, p.nrec, 1, ipiv);
             else
-                sol1(upper.view(), d.view(), lower.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(),
-                     mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 1, 1, ipiv);
+                sol1(upper.view(), d.view(), lower.view(), x.view(), k.kld.view(), k.neq, p.keb.view(), p.kpb.view(),
+                     in, out, p.nbloc, p.lbloc, p.nrec, 1, 1, ipiv);
             EXPECT_EQ(ipiv, c.returned_policy);
-            const std::string out = screen().substr(before);
+            const std::string printed = screen().substr(before);
+            if (c.blocks) {
+                upper = read_blocks(p, k, out, 1, stride);
+                if (!c.symmetric) lower = read_blocks(p, k, out, 1 + p.nrec, stride);
+                io_close(in, false);
+                io_close(out, false);
+            }
             if (threads == 1) {
                 if (c.policy == 2) {
-                    EXPECT_NE(out.find("=         " + std::to_string(c.negative_diagonal) + "\n"), std::string::npos)
-                        << out;
+                    EXPECT_NE(printed.find("=         " + std::to_string(c.negative_diagonal) + "\n"),
+                              std::string::npos)
+                        << printed;
                 }
-                one_upper = upper;
-                one_lower = lower;
-                one_pivots = d;
-                one_x = x;
-                one_screen = out;
+                one_upper = std::move(upper);
+                one_lower = std::move(lower);
+                one_pivots = std::move(d);
+                one_x = std::move(x);
+                one_screen = printed;
                 continue;
             }
             expect_bit_identical(one_upper, upper, k.terms(), "upper factor");
-            expect_bit_identical(one_lower, lower, k.terms(), "lower factor");
+            if (!c.symmetric) expect_bit_identical(one_lower, lower, k.terms(), "lower factor");
             expect_bit_identical(one_pivots, d, k.neq, "pivot");
             expect_bit_identical(one_x, x, k.neq, "right-hand side");
-            EXPECT_EQ(one_screen, out);
+            EXPECT_EQ(one_screen, printed);
         }
     }
     set_solver_threads(0);
