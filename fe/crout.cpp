@@ -232,13 +232,15 @@ bool on_team(FView<int64_t> kld, int32_t neq, int32_t nbloc) {
     return nbloc == 1 && neq >= 2 && kld(neq + 1) - kld(1) >= kTeamTerms && solver_threads() > 1;
 }
 
-// forward for columns 1 to neq of factors in memory (o their offset), by
-// steps of kSolveStep columns: the team takes, column by column, the
-// partial sums of scaldp8 over the rows above the step (final by then),
-// then the calling thread finishes each column's sum in turn.  Each
-// column's sum has the bits of scaldp8, whatever the count.
-void forward_on_team(FView<double> factor, FView<double> vfg, FView<int64_t> kld, int32_t neq, int64_t o,
-                     int threads) {
+// forward for columns 1 to neq of factors in memory (o their offset), but
+// those that `skipped` names, by steps of kSolveStep columns: the team
+// takes, column by column, the partial sums of scaldp8 over the rows above
+// the step (final by then), then the calling thread finishes each column's
+// sum in turn.  Each column's sum has the bits of scaldp8, whatever the
+// count.
+template <class Skipped>
+void forward_on_team(FView<double> factor, FView<double> vfg, FView<int64_t> kld, int32_t neq, int64_t o, int threads,
+                     Skipped skipped) {
     std::vector<Scaldp8Part> parts(static_cast<std::size_t>(kSolveStep));
     int32_t lo = 1;
 #pragma omp parallel num_threads(threads)
@@ -258,7 +260,7 @@ void forward_on_team(FView<double> factor, FView<double> vfg, FView<int64_t> kld
         {
             for (int32_t ik = lo; ik <= hi; ++ik) {
                 const int64_t h = height(kld, ik);
-                if (h != 0)
+                if (h != 0 && !skipped(ik))
                     vfg(ik) -= scaldp8_finish(factor.at(kld(ik) - o), vfg.at(ik - h), h,
                                               parts[static_cast<std::size_t>(ik - lo)]);
             }
@@ -270,10 +272,13 @@ void forward_on_team(FView<double> factor, FView<double> vfg, FView<int64_t> kld
 // back_column for columns neq down to 2 of factors in memory, by steps of
 // kSolveStep columns from the last: the calling thread updates the step's
 // own rows column after column (so that each column's value is final when
-// it is read), then the team updates the rows above the step, each thread
-// a range of rows with the step's columns from the last.  Every row thus
-// loses its terms in the order of the one-thread loop, whatever the count.
-void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, int64_t o, int threads) {
+// it is read; `finish(ik)` makes it so first), then the team updates the
+// rows above the step, each thread a range of rows with the step's columns
+// from the last.  Every row thus loses its terms in the order of the
+// one-thread loop, whatever the count.
+template <class Finish>
+void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, int64_t o, int threads,
+                  Finish finish) {
     int32_t hi = neq;
     int64_t above_lo = 0, above_hi = 0; // the rows above the step: [lo, hi)
 #pragma omp parallel num_threads(threads)
@@ -287,6 +292,7 @@ void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int
                     for (int32_t ik = hi; ik >= lo; --ik) {
                         const int64_t r0 = ik - height(kld, ik);
                         top = std::min(top, r0);
+                        finish(ik);
                         const double x = vfg(ik);
                         const int64_t p = kld(ik) - o;
                         for (int64_t r = std::max<int64_t>(r0, lo); r < ik; ++r) vfg(r) -= x * vkgs(p + (r - r0));
@@ -318,7 +324,7 @@ void back_on_team(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int
 void back_symmetric(FView<double> vkgs, FView<double> vfg, FView<int64_t> kld, int32_t neq, FView<int32_t> keb,
                     int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
     if (on_team(kld, neq, nbloc)) {
-        back_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads());
+        back_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads(), [](int32_t) {});
         return;
     }
     int32_t b = nbloc;
@@ -639,7 +645,7 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
 void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
             FView<int32_t> keb, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec) {
     if (on_team(kld, neq, nbloc)) {
-        forward_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads());
+        forward_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads(), [](int32_t) { return false; });
     } else {
         for (int32_t b = 1; b <= nbloc; ++b) {
             if (nbloc != 1) lectur(unit, block_record(b, nrec), vkgs, lbloc);
@@ -693,6 +699,11 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
                     return;
                 continue;
             }
+            if (ifac == 0 && isolve == 1 && on_team(kld, neq, nbloc)) {
+                forward_on_team(vkgi, vfg, kld, neq, o, solver_threads(),
+                                [&](int32_t ik) { return !nonsymmetric_column_reduced(vkgd, kld, ik, tol); });
+                continue;
+            }
             for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
                 if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) continue;
                 if (ifac == 1) {
@@ -716,6 +727,12 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
     }
     if (isolve != 1) return;
 
+    const auto divide = [&](int32_t ik) { vfg(ik) = std::fabs(vkgd(ik)) > tol ? vfg(ik) / vkgd(ik) : 0.0; };
+    if (on_team(kld, neq, nbloc)) {
+        back_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads(), divide);
+        divide(1);
+        return;
+    }
     int32_t b = nbloc;
     auto read_both = [&](int32_t blk) {
         if (nbloc == 1) return;
@@ -730,7 +747,7 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
             read_both(b);
             o = kld(keb(b)) - 1;
         }
-        vfg(ik) = std::fabs(vkgd(ik)) > tol ? vfg(ik) / vkgd(ik) : 0.0;
+        divide(ik);
         if (ik == 1) break;
         back_column(vkgs, vfg, kld, ik, o);
     }

@@ -209,28 +209,53 @@ TEST_F(Crout, SymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
 
 TEST_F(Crout, SubstitutionsOnAnyTeamGiveTheOneThreadBits) {
     // Factors in memory large enough for the team (over 2^21 terms), the
-    // columns by nodes of three unknowns.
-    Skyline k = random_skyline(4800, 1000, true, 41, 3);
-    ASSERT_GT(k.terms(), int64_t{1} << 21);
-    const FArray<double> f = random_vector(k.neq, 42);
-    Plan mem = in_memory(k);
-    FArray<double> factors = k.up, d = k.d, none(1);
-    int32_t ipiv = 1;
-    sol0(factors.view(), d.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
-         mem.lbloc, mem.nrec, 0, ipiv);
-    ASSERT_EQ(ipiv, 1);
-    FArray<double> one;
-    for (int threads : {1, 2, 3, 8, 15}) {
-        SCOPED_TRACE(threads);
-        set_solver_threads(threads);
-        FArray<double> x = f;
-        resol0(factors.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), 0, 1, mem.lbloc, mem.nrec);
-        if (threads == 1) {
-            FArray<double> rhs = f;
-            EXPECT_LT(relative_residual(k, x, rhs), 1e-13);
-            one = x;
-        } else {
-            expect_bit_identical(one, x, k.neq, "solution");
+    // columns by nodes of three unknowns: resol0, and sol1 without the
+    // factorisation.  A vanishing pivot leaves its equation out of sol1's
+    // forward substitution and gives it 0.
+    struct Case {
+        const char *name;
+        bool symmetric;
+        int32_t vanishing_pivot;
+    };
+    for (const Case &c : {Case{"resol0", true, 0}, Case{"sol1", false, 0},
+                          Case{"sol1, a vanishing pivot", false, 2437}}) {
+        SCOPED_TRACE(c.name);
+        Skyline k = random_skyline(4800, 1000, c.symmetric, 41, 3);
+        ASSERT_GT(k.terms(), int64_t{1} << 21);
+        const FArray<double> f = random_vector(k.neq, 42);
+        Plan mem = in_memory(k);
+        FArray<double> upper = k.up, lower = k.lo, d = k.d, none(1);
+        int32_t ipiv = 1;
+        if (c.symmetric)
+            sol0(upper.view(), d.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
+                 mem.lbloc, mem.nrec, 0, ipiv);
+        else
+            sol1(upper.view(), d.view(), lower.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(),
+                 mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 1, 0, ipiv);
+        ASSERT_EQ(ipiv, 1);
+        if (c.vanishing_pivot != 0) d(c.vanishing_pivot) = 0.0;
+        FArray<double> one;
+        for (int threads : {1, 2, 3, 8, 15}) {
+            SCOPED_TRACE(threads);
+            set_solver_threads(threads);
+            FArray<double> x = f;
+            if (c.symmetric)
+                resol0(upper.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), 0, 1, mem.lbloc,
+                       mem.nrec);
+            else
+                sol1(upper.view(), d.view(), lower.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(),
+                     mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 0, 1, ipiv);
+            if (threads != 1) {
+                expect_bit_identical(one, x, k.neq, "solution");
+                continue;
+            }
+            if (c.vanishing_pivot == 0) {
+                FArray<double> rhs = f;
+                EXPECT_LT(relative_residual(k, x, rhs), 1e-13);
+            } else {
+                EXPECT_EQ(x(c.vanishing_pivot), 0.0);
+            }
+            one = std::move(x);
         }
     }
     set_solver_threads(0);
