@@ -405,12 +405,16 @@ int32_t first_of_part(const std::vector<double> &work_before, int k, int parts) 
 // rows inside it, about half a step a column, on the calling thread.
 constexpr int32_t kFactorStep = 32;
 
-// The factorisation on a team, in memory or in blocks, from kTeamTerms terms
-// on and columns of twice a step's height on average: lower columns leave
-// the team too little to do at each step.
-bool factorisation_on_team(FView<int64_t> kld, int32_t neq) {
+// The team of a factorisation, in memory or in blocks (1: one thread): from
+// kTeamTerms terms on and columns of twice a step's height on average
+// (lower columns leave the team too little to do at each step), sized by
+// its work, of `dots` dot products a term.
+int factorisation_team(FView<int64_t> kld, int32_t neq, int dots) {
     const int64_t terms = neq >= 2 ? kld(neq + 1) - kld(1) : 0;
-    return terms >= kTeamTerms && terms >= int64_t{2} * kFactorStep * neq && solver_threads() > 1;
+    if (terms < kTeamTerms || terms < int64_t{2} * kFactorStep * neq) return 1;
+    double work = 0.0; // multiply-adds: a term at height k takes a dot of about k terms
+    for (int32_t j = 1; j <= neq; ++j) work += 0.5 * static_cast<double>(height(kld, j)) * height(kld, j);
+    return solver_threads_for_work(dots * work);
 }
 
 // The columns of a step that have rows for the team, and the estimated work
@@ -597,7 +601,8 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
         }
     };
     const Pivots pivots{vkgs, vkgd, vfg, kld, left_alone.view(), tol, isolve};
-    const bool team = factorisation_on_team(kld, neq);
+    const int threads = factorisation_team(kld, neq, 1);
+    const bool team = threads > 1;
     std::vector<Group> groups;    // of block b's columns with terms to reduce
     std::vector<int32_t> starts; // the first column of each group's range
     for (int32_t b = 1; b <= nbloc; ++b) {
@@ -622,13 +627,13 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
             lectur(unit_out, block_record(n, nrec), vkgs.at(int64_t(lbloc) + 1), lbloc);
             const int64_t on = kld(keb(n)) - 1 - lbloc;
             if (team) {
-                reduce_groups_on_team(vkgs, kld, groups, keb(n), keb(n + 1) - 1, o, on, solver_threads());
+                reduce_groups_on_team(vkgs, kld, groups, keb(n), keb(n + 1) - 1, o, on, threads);
                 continue;
             }
             for (const Group &g : groups) reduce_group(vkgs, kld, g, keb(n), keb(n + 1) - 1, o, on);
         }
         if (team) {
-            if (!factorise_on_team(pivots, keb(b), keb(b + 1) - 1, o, ipiv, solver_threads())) return;
+            if (!factorise_on_team(pivots, keb(b), keb(b + 1) - 1, o, ipiv, threads)) return;
         } else {
             for (std::size_t k = 0; k < groups.size(); ++k) {
                 reduce_group(vkgs, kld, groups[k], keb(b), starts[k] - 1, o, o);
@@ -670,7 +675,8 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
         assembled.allocate(std::max(neq, 1));
         for (int32_t i = 1; i <= neq; ++i) assembled(i) = vkgd(i);
     }
-    const bool team = ifac == 1 && factorisation_on_team(kld, neq);
+    const int threads = ifac == 1 ? factorisation_team(kld, neq, 2) : 1;
+    const bool team = threads > 1;
     for (int32_t b = 1; b <= nbloc; ++b) {
         if (nbloc > 1) {
             lectur(unit_in, upper_record(b, nrec), vkgs, lbloc);
@@ -688,14 +694,14 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
             // earlier block, whose rows are final, and by steps against
             // their own block.
             if (team && n < b) {
-#pragma omp parallel for num_threads(solver_threads()) schedule(dynamic, 16)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 16)
                 for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik)
                     reduce_against_block(vkgs, vkgi, vkgd, kld, keb, kpb, b, n, ik, o, on, tol);
                 continue;
             }
             if (team) {
                 if (!factorise_nonsymmetric_on_team(vkgs, vkgi, vkgd, vfg, kld, keb(b), keb(b + 1) - 1, o, tol,
-                                                    isolve, ipiv, solver_threads()))
+                                                    isolve, ipiv, threads))
                     return;
                 continue;
             }

@@ -195,7 +195,10 @@ void choose_thread_counts() {
     }
 }
 
-int solver_threads() {
+namespace {
+
+// solver_threads with wanted(cores) as the default's team before its bound.
+template <class Wanted> int threads_wanting(Wanted wanted) {
     if (forced_threads > 0) return forced_threads;
     // OMP_NUM_THREADS is a list of counts, one per nesting level: the first
     // is the count of the outermost team.  A value that is not a positive
@@ -207,15 +210,26 @@ int solver_threads() {
     }
     const int cores = std::max(omp_get_num_procs(), 1);
     if (!default_in_force) return cores;
-    const int wanted = model_equations > 0 ? team_for_equations(model_equations, cores) : cores;
-    if (wanted <= 1) return 1;
+    const int team = wanted(cores);
+    if (team <= 1) return 1;
     // A member of a team that shares its core with another program holds up
     // the whole team at every wait, and the runtime's waiting threads spin
     // on cores that the other program then lacks: the default team leaves
     // out the cores found busy, sampled once, when a first team is wanted
     // (a run that never wants one never waits for the sample).
     std::call_once(default_sampled, [] { default_threads = default_team(omp_get_num_procs(), cores_busy_elsewhere()); });
-    return std::min(wanted, default_threads);
+    return std::min(team, default_threads);
+}
+
+int module_team(int cores) { return model_equations > 0 ? team_for_equations(model_equations, cores) : cores; }
+
+} // namespace
+
+int solver_threads() { return threads_wanting(module_team); }
+
+int solver_threads_for_work(double multiply_adds) {
+    return threads_wanting(
+        [multiply_adds](int cores) { return std::max(module_team(cores), team_for_work(multiply_adds, cores)); });
 }
 
 void set_solver_threads(int n) { forced_threads = n > 0 ? n : 0; }
@@ -225,6 +239,13 @@ void set_model_equations(int64_t equations) { model_equations = equations > 0 ? 
 int team_for_equations(int64_t equations, int most) {
     const int64_t team = (equations + equations_per_thread - 1) / equations_per_thread;
     return int(std::clamp<int64_t>(team, 1, most >= 1 ? most : 1));
+}
+
+int team_for_work(double multiply_adds, int most) {
+    const int top = most >= 1 ? most : 1;
+    if (!(multiply_adds > 0.0)) return 1;
+    const double team = std::ceil(multiply_adds / multiply_adds_per_thread);
+    return team >= top ? top : std::max(1, int(team));
 }
 
 } // namespace voran

@@ -58,6 +58,21 @@ void set_model_equations(int64_t equations);
 inline constexpr int64_t equations_per_thread = 8000;
 int team_for_equations(int64_t equations, int most);
 
+// solver_threads for a loop of `multiply_adds` of work whose team each
+// thread serves at that rate (the skyline factorisations): under the
+// default, the larger of the module's team and team_for_work, within the
+// same bound; the user's count and the tests' as solver_threads.  A skyline
+// factorisation does far more work for each equation than the sparse one
+// that the module's team is sized for: a 32,760-equation DUVU run on the
+// skyline takes 7.8 s on the module's 5 threads and 5.9 s on 15.
+int solver_threads_for_work(double multiply_adds);
+
+// The team for `multiply_adds` of work: a thread for each
+// multiply_adds_per_thread of them (about 50 ms of one core), at least one
+// and at most `most`.
+inline constexpr double multiply_adds_per_thread = 1.0e8;
+int team_for_work(double multiply_adds, int most);
+
 // The default team on `cores` of which `busy` are kept busy by other
 // programs: the others, and one core left free when none is busy and there
 // are 8 or more; at least one thread.

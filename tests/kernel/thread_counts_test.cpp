@@ -85,6 +85,28 @@ TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachEightThousandEquat
     set_model_equations(0);
 }
 
+TEST(SolverThreads, TheDefaultTeamOfAFactorisationTakesAThreadForEachHundredMillionMultiplyAdds) {
+    struct Case {
+        double multiply_adds;
+        int most, team;
+    };
+    const Case cases[] = {{0.0, 14, 1}, {-1.0, 14, 1},  {1.0e8, 14, 1},   {1.0e8 + 1.0, 14, 2},
+                          {2.0e9, 14, 14}, {2.0e9, 7, 7}, {1.0e30, 14, 14}, {5.0e8, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.multiply_adds << " multiply-adds, at most " << c.most);
+        EXPECT_EQ(team_for_work(c.multiply_adds, c.most), c.team);
+    }
+    // Outside the sampled default, the count of solver_threads.
+    unsetenv("OMP_NUM_THREADS");
+    EXPECT_EQ(solver_threads_for_work(1.0), omp_get_num_procs());
+    setenv("OMP_NUM_THREADS", "3", 1);
+    EXPECT_EQ(solver_threads_for_work(1.0e12), 3);
+    unsetenv("OMP_NUM_THREADS");
+    set_solver_threads(2);
+    EXPECT_EQ(solver_threads_for_work(1.0e12), 2);
+    set_solver_threads(0);
+}
+
 // /proc/stat lines of CPUs 0 to 3: user nice system idle iowait irq softirq
 // steal, after a first sample of all zeros.
 std::string stat_of(const std::vector<std::string> &cpus) {
