@@ -189,8 +189,8 @@ int main(int argc, char **argv) {
         if (nonsymmetric) vkgi = vkgs;
         t0 = std::chrono::steady_clock::now();
         if (nonsymmetric)
-            sol1(vkgs.view(), vkgd.view(), vkgi.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), unit,
-                 unit, nbloc, lbloc, nrec, 1, 1, ipiv);
+            sol1(vkgs.view(), vkgd.view(), vkgi.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(),
+                 unit, unit, nbloc, lbloc, nrec, 1, 1, ipiv);
         else
             sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), unit, unit,
                  nbloc, lbloc, nrec, 1, ipiv);

@@ -181,7 +181,7 @@ ResultBatch::ResultBatch(int32_t icod, bool threaded, int64_t loce_size, int64_t
     : icod_(icod), loce_size_(std::max<int64_t>(loce_size, 1)), core_size_(std::max<int64_t>(core_size, 1)),
       dle_size_(std::max<int64_t>(dle_size, 1)), int_size_(std::max<int64_t>(int_size, 1)),
       cone_size_(std::max<int64_t>(cone_size, 1)), long_size_(std::max<int64_t>(long_size, 1)) {
-    threads_ = threaded && (icod == 7 || icod == 712 || icod == 77) ? solver_threads() : 1;
+    threads_ = threaded && (icod == 7 || icod == 712 || icod == 77 || icod == 71 || icod == 72) ? solver_threads() : 1;
     if (threads_ <= 1) return;
     capacity_ = threads_ * kPerThread;
     slots_.reserve(static_cast<std::size_t>(capacity_));
@@ -206,9 +206,9 @@ void ResultBatch::stage(const ElementCall &c, int32_t nnel, int32_t ndle, int32_
         for (FArray<double> *a : {&s->cone_in, &s->vcone}) a->allocate(cone_size_);
         for (FArray<double> *a : {&s->long_in, &s->vlong}) a->allocate(long_size_);
         for (FArray<int32_t> *a : {&s->loce_in, &s->kloce}) a->allocate(loce_size_);
-        // Options 7, 712 and 77 read and write no element matrix or vector
-        // (but those of family 10, below): one real each, where the loop
-        // hands its scratch.
+        // Options 7, 712, 77, 71 and 72 read and write no element matrix or
+        // vector (but those of family 10, below): one real each, where the
+        // loop hands its scratch.
         s->vke.allocate(1);
         s->vfe.allocate(1);
         s->records.allocate();

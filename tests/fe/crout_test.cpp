@@ -156,7 +156,8 @@ void expect_bit_identical(FArray<double> &a, FArray<double> &b, int64_t n, const
     ASSERT_GE(a.size(), n);
     ASSERT_GE(b.size(), n);
     if (std::memcmp(&a(1), &b(1), static_cast<std::size_t>(n) * sizeof(double)) == 0) return;
-    for (int64_t i = 1; i <= n; ++i) ASSERT_TRUE(same_bits(a(i), b(i))) << what << " " << i << ": " << a(i) << " " << b(i);
+    for (int64_t i = 1; i <= n; ++i)
+        ASSERT_TRUE(same_bits(a(i), b(i))) << what << " " << i << ": " << a(i) << " " << b(i);
 }
 
 TEST_F(Crout, SymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
@@ -268,7 +269,8 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
     // are checked above).  With a negative diagonal term in the middle of
     // the matrix, policy 2 (3: silently) stops there: the factors, pivots
     // and right-hand side are left as one thread leaves them.
-    Skyline symmetric = random_skyline(24000, 200, true, 43, 3), nonsymmetric = random_skyline(24000, 200, false, 45, 3);
+    Skyline symmetric = random_skyline(24000, 200, true, 43, 3);
+    Skyline nonsymmetric = random_skyline(24000, 200, false, 45, 3);
     const FArray<double> f = random_vector(symmetric.neq, 44);
     struct Case {
         const char *name;
@@ -298,8 +300,9 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
             set_solver_threads(threads);
             // In memory the factors replace a copy of the matrix; in blocks
             // the buffer holds two blocks.
-            FArray<double> upper = c.blocks ? FArray<double>(2 * int64_t(p.lbloc)) : k.up;
-            FArray<double> lower = c.symmetric ? FArray<double>(1) : c.blocks ? FArray<double>(2 * int64_t(p.lbloc)) : k.lo;
+            const FArray<double> buffer(c.blocks ? 2 * int64_t(p.lbloc) : 1);
+            FArray<double> upper = c.blocks ? buffer : k.up;
+            FArray<double> lower = c.symmetric ? FArray<double>(1) : c.blocks ? buffer : k.lo;
             FArray<double> d = assembled, x = f;
             int32_t in = 0, out = 0;
             if (c.blocks) {
