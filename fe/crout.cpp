@@ -546,6 +546,7 @@ bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FVie
     const auto reduced = [&](int32_t ik) { return nonsymmetric_column_reduced(vkgd, kld, ik, tol); };
     for (int32_t lo = first; lo <= last; lo += kFactorStep) {
         const int32_t hi = std::min(last, lo + kFactorStep - 1);
+        // The block's first step has no rows above it in the block.
         team.clear();
         for (int32_t ik = lo; ik <= hi && lo > first; ++ik) {
             const int64_t r0 = ik - height(kld, ik);
