@@ -266,11 +266,23 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
     // Matrices large enough for the team (over 2^21 terms), the columns by
     // nodes of three unknowns, factorised and solved by sol0 and sol1, in
     // memory and in five blocks on a work file (the one-thread solutions
-    // are checked above).  With a negative diagonal term in the middle of
-    // the matrix, policy 2 (3: silently) stops there: the factors, pivots
-    // and right-hand side are left as one thread leaves them.
+    // are checked above).  Equation 5003 couples with nothing and its
+    // diagonal is below the skip threshold: it is left alone.  With a
+    // negative diagonal term in the middle of the matrix, policy 2 (3:
+    // silently) stops there: the factors, pivots and right-hand side are
+    // left as one thread leaves them.
     Skyline symmetric = random_skyline(24000, 200, true, 43, 3);
     Skyline nonsymmetric = random_skyline(24000, 200, false, 45, 3);
+    const int32_t alone = 5003;
+    for (Skyline *k : {&symmetric, &nonsymmetric}) {
+        k->d(alone) = 1e-30;
+        for (int64_t p = k->kld(alone); p < k->kld(alone + 1); ++p) k->up(p) = k->lo(p) = 0.0;
+        for (int32_t j = alone + 1; j <= k->neq; ++j) {
+            if (j - k->height(j) > alone) continue;
+            const int64_t p = k->kld(j + 1) - (j - alone);
+            k->up(p) = k->lo(p) = 0.0;
+        }
+    }
     const FArray<double> f = random_vector(symmetric.neq, 44);
     struct Case {
         const char *name;
