@@ -47,9 +47,14 @@ build-sanitize: setup
 	  -DVORAN_BUILD_WHOLE_RUN_TESTS=OFF -DVORAN_BUILD_BENCH=OFF
 	$(CMAKE) --build build/sanitize -j $(JOBS)
 
+# The tests run side by side, each with teams of up to a thread per core,
+# and a waiting thread of the OpenMP runtime spins for milliseconds on a
+# core that the other tests lack: a test whose team meets at many barriers
+# (the skyline factorisation's steps) took a minute instead of seconds.
+# Their threads therefore sleep while they wait; no result depends on it.
 test: build-check build-sanitize
-	$(CTEST) --test-dir build/check -j $(JOBS) --output-on-failure
-	$(CTEST) --test-dir build/sanitize -L 'unit|hardening' -j $(JOBS) --output-on-failure
+	OMP_WAIT_POLICY=passive $(CTEST) --test-dir build/check -j $(JOBS) --output-on-failure
+	OMP_WAIT_POLICY=passive $(CTEST) --test-dir build/sanitize -L 'unit|hardening' -j $(JOBS) --output-on-failure
 
 clean:
 	rm -rf build

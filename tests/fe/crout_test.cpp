@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -26,15 +27,6 @@ struct Skyline {
 
     int64_t terms() const { return kld(neq + 1) - 1; }
     int64_t height(int32_t j) const { return kld(j + 1) - kld(j); }
-
-    // K(i, j) for any i, j (0 outside the profile).
-    double at(int32_t i, int32_t j) const {
-        if (i == j) return d(i);
-        const int32_t c = std::max(i, j), r = std::min(i, j);
-        if (c - r > height(c)) return 0.0;
-        const int64_t p = kld(c + 1) - (c - r);
-        return i < j ? up(p) : lo(p);
-    }
 };
 
 // Random profile (heights up to hmax) and terms in [-1, 1]; the diagonal
@@ -85,17 +77,24 @@ FArray<double> random_vector(int32_t n, unsigned seed) {
     return f;
 }
 
-// Largest |K x - f| relative to max |K| max |x|.
+// Largest |K x - f| relative to max |K| max |x|, K x taken over the
+// profile: K(i, j) = up at the place of (i, j) above the diagonal, lo below.
 double relative_residual(const Skyline &k, FArray<double> &x, FArray<double> &f) {
-    double r = 0.0, kmax = 0.0, xmax = 0.0;
-    for (int32_t i = 1; i <= k.neq; ++i) {
-        double s = 0.0;
-        for (int32_t j = 1; j <= k.neq; ++j) {
-            const double a = k.at(i, j);
-            s += a * x(j);
-            kmax = std::max(kmax, std::fabs(a));
+    std::vector<double> kx(static_cast<std::size_t>(k.neq) + 1, 0.0);
+    double kmax = 0.0, xmax = 0.0;
+    for (int32_t j = 1; j <= k.neq; ++j) {
+        kx[std::size_t(j)] += k.d(j) * x(j);
+        kmax = std::max(kmax, std::fabs(k.d(j)));
+        for (int32_t i = j - int32_t(k.height(j)); i < j; ++i) {
+            const int64_t p = k.kld(j + 1) - (j - i);
+            kx[std::size_t(i)] += k.up(p) * x(j);
+            kx[std::size_t(j)] += k.lo(p) * x(i);
+            kmax = std::max({kmax, std::fabs(k.up(p)), std::fabs(k.lo(p))});
         }
-        r = std::max(r, std::fabs(s - f(i)));
+    }
+    double r = 0.0;
+    for (int32_t i = 1; i <= k.neq; ++i) {
+        r = std::max(r, std::fabs(kx[std::size_t(i)] - f(i)));
         xmax = std::max(xmax, std::fabs(x(i)));
     }
     return r / (kmax * xmax);
@@ -221,12 +220,13 @@ TEST_F(Crout, SubstitutionsOnAnyTeamGiveTheOneThreadBits) {
     for (const Case &c : {Case{"resol0", true, 0}, Case{"sol1", false, 0},
                           Case{"sol1, a vanishing pivot", false, 2437}}) {
         SCOPED_TRACE(c.name);
-        Skyline k = random_skyline(4800, 1000, c.symmetric, 41, 3);
+        Skyline k = random_skyline(24000, 200, c.symmetric, 41, 3);
         ASSERT_GT(k.terms(), int64_t{1} << 21);
         const FArray<double> f = random_vector(k.neq, 42);
         Plan mem = in_memory(k);
         FArray<double> upper = k.up, lower = k.lo, d = k.d, none(1);
         int32_t ipiv = 1;
+        set_solver_threads(1);
         if (c.symmetric)
             sol0(upper.view(), d.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0, 0, 1,
                  mem.lbloc, mem.nrec, 0, ipiv);
@@ -288,13 +288,17 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
         const char *name;
         bool symmetric, blocks;
         int32_t negative_diagonal, policy, returned_policy;
+        std::vector<int> threads;
     };
-    for (const Case &c : {Case{"sol0, positive definite", true, false, 0, 1, 1},
-                          Case{"sol0, a bad pivot under policy 2", true, false, 2437, 2, -2},
-                          Case{"sol0 in blocks", true, true, 0, 1, 1}, Case{"sol1", false, false, 0, 1, 1},
-                          Case{"sol1, a bad pivot under policy 2", false, false, 2437, 2, -2},
-                          Case{"sol1, a bad pivot under policy 3", false, false, 2437, 3, -2},
-                          Case{"sol1 in blocks", false, true, 0, 1, 1}}) {
+    // Every count in memory; the stops and the blocks, which share the
+    // team's code, on fewer.
+    const std::vector<int> every{1, 2, 3, 8, 15}, some{1, 3, 15};
+    for (const Case &c : {Case{"sol0, positive definite", true, false, 0, 1, 1, every},
+                          Case{"sol0, a bad pivot under policy 2", true, false, 2437, 2, -2, some},
+                          Case{"sol0 in blocks", true, true, 0, 1, 1, some}, Case{"sol1", false, false, 0, 1, 1, every},
+                          Case{"sol1, a bad pivot under policy 2", false, false, 2437, 2, -2, some},
+                          Case{"sol1, a bad pivot under policy 3", false, false, 2437, 3, -2, some},
+                          Case{"sol1 in blocks", false, true, 0, 1, 1, some}}) {
         SCOPED_TRACE(c.name);
         Skyline &k = c.symmetric ? symmetric : nonsymmetric;
         ASSERT_GT(k.terms(), int64_t{1} << 21);
@@ -307,7 +311,7 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
         if (c.negative_diagonal != 0) assembled(c.negative_diagonal) *= -1.0;
         FArray<double> one_upper, one_lower, one_pivots, one_x;
         std::string one_screen;
-        for (int threads : {1, 2, 3, 8, 15}) {
+        for (int threads : c.threads) {
             SCOPED_TRACE(threads);
             set_solver_threads(threads);
             // In memory the factors replace a copy of the matrix; in blocks
