@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <omp.h>
 #include <vector>
 
@@ -457,64 +458,100 @@ struct StepCopy {
     }
 };
 
+// Consecutive columns that a member of the team reduces together: few, so
+// that a step's columns give every member work.
+constexpr int32_t kTeamUnit = 2;
+
+// The columns of lo..hi with terms to reduce, by units of kTeamUnit.
+void team_units(const Pivots &p, int32_t lo, int32_t hi, std::vector<Group> &units) {
+    units.clear();
+    for (int32_t g0 = lo; g0 <= hi; g0 += kTeamUnit) {
+        const Group g = columns_reduced(p.kld, p.left_alone, g0, std::min(hi, g0 + kTeamUnit - 1));
+        if (g.count > 0) units.push_back(g);
+    }
+}
+
 // sol0's reduction of the columns first..last of the block in memory (o
 // its offset; in memory, the whole matrix) against the block's own rows,
-// on a team by steps of whole groups: the team reduces the rows above the
-// step (final by then) of the step's columns, each thread a run of
-// consecutive columns in groups of its own, of about the same work; then
-// the calling thread reduces the rows of each group inside the step and
-// finishes the group, as one thread does.  A term's reduction reads only
-// final columns and its own column's terms above it, so every term has the
-// bits of the one-thread run.  false when a bad pivot under policy 2 ends
-// the factorisation: the step's later groups are then put back as they
-// were before the step, as one thread leaves them.
+// on a team by steps of whole groups.  A term's reduction reads only final
+// columns and its own column's terms above it, and each column's rows are
+// reduced in ascending order, so every term has the bits of the one-thread
+// run.  At step s the team first reduces the rows of step s - 1 (final by
+// then) of the step's columns, whose rows above had been reduced at step
+// s - 1; then the calling thread reduces the rows of each group inside the
+// step and finishes the group, as one thread does, while the others reduce
+// the rows above step s (final too) of the next step's columns, and the
+// calling thread joins them when it is done.  false when a bad pivot under policy 2 ends the factorisation:
+// the step's later groups and the next step's columns are then put back as
+// they were, as one thread leaves them.  Any other stop is thrown again
+// after the team.
 bool factorise_on_team(const Pivots &p, int32_t first, int32_t last, int64_t o, int32_t &ipiv, int threads) {
     FView<double> vkgs = p.vkgs;
     FView<int64_t> kld = p.kld;
-    TeamColumns team;
-    StepCopy before;
+    std::vector<int32_t> step_lo; // the first column of each step, then last + 1
     for (int32_t lo = first; lo <= last;) {
         int32_t hi = lo - 1;
         while (hi < last && hi - lo + 1 < kFactorStep) hi = group_end(kld, hi + 1, last);
-        team.clear();
-        for (int32_t ik = lo; ik <= hi; ++ik) {
-            const int64_t rows = lo - std::max<int64_t>(ik - height(kld, ik) + 1, first); // rows above the step
-            if (p.left_alone(ik) == 0 && height(kld, ik) >= 1 && rows >= 1) team.add(ik, rows);
-        }
-        before.keep(vkgs, vkgs, ipiv == 2, kld(lo) - o, kld(hi + 1) - kld(lo), false);
-        if (team.count() > 0) {
-            const int parts = std::min(threads, team.count());
-#pragma omp parallel for num_threads(parts) schedule(static, 1)
-            for (int part = 0; part < parts; ++part) {
-                Group g;
-                int64_t terms = 0;
-                for (int32_t c = first_of_part(team.work_before, part, parts);
-                     c < first_of_part(team.work_before, part + 1, parts); ++c) {
-                    const int32_t ik = team.columns[static_cast<std::size_t>(c)];
-                    if (g.count == kGroup || (g.count > 0 && terms + height(kld, ik) > kGroupTerms)) {
-                        reduce_group(vkgs, kld, g, first, lo - 1, o, o);
-                        g = Group{};
-                        terms = 0;
-                    }
-                    g.add(ik, kld);
-                    terms += height(kld, ik);
-                }
-                if (g.count > 0) reduce_group(vkgs, kld, g, first, lo - 1, o, o);
-            }
-        }
-        for (int32_t g0 = lo, g1 = g0; g0 <= hi; g0 = g1 + 1) {
-            g1 = group_end(kld, g0, last);
-            const Group g = columns_reduced(kld, p.left_alone, g0, g1);
-            if (g.count == 0) continue;
-            reduce_group(vkgs, kld, g, lo, g0 - 1, o, o);
-            if (!p.finish_group(g, g0, o, ipiv)) {
-                before.put_back(vkgs, vkgs, kld(g1 + 1) - kld(lo));
-                return false;
-            }
-        }
+        step_lo.push_back(lo);
         lo = hi + 1;
     }
-    return true;
+    step_lo.push_back(last + 1);
+    const int32_t steps = static_cast<int32_t>(step_lo.size()) - 1;
+    // Step s's units and copy in slot s % 2.
+    std::vector<Group> units[2];
+    StepCopy before[2];
+    const auto prepare = [&](int32_t s) {
+        const int32_t lo = step_lo[std::size_t(s)], hi = step_lo[std::size_t(s) + 1] - 1;
+        team_units(p, lo, hi, units[s % 2]);
+        before[s % 2].keep(vkgs, vkgs, ipiv == 2, kld(lo) - o, kld(hi + 1) - kld(lo), false);
+    };
+    if (steps > 0) prepare(0);
+    int32_t stopped_at = -1, refused_group_end = 0; // the step and group of a refused pivot
+    std::exception_ptr stop;
+#pragma omp parallel num_threads(threads)
+    for (int32_t s = 0; s < steps; ++s) {
+        const int32_t lo = step_lo[std::size_t(s)], hi = step_lo[std::size_t(s) + 1] - 1;
+        const int32_t previous = s > 0 ? step_lo[std::size_t(s) - 1] : first;
+        const std::vector<Group> &now = units[s % 2], &next = units[(s + 1) % 2];
+        const int32_t n_now = static_cast<int32_t>(now.size());
+        // The rows of step s - 1.
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int32_t u = 0; u < n_now; ++u) reduce_group(vkgs, kld, now[std::size_t(u)], previous, lo - 1, o, o);
+#pragma omp single
+        {
+            if (s + 1 < steps) prepare(s + 1);
+        }
+        if (omp_get_thread_num() == 0) {
+            try {
+                for (int32_t g0 = lo, g1 = g0; g0 <= hi && stopped_at < 0; g0 = g1 + 1) {
+                    g1 = group_end(kld, g0, last);
+                    const Group g = columns_reduced(kld, p.left_alone, g0, g1);
+                    if (g.count == 0) continue;
+                    reduce_group(vkgs, kld, g, lo, g0 - 1, o, o);
+                    if (!p.finish_group(g, g0, o, ipiv)) {
+                        stopped_at = s;
+                        refused_group_end = g1;
+                    }
+                }
+            } catch (...) {
+                stop = std::current_exception();
+                stopped_at = s;
+                refused_group_end = hi;
+            }
+        }
+        // The rows above step s of step s + 1 (those of step s come at the
+        // next step).
+        const int32_t n_next = s + 1 < steps ? static_cast<int32_t>(next.size()) : 0;
+#pragma omp for schedule(dynamic, 1)
+        for (int32_t u = 0; u < n_next; ++u) reduce_group(vkgs, kld, next[std::size_t(u)], first, lo - 1, o, o);
+        if (stopped_at >= 0) break;
+    }
+    if (stopped_at < 0) return true;
+    const int32_t lo = step_lo[std::size_t(stopped_at)];
+    before[stopped_at % 2].put_back(vkgs, vkgs, kld(refused_group_end + 1) - kld(lo));
+    if (stopped_at + 1 < steps) before[(stopped_at + 1) % 2].put_back(vkgs, vkgs, 0);
+    if (stop) std::rethrow_exception(stop);
+    return false;
 }
 
 // The rows jlo..jhi of an earlier block (at offset on), final, reduced from
