@@ -389,18 +389,6 @@ struct Pivots {
     }
 };
 
-// The first of the columns that part k of `parts` takes, the parts
-// consecutive runs of about the same estimated work (work_before: the work
-// of the columns before each, and of all of them last).
-int32_t first_of_part(const std::vector<double> &work_before, int k, int parts) {
-    const int32_t count = static_cast<int32_t>(work_before.size()) - 1;
-    if (k == 0) return 0;
-    if (k == parts) return count;
-    const double share = work_before.back() * k / parts;
-    return static_cast<int32_t>(std::lower_bound(work_before.begin(), work_before.end() - 1, share) -
-                                work_before.begin());
-}
-
 // Columns of a step of the factorisation on a team (whole groups, at least
 // this many columns): the rows above the step are reduced on the team, the
 // rows inside it, about half a step a column, on the calling thread.
@@ -417,23 +405,6 @@ int factorisation_team(FView<int64_t> kld, int32_t neq, int dots) {
     for (int32_t j = 1; j <= neq; ++j) work += 0.5 * static_cast<double>(height(kld, j)) * height(kld, j);
     return solver_threads_for_work(dots * work);
 }
-
-// The columns of a step that have rows for the team, and the estimated work
-// of the columns before each (of all of them last).
-struct TeamColumns {
-    std::vector<int32_t> columns;
-    std::vector<double> work_before;
-    void clear() {
-        columns.clear();
-        work_before.assign(1, 0.0);
-    }
-    // Column ik with `rows` rows for the team.
-    void add(int32_t ik, int64_t rows) {
-        columns.push_back(ik);
-        work_before.push_back(work_before.back() + static_cast<double>(rows) * static_cast<double>(rows));
-    }
-    int32_t count() const { return static_cast<int32_t>(columns.size()); }
-};
 
 // The terms first_term.. of the step's columns (count of them) as they are
 // before the step, kept when a bad pivot can end the factorisation so that
@@ -565,57 +536,84 @@ void reduce_groups_on_team(FView<double> vkgs, FView<int64_t> kld, const std::ve
 
 // sol1's factorisation (ifac 1) of the columns first..last of the block in
 // memory (o its offset; in memory, the whole matrix) against the block's
-// own rows, on a team by steps of kFactorStep columns: the team divides
-// the first lower term of the columns whose top row lies in the block
-// (the others were divided in an earlier block's pass) and reduces the rows
-// above the step (final by then) of the step's columns, each thread a run
-// of consecutive columns of about the same work; then the calling thread
-// reduces each column's rows inside the step, takes and tests its pivot and
-// (isolve 1) its forward step, column after column, as one thread does.
-// Each term has the bits of the one-thread run.  false when a bad pivot
-// under policy 2 or 3 ends the factorisation: the step's later columns are
-// then put back as they were before the step, as one thread leaves them.
+// own rows, on a team by steps of kFactorStep columns, in one parallel
+// region, as factorise_on_team goes: at step s the team reduces the rows
+// of step s - 1 of the step's columns (the columns taken as the members
+// come); then the calling thread reduces each column's rows inside the
+// step, takes and tests its pivot and (isolve 1) its forward step, column
+// after column, as one thread does, while the others reduce the rows above
+// step s of the next step's columns.  A column's first lower term is
+// divided, before its rows are reduced, in the part whose rows hold its top
+// row (the columns whose top row lies above the block were divided in an
+// earlier block's pass).  Each term has the bits of the one-thread run.
+// false when a bad pivot under policy 2 or 3 ends the factorisation: the
+// step's later columns and the next step's columns are then put back as
+// they were, as one thread leaves them.  Any other stop is thrown again
+// after the team.
 bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg,
                                     FView<int64_t> kld, int32_t first, int32_t last, int64_t o, double tol,
                                     int32_t isolve, int32_t &ipiv, int threads) {
-    TeamColumns team;
-    StepCopy before;
-    const auto reduced = [&](int32_t ik) { return nonsymmetric_column_reduced(vkgd, kld, ik, tol); };
-    for (int32_t lo = first; lo <= last; lo += kFactorStep) {
-        const int32_t hi = std::min(last, lo + kFactorStep - 1);
-        // The block's first step has no rows above it in the block.
-        team.clear();
-        for (int32_t ik = lo; ik <= hi && lo > first; ++ik) {
-            const int64_t r0 = ik - height(kld, ik);
-            if (reduced(ik) && r0 < lo) team.add(ik, lo - std::max<int64_t>(r0, first));
+    // Rows a..b of column ik, its first lower term divided first when its
+    // top row is among them.
+    const auto reduce_rows = [&](int32_t ik, int64_t a, int64_t b) {
+        if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) return;
+        const int64_t r0 = ik - height(kld, ik);
+        if (r0 >= a && r0 <= b) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
+        reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, a), b, o, o, tol);
+    };
+    const int32_t steps = (last - first) / kFactorStep + 1;
+    const auto step_first = [&](int32_t s) { return first + s * kFactorStep; };
+    const auto step_last = [&](int32_t s) { return std::min(last, first + (s + 1) * kFactorStep - 1); };
+    StepCopy before[2]; // step s's in slot s % 2
+    const bool may_return = ipiv == 2 || ipiv == 3;
+    const auto keep = [&](int32_t s) {
+        const int32_t lo = step_first(s), hi = step_last(s);
+        before[s % 2].keep(vkgs, vkgi, may_return, kld(lo) - o, kld(hi + 1) - kld(lo), true);
+    };
+    if (last < first) return true;
+    keep(0);
+    int32_t stopped_at = -1, refused = 0; // the step and column of a refused pivot
+    std::exception_ptr stop;
+#pragma omp parallel num_threads(threads)
+    for (int32_t s = 0; s < steps; ++s) {
+        const int32_t lo = step_first(s), hi = step_last(s);
+        const int32_t previous = s > 0 ? step_first(s - 1) : first;
+        // The rows of step s - 1.
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int32_t ik = lo; ik <= hi; ++ik) reduce_rows(ik, previous, lo - 1);
+#pragma omp single
+        {
+            if (s + 1 < steps) keep(s + 1);
         }
-        before.keep(vkgs, vkgi, ipiv == 2 || ipiv == 3, kld(lo) - o, kld(hi + 1) - kld(lo), true);
-        if (team.count() > 0) {
-            const int parts = std::min(threads, team.count());
-#pragma omp parallel for num_threads(parts) schedule(static, 1)
-            for (int part = 0; part < parts; ++part)
-                for (int32_t c = first_of_part(team.work_before, part, parts);
-                     c < first_of_part(team.work_before, part + 1, parts); ++c) {
-                    const int32_t ik = team.columns[static_cast<std::size_t>(c)];
-                    const int64_t r0 = ik - height(kld, ik);
-                    if (r0 >= first) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
-                    reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, first), lo - 1, o, o,
-                                        tol);
+        if (omp_get_thread_num() == 0) {
+            try {
+                for (int32_t ik = lo; ik <= hi && stopped_at < 0; ++ik) {
+                    if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) continue;
+                    reduce_rows(ik, lo, ik - 1);
+                    if (nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) {
+                        stopped_at = s;
+                        refused = ik;
+                        break;
+                    }
+                    if (isolve == 1) forward(vkgi, vfg, kld, ik, o);
                 }
-        }
-        for (int32_t ik = lo; ik <= hi; ++ik) {
-            if (!reduced(ik)) continue;
-            const int64_t r0 = ik - height(kld, ik);
-            if (r0 >= lo) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
-            reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, lo), ik - 1, o, o, tol);
-            if (nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) {
-                before.put_back(vkgs, vkgi, kld(ik + 1) - kld(lo));
-                return false;
+            } catch (...) {
+                stop = std::current_exception();
+                stopped_at = s;
+                refused = hi;
             }
-            if (isolve == 1) forward(vkgi, vfg, kld, ik, o);
         }
+        // The rows above step s of step s + 1.
+        const int32_t next_lo = s + 1 < steps ? step_first(s + 1) : 1, next_hi = s + 1 < steps ? step_last(s + 1) : 0;
+#pragma omp for schedule(dynamic, 1)
+        for (int32_t ik = next_lo; ik <= next_hi; ++ik) reduce_rows(ik, first, lo - 1);
+        if (stopped_at >= 0) break;
     }
-    return true;
+    if (stopped_at < 0) return true;
+    before[stopped_at % 2].put_back(vkgs, vkgi, kld(refused + 1) - kld(step_first(stopped_at)));
+    if (stopped_at + 1 < steps) before[(stopped_at + 1) % 2].put_back(vkgs, vkgi, 0);
+    if (stop) std::rethrow_exception(stop);
+    return false;
 }
 
 } // namespace

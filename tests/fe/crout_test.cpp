@@ -371,29 +371,36 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
 TEST_F(Crout, ARefusedPivotOnTheTeamStopsTheRunAsOnOneThread) {
     // Policy 1 stops at the negative pivot: the team's stop is thrown on
     // after the team, with the message and status of the one-thread run.
-    Skyline k = random_skyline(24000, 200, true, 47, 3);
-    ASSERT_GT(k.terms(), int64_t{1} << 21);
-    k.d(2437) *= -1.0;
-    Plan mem = in_memory(k);
-    std::string one_screen;
-    for (int threads : {1, 15}) {
-        SCOPED_TRACE(threads);
-        set_solver_threads(threads);
-        FArray<double> upper = k.up, d = k.d, none(1);
-        int32_t ipiv = 1;
-        const std::size_t before = screen().size();
-        EXPECT_EQ(stops([&] {
-                      sol0(upper.view(), d.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(), mem.kpb.view(), 0,
-                           0, 1, mem.lbloc, mem.nrec, 0, ipiv);
-                  }),
-                  1);
-        EXPECT_EQ(status_code(), "100");
-        const std::string printed = screen().substr(before);
-        EXPECT_NE(printed.find("=         2437\n"), std::string::npos) << printed;
-        if (threads == 1)
-            one_screen = printed;
-        else
-            EXPECT_EQ(one_screen, printed);
+    for (const bool symmetric : {true, false}) {
+        SCOPED_TRACE(symmetric ? "sol0" : "sol1");
+        Skyline k = random_skyline(24000, 200, symmetric, 47, 3);
+        ASSERT_GT(k.terms(), int64_t{1} << 21);
+        k.d(2437) *= -1.0;
+        Plan mem = in_memory(k);
+        std::string one_screen;
+        for (int threads : {1, 15}) {
+            SCOPED_TRACE(threads);
+            set_solver_threads(threads);
+            FArray<double> upper = k.up, lower = k.lo, d = k.d, none(1);
+            int32_t ipiv = 1;
+            const std::size_t before = screen().size();
+            EXPECT_EQ(stops([&] {
+                          if (symmetric)
+                              sol0(upper.view(), d.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(),
+                                   mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 0, ipiv);
+                          else
+                              sol1(upper.view(), d.view(), lower.view(), none.view(), k.kld.view(), k.neq,
+                                   mem.keb.view(), mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 1, 0, ipiv);
+                      }),
+                      1);
+            EXPECT_EQ(status_code(), "100");
+            const std::string printed = screen().substr(before);
+            EXPECT_NE(printed.find("=         2437\n"), std::string::npos) << printed;
+            if (threads == 1)
+                one_screen = printed;
+            else
+                EXPECT_EQ(one_screen, printed);
+        }
     }
     set_solver_threads(0);
 }
