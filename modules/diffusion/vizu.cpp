@@ -20,7 +20,7 @@
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/numbering.hpp"
-#include "modules/concrete/transfer_files.hpp"
+#include "modules/concrete/early_age/transfer_files.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
 #include "records/families.hpp"

@@ -34,7 +34,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
-#include "modules/concrete/transfer_files.hpp"
+#include "modules/concrete/early_age/transfer_files.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
