@@ -193,6 +193,8 @@ bool SolidElement::first_steps() {
         return true;
     }
     if (icod >= 77 && icod <= 80) { // GDEF stress pass (77 + KF)
+        // The displacements come in the nodes' frames.
+        rotate_vdle();
         int32_t mask = 0;
         contgd(c.vcore, c.vpts, c.vlong, c.kprop, c.vdle, v.vn, v.vdn, c.vprel, ndim, mask, c.ie, nnel, npg, ndle,
                icod);
