@@ -14,6 +14,8 @@
 //                      times (u + s c, rotations); then the interaction
 //                      forces of rscasi.  ICOD 51 first refuses creep.
 //   55..59             the DOF values turned from the nodes' frames only
+//                      (displacements and, in 3D, rotations); the residual
+//                      forces go back to the frames
 //   7                  beam internal forces from the values turned from
 //                      the nodes' frames (the linear modules)
 //   71                 beam internal forces into the result values; under
@@ -233,8 +235,18 @@ struct FrictionBeam {
         return f;
     }
 
+    // Element values between the nodes' frames and the global axes
+    // (direction 1 global to local, 2 local to global): the displacements
+    // and, in 3D, the rotations of every frame node; the slip is along the
+    // bar and stays.
+    void turn(FView<double> v, int32_t direction) const {
+        if (c.nrep == 0) return;
+        tradep(v, ndn, ndim, direction, c.nrep, c.krep, c.vrep);
+        if (ndim == 3) tradep(v.at(4), ndn, ndim, direction, c.nrep, c.krep, c.vrep);
+    }
+
     void residual() {
-        if (c.nrep != 0) tradep(c.vdle, ndn, ndim, 2, c.nrep, c.krep, c.vrep);
+        turn(c.vdle, 2);
         if (c.icod >= 55) return;
         clear(c.vfe, m);
         if (c.icod == 51 && imod == 2 && bfgs.iter == 1 && bfgs.incr == 1)
@@ -255,6 +267,8 @@ struct FrictionBeam {
             for (int32_t k = 1; k <= ndim; ++k) c.vfe(at + k) += r(at + k);
             c.vfe(at + ndn) += r(at + ndn);
         }
+        // The forces go to the equations of the nodes' frames, as the matrix.
+        turn(c.vfe, 1);
     }
 
     void internal_forces() {
@@ -297,7 +311,7 @@ struct FrictionBeam {
         case 7:
             // The element results of the linear modules: the values come in
             // the nodes' frames, turned as the residual turns them.
-            if (c.nrep != 0) tradep(c.vdle, ndn, ndim, 2, c.nrep, c.krep, c.vrep);
+            turn(c.vdle, 2);
             internal_forces();
             return;
         case 71: internal_forces(); return;

@@ -10,15 +10,19 @@
 #include "families/solids/visco_elastic.hpp"
 #include "fe/dense_products.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/shapes/integration.hpp"
 #include "records/fe.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/toolbox/toolbox.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace voran {
 
@@ -172,21 +176,25 @@ bool SolidElement::first_steps() {
     }
     if (icod == 246 || icod == 546) {
         // The large-strain tangent and internal forces, from the initial
-        // coordinates and the total displacements in vdle; no local frames.
+        // coordinates and the total displacements in vdle; no local frames
+        // (refused by the module before its first step).
+        assert_(c.nrep == 0, "RIGGTEP : reperes locaux non traites");
         riggtep(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vint, ndim, nnel, npg);
         pack();
         return true;
     }
     if (icod == 245 || icod == 545) {
         // The tangent and internal forces of module MCCB, from the gathered
-        // blocks in vdle and the point states in vlong; no local frames (a
-        // 3D element with one ends the run).
+        // blocks in vdle and the point states in vlong; no local frames
+        // (refused by the module before its first step).
+        assert_(c.nrep == 0, "RIGMCCB : reperes locaux non traites");
         rigmccb(c.vke, c.vfe, c.vcore, c.vdle, c.kprop, c.vprel, c.vpree, c.vint, ndle, c.vlong, ndim, nnel, npg);
         pack();
-        if (ndim == 3 && c.nrep != 0) stop_at_once({});
         return true;
     }
     if (icod >= 77 && icod <= 80) { // GDEF stress pass (77 + KF)
+        // The displacements come in the nodes' frames.
+        rotate_vdle();
         int32_t mask = 0;
         contgd(c.vcore, c.vpts, c.vlong, c.kprop, c.vdle, v.vn, v.vdn, c.vprel, ndim, mask, c.ie, nnel, npg, ndle,
                icod);
@@ -200,6 +208,27 @@ bool SolidElement::first_steps() {
         return true;
     }
     return false;
+}
+
+void refuse_framed_solid_groups(std::string_view routine) {
+    if (cond.nrep <= 0) return;
+    std::vector<char> framed(static_cast<std::size_t>(std::max(codl.nnt, 0)) + 1, 0);
+    for (int32_t k = 1; k <= cond.nrep; ++k) {
+        const int32_t n = model::krepn(k);
+        if (n >= 1 && n <= codl.nnt) framed[static_cast<std::size_t>(n)] = 1;
+    }
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (model::kprop(int64_t(g - 1) * elem.ncg + elem.ncg - 1) == 0) continue;
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(e), ifam, ierr);
+        if (ierr != 0 || (ifam != 1 && ifam != 2)) continue;
+        for (int32_t s = model::kpnte(e); s < model::kpnte(e + 1); ++s) {
+            const int32_t n = model::knte(s);
+            if (n >= 1 && n <= codl.nnt && framed[static_cast<std::size_t>(n)] != 0)
+                refuse_group_value(routine, g, "REP (NOEUD)", n);
+        }
+    }
 }
 
 } // namespace voran

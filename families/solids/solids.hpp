@@ -33,6 +33,13 @@ VintParts vint_parts(FView<double> vint, int32_t ndim, int32_t nnel, int32_t npg
 void caldv1(int32_t &stride, FView<double> tensor);
 void caldv2(int32_t &stride, FView<double> tensor);
 
+// --- Local frames (solid_element.cpp) ------------------------------------
+// Refuses (refuse_group_value, status 1001) the first active solid group
+// (families 1 and 2) of which an element holds a node with a local frame:
+// for the modules whose solid element routines do no frame turn (MCCB,
+// GTEP).  The value named is that node.
+void refuse_framed_solid_groups(std::string_view routine);
+
 // --- 2D (solids_2d.cpp) ---------------------------------------------------
 void defo1a(FView<int32_t> kn, FView<double> vcore, FView<double> eps, FView<double> vdle, FView<double> vn,
             FView<double> vdn, int32_t nnel, std::string_view type);

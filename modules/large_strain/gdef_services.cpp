@@ -6,6 +6,7 @@
 #include "modules/large_strain/gdef.hpp"
 
 #include "families/beams/bars.hpp"
+#include "fe/local_frames.hpp"
 #include "fe/localisation.hpp"
 #include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
@@ -14,7 +15,9 @@
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -82,12 +85,18 @@ void imprkf(int32_t kf, int32_t mode) {
 
 void miscor(const FArray<int32_t> &kdlnc, const FArray<int32_t> &kneq, FArray<double> &vcorg, FView<double> vuj) {
     const int32_t ndim = codl.ndim;
+    // The increments of the free degrees of freedom, those of a node with a
+    // local frame turned to the global axes.
+    FArray<double> increment(std::max(kdlnc(codl.nnt + 1), 1));
+    increment.fill(0.0);
     for (int32_t n = 1; n <= codl.nnt; ++n)
         for (int32_t dir = 1; dir <= ndim; ++dir) {
-            const int64_t p = int64_t(n - 1) * ndim + dir;
             const int32_t k = kneq(kdlnc(n) + dir);
-            if (k > 0) vcorg(p) += vuj(k);
+            if (k > 0) increment(kdlnc(n) + dir) = vuj(k);
         }
+    if (cond.nrep != 0) trafor(increment.view(), model::krepn, model::vrepv, kdlnc, codl, 2);
+    for (int32_t n = 1; n <= codl.nnt; ++n)
+        for (int32_t dir = 1; dir <= ndim; ++dir) vcorg(int64_t(n - 1) * ndim + dir) += increment(kdlnc(n) + dir);
 }
 
 void sogpla(FArray<double> &vcorg, FArray<double> &vcori, double &switch_q, int32_t mode) {

@@ -131,13 +131,8 @@ void calsig(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     // the follower pressure and the contour area of the caller are taken on
     // them, although the small-strain stresses and forces stay on the
     // initial coordinates.
-    const int32_t ndim = codl.ndim;
-    for (int32_t n = 1; n <= codl.nnt; ++n)
-        for (int32_t d = 1; d <= ndim; ++d) {
-            const int64_t p = int64_t(n - 1) * ndim + d;
-            const int32_t k = kneq(kdlnc(n) + d);
-            vcora(p) = k > 0 ? vcorg(p) + vuj(k) : vcorg(p);
-        }
+    for (int64_t p = 1; p <= int64_t{codl.ndim} * codl.nnt; ++p) vcora(p) = vcorg(p);
+    miscor(kdlnc, kneq, vcora, vuj);
 
     // The internal forces of the current stresses.
     rgdt.icod = 50;

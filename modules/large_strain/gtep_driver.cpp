@@ -2,6 +2,7 @@
 // storage plan and work files) and the option reader.
 #include "modules/large_strain/gtep.hpp"
 
+#include "families/solids/solids.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/print_helpers.hpp"
 #include "fe/skyline_plan.hpp"
@@ -217,6 +218,8 @@ void blgtep() {
     read_values(kHeader, "NSTEP", nstep);
     if (nstep < 1) ervali(kDriver, "NSTEP", nstep);
     const int32_t ncond = std::max(condt.nset, 1);
+    // The large-strain solids turn no local frame.
+    refuse_framed_solid_groups(kDriver);
     look_ahead_for_mul_lines("GTEP", kDriver, "IGND,IIO");
 
     GtepOptions options;

@@ -98,12 +98,16 @@ void clsurf(int32_t unit, FView<int32_t> kinte, FView<int32_t> kloce, FView<doub
 // Column i of vreac (leading dimension ld): the loads of case i on the
 // prescribed degrees of freedom, at row -kneq.
 void clreac(FView<double> vtrav, FView<double> vreac, int32_t ld);
-// The self weight of every group (unit weight: real word 1), reduced by
-// GAMW below the water table when jdej is not 0, added to load vector 1 or 2
-// as jord says.
+// The self weight of every group (unit weight: real word 1), added to load
+// vector 1 or 2 as jord says.  vchyd holds the height of water above each
+// node (option PLI), whose gradient times GAMW, in the load vector `water`
+// of column IORD, already carries the buoyancy of every group: a group with
+// jdej not 0 takes its buoyancy with its weight instead (gamma - GAMW where
+// the water height at a point is positive), and the same GAMW downwards is
+// added to `water` there, so that the buoyancy counts once.
 void calpvv(FView<int32_t> kinte, int32_t unit, FView<int32_t> kloce, FView<double> vcore, FView<double> vint,
-            FView<double> load1, FView<double> load2, FView<double> vfe, FView<double> vdeje, FView<double> vchyd,
-            FView<int32_t> jord, FView<int32_t> jdej, double gamw);
+            FView<double> load1, FView<double> load2, FView<double> water, FView<double> vfe, FView<double> vdeje,
+            FView<double> vchyd, FView<int32_t> jord, FView<int32_t> jdej, double gamw);
 // The resultant per global direction of the reactions K u - F of the
 // velocity field u on the prescribed degrees of freedom (the penalty matrix
 // of code 63); accumulator: NCLT reals.
@@ -135,12 +139,18 @@ void tr2dtt(FView<double> sig, FView<double> res, FView<double> vprop, double r,
 void trescp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
 void vmiscp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
 void coulo1(FView<double> sig, FView<double> res, double c, double phi, double r, double p);
+// Mohr-Coulomb in plane stress: the plane-stress hexagon (the third
+// principal stress 0); phi = 0 gives Tresca's, which trescp takes.
+void coulcp(FView<double> sig, FView<double> res, double c, double phi, double r, double p);
 void coulo3(FView<double> sig, FView<double> res, double c, double phi, double r, double p);
 void tresc3(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p);
 
 // Support functions of a strain-rate tensor (3 x 3 by columns).  aptrt
 // writes pi only when `active` is 1.
 void apclb(FView<double> d, double c, double phi, double &pi);
+// Mohr-Coulomb in plane stress: the support function of the hexagon of
+// coulcp at the in-plane principal values of the xx, yy, xy block.
+void apclcp(FView<double> d, double c, double phi, double &pi);
 void aptrt(FView<double> d, FView<double> vprop, double &pi, int32_t active);
 void apmis(FView<double> d, FView<double> vprop, double &pi);
 

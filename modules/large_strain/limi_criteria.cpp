@@ -6,7 +6,11 @@
 // pi the dissipation of the criterion, r the penalty RO, p the index XP.
 // q starts at 0 with the best value Phi(0) = 0, and a candidate replaces it
 // only when its value is strictly lower.  A trial stress whose principal
-// values are all within 1e-12 of zero gives q = 0 at once.
+// values are all within 1e-12 of zero gives q = 0 at once.  The minimisers
+// are exact for every p >= 1: the polyhedral criteria (Mohr-Coulomb,
+// Tresca, the tension cut-off) through the scalar equation of their
+// nearest-point form below, the shear lines and the ellipse through their
+// own scalar equations.
 //
 // Result record: words 1-3 the best q, words 4-6 the candidate being
 // evaluated.  Strengths come from the group's real properties (k = word 4,
@@ -123,9 +127,203 @@ void plane_stress_ellipse(FView<double> sig, FView<double> res, double k, double
     res(2) = ((sum - d) * r + (sum - 3.0 * d) * m) / den;
 }
 
-bool signs(FView<double> res, int s1, int s2, int s3) {
-    const auto ok = [](double v, int sign) { return sign > 0 ? v >= 0.0 : v <= 0.0; };
-    return ok(res(4), s1) && ok(res(5), s2) && ok(res(6), s3);
+// ---------------------------------------------------------------- exact minimisers
+//
+// For a dissipation pi that is the support function of a strength domain C
+// (pi(q) = max of s . q over s in C), the minimiser of
+//   m pi(q) + (r/2)|q|^2 - sigma . q
+// is q = (sigma - y)/r, y the nearest point of sigma in m C; Phi itself is
+// minimised by that q when m = pi(q)^(p - 1) (its stationarity, sigma - r q
+// = pi^(p - 1) s with s in C normal to q).  pi(q(m)) does not grow with m,
+// so for p > 1 the scalar equation has one root, in [0, pi(q(0))^(p - 1)];
+// for p = 1, m = 1.
+
+// A strength domain as half-spaces a . s <= b in the space of the n
+// principal values handed in (n = 2 or 3), written for ordered values only:
+// every domain here is symmetric in its principal values, so the nearest
+// point of an ordered point is ordered too, and ordering faces stand for
+// the faces they imply.
+struct Domain {
+    int32_t n = 0, faces = 0;
+    double a[4][3] = {};
+    double b[4] = {};
+    void face(double a1, double a2, double a3, double bound) {
+        a[faces][0] = a1;
+        a[faces][1] = a2;
+        a[faces][2] = a3;
+        b[faces] = bound;
+        ++faces;
+    }
+    // The ordering faces s2 <= s1 (and s3 <= s2).
+    void ordered() {
+        face(-1, 1, 0, 0);
+        if (n == 3) face(0, -1, 1, 0);
+    }
+};
+
+// Gaussian elimination with partial pivoting on an na x na system; false
+// when the faces are dependent (a pivot small against the matrix).
+bool solve_small(double g[3][3], double *rhs, double *x, int32_t na) {
+    double scale = 0.0;
+    for (int32_t i = 0; i < na; ++i)
+        for (int32_t j = 0; j < na; ++j) scale = std::max(scale, std::fabs(g[i][j]));
+    for (int32_t col = 0; col < na; ++col) {
+        int32_t piv = col;
+        for (int32_t i = col + 1; i < na; ++i)
+            if (std::fabs(g[i][col]) > std::fabs(g[piv][col])) piv = i;
+        if (!(std::fabs(g[piv][col]) > 1e-12 * scale)) return false;
+        if (piv != col) {
+            for (int32_t j = 0; j < na; ++j) std::swap(g[col][j], g[piv][j]);
+            std::swap(rhs[col], rhs[piv]);
+        }
+        for (int32_t i = col + 1; i < na; ++i) {
+            const double f = g[i][col] / g[col][col];
+            for (int32_t j = col; j < na; ++j) g[i][j] -= f * g[col][j];
+            rhs[i] -= f * rhs[col];
+        }
+    }
+    for (int32_t i = na - 1; i >= 0; --i) {
+        double v = rhs[i];
+        for (int32_t j = i + 1; j < na; ++j) v -= g[i][j] * x[j];
+        x[i] = v / g[i][i];
+    }
+    return true;
+}
+
+// The nearest point y of x in the domain scaled by m (bounds m b), and the
+// dissipation pi(q) of q = x - y (unscaled domain).  Of the points that
+// satisfy a set of independent faces as equalities, with non-negative
+// multipliers lambda (x - y = sum lambda_k a_k) and inside the domain,
+// the nearest is kept: such a point meets the optimality conditions, so it
+// is the nearest point, and pi(x - y) = sum lambda_k b_k.
+double nearest_point(const Domain &c, const double *x, double m, double *y) {
+    const int32_t n = c.n;
+    double size = 0.0;
+    for (int32_t i = 0; i < n; ++i) size = std::max(size, std::fabs(x[i]));
+    for (int32_t k = 0; k < c.faces; ++k) size = std::max(size, std::fabs(m * c.b[k]));
+    const double slack = 1e-12 * std::max(size, 1e-300);
+    double best = -1.0, pi = 0.0;
+    for (int32_t i = 0; i < n; ++i) y[i] = x[i];
+    for (int32_t set = 0; set < (1 << c.faces); ++set) {
+        int32_t act[3] = {}, na = 0;
+        bool too_many = false;
+        for (int32_t k = 0; k < c.faces; ++k)
+            if (set & (1 << k)) {
+                if (na == n) too_many = true;
+                else act[na++] = k;
+            }
+        if (too_many) continue;
+        double g[3][3] = {}, rhs[3] = {}, lambda[3] = {};
+        for (int32_t i = 0; i < na; ++i) {
+            rhs[i] = -m * c.b[act[i]];
+            for (int32_t d = 0; d < n; ++d) rhs[i] += c.a[act[i]][d] * x[d];
+            for (int32_t j = 0; j < na; ++j)
+                for (int32_t d = 0; d < n; ++d) g[i][j] += c.a[act[i]][d] * c.a[act[j]][d];
+        }
+        if (!solve_small(g, rhs, lambda, na)) continue;
+        bool admissible = true;
+        double cand[3] = {}, dist = 0.0, value = 0.0;
+        for (int32_t i = 0; i < na; ++i) {
+            double norm = 0.0;
+            for (int32_t d = 0; d < n; ++d) norm += std::fabs(c.a[act[i]][d]);
+            if (lambda[i] * norm < -slack) admissible = false;
+            value += lambda[i] * c.b[act[i]];
+        }
+        for (int32_t d = 0; d < n; ++d) {
+            cand[d] = x[d];
+            for (int32_t i = 0; i < na; ++i) cand[d] -= lambda[i] * c.a[act[i]][d];
+            dist += (x[d] - cand[d]) * (x[d] - cand[d]);
+        }
+        for (int32_t k = 0; k < c.faces && admissible; ++k) {
+            double v = -m * c.b[k];
+            for (int32_t d = 0; d < n; ++d) v += c.a[k][d] * cand[d];
+            if (v > slack) admissible = false;
+        }
+        if (!admissible || (best >= 0.0 && dist >= best)) continue;
+        best = dist;
+        pi = std::max(value, 0.0);
+        for (int32_t d = 0; d < n; ++d) y[d] = cand[d];
+    }
+    return pi;
+}
+
+// q into words 1 to n of the result record: the exact minimiser of Phi for
+// the domain c (principal values ordered as the domain is written).
+void minimise_on(const Domain &c, FView<double> sig, FView<double> res, double r, double p) {
+    const int32_t n = c.n;
+    // Values handed in out of order are sorted, and q given back in their
+    // places.
+    int32_t order[3] = {0, 1, 2};
+    std::stable_sort(order, order + n, [&](int32_t a, int32_t b) { return sig(a + 1) > sig(b + 1); });
+    double x[3] = {}, y[3] = {};
+    for (int32_t i = 0; i < n; ++i) x[i] = sig(order[i] + 1);
+    // F(m) = m - pi(q(m))^(p - 1), with pi(q) = pi(x - y) / r.
+    const auto f = [&](double m) { return m - std::pow(nearest_point(c, x, m, y) / r, p - 1.0); };
+    double m = 1.0;
+    if (p != 1.0) {
+        double lo = 0.0, f_lo = f(0.0);
+        double hi = std::max(-f_lo, 0.0), f_hi = f(hi);
+        for (int32_t grow = 0; f_hi < 0.0 && grow < 200; ++grow) {
+            lo = hi;
+            f_lo = f_hi;
+            hi = 2.0 * hi + 1e-300;
+            f_hi = f(hi);
+        }
+        m = hi;
+        if (f_lo < 0.0 && f_hi > 0.0) {
+            // Regula falsi, Illinois variant, with a bisection whenever the
+            // bracket does not halve.
+            int32_t side = 0;
+            for (int32_t step = 0; step < 200 && hi - lo > 4e-16 * hi; ++step) {
+                const double width = hi - lo;
+                double t = hi - f_hi * (hi - lo) / (f_hi - f_lo);
+                if (!(t > lo && t < hi)) t = 0.5 * (lo + hi);
+                const double ft = f(t);
+                if (ft == 0.0) {
+                    lo = hi = t;
+                    break;
+                }
+                if (ft < 0.0) {
+                    lo = t;
+                    f_lo = ft;
+                    if (side == -1) f_hi *= 0.5;
+                    side = -1;
+                } else {
+                    hi = t;
+                    f_hi = ft;
+                    if (side == 1) f_lo *= 0.5;
+                    side = 1;
+                }
+                if (hi - lo > 0.5 * width) {
+                    const double mid = 0.5 * (lo + hi), fm = f(mid);
+                    if (fm < 0.0) {
+                        lo = mid;
+                        f_lo = fm;
+                    } else {
+                        hi = mid;
+                        f_hi = fm;
+                    }
+                    side = 0;
+                }
+            }
+            m = 0.5 * (lo + hi);
+        } else if (f_lo >= 0.0) {
+            m = lo;
+        }
+    }
+    nearest_point(c, x, m, y);
+    for (int32_t i = 0; i < 6; ++i) res(i + 1) = 0.0;
+    for (int32_t i = 0; i < n; ++i) res(order[i] + 1) = (x[i] - y[i]) / r;
+}
+
+// Mohr-Coulomb with tension positive: for ordered principal values the
+// largest and smallest obey N s_max - s_min <= Y, N = (1 + sin phi)/(1 -
+// sin phi), Y = 2 c cos phi / (1 - sin phi) the uniaxial compressive
+// strength (phi = 0: Tresca, s_max - s_min <= 2c).
+void coulomb_constants(double c, double phi, double &n, double &y) {
+    const double f = radians(phi), s = std::sin(f);
+    n = (1.0 + s) / (1.0 - s);
+    y = 2.0 * c * std::cos(f) / (1.0 - s);
 }
 
 } // namespace
@@ -177,39 +375,18 @@ void vmisdp(FView<double> sig, FView<double> res, FView<double> vprop, double r,
 
 void tr2dtt(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p) {
     if (zero_stress(sig, res, 2)) return;
-    const double c = vprop(4), t = vprop(5);
-    double best = 0.0, value = 0.0;
-    // The origin is evaluated for its value only: Phi(0) = 0 is the start.
-    double origin = 0.0;
-    candidate(res, 0.0, 0.0);
-    font2t(res, sig, c, t, p, r, value, origin);
-    const double e = (2.0 * c - t) / p;
-    const double h = (sig(1) - t) / r, g = (sig(2) + e) / r;
-    if (-h <= g && g <= 0.0) {
-        candidate(res, h, g);
-        font2t(res, sig, c, t, p, r, value, best);
-    } else if (g <= h && h <= -g) {
-        candidate(res, (h - g) / 2.0, (g - h) / 2.0);
-        font2t(res, sig, c, t, p, r, value, best);
-    } else if (h >= 0.0 && g >= 0.0) {
-        candidate(res, h, 0.0);
-        font2t(res, sig, c, t, p, r, value, best);
-    }
-    const double h2 = (sig(1) + e) / r, g2 = (sig(2) - t) / r;
-    if (h2 <= 0.0 && g2 >= -h2) {
-        candidate(res, h2, g2);
-        font2t(res, sig, c, t, p, r, value, best);
-    } else if (g2 <= -h2 && g2 >= h2) {
-        candidate(res, (h2 - g2) / 2.0, (g2 - h2) / 2.0);
-        font2t(res, sig, c, t, p, r, value, best);
-    } else if (h2 >= 0.0 && g2 >= 0.0) {
-        candidate(res, 0.0, g2);
-        font2t(res, sig, c, t, p, r, value, best);
-    }
+    // |s1 - s2| <= 2c and s1, s2 <= t, whose support function is
+    // c (|a| + |b| - (a + b)) + t (a + b) on a + b >= 0.
+    Domain d;
+    d.n = 2;
+    d.face(1, -1, 0, 2.0 * vprop(4));
+    d.face(1, 0, 0, vprop(5));
+    d.ordered();
+    minimise_on(d, sig, res, r, p);
 }
 
 void trescp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p) {
-    plane_stress_ellipse(sig, res, vprop(4), r, p, 30, 1e-7);
+    coulcp(sig, res, vprop(4), 0.0, r, p);
 }
 
 void vmiscp(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p) {
@@ -218,104 +395,52 @@ void vmiscp(FView<double> sig, FView<double> res, FView<double> vprop, double r,
 
 void coulo1(FView<double> sig, FView<double> res, double c, double phi, double r, double p) {
     if (zero_stress(sig, res, 2)) return;
-    const double f = radians(phi);
-    const double s = std::sin(f), b = (1.0 - s) / (1.0 + s), n = 1.0 / b;
-    const double h = std::pow(c / std::tan(f), p) / p;
-    double q1 = (sig(1) - h) / r, q2 = (sig(2) - h) / r;
-    if (-q2 <= b * q1 && -q2 <= n * q1) {
-        // Inside the cone q1 + q2 >= s (|q1| + |q2|).
-    } else if (-q2 > n * q1 && q2 > b * q1) {
-        const double t = (q1 - n * q2) / (1.0 + n * n);
-        q1 = t;
-        q2 = -n * t;
-    } else if (-q2 > b * q1 && q2 < n * q1) {
-        const double t = (q1 - b * q2) / (1.0 + b * b);
-        q1 = t;
-        q2 = -b * t;
-    } else {
-        q1 = q2 = 0.0; // the apex
-    }
-    res(1) = std::max(q1, q2);
-    res(2) = std::min(q1, q2);
+    // In plane strain the in-plane values obey the criterion themselves
+    // (the out-of-plane stress can lie between them): N s1 - s2 <= Y.
+    double n = 0.0, y = 0.0;
+    coulomb_constants(c, phi, n, y);
+    Domain d;
+    d.n = 2;
+    d.face(n, -1, 0, y);
+    d.ordered();
+    minimise_on(d, sig, res, r, p);
+    if (res(2) > res(1)) std::swap(res(1), res(2)); // the larger first
+}
+
+void coulcp(FView<double> sig, FView<double> res, double c, double phi, double r, double p) {
+    if (zero_stress(sig, res, 2)) return;
+    // In plane stress the third principal value is 0: N max(s1, s2, 0) -
+    // min(s1, s2, 0) <= Y, a hexagon; for s1 >= s2 three of its faces.
+    double n = 0.0, y = 0.0;
+    coulomb_constants(c, phi, n, y);
+    Domain d;
+    d.n = 2;
+    d.face(n, -1, 0, y);
+    d.face(n, 0, 0, y);
+    d.face(0, -1, 0, y);
+    d.ordered();
+    minimise_on(d, sig, res, r, p);
 }
 
 void coulo3(FView<double> sig, FView<double> res, double c, double phi, double r, double p) {
     if (zero_stress(sig, res, 3)) return;
-    const double f = radians(phi);
-    const double s = std::sin(f), b = (1.0 - s) / (1.0 + s), n = 1.0 / b;
-    const double h = std::pow(c / std::tan(f), p) / p;
-    const double x1 = (sig(1) - h) / r, x2 = (sig(2) - h) / r, x3 = (sig(3) - h) / r;
-    if (x1 + x2 + x3 >= s * (std::fabs(x1) + std::fabs(x2) + std::fabs(x3))) {
-        res(1) = x1;
-        res(2) = x2;
-        res(3) = x3;
-        return;
-    }
-    struct Candidate {
-        bool plane;
-        double n1, n2, n3;
-        int s1, s2, s3;
-    };
-    const Candidate table[12] = {
-        {true, 1, n, 1, +1, -1, +1},   {true, 1, 1, b, -1, -1, +1},   {true, n, 1, 1, -1, +1, +1},
-        {true, 1, 1, n, +1, +1, -1},   {true, b, 1, 1, +1, -1, -1},   {true, 1, b, 1, -1, +1, -1},
-        {false, 1, -b, 0, +1, -1, +1}, {false, 0, -b, 1, +1, -1, +1}, {false, 1, 0, -n, -1, -1, +1},
-        {false, -b, 1, 0, -1, +1, +1}, {false, 0, 1, -b, +1, +1, -1}, {false, 1, 0, -b, +1, +1, -1},
-    };
-    for (const Candidate &k : table) {
-        if (k.plane)
-            projp1(res, k.n1, k.n2, k.n3, x1, x2, x3);
-        else
-            projdr(res, x1, x2, x3, k.n1, k.n2, k.n3);
-        if (signs(res, k.s1, k.s2, k.s3) && res(4) >= res(5) && res(5) >= res(6)) {
-            for (int32_t i = 1; i <= 3; ++i) res(i) = res(3 + i);
-            return;
-        }
-    }
-    for (int32_t i = 1; i <= 6; ++i) res(i) = 0.0;
+    double n = 0.0, y = 0.0;
+    coulomb_constants(c, phi, n, y);
+    Domain d;
+    d.n = 3;
+    d.face(n, 0, -1, y);
+    d.ordered();
+    minimise_on(d, sig, res, r, p);
 }
 
 void tresc3(FView<double> sig, FView<double> res, FView<double> vprop, double r, double p) {
     if (zero_stress(sig, res, 3)) return;
-    const double k = vprop(4), u = std::pow(k, p) / p;
-    double best = 0.0, value = 0.0;
-    struct Edge {
-        double n1, n2, n3;
-        int32_t a, b;      // the components tested (1-based)
-        bool a_positive;   // component a > 0 > component b, else a < 0 < b
-    };
-    struct Sextant {
-        int u1, u2, u3;    // +1: sigma_i + u, -1: sigma_i - u
-        int s1, s2, s3;    // signs required of the projection
-        Edge first, second;
-    };
-    const Sextant table[6] = {
-        {-1, +1, -1, +1, -1, +1, {-1, 1, 0, 1, 2, true}, {0, -1, 1, 2, 3, false}},
-        {+1, +1, -1, -1, -1, +1, {-1, 0, 1, 1, 3, false}, {0, -1, 1, 2, 3, false}},
-        {+1, -1, -1, -1, +1, +1, {-1, 1, 0, 1, 2, false}, {-1, 0, 1, 1, 3, false}},
-        {-1, -1, +1, +1, +1, -1, {-1, 0, 1, 1, 3, true}, {0, -1, 1, 2, 3, true}},
-        {-1, +1, +1, +1, -1, -1, {-1, 0, 1, 1, 3, true}, {-1, 1, 0, 1, 2, true}},
-        {+1, -1, +1, -1, +1, -1, {-1, 1, 0, 1, 2, false}, {0, 1, -1, 2, 3, true}},
-    };
-    const auto edge_holds = [&](const Edge &e) {
-        const double va = res(3 + e.a), vb = res(3 + e.b);
-        return e.a_positive ? (va > 0.0 && vb < 0.0) : (va < 0.0 && vb > 0.0);
-    };
-    for (const Sextant &q : table) {
-        const double x1 = (sig(1) + q.u1 * u) / r, x2 = (sig(2) + q.u2 * u) / r, x3 = (sig(3) + q.u3 * u) / r;
-        projpl(res, x1, x2, x3);
-        if (signs(res, q.s1, q.s2, q.s3)) {
-            font3(res, sig, k, p, r, value, best);
-            continue;
-        }
-        projdr(res, x1, x2, x3, q.first.n1, q.first.n2, q.first.n3);
-        if (edge_holds(q.first)) {
-            font3(res, sig, k, p, r, value, best);
-            continue;
-        }
-        projdr(res, x1, x2, x3, q.second.n1, q.second.n2, q.second.n3);
-        if (edge_holds(q.second)) font3(res, sig, k, p, r, value, best);
-    }
+    // The prism s1 - s3 <= 2k along the hydrostatic axis: q is deviatoric.
+    Domain d;
+    d.n = 3;
+    d.face(1, 0, -1, 2.0 * vprop(4));
+    d.ordered();
+    minimise_on(d, sig, res, r, p);
 }
 
 // ---------------------------------------------------------------- support functions
@@ -333,6 +458,20 @@ void apclb(FView<double> d, double c, double phi, double &pi) {
     } else {
         pi = c * s;
     }
+}
+
+void apclcp(FView<double> d, double c, double phi, double &pi) {
+    // The in-plane principal values of the xx, yy, xy block.
+    const double mean = 0.5 * (d(1) + d(5)), half = 0.5 * (d(1) - d(5));
+    const double radius = std::sqrt(half * half + d(4) * d(4));
+    const double d1 = mean + radius, d2 = mean - radius;
+    double n = 0.0, y = 0.0;
+    coulomb_constants(c, phi, n, y);
+    // The largest power over the corners of the plane-stress hexagon:
+    // (t, t), (t, 0), (0, t) with t = Y/N the tensile strength, (-Y, -Y),
+    // (-Y, 0), (0, -Y).
+    const double t = y / n;
+    pi = std::max({t * (d1 + d2), t * d1, t * d2, -y * (d1 + d2), -y * d1, -y * d2});
 }
 
 void aptrt(FView<double> d, FView<double> vprop, double &pi, int32_t active) {

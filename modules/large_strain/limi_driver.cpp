@@ -208,8 +208,10 @@ void lelimi(FView<double> vcorg, FView<double> vtrav, FView<double> vchyd, FView
                 const double theta = teta * M_PI / 180.0, s = std::sin(theta), t = std::tan(theta);
                 for (int32_t n = 1; n <= nnt; ++n) {
                     const double w = ndim == 2 ? hw + t * abscissa(n) : hw - t * abscissa(n);
+                    // v, the head of a flow along the slope: the water
+                    // height above the node is v - z = (w - z) cos^2(theta).
                     const double v = w - s * s * (w - elevation(n));
-                    vchyd(n) = v >= 0.0 ? v : 0.0;
+                    vchyd(n) = std::max(v - elevation(n), 0.0);
                 }
             } else if (m0 == 3) {
                 read_head_file(vtrav);
@@ -481,7 +483,9 @@ void applied_load(double coef) {
     const int32_t neq = reso.neq;
     for (int32_t i = 1; i <= neq; ++i) {
         double v = coef * vch(i, 1);
-        for (int32_t c = 2; c <= cchar.nchar; ++c) v += vch(i, c);
+        // Column 2 exists even with one load case: options PLI and PVV may
+        // load it.
+        for (int32_t c = 2; c <= std::max(cchar.nchar, 2); ++c) v += vch(i, c);
         vpj(i) = v;
     }
 }
@@ -545,7 +549,7 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
                model::ktype, model::kneq, kloce.view(), vcore.view(), flux.view(), vchyd.view(), vint.view(),
                vch.column(limi.iord), vfe.view(), body.view(), pvolf.view());
         calpvv(kinte2.view(), fint.unit2, kloce.view(), vcore.view(), vint.view(), vch.column(1), vch.column(2),
-               vfe.view(), vdeje.view(), vchyd.view(), jord.view(), jdej.view(), o.gamw);
+               vch.column(limi.iord), vfe.view(), vdeje.view(), vchyd.view(), jord.view(), jdej.view(), o.gamw);
     }
     fwrite(esexe.listing_unit, "(1X,'NCHAR = ',I0)", cchar.nchar);
     // Steps 11 and 12.

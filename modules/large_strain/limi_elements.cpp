@@ -164,8 +164,8 @@ void clreac(FView<double> vtrav, FView<double> vreac, int32_t ld) {
 }
 
 void calpvv(FView<int32_t> kinte, int32_t unit, FView<int32_t> kloce, FView<double> vcore, FView<double> vint,
-            FView<double> load1, FView<double> load2, FView<double> vfe, FView<double> vdeje, FView<double> vchyd,
-            FView<int32_t> jord, FView<int32_t> jdej, double gamw) {
+            FView<double> load1, FView<double> load2, FView<double> water, FView<double> vfe, FView<double> vdeje,
+            FView<double> vchyd, FView<int32_t> jord, FView<int32_t> jdej, double gamw) {
     const int32_t ndim = codl.ndim, nelt = elem.nelt, ngrpe = elem.ngrpe;
     typea.name = std::string(8, ' ');
     // The elements of each group in element order, found in one pass.
@@ -196,44 +196,52 @@ void calpvv(FView<int32_t> kinte, int32_t unit, FView<int32_t> kloce, FView<doub
                    codl.ndln, nnel, ndle);
             levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, kinte, unit, vint,
                    pint.lpint, npi);
-            // The pressure head of every node: its water head less its height.
-            if (jdej(g) != 0) {
+            // The water height above every node (option PLI stores it).
+            const bool buoyant = jdej(g) != 0 && (jord(g) == 1 || jord(g) == 2);
+            if (buoyant) {
                 int32_t k = 0;
                 for (int32_t s = model::kpnte(e); s < model::kpnte(e + 1); ++s) {
                     const int32_t n = model::knte(s);
                     if (n == 0) continue;
                     ++k;
-                    head[static_cast<std::size_t>(k - 1)] = vchyd(n) - vcore(int64_t(k - 1) * ndim + ndim);
+                    head[static_cast<std::size_t>(k - 1)] = vchyd(n);
                 }
             }
+            std::vector<char> submerged(static_cast<std::size_t>(npi) + 1, 0);
             for (int32_t j = 1; j <= npi; ++j) {
-                for (int32_t d = 1; d <= ndim; ++d) vdeje(int64_t(j - 1) * ndim + d) = 0.0;
-                double weight = -gamma;
-                if (jdej(g) != 0) {
-                    double h = 0.0;
-                    for (int32_t k = 1; k <= nnel; ++k)
-                        h += vint(npi + int64_t(j - 1) * nnel + k) * head[static_cast<std::size_t>(k - 1)];
-                    if (h > 0.0) weight = -(gamma - gamw);
-                }
-                vdeje(int64_t(j - 1) * ndim + ndim) = weight;
+                if (!buoyant) continue;
+                double h = 0.0;
+                for (int32_t k = 1; k <= nnel; ++k)
+                    h += vint(npi + int64_t(j - 1) * nnel + k) * head[static_cast<std::size_t>(k - 1)];
+                submerged[static_cast<std::size_t>(j)] = h > 0.0;
             }
-            // The integral of N^T b point by point (the body force of a
-            // point is constant over its own contribution).
-            for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
+            // The element vector of the vertical body force b(j) at the
+            // points (the body force of a point is constant over its own
+            // contribution), into vfe.
             std::vector<double> part(static_cast<std::size_t>(ndle));
             const int64_t shapes = npi, derivatives = npi + int64_t{npi} * nnel;
-            for (int32_t j = 1; j <= npi; ++j) {
-                foviso(FView<double>(part.data(), ndle), vcore, vint.at(j),
-                       vint.at(shapes + int64_t(j - 1) * nnel + 1),
-                       vint.at(derivatives + int64_t(j - 1) * ndim * nnel + 1), vdeje.at(int64_t(j - 1) * ndim + 1),
-                       ndle, ndim, ndim, 0, 0, nnel, 1);
-                for (int32_t k = 1; k <= ndle; ++k) vfe(k) += part[static_cast<std::size_t>(k - 1)];
-            }
-            for (int32_t k = 1; k <= ndle; ++k) {
-                const int32_t q = kloce(k);
-                if (q <= 0) continue;
-                if (jord(g) == 1) load1(q) += vfe(k);
-                if (jord(g) == 2) load2(q) += vfe(k);
+            const auto integrate = [&](const auto &b) {
+                for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
+                for (int32_t j = 1; j <= npi; ++j) {
+                    for (int32_t d = 1; d <= ndim; ++d) vdeje(int64_t(j - 1) * ndim + d) = 0.0;
+                    vdeje(int64_t(j - 1) * ndim + ndim) = b(j);
+                    foviso(FView<double>(part.data(), ndle), vcore, vint.at(j),
+                           vint.at(shapes + int64_t(j - 1) * nnel + 1),
+                           vint.at(derivatives + int64_t(j - 1) * ndim * nnel + 1),
+                           vdeje.at(int64_t(j - 1) * ndim + 1), ndle, ndim, ndim, 0, 0, nnel, 1);
+                    for (int32_t k = 1; k <= ndle; ++k) vfe(k) += part[static_cast<std::size_t>(k - 1)];
+                }
+            };
+            const auto add = [&](FView<double> into) {
+                for (int32_t k = 1; k <= ndle; ++k)
+                    if (kloce(k) > 0) into(kloce(k)) += vfe(k);
+            };
+            integrate([&](int32_t j) { return submerged[static_cast<std::size_t>(j)] ? -(gamma - gamw) : -gamma; });
+            if (jord(g) == 1) add(load1);
+            if (jord(g) == 2) add(load2);
+            if (buoyant) {
+                integrate([&](int32_t j) { return submerged[static_cast<std::size_t>(j)] ? -gamw : 0.0; });
+                add(water);
             }
         }
     }

@@ -145,14 +145,21 @@ void dirvip(FView<double> velocity, int32_t unit, FView<int32_t> kinte, double r
                 x = (trial[0] - sig[1]) / big_q;
                 y = trial[2] / big_q;
             }
+            // Plane stress takes the plane-stress domains (the hexagon of
+            // Mohr-Coulomb and Tresca, the von Mises ellipse), as the gauge.
+            const bool plane_stress = q.inat == 3;
             if (q.model == 12)
                 tr2dtt(s, r, q.w, ro, xp);
+            else if (q.model == 10 && q.w(5) > 0.0 && plane_stress)
+                coulcp(s, r, q.w(4), q.w(5), ro, xp);
             else if (q.model == 10 && q.w(5) > 0.0)
                 coulo1(s, r, q.w(4), q.w(5), ro, xp);
             else if (q.model == 10 && q.inat == 1)
                 tresdp(s, r, q.w, ro, xp);
             else if (q.model == 10)
                 trescp(s, r, q.w, ro, xp);
+            else if (q.model == 25 && plane_stress)
+                coulcp(s, r, cohesion, q.w(8), ro, xp);
             else if (q.model == 25)
                 coulo1(s, r, cohesion, q.w(8), ro, xp);
             else if (q.inat == 1)
@@ -222,12 +229,10 @@ void jaucom(FView<double> velocity, int32_t unit, FView<int32_t> kinte, FView<do
                 tensor[at(2, 2)] = d(2);
                 tensor[at(1, 2)] = tensor[at(2, 1)] = d(3);
                 // In plane stress the out-of-plane rate is free (sigma_zz =
-                // 0): the incompressible flow of the cohesive criteria,
-                // whose local step works on the plane-stress ellipse, has
-                // eps_zz = -(eps_xx + eps_yy); the Mohr-Coulomb groups keep
-                // the in-plane cone of their local step (eps_zz = 0).
-                const bool cohesive = q.model == 11 || (q.model == 10 && q.w(5) <= 0.0);
-                tensor[at(3, 3)] = q.inat == 3 ? (cohesive ? -(d(1) + d(2)) : 0.0) : d(4);
+                // 0): von Mises's incompressible flow has eps_zz = -(eps_xx
+                // + eps_yy); Mohr-Coulomb and Tresca take the support
+                // function of their plane-stress hexagon.
+                tensor[at(3, 3)] = q.inat == 3 ? (q.model == 11 ? -(d(1) + d(2)) : 0.0) : d(4);
             } else {
                 for (int32_t c = 4; c <= 6; ++c) d(c) *= 0.5;
                 tensor[at(1, 1)] = d(1);
@@ -238,10 +243,16 @@ void jaucom(FView<double> velocity, int32_t unit, FView<int32_t> kinte, FView<do
                 tensor[at(1, 3)] = tensor[at(3, 1)] = d(6);
             }
             double pi = 0.0;
-            if (q.model == 10)
+            const bool hexagon = ndim == 2 && q.inat == 3;
+            const double vertical = q.model == 25 ? vertical_at(vint.view(), vcore.view(), npi, nnel, j) : 0.0;
+            if (q.model == 10 && hexagon)
+                apclcp(l, q.w(4), std::max(q.w(5), 0.0), pi);
+            else if (q.model == 10)
                 apclb(l, q.w(4), q.w(5), pi);
+            else if (q.model == 25 && hexagon)
+                apclcp(l, q.w(6) + std::fabs(q.w(7) * vertical), q.w(8), pi);
             else if (q.model == 25)
-                apclb(l, q.w(6) + std::fabs(q.w(7) * vertical_at(vint.view(), vcore.view(), npi, nnel, j)), q.w(8), pi);
+                apclb(l, q.w(6) + std::fabs(q.w(7) * vertical), q.w(8), pi);
             else if (q.model == 11)
                 apmis(l, q.w, pi);
             else

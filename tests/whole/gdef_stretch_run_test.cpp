@@ -181,6 +181,43 @@ TEST(GdefStretchRun, TheSequentialResultsFileHoldsEachIncrement) {
     keep_on_failure(study);
 }
 
+// Local frames on the free nodes 5 and 9 (turned by 30 and -50 degrees)
+// change nothing on the global axes: the curve and the last increment's
+// displacements of the sequential file (on the global axes) are those of
+// the same model without them, under the small-strain, total and updated
+// formulations.
+TEST(GdefStretchRun, LocalFramesOnFreeNodesChangeNothing) {
+    for (int kf : {0, 1, 3}) {
+        SCOPED_TRACE(kf);
+        std::string plain = stretch(kf == 0 ? kElastic : kStiffBulk, {20.0}, gdef(0, 10, 2, kf, 10.0, 20.0));
+        plain.replace(0, 5, "EXEC\nGEFI\n1 0\n");
+        std::string framed = plain;
+        framed.insert(framed.find("COND\n1\n") + 7, "REP\n2\n5 9\n2\n30.\n-50.\n1 2\n");
+        const Study a = run_voran(plain), b = run_voran(framed);
+        ASSERT_EQ(a.exit_status, 0) << a.screen;
+        ASSERT_EQ(b.exit_status, 0) << b.screen;
+        const std::vector<Line> ca = curve(a.read("etude_calc.gnp")), cb = curve(b.read("etude_calc.gnp"));
+        ASSERT_GE(ca.size(), 2u);
+        ASSERT_EQ(ca.size(), cb.size());
+        for (size_t i = 0; i < ca.size(); ++i) {
+            EXPECT_NEAR(cb[i].d, ca[i].d, 1e-9) << i;
+            EXPECT_NEAR(cb[i].load, ca[i].load, 1e-6) << i;
+        }
+        const auto last_depla = [](const Study &s) {
+            const std::vector<std::string> records = records_of(s.read("etude_calc.resu"));
+            std::string u;
+            for (size_t i = 0; i + 2 < records.size(); ++i)
+                if (records[i].rfind("REAL*4    DEPLA", 0) == 0) u = records[i + 2];
+            return u;
+        };
+        const std::string ua = last_depla(a), ub = last_depla(b);
+        ASSERT_EQ(ua.size(), 18u * 4u);
+        ASSERT_EQ(ub.size(), ua.size());
+        for (size_t k = 0; k < 18; ++k) EXPECT_NEAR(float32_be(ub, k), float32_be(ua, k), 1e-6) << k;
+        keep_on_failure(b);
+    }
+}
+
 // NORM 0: every attempt fails at once and the arc length is halved until
 // it falls below ARCMIN; the module ends with its end steps, the run with
 // message 200.

@@ -218,6 +218,21 @@ TEST(GtepRun, InadmissibleDataStopsBeforeTheFirstStep) {
     }
 }
 
+// The large-strain solids turn no local frame: a node with one (the centre
+// node, turned by 30 degrees) is refused before the first step, naming the
+// group; the same block without it follows the stretch (the test above).
+TEST(GtepRun, ALocalFrameOnASolidIsRefused) {
+    Block b;
+    std::string data = b.data(kStretch);
+    data.insert(data.find("COND\n1\nIMP\n") + 7, "REP\n1\n5\n1\n30.\n1\n");
+    const Study s = run_voran(data);
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), " 1001\n") << s.screen;
+    EXPECT_NE(s.screen.find("REP (NOEUD)"), std::string::npos) << s.screen;
+    EXPECT_EQ(s.screen.find("Pas de Temps"), std::string::npos) << s.screen;
+    keep_on_failure(s);
+}
+
 // A force above the limit of the block (2800 / e = 1030.06 per unit
 // height) has no equilibrium: the run stops with a message and a non-zero
 // exit status.

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -191,22 +192,27 @@ TEST(LimiSquare, NoExponentMakesNoIteration) {
 
 // The square's own weight as the load multiplied by COEF (unit weight 1,
 // no pressure on top): the uniform flow u = a (x, -y) balances 2c a
-// against COEF b a / 2 for a net downward body force b, so COEF = 4c / b.
-// The weight of option PVV equals that of a POI load case; the water of
-// option PLI (H0 = 2 over the whole square) adds the upward force GAMW of
-// the heads' gradient to the same vector, and JDEJ 1 also lightens the
-// weight by GAMW.
+// against (COEF b1 + b2) a / 2 for the net downward body forces b1 of load
+// case 1 and b2 of load case 2, so COEF b1 + b2 = 4c.  The weight of
+// option PVV equals that of a POI load case.  Under water (H0 = 2 over the
+// whole square) the block weighs gamma' = 1 - GAMW once: through the
+// gradient of the water heights of option PLI (JDEJ 0), or through its
+// weight (JDEJ 1), whichever load case receives the water; a level table
+// of M0 = 2 is the same water as M0 = 1.
 TEST(LimiSquare, SelfWeightOfOptionPvvAndTheWaterOfOptionPli) {
     struct Case {
         const char *name, *load, *options;
-        double net;
+        double limit;
     };
     const std::string none = "CHAR\n1\nPUR\n2 2\n7 8 8 9\n0.\n";
     const std::vector<Case> cases = {
-        {"POI load case", "CHAR\n1\nPOI\n", "", 1.0},
-        {"PVV weight", none.c_str(), "PLI\n1 1\n-1. 0.\nPVV\n1\n0\n", 1.0},
-        {"PVV weight and water", none.c_str(), "PLI\n1 1\n2. 0.5\nPVV\n1\n0\n", 0.5},
-        {"PVV buoyant weight and water", none.c_str(), "PLI\n1 1\n2. 0.25\nPVV\n1\n1\n", 0.5},
+        {"POI load case", "CHAR\n1\nPOI\n", "", 4.0},
+        {"PVV weight", none.c_str(), "PLI\n1 1\n-1. 0.\nPVV\n1\n0\n", 4.0},
+        {"PVV weight and water", none.c_str(), "PLI\n1 1\n2. 0.5\nPVV\n1\n0\n", 4.0 / 0.5},
+        {"PVV buoyant weight and water", none.c_str(), "PLI\n1 1\n2. 0.25\nPVV\n1\n1\n", 4.0 / 0.75},
+        {"PVV buoyant weight, water in case 2", none.c_str(), "PLI\n2 1\n2. 0.25\nPVV\n1\n1\n", 4.0 / 0.75},
+        {"PVV weight, water in case 2", none.c_str(), "PLI\n2 1\n2. 0.25\nPVV\n1\n0\n", 4.0 + 0.25},
+        {"PVV weight and a level table", none.c_str(), "PLI\n1 2\n2. 0. 0.25\nPVV\n1\n0\n", 4.0 / 0.75},
     };
     std::vector<double> finals;
     for (const Case &c : cases) {
@@ -220,10 +226,65 @@ TEST(LimiSquare, SelfWeightOfOptionPvvAndTheWaterOfOptionPli) {
         const Study s = run_voran(data);
         ASSERT_EQ(s.exit_status, 0) << s.screen;
         finals.push_back(final_value(s.read("etude_calc.list")));
-        EXPECT_NEAR(finals.back(), 4.0 / c.net, 0.02 * 4.0 / c.net) << s.screen;
+        EXPECT_NEAR(finals.back(), c.limit, 0.02 * c.limit) << s.screen;
         keep_on_failure(s);
     }
     EXPECT_EQ(finals[0], finals[1]);
+}
+
+// A confined block: the square pressed on top by COEF times the pressure
+// `top` (load case 1) and on its side x = 1 by a fixed pressure `side`
+// (load case 2), between smooth rollers.  Its limit is the closed form of
+// each criterion: in plane strain Tresca and von Mises (k = c) give p + 2c,
+// Mohr-Coulomb K_p p + 2c sqrt(K_p) with K_p = (1 + sin phi)/(1 - sin
+// phi); in plane stress (sigma_zz = 0 the largest stress) Mohr-Coulomb
+// gives its compressive strength 2c sqrt(K_p) whatever the side pressure.
+// c, both pressures and RO scaled by 10, 10 and 100 give the same limit.
+struct Block {
+    const char *name, *material;
+    double c, side, xp, limit;
+};
+
+std::string confined_block(const Block &b, double scale) {
+    std::string data = square("LIMI\n1\n300\n" + std::to_string(scale * scale) + " 20\n1 " + std::to_string(b.xp) +
+                              "\n2 0.5 9. 0.01\n1\n");
+    const auto change = [&data](const std::string &from, const std::string &to) {
+        data.replace(data.find(from), from.size(), to);
+    };
+    char material[128];
+    std::snprintf(material, sizeof material, b.material, scale * b.c);
+    change("10 1 0. 1000. 0.3 1. 0. 0.", material);
+    char loads[160];
+    std::snprintf(loads, sizeof loads, "CHAR\n1\nPUR\n2 2\n7 8 8 9\n%.17g\nCHAR\n1\nPUR\n2 2\n9 6 6 3\n%.17g\n", scale,
+                  scale * b.side);
+    change("CHAR\n1\nPUR\n2 2\n7 8 8 9\n1.\n", loads);
+    return data;
+}
+
+TEST(LimiBlock, ClosedFormLimitsOfTheCriteriaForEveryIndexScaleFree) {
+    const double kp = 3.0, root = std::sqrt(3.0); // phi = 30 degrees
+    const std::vector<Block> blocks = {
+        {"Tresca XP 1.5", "10 1 0. 1000. 0.3 %.17g 0. 0.", 1, 0.5, 1.5, 2.5},
+        {"Tresca XP 2", "10 1 0. 1000. 0.3 %.17g 0. 0.", 1, 0.5, 2.0, 2.5},
+        {"von Mises XP 1.5", "11 1 0. 1000. 0.3 %.17g 0. 0.", 1, 0.5, 1.5, 2.5},
+        {"von Mises XP 2", "11 1 0. 1000. 0.3 %.17g 0. 0.", 1, 0.5, 2.0, 2.5},
+        {"Mohr-Coulomb XP 1.5", "10 1 0. 1000. 0.3 %.17g 30. 0.", 1, 0.5, 1.5, kp * 0.5 + 2 * root},
+        {"Mohr-Coulomb XP 2", "10 1 0. 1000. 0.3 %.17g 30. 0.", 1, 0.5, 2.0, kp * 0.5 + 2 * root},
+        {"Mohr-Coulomb plane stress", "10 3 0. 1000. 0.3 %.17g 30. 0. 1.", 1, 0.5, 1.5, 2 * root},
+    };
+    for (const Block &b : blocks) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran(confined_block(b, 1.0));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const double value = final_value(s.read("etude_calc.list"));
+        EXPECT_NEAR(value, b.limit, 0.03 * b.limit) << s.screen;
+        keep_on_failure(s);
+        if (std::string(b.name).find("XP 1.5") == std::string::npos) continue;
+        const Study scaled = run_voran(confined_block(b, 10.0));
+        ASSERT_EQ(scaled.exit_status, 0) << scaled.screen;
+        EXPECT_NEAR(final_value(scaled.read("etude_calc.list")), value, 1e-6 * value) << scaled.screen;
+        keep_on_failure(scaled);
+    }
 }
 
 // A quarter of a thick ring under a unit internal pressure: the limit

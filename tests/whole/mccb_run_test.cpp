@@ -514,6 +514,43 @@ TEST(MccbRun, StorageSwitchesAndTestRun) {
 // Refusals when the records are read: no THH, ITHH 2, NPAS 0, a dataset
 // larger than its buffer (status 1001), a header or a time list that
 // cannot be read (status 1000 through the read-error stop).
+// What the solid elements of MCCB do not compute is refused before the
+// first step, naming the group: a 2D group in plane stress, and a node with
+// a local frame (turned by 30 degrees in 2D, by 30 and 20 in 3D) in a 2D or
+// a 3D group; the same models without them run (the tests above).
+TEST(MccbRun, RefusesPlaneStressAndLocalFramesOfItsSolids) {
+    const auto square = [](int inat, const std::string &frame) {
+        std::string held = supports({{1, 1}, {4, 1}, {1, 2}, {2, 2}});
+        held.insert(held.find("IMP\n"), frame);
+        return "EXEC\nCOOR\n1 0\n4 2\n0. 0.\n1. 0.\n1. 1.\n0. 1.\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\n"
+               "square\n" + model58("58 " + std::to_string(inat)) + held + "GEFI\n1 0\nMCCB\n" +
+               mccb_records(3, 1.0, kConstantFields) + "STOP\n";
+    };
+    const Cube cube(1);
+    std::string framed_cube = cube.data(mccb_records(3, 1.0, kConstantFields));
+    framed_cube.insert(framed_cube.find("COND\n1\n") + 7, "REP\n1\n" + std::to_string(cube.node_at(1, 1, 1)) +
+                                                              "\n1\n30. 20.\n1\n");
+    struct Case {
+        const char *name;
+        std::string data, named;
+    };
+    const std::vector<Case> cases = {
+        {"plane stress", square(3, ""), "INAT"},
+        {"frame in 2D", square(1, "REP\n1\n3\n1\n30.\n1\n"), "REP (NOEUD)"},
+        {"frame in 3D", framed_cube, "REP (NOEUD)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Study s = run_voran(c.data);
+        EXPECT_EQ(s.exit_status, 1) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg"), " 1001\n") << s.screen;
+        EXPECT_NE(s.screen.find(c.named), std::string::npos) << s.screen;
+        EXPECT_NE(s.screen.find("      1"), std::string::npos) << s.screen;
+        EXPECT_EQ(s.screen.find("calling module STOP"), std::string::npos) << s.screen;
+        keep_on_failure(s);
+    }
+}
+
 TEST(MccbRun, RefusesWhatItCannotRun) {
     const Cube c(1);
     struct Case {

@@ -2,7 +2,9 @@
 // storage plan and work files) and the option reader.
 #include "modules/concrete/early_age/mccb.hpp"
 
+#include "families/solids/solids.hpp"
 #include "fe/element_helpers.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/print_helpers.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
@@ -285,6 +287,25 @@ void lemccb(int32_t npas, int32_t ncond, MccbOptions &options) {
     }
 }
 
+namespace {
+
+// The solid element routines of MCCB compute plane strain and axisymmetry
+// (no plane stress) and turn no local frame: such groups are refused
+// before the first step.
+void check_solid_groups() {
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        const int64_t ki = int64_t(g - 1) * elem.ncg;
+        if (codl.ndim != 2 || model::kprop(ki + elem.ncg - 1) == 0 || model::kprop(ki + 2) != 3) continue;
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(e), ifam, ierr);
+        if (ierr == 0 && ifam == 1) refuse_group_value(kDriver, g, "INAT", 3);
+    }
+    refuse_framed_solid_groups(kDriver);
+}
+
+} // namespace
+
 void blmccb() {
     // The solver of this module is its own; the modules after it find the
     // one they left.
@@ -299,6 +320,7 @@ void blmccb() {
     read_values(kHeader, "NPAS", npas);
     if (npas < 1) ervali(kDriver, "NPAS", npas);
     const int32_t ncond = std::max(condt.nset, 1);
+    check_solid_groups();
     look_ahead_for_mul_lines("MCCB", kDriver, "IGND,IIO");
 
     MccbOptions options;

@@ -86,6 +86,12 @@ void compute_element(int32_t e, FArray<double> &vcorg, FArray<int32_t> &knte, FA
     call_element(c, routine, e, nnel, ndle, type, npi, icod);
 }
 
+// An inactive group (its activity word, integer NCG - 1, is 0) takes no
+// part in the assembly or the results, as in the other modules.
+bool inactive(int32_t e, const FArray<int32_t> &kpgre, const FArray<int32_t> &kprop) {
+    return kprop(int64_t(kpgre(e) - 1) * elem.ncg + elem.ncg - 1) == 0;
+}
+
 } // namespace
 
 void assemb(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
@@ -115,6 +121,7 @@ void assemb(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         for (int32_t e = 1; e <= nelt; ++e) {
             const int32_t elo = knemm(2 * e - 1), ehi = knemm(2 * e);
             if (!((hi2 >= elo && ehi >= lo1) || (q == 1 && cond.nclnz != 0))) continue;
+            if (inactive(e, kpgre, kprop)) continue;
             int32_t ndle = 0;
             int64_t lke = 0;
             compute_element(e, vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, krepn, vrepv, kneq, kinte, vum,
@@ -186,7 +193,8 @@ void exdimp(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<in
                 conditions_file_unreadable();
             cond.nclt = set.nclt;
             cond.nclnz = set.nclnz;
-            cond.nrep = set.nrep;
+            // cond word 4 stays the model's frame count: the set's own
+            // frame records are passed over by the reader.
             for (int32_t j = 1; j <= set.nclt; ++j) {
                 const int32_t eq = set.dofs[static_cast<std::size_t>(j - 1)];
                 if (eq < 1 || eq > neq) conditions_file_unreadable();
@@ -262,6 +270,10 @@ void contrend(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpn
     // No element matrix or vector in the result pass.
     const ElementArrays arrays{kloce, vcore, FView<double>(), FView<double>(), vdle, vint, vcone, vnoli};
     for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if (inactive(e, kpgre, kprop)) {
+            for (int64_t i = 1; i <= n; ++i) vcoel((e - 1) * n + i) = 0.0;
+            continue;
+        }
         int32_t ndle = 0;
         int64_t lke = 0;
         compute_element(e, vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, krepn, vrepv, kneq, kinte, vum,

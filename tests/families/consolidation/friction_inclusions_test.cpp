@@ -8,6 +8,7 @@
 // bending part and its own forces.
 #include "families/consolidation/friction_inclusions.hpp"
 #include "fe/family_routines.hpp"
+#include "fe/local_frames.hpp"
 
 #include "kernel/fortio/format.hpp"
 #include "records/fe.hpp"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -401,6 +403,79 @@ TEST_F(FrictionElements, NodalFrameTurnsOnlyTheNodesDisplacements) {
             EXPECT_TRUE(changed);
         }
     }
+}
+
+// A 3D beam with friction (KWT2) whose second node has a frame turned by
+// (30, 20): its values given in that frame, displacements and rotations
+// alike, give the beam forces of the same values on the global axes
+// (code 7), and its residual forces (code 50, tangent method) are the
+// global ones turned into the frame, the slips as they are.
+TEST_F(FrictionElements, SpaceBeamWithFrictionTurnsRotationsAtFrameNodes) {
+    const double e = 2000.0, l = 2.0;
+    const FArray<double> global{1e-3, 2e-3, -1e-3, 3e-4, -2e-4, 1e-4, 2e-4,
+                                -2e-3, 5e-4, 1.5e-3, -4e-4, 6e-4, 2e-4, -3e-4};
+    const auto setup = [&](int32_t frames) {
+        kprop.fill(0);
+        kprop(1) = 1;
+        kprop(2) = 1;
+        kprop(elem.ncg - 1) = 1;
+        vprop.fill(0.0);
+        const std::vector<double> slots{4, 0, 0, 0.0, e, 0.0, 0.0, 1, 0.0};
+        for (std::size_t k = 0; k < slots.size(); ++k) vprop(int64_t(k) + 1) = slots[k];
+        const std::vector<double> section{0.1, 0.0, 0.0, 0.02, 0.5, 0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+        for (std::size_t k = 0; k < section.size(); ++k) vprop(elem.ncm + 1 + int64_t(k)) = section[k];
+        element("KWT2", {0.0, 0.0, 0.0, l, 0.0, 0.0}, 3);
+        c.nrep = frames;
+        krep(1) = 2;
+        vrep(1) = 30.0 * std::numbers::pi / 180.0;
+        vrep(2) = 20.0 * std::numbers::pi / 180.0;
+        c.krep = krep.view();
+        c.vrep = vrep.view();
+        plas.imet = 2;
+    };
+    // R has the frame's axes as columns: local = R^T global at node 2.
+    FArray<double> r(9);
+    calp(r.view(), 30.0 * std::numbers::pi / 180.0, -20.0 * std::numbers::pi / 180.0, 3);
+    const auto to_frame = [&](const FArray<double> &g) {
+        FArray<double> v = g;
+        for (int64_t first : {8, 11})
+            for (int32_t i = 1; i <= 3; ++i) {
+                double sum = 0.0;
+                for (int32_t k = 1; k <= 3; ++k) sum += r(k + 3 * (i - 1)) * g(first + k - 1);
+                v(first + i - 1) = sum;
+            }
+        return v;
+    };
+    std::vector<double> forces, residual;
+    for (int32_t frames : {0, 1}) {
+        SCOPED_TRACE(frames);
+        setup(frames);
+        const FArray<double> values = frames == 0 ? global : to_frame(global);
+        for (int32_t k = 1; k <= m; ++k) vdle(k) = values(k);
+        vpts.fill(0.0);
+        run(7);
+        for (int32_t p = 1; p <= 18; ++p) {
+            if (frames == 0) forces.push_back(vpts(p));
+            else EXPECT_NEAR(vpts(p), forces[std::size_t(p - 1)], 1e-9 * (1.0 + std::fabs(forces[std::size_t(p - 1)]))) << p;
+        }
+        for (int32_t k = 1; k <= m; ++k) vdle(k) = values(k);
+        vfe.fill(0.0);
+        vlong.fill(0.0);
+        run(50);
+        FArray<double> f(m);
+        for (int32_t k = 1; k <= m; ++k) f(k) = vfe(k);
+        if (frames == 0) {
+            const FArray<double> turned = to_frame(f);
+            for (int32_t k = 1; k <= m; ++k) residual.push_back(turned(k));
+        } else {
+            for (int32_t k = 1; k <= m; ++k)
+                EXPECT_NEAR(f(k), residual[std::size_t(k - 1)], 1e-9 * (1.0 + std::fabs(residual[std::size_t(k - 1)])))
+                    << k;
+        }
+    }
+    double size = 0.0;
+    for (double v : forces) size = std::max(size, std::fabs(v));
+    EXPECT_GT(size, 1e-3);
 }
 
 class FrictionPrinters : public testing::ModelSandbox, public testing::PrinterWork {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -70,7 +71,9 @@ TEST(LimiMinimisers, ClosedFormsAndEdgeCases) {
          {0.08578643762690485, -0.08578643762690485}, 1e-12},
         // r q + m (2 q1 + q2, q1 + 2 q2) = sigma with m = 2 for p = 2, k = 1.
         {"vmiscp p = 2", by_group(vmiscp, 1, 0, 1, 2), {3, -1}, {17.0 / 21, -11.0 / 21}, 1e-10},
-        {"trescp p = 2", by_group(trescp, 1, 0, 1, 2), {3, -1}, {17.0 / 21, -11.0 / 21}, 1e-7},
+        // Tresca's plane-stress hexagon, here on its face s1 - s2 = 2k as in
+        // plane strain: Phi(a) = (2a)^2 / 2 + a^2 - 4a, a = 2/3.
+        {"trescp p = 2", by_group(trescp, 1, 0, 1, 2), {3, -1}, {2.0 / 3, -2.0 / 3}, 1e-12},
         // Projection of (2 - H, -3 - H) on the edge q2 = -q1 / 3.
         {"coulo1 on an edge", coulo1_, {2, -3}, {1.6607695, -0.5535898}, 1e-7},
         {"coulo1 inside the cone, larger first", coulo1_, {4, 5}, {5 - kH30, 4 - kH30}, 1e-12},
@@ -101,10 +104,10 @@ TEST(LimiMinimisers, ClosedFormsAndEdgeCases) {
     }
 }
 
-// The two scalar Newton iterations stop at their step limits: from
-// sigma = (1e4, 0) with p = 4 the iteration on m never meets either
-// tolerance, and each routine returns q of its last iterate, the 30th for
-// trescp and the 50th for vmiscp (the sequence written out here).
+// The scalar Newton iteration of vmiscp stops at its step limit: from
+// sigma = (1e4, 0) with p = 4 the iteration on m never meets the
+// tolerance, and it returns q of its 50th iterate (the sequence written
+// out here).
 TEST(LimiMinimisers, NewtonStepLimits) {
     const double k = 1, r = 1, p = 4, s1 = 1e4, s2 = 0;
     const double a = std::pow(2 * k, p), s = p / 2 - 1, c = 0.5 * a * std::pow(0.25, s);
@@ -121,14 +124,149 @@ TEST(LimiMinimisers, NewtonStepLimits) {
     }
     const auto q1 = [&](double x) { return ((d + sum) * r + (sum + 3 * d) * x) / (2 * (r + x) * (3 * x + r)); };
     std::vector<double> sigma{s1, s2};
-    Record t, v;
+    Record v;
     FArray<double> w = strengths(k);
-    trescp(FView<double>(sigma.data(), 2), t.view(), w.view(), r, p);
     vmiscp(FView<double>(sigma.data(), 2), v.view(), w.view(), r, p);
-    EXPECT_NEAR(t.v[0], q1(m[30]), 1e-9 * std::fabs(q1(m[30])));
     EXPECT_NEAR(v.v[0], q1(m[50]), 1e-9 * std::fabs(q1(m[50])));
-    EXPECT_GT(std::fabs(q1(m[30]) - q1(m[31])), 1e-3 * std::fabs(q1(m[30])));
     EXPECT_GT(std::fabs(q1(m[50]) - q1(m[51])), 1e-3 * std::fabs(q1(m[50])));
+}
+
+// ---------------------------------------------------------------------------
+// Every polyhedral minimiser against a direct numerical minimisation of
+// Phi at one point, for p = 1, 1.5 and 2.5: pi is written here from the
+// criterion itself (with an exact penalty outside its cone), and Phi is
+// minimised by nested golden sections.
+
+using Dissipation = std::function<double(const std::vector<double> &)>;
+constexpr double kInf = 1e300;
+
+double phi_of(const Dissipation &pi, const std::vector<double> &q, const std::vector<double> &s, double r,
+              double p) {
+    const double d = pi(q);
+    if (d >= kInf) return kInf;
+    double v = std::pow(d, p) / p;
+    for (std::size_t i = 0; i < q.size(); ++i) v += 0.5 * r * q[i] * q[i] - s[i] * q[i];
+    return v;
+}
+
+// The minimum of a convex f over the box |q_i| <= b by nested golden
+// sections: the least value over the inner coordinates is convex in the
+// outer one.
+double golden(const std::function<double(double)> &g, double lo, double hi, double &at) {
+    const double k = 0.5 * (std::sqrt(5.0) - 1.0);
+    double a = hi - k * (hi - lo), b = lo + k * (hi - lo), ga = g(a), gb = g(b);
+    for (int it = 0; it < 72; ++it) {
+        if (ga <= gb) {
+            hi = b, b = a, gb = ga, a = hi - k * (hi - lo), ga = g(a);
+        } else {
+            lo = a, a = b, ga = gb, b = lo + k * (hi - lo), gb = g(b);
+        }
+    }
+    at = 0.5 * (lo + hi);
+    return g(at);
+}
+
+std::vector<double> direct_minimum(const std::function<double(const std::vector<double> &)> &f, std::size_t n,
+                                   double bound) {
+    std::vector<double> x(n, 0.0);
+    std::function<double(std::size_t)> level = [&](std::size_t i) -> double {
+        if (i == n) return f(x);
+        double at = 0.0;
+        const auto g = [&](double v) {
+            x[i] = v;
+            return level(i + 1);
+        };
+        golden(g, -bound, bound, at);
+        x[i] = at;
+        return level(i + 1);
+    };
+    level(0);
+    return x;
+}
+
+struct Numerical {
+    std::string name;
+    Minimiser run;
+    Dissipation pi;
+    std::vector<double> sigma;
+    bool deviatoric = false; // q on q1 + q2 + q3 = 0
+};
+
+double mc_cone(const std::vector<double> &q, double c, double phi) {
+    const double f = phi * 3.141592653589793 / 180.0;
+    double t = 0.0, s = 0.0;
+    for (double v : q) t += v, s += std::fabs(v);
+    // Outside the cone an exact penalty on the distance to it.
+    return c * std::cos(f) / std::sin(f) * t + 1e3 * std::max(std::sin(f) * s - t, 0.0);
+}
+
+// The plane-stress Mohr-Coulomb domain, |s1 - s2| and the two values
+// against 0 as the third: its support function is the largest power over
+// the six corners (tensile strength t, compressive strength y).
+double mc_plane_stress(const std::vector<double> &q, double c, double phi) {
+    const double f = phi * 3.141592653589793 / 180.0, s = std::sin(f);
+    const double y = 2 * c * std::cos(f) / (1 - s), t = 2 * c * std::cos(f) / (1 + s);
+    const double corners[6][2] = {{t, t}, {t, 0}, {0, t}, {-y, -y}, {-y, 0}, {0, -y}};
+    double best = 0.0;
+    for (const auto &k : corners) best = std::max(best, k[0] * q[0] + k[1] * q[1]);
+    return best;
+}
+
+TEST(LimiMinimisers, AgainstADirectMinimisationForEveryIndex) {
+    const Dissipation cone2 = [](const std::vector<double> &q) { return mc_cone(q, 1, 30); };
+    const Dissipation cone3 = cone2;
+    const Dissipation hexagon = [](const std::vector<double> &q) { return mc_plane_stress(q, 1, 30); };
+    const Dissipation tresca_hexagon = [](const std::vector<double> &q) { return mc_plane_stress(q, 1.2, 0); };
+    const Dissipation tresca3 = [](const std::vector<double> &q) {
+        return 1.2 * (std::fabs(q[0]) + std::fabs(q[1]) + std::fabs(q[2]));
+    };
+    const Dissipation cutoff = [](const std::vector<double> &q) {
+        const double a = q[0], b = q[1];
+        return 1.0 * (std::fabs(a) + std::fabs(b) - (a + b)) + 0.5 * (a + b) + 1e3 * std::max(-(a + b), 0.0);
+    };
+    for (const double p : {1.0, 1.5, 2.5}) {
+        const double r = 0.7;
+        const std::vector<Numerical> cases = {
+            {"coulo1 edge", by_angle(coulo1, 1, 30, r, p), cone2, {2, -3}},
+            {"coulo1 compression", by_angle(coulo1, 1, 30, r, p), cone2, {-1, -9}},
+            {"coulo1 tension", by_angle(coulo1, 1, 30, r, p), cone2, {4, 3.5}},
+            {"coulcp shear", by_angle(coulcp, 1, 30, r, p), hexagon, {2, -3}},
+            {"coulcp compression", by_angle(coulcp, 1, 30, r, p), hexagon, {-1, -9}},
+            {"coulcp tension", by_angle(coulcp, 1, 30, r, p), hexagon, {4, 3.5}},
+            {"trescp", by_group(trescp, 1.2, 0, r, p), tresca_hexagon, {3, -1}},
+            {"trescp compression", by_group(trescp, 1.2, 0, r, p), tresca_hexagon, {-1, -4}},
+            {"coulo3 facet", by_angle(coulo3, 1, 30, r, p), cone3, {2, -1, -5}},
+            {"coulo3 edge", by_angle(coulo3, 1, 30, r, p), cone3, {1, 1, -7}},
+            {"coulo3 compression", by_angle(coulo3, 1, 30, r, p), cone3, {-1, -2, -9}},
+            {"tresc3", by_group(tresc3, 1.2, 0, r, p), tresca3, {3, 0, -1}, true},
+            {"tresc3 edge", by_group(tresc3, 1.2, 0, r, p), tresca3, {4, 3.9, -2}, true},
+            {"tr2dtt shear", by_group(tr2dtt, 1, 0.5, r, p), cutoff, {3, -1}},
+            {"tr2dtt tension", by_group(tr2dtt, 1, 0.5, r, p), cutoff, {2, 1.5}},
+            {"tr2dtt compression", by_group(tr2dtt, 1, 0.5, r, p), cutoff, {0.2, -2.5}},
+        };
+        for (const Numerical &c : cases) {
+            SCOPED_TRACE(c.name + ", p = " + std::to_string(p));
+            const std::size_t n = c.sigma.size();
+            Record rec;
+            std::vector<double> s = c.sigma;
+            c.run(FView<double>(s.data(), int64_t(n)), rec.view());
+            const std::vector<double> got(rec.v, rec.v + n);
+            // The deviatoric plane of Tresca in 3D by two coordinates.
+            const auto lift = [&](const std::vector<double> &u) {
+                if (!c.deviatoric) return u;
+                const double a = 1 / std::sqrt(2.0), b = 1 / std::sqrt(6.0);
+                return std::vector<double>{a * u[0] + b * u[1], -a * u[0] + b * u[1], -2 * b * u[1]};
+            };
+            const auto f = [&](const std::vector<double> &u) { return phi_of(c.pi, lift(u), c.sigma, r, p); };
+            double bound = 1.0;
+            for (double v : c.sigma) bound += 2.0 * std::fabs(v) / r;
+            const std::vector<double> u = direct_minimum(f, c.deviatoric ? 2 : n, bound);
+            const std::vector<double> want = lift(u);
+            const double value = phi_of(c.pi, got, c.sigma, r, p), direct = f(u);
+            EXPECT_LE(value, direct + 1e-9);
+            for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << "q" << i + 1;
+        }
+    }
 }
 
 TEST(LimiSupportFunctions, HandValues) {
@@ -151,6 +289,18 @@ TEST(LimiSupportFunctions, HandValues) {
     FArray<double> o = tensor(1, -2, 0);
     apclb(o.view(), 1, 30, pi);
     EXPECT_NEAR(pi, 1.0 * (std::sqrt(3.0) - 125) / 1.5 + 125 * 4, 1e-10);
+    // The plane-stress hexagon: phi = 0 gives c (|d1| + |d2| + |d1 + d2|)
+    // whatever the zz entry; a biaxial stretch gives 2 t, t = 2c cos phi /
+    // (1 + sin phi); a shear xy = 1 has the in-plane values (1, -1).
+    apclcp(d.view(), 3, 0, pi);
+    EXPECT_NEAR(pi, 3 * (0.5 + 2 + 1.5), 1e-12);
+    FArray<double> biaxial = tensor(1, 1, 7);
+    apclcp(biaxial.view(), 1, 30, pi);
+    EXPECT_NEAR(pi, 2 * std::sqrt(3.0) / 1.5, 1e-12);
+    FArray<double> shear = tensor(0, 0, 0);
+    shear(4) = shear(2) = 1;
+    apclcp(shear.view(), 1, 30, pi);
+    EXPECT_NEAR(pi, std::sqrt(3.0) / 0.5, 1e-12); // the compressive corner (0, -Y)
     FArray<double> s = tensor(1, -1, 0), w = strengths(1.5, 0.25);
     apmis(s.view(), w.view(), pi);
     EXPECT_NEAR(pi, 2 * 1.5, 1e-12);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace voran::testing {
@@ -100,13 +102,17 @@ TEST_F(LimiElements, LoadsOfThePrescribedDegreesOfFreedom) {
     EXPECT_EQ(stored, 3);
 }
 
-// Self weight of the two stacked squares, gamma = 20, a water head of 1 at
-// every node, gamma_w = 10: the lower square lies below the water table.
+// Self weight of the two stacked squares (group 1 below, group 2 above),
+// gamma = 20, gamma_w = 10, water up to the top of the lower square (the
+// water height 1 - y where positive) or over both (height 1 at every
+// node).  A buoyant group (jdej 1) weighs gamma - gamma_w under water in
+// its load vector, and the water's vector gets gamma_w downwards there, the
+// buoyancy that its gradient holds.
 TEST_F(LimiElements, SelfWeightWithBuoyancy) {
     read_model(true);
     material(1, 11, 1, {20, 1000, 0.3, 1});
     material(2, 11, 1, {20, 1000, 0.3, 1});
-    FArray<double> load1(reso.neq), load2(reso.neq), vchyd(codl.nnt);
+    FArray<double> load1(reso.neq), load2(reso.neq), water(reso.neq), vchyd(codl.nnt);
     FArray<int32_t> jord(2), jdej(2);
     const auto weight = [&](FArray<double> &v) {
         double s = 0.0;
@@ -116,30 +122,39 @@ TEST_F(LimiElements, SelfWeightWithBuoyancy) {
         }
         return s;
     };
-    const auto run = [&](int32_t j1, int32_t j2, int32_t dej, bool heads_at_nodes) {
+    const auto run = [&](int32_t j1, int32_t j2, int32_t dej, bool both) {
         load1.fill(0.0);
         load2.fill(0.0);
-        for (int32_t n = 1; n <= codl.nnt; ++n) vchyd(n) = heads_at_nodes ? model::vcorg(2 * n) : 1.0;
+        water.fill(0.0);
+        for (int32_t n = 1; n <= codl.nnt; ++n) vchyd(n) = both ? 1.0 : std::max(1.0 - model::vcorg(2 * n), 0.0);
         jord(1) = j1;
         jord(2) = j2;
         jdej(1) = jdej(2) = dej;
         calpvv(limi_m::kinte2.view(), unit(), limi_m::kloce.view(), limi_m::vcore.view(), limi_m::vint.view(),
-               load1.view(), load2.view(), limi_m::vfe.view(), limi_m::vdeje.view(), vchyd.view(), jord.view(),
-               jdej.view(), 10.0);
+               load1.view(), load2.view(), water.view(), limi_m::vfe.view(), limi_m::vdeje.view(), vchyd.view(),
+               jord.view(), jdej.view(), 10.0);
     };
     run(1, 1, 1, false);
     EXPECT_NEAR(weight(load1), -30.0, 1e-12);
     EXPECT_EQ(weight(load2), 0.0);
+    EXPECT_NEAR(weight(water), -10.0, 1e-12);
     run(1, 2, 1, false);
     EXPECT_NEAR(weight(load1), -10.0, 1e-12);
     EXPECT_NEAR(weight(load2), -20.0, 1e-12);
-    run(1, 2, 0, false);
+    EXPECT_NEAR(weight(water), -10.0, 1e-12);
+    run(1, 2, 1, true);
+    EXPECT_NEAR(weight(load1), -10.0, 1e-12);
+    EXPECT_NEAR(weight(load2), -10.0, 1e-12);
+    EXPECT_NEAR(weight(water), -20.0, 1e-12);
+    // Not buoyant: the full weight, the water's vector untouched.
+    run(1, 2, 0, true);
     EXPECT_NEAR(weight(load1), -20.0, 1e-12);
-    // The water table through every point (h = 0): the full weight.
-    run(1, 1, 1, true);
-    EXPECT_NEAR(weight(load1), -40.0, 1e-12);
+    EXPECT_NEAR(weight(load2), -20.0, 1e-12);
+    EXPECT_EQ(weight(water), 0.0);
+    // A group whose weight goes nowhere keeps its buoyancy in the water.
     run(3, 1, 1, false);
     EXPECT_NEAR(weight(load1), -20.0, 1e-12);
+    EXPECT_EQ(weight(water), 0.0);
 }
 
 // Reactions of u = (0, y) on the square held at y = 0 under the tensor of

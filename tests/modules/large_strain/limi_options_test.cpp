@@ -119,13 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                     heads(o, {2, 1, 0, 0});
                     EXPECT_EQ(limi.iord, 1);
                 }},
-        // HW = 1, 45 degrees: w = 1 + x in 2D, 1 - x in 3D; v = w - (w - z) / 2.
+        // HW = 1, 45 degrees: w = 1 + x in 2D, 1 - x in 3D; the water
+        // height (w - z) cos^2(theta) = (w - z) / 2 where positive.
         Snippet{"InclinedWaterTableRisesAlongXIn2d", 2, "PLI\n1 2\n1. 45. 10.\nIMPR\n", "IMPR",
-                [](const Outputs &o) { heads(o, {0.5, 2.0, 0.0, 2.5}); }},
+                [](const Outputs &o) { heads(o, {0.5, 1.0, 0.0, 0.0}); }},
         Snippet{"InclinedWaterTableFallsAlongXIn3d", 3, "PLI\n1 2\n1. 45. 10.\nIMPR\n", "IMPR",
-                [](const Outputs &o) { heads(o, {0.5, 0.0, 3.5, 1.5}); }},
-        Snippet{"LevelTableGivesHwAboveAndBelow", 2, "PLI\n1 2\n1.5 0. 10.\nIMPR\n", "IMPR",
-                [](const Outputs &o) { heads(o, {1.5, 1.5, 1.5, 1.5}); }},
+                [](const Outputs &o) { heads(o, {0.5, 0.0, 1.5, 0.0}); }},
+        // A level table stores the same water heights as M0 = 1.
+        Snippet{"LevelTableGivesTheHeightOfWater", 2, "PLI\n1 2\n1.5 0. 10.\nIMPR\n", "IMPR",
+                [](const Outputs &o) { heads(o, {1.5, 0.5, 0.0, 0.0}); }},
         Snippet{"LaterLineWinsAndANegativeHwGivesZero", 2, "PLI\n1 2\n1.5 0. 10.\nPLI\n2 2\n-1. 0. 10.\nGIT\n", "",
                 [](const Outputs &o) {
                     heads(o, {0, 0, 0, 0});

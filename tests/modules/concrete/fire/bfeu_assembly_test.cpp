@@ -171,6 +171,43 @@ TEST_F(BfeuAssembly, DebugPrintsOfElementsBlocksAndDiagonal) {
     EXPECT_NE(later.find("DIAGONALE DE KG"), std::string::npos);
 }
 
+// An inactive group (group 2, whose springs would answer) takes no part:
+// its elements are not computed, add nothing to the matrix or the forces,
+// and get no results.
+TEST_F(BfeuAssembly, AnInactiveGroupIsLeftOut) {
+    cond.nclnz = 0;
+    keb(1) = 1;
+    keb(2) = neq + 1;
+    FArray<double> d0(neq), s0(asse.nkg), i0(asse.nkg), f0(neq);
+    model::kprop(elem.ncg + 1) = 2; // the matrix of group 1 alone
+    run(1, asse.nkg, 1, 0, d0, s0, i0, f0);
+    model::kprop(elem.ncg + 1) = 1;
+    model::kprop(2 * elem.ncg - 1) = 0; // group 2 inactive
+    g_computed.clear();
+    FArray<double> d1(neq), s1(asse.nkg), i1(asse.nkg), f1(neq);
+    run(1, asse.nkg, 1, 0, d1, s1, i1, f1);
+    const std::vector<double> once = forces_once();
+    for (int32_t e = 1; e <= nelt; ++e) EXPECT_EQ(g_computed[e], model::kpgre(e) == 2 ? 0 : 1) << e;
+    for (int32_t q = 1; q <= neq; ++q) {
+        EXPECT_EQ(d1(q), d0(q)) << q;
+        EXPECT_NEAR(f1(q), once[q], 1e-12) << q;
+    }
+    for (int64_t p = 1; p <= asse.nkg; ++p) EXPECT_EQ(s1(p), s0(p)) << p;
+    cont.nsig = 3;
+    FArray<double> vcoel(2 * 3 * nelt);
+    vcoel.fill(-1.0);
+    g_computed.clear();
+    contrend(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+             model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vum.view(),
+             vther.view(), fint, kloce.view(), vcore.view(), vdle.view(), vint.view(), vnoli.view(), vcone.view(),
+             vcoel.view(), 772, &fire_family);
+    for (int32_t e = 1; e <= nelt; ++e) {
+        if (model::kpgre(e) != 2) continue;
+        EXPECT_EQ(g_computed[e], 0) << e;
+        for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(vcoel(int64_t(e - 1) * 6 + i), 0.0) << e;
+    }
+}
+
 TEST_F(BfeuAssembly, ResultPassCopiesEachElementsVectorAndClearsItFirst) {
     cont.nsig = 3;
     model::kprop(elem.ncg + 1) = 2; // group 2 answers nothing
@@ -391,6 +428,18 @@ TEST_F(PrescribedDisplacements, ColumnMovesToTheRightHandSideTimesTheFactor) {
         EXPECT_EQ(cond.nclnz, 0);
         EXPECT_EQ(cond.nrep, 0);
     }
+}
+
+// The model's frame count (cond word 4) is the model's: the condition sets
+// read here, one with a frame and one without, leave it as it was.
+TEST_F(PrescribedDisplacements, TheFrameCountOfTheModelStays) {
+    cond.nrep = 2;
+    keb(1) = 1;
+    keb(2) = 4;
+    exdimp(s.view(), l.view(), d.view(), kld.view(), rhs.view(), ktrav.view(), vdimp.view(), keb.view(), 0, 1, 3, 1,
+           1.0);
+    EXPECT_EQ(cond.nrep, 2);
+    EXPECT_EQ(rhs(2), 20 - 5 * 0.5);
 }
 
 TEST_F(PrescribedDisplacements, TwoBlocksOnTheWorkFileGiveTheSameSystem) {
