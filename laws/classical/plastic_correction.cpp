@@ -288,6 +288,12 @@ void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<dou
     s(2, 2) = 1.00001 * sig(3, 3);
     s(3, 3) = sig(3, 3);
     const double p0 = (s(1, 1) + s(2, 2) + s(3, 3)) / 3.0;
+    if (!(p0 > 0.0)) {
+        // No pressure to measure the deviator by: the radius of the
+        // hardening the point holds, as the criterion keeps it.
+        c(1) = q11 * pa / (q12 * pa + 1.0);
+        return;
+    }
     Tensor dev = s;
     for (int32_t i = 1; i <= 3; ++i) dev(i, i) -= p0;
     double r = std::cbrt(1.0 - q10) * law::norm(dev) / p0;
