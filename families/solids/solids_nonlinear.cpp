@@ -468,7 +468,6 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode, FView<double> d,
             FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
             int32_t icod) {
-    (void)ndle;
     const int32_t imod = kprop(1);
     stride = 0;
     if (hydrating(imod)) {
@@ -497,6 +496,13 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             }
         }
         stride = mode == 0 ? 36 : 81;
+        return;
+    }
+    if (imod == 2) {
+        // The cross-anisotropic law reads E1, E2, P1, P2, G2 and its angles:
+        // its elastic matrix, as the linear modules take it.
+        cald2(kn, vprop, vcore, vdn, imod, mode, d, blocks, stride, nnel, ndle, npg, type, icod);
+        stride = 0;
         return;
     }
     const Lame l = lame(vprop(2), vprop(3));
