@@ -962,18 +962,25 @@ TEST_F(ToolboxDamage, IsotropicDamageScalesTheStiffness) {
 // its bed joints (the strain yy): the bed joints damage first, the bricks
 // stay undamaged below their strength, and the stress is the secant matrix
 // of the unit cell with the stored retention factors 1 - d applied to the
-// strain.  The path stops at 1.6e-4: beyond it the bed joints' criterion
-// stays positive but under the growth gate of the masonry damage, and their
-// damage no longer grows.
+// strain.  The bed joints' damage keeps growing along the whole path to
+// 2e-4 (the strain along them, zero but for the rounding of the plane-stress
+// elastic strain, never turns them to their shear measure) and ends where a
+// single step to 2e-4 puts it.
 TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTheCell) {
     toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n"
                           "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
     std::array<double, 40> p{};
     for (int32_t k = 21; k <= 27; ++k) p[std::size_t(k - 1)] = w.vprop(k - 19);
     int32_t first_bed = 0, first_head = 0;
-    for (int32_t i = 1; i <= 16; ++i) {
+    double last = 0.0;
+    for (int32_t i = 1; i <= 20; ++i) {
         SCOPED_TRACE(i);
         increment(diag(0.0, 1e-5, 0.0));
+        EXPECT_GE(damage(20), last);
+        if (i > 7) {
+            EXPECT_GT(damage(20), last) << "the bed joints' damage grows";
+        }
+        last = damage(20);
         const double bed = damage(20), head = damage(21), brick = damage(22);
         if (bed > 0.0 && first_bed == 0) first_bed = i;
         if (head > 0.0 && first_head == 0) first_head = i;
@@ -992,7 +999,10 @@ TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTh
     }
     EXPECT_GT(first_bed, 0);
     EXPECT_GT(first_head, first_bed);
-    EXPECT_GT(damage(20), 0.9);
+    toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n"
+                          "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
+    increment(diag(0.0, 2e-4, 0.0));
+    EXPECT_NEAR(last, damage(20), 1e-5);
 }
 
 // The oriented laws with damage: a zero damage operator leaves the masonry
