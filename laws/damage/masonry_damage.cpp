@@ -80,17 +80,8 @@ void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t 
     elasmat(FView<double>(vm, 20), FView<double>(smt, 36), 4, ndim, xv, x, y, z, 3, 0, 0);
     FView<double> sbv(sb, 36), smv(smt, 36);
 
-    double strains[4];
-    if (ndim == 2) {
-        strains[0] = et(1, 1);
-        strains[1] = et(2, 2);
-        strains[2] = et(3, 3);
-    } else {
-        strains[0] = et(2, 2);
-        strains[1] = et(3, 3);
-        strains[2] = et(1, 1);
-    }
-    strains[3] = 0.0;
+    // The normal strains along x, y, z of the masonry frame (2D and 3D alike).
+    double strains[4] = {et(1, 1), et(2, 2), et(3, 3), 0.0};
     const double e1 = strains[0];
     // A strain along the bed joints counts when it stands above the rounding
     // of the others (the elastic strain of a plane-stress point recovers a
