@@ -7,6 +7,7 @@
 #include "fe/elasticity.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/laws/law_testing.hpp"
@@ -228,6 +229,39 @@ TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
 // matrix of E and nu, one for all points, in both modes, with a state of
 // one value per point (the hydration slice of the thermal coupling) and
 // no criterion.
+// Under DUVU and TCNL the setting and cyclic-damage models 3, 5 and 55 are
+// integrated as linear elasticity of the group's E = 3e4 and nu = 0.2: their
+// points hold stresses (here -50 in every word), and their tangent is that
+// elasticity, lambda + 2 mu = 33333.3, lambda = 8333.3, mu = 12500, one
+// matrix for the element, in 2D and 3D.
+TEST(SolidTangents, SettingModelsUnderTheClassicalPassAreElastic) {
+    const double e = 3e4, nu = 0.2, lam = e * nu / ((1 + nu) * (1 - 2 * nu)), g = e / (2 * (1 + nu));
+    for (const char *module : {"DUVU", "TCNL"})
+        for (const int32_t imod : {3, 5, 55})
+            for (const int32_t ndim : {2, 3}) {
+                if (ndim == 3 && imod == 3) continue; // model 3 is plane only
+                SCOPED_TRACE(std::string(module) + " " + std::to_string(imod) + " " + std::to_string(ndim));
+                modex.keyword = module;
+                codl.ndim = ndim;
+                TangentWork w(2);
+                w.kprop(1) = imod;
+                w.kprop(2) = ndim == 2 ? 1 : 0;
+                w.kprop(5) = 3;
+                w.vprop(2) = e;
+                w.vprop(3) = nu;
+                for (int64_t k = 1; k <= w.vnoli.size(); ++k) w.vnoli(k) = -50.0;
+                w.tangent(ndim, 21, 0);
+                EXPECT_EQ(w.stride, 0);
+                const int32_t m = ndim == 3 ? 6 : 3, shear = ndim == 3 ? 4 : 3;
+                const auto at = [&](int32_t r, int32_t c) { return w.d(r + m * (c - 1)); };
+                EXPECT_NEAR(at(1, 1), lam + 2 * g, 1e-9);
+                EXPECT_NEAR(at(2, 2), lam + 2 * g, 1e-9);
+                EXPECT_NEAR(at(1, 2), lam, 1e-9);
+                EXPECT_NEAR(at(shear, shear), g, 1e-9);
+            }
+    modex.keyword = "    ";
+}
+
 TEST(SolidTangents, ProbabilisticConcreteOfTheOtherVariantsIsElasticWithoutAPointState) {
     const double e = 30000.0, nu = 0.2, lam = e * nu / ((1 + nu) * (1 - 2 * nu)), g = e / (2 * (1 + nu));
     for (int32_t variant : {1, 3})
