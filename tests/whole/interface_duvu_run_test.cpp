@@ -168,16 +168,22 @@ TEST(DuvuInterface, AFaceSettledOnTheInterfaceGivesTheColumnForceAsReaction) {
          << kStiffness << " 1000. 5. 30. 0.\n"
          << "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n3 9 10 11\n1 0\n0\nIMP\n2\n3 9 10 11\n2\n" << -d << ' ' << -d
          << ' ' << -d << "\n0\nCHAR\n1\nSOL\n0\n2\n1 14\n1\n0.\n0\n"
-         << "IMPR\n2 2\nDUVU\n1\n1 50 1.E-7\n1\n1.\n1. 1.\nSTOP\n";
-    const Study s = run_voran(data.str());
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string listing = s.read("etude_calc.list");
-    const std::string label = "Sum of internal forces direction 2=";
-    const size_t at = listing.rfind(label);
-    ASSERT_NE(at, std::string::npos) << listing;
-    const double force = -d / (1.0 / kEs + kThickness / kStiffness);
-    EXPECT_NEAR(std::stod(listing.substr(at + label.size())), force, 1e-4 * std::abs(force)) << listing;
-    keep_on_failure(s);
+         << "IMPR\n2 2\nDUVU\n1\n1 50 1.E-7\nIMET\n1.\n1. 1.\nSTOP\n";
+    // Under the initial-stress, tangent, accelerated and whole-step methods.
+    for (const char *imet : {"1", "2", "11", "101"}) {
+        SCOPED_TRACE(imet);
+        std::string text = data.str();
+        text.replace(text.find("IMET"), 4, imet);
+        const Study s = run_voran(text);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        const std::string label = "Sum of internal forces direction 2=";
+        const size_t at = listing.rfind(label);
+        ASSERT_NE(at, std::string::npos) << listing;
+        const double force = -d / (1.0 / kEs + kThickness / kStiffness);
+        EXPECT_NEAR(std::stod(listing.substr(at + label.size())), force, 1e-4 * std::abs(force)) << listing;
+        keep_on_failure(s);
+    }
 }
 
 // Two unit cubes of MTH20 (E_s = 3e4, nu = 0) joined by a bonded FDH16 (law
