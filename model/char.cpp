@@ -17,6 +17,7 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 
@@ -57,7 +58,8 @@ void release_all() {
     for (auto *a : {&knum, &kloce, &kinte, &kinte2}) a->deallocate();
     vcong.deallocate();
     vsg.deallocate();
-    for (auto *a : {&vha, &vchyd, &pvols, &pvolf}) a->deallocate();
+    for (auto *a : {&vha, &vchyd, &pvols, &pvolf, &vnorm}) a->deallocate();
+    normal_stride = 0;
 }
 
 } // namespace char_m
@@ -190,6 +192,15 @@ void exchar() {
     fint.unit = 0;
     fint.unit2 = 0;
     if (typex.value == 1) build_integration_files();
+    char_m::vnorm.deallocate();
+    char_m::normal_stride = 0;
+    if (typex.value == 1 && tact2.word(12) > 0 && fint.nrect != 0) {
+        // Before any load lays stresses on the element nodes.
+        char_m::normal_stride = codl.ndim * tact2.word(1);
+        char_m::vnorm.allocate(std::max<int64_t>(int64_t{elem.nelt} * char_m::normal_stride, 1));
+        interface_load_normals(char_m::kinte.view(), char_m::vcore.view(), char_m::vnorm.view(),
+                               char_m::normal_stride);
+    }
 
     for (;;) {
         std::string text(128, ' ');

@@ -44,6 +44,10 @@ inline FArray<double> vha;    // NNT: current heads of WTB and ECO
 inline FArray<double> vchyd;  // NNT: current heads of SIG option 4
 inline FArray<double> pvols;  // 2 NGRPE: dry, then saturated unit weights of WTB
 inline FArray<double> pvolf;  // NGRPE: fluid unit weights of ECO
+// Interface elements (EXEC): the unit normals of their points, NDIM per
+// point, `normal_stride` reals per element, by element number.
+inline FArray<double> vnorm;
+inline int32_t normal_stride = 0;
 
 // The element routine of the element loops and integration files of the
 // case: libele when null (tests put a family of their own here).
@@ -160,6 +164,17 @@ void calgpc(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t i
 // of a 3-node beam; the record is that of the chord between the ends.
 void pres2p(FView<double> f, FView<double> vcore, FView<double> p, FView<double> record, bool from_node1,
             int32_t kind, int32_t ld, int32_t nnf = 2);
+
+// The reference thickness of the interface elements (tact1 word 3) and the
+// unit normals of their points into `normals` (NDIM per point, `stride`
+// reals per element, by element number; kinte the integration table of
+// option 1), an element numbered the other way round from the solids on
+// its faces being turned round for the rest of the run, as the non-linear
+// and contact modules do at their start: the loads lay their element
+// stresses on the nodes of the final numbering, and the forces of the
+// initial stresses of an interface are taken in the frames of its points
+// (families/joints/interface_normals.cpp).
+void interface_load_normals(FView<int32_t> kinte, FView<double> vcore, FView<double> normals, int32_t stride);
 
 // Face integration (edges of plane models, faces of 3D models).
 void cpintp(FView<double> w, FView<double> xi, FView<double> eta, int32_t code, int32_t &npg);

@@ -98,7 +98,10 @@ void element_loop(FArray<double> &vcorg, FArray<int32_t> &kdlnc, FArray<int32_t>
         } else {
             for (int32_t k = 1; k <= ncomp; ++k) vfvg_buffer(k) = vfvg(int64_t(ie - 1) * ncomp + k);
         }
-        if (!computed(type, vprop(rp + 2), krepn == nullptr)) continue;
+        // An interface carries its initial stresses whatever its second real
+        // (its tensile strength), in the frames of its points.
+        const bool interface = icod == 9 && type.compare(0, 2, "FD") == 0 && char_m::normal_stride > 0;
+        if (!interface && !computed(type, vprop(rp + 2), krepn == nullptr)) continue;
         int32_t npi = 0;
         levint(knte, kpnte, ktype, kpgre, ie, kprop, kinte, fint_record.unit, vint, pint.lpint, npi, routine);
         for (int32_t k = 1; k <= ndle; ++k) vfe(k) = 0.0;
@@ -112,7 +115,7 @@ void element_loop(FArray<double> &vcorg, FArray<int32_t> &kdlnc, FArray<int32_t>
         c.vfe = vfe;
         c.vint = vint;
         c.vpts = vcone;
-        c.vlong = vfvg_buffer;
+        c.vlong = interface ? char_m::vnorm.at(int64_t(ie - 1) * char_m::normal_stride + 1) : vfvg_buffer;
         call_element(c, routine, ie, nnel, ndle, type, npi, icod);
         if (icod == 8) {
             sumo.body = 1;

@@ -2,7 +2,8 @@
 // thermal expansion in solid elements.  At every stress point (node n) of an
 // element whose group has the dilatation coefficient C,
 //     sigma = D : eps0,   eps0 = -C (VT(n) - TZ) on xx, yy, zz, 0 on shears,
-// D the group's 6 x 6 elastic matrix (el0102).  Option 2 gives one
+// D the group's 6 x 6 elastic matrix (el0102) at the node, in the group's
+// own dimension.  Option 2 gives one
 // coefficient per group; option 20 a list of groups and coefficients, and
 // can read the elements' state values from a restart file of module DUVU.
 // Nodal temperatures come from the data, a binary file, or the "Temperature"
@@ -201,11 +202,16 @@ void thermal_stresses(const ThermalOption &o) {
         if (!accepted) unsupported_elasticity(o, ig);
         if (ielas == 3 && irel != 1) msgerr(o.routine, 448, 1, 9999);
         const FView<double> element_state = nv > 0 ? state.at(int64_t(ie - 1) * nv + 1) : state.view();
-        el0102(model::vprop.at((ig - 1) * nreal + 1), FView<double>(d, 36), kprop, element_state, 1, 0.0, 0.0, 0.0,
-               o.iopt == 2 ? 1 : 0, 3);
         if (damage == 1) errtyp(o.routine, type, 2, 1);
         const int32_t inat = kprop(2);
         write_point_vectors(sig, ie, porous == 1 ? 2 * ncont : ncont, [&](int32_t n, std::vector<double> &v) {
+            // The 6 x 6 matrix of the group's own dimension (a plane group's
+            // axes turn in its plane, its zone is a disc) at the node, where
+            // moduli and zones that vary with the position are taken.
+            const double x = model::vcorg(int64_t(n - 1) * ndim + 1), y = model::vcorg(int64_t(n - 1) * ndim + 2);
+            const double z = ndim == 3 ? model::vcorg(int64_t(n - 1) * ndim + 3) : 0.0;
+            el0102(model::vprop.at((ig - 1) * nreal + 1), FView<double>(d, 36), kprop, element_state, 1, x, y, z,
+                   ndim == 3 ? (o.iopt == 2 ? 1 : 0) : 2, ndim);
             Tensor eps, s;
             eps(1, 1) = eps(2, 2) = eps(3, 3) = -c * vt(n);
             prod6(s, FView<double>(d, 36), eps);

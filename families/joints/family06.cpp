@@ -19,7 +19,10 @@
 //                            reactions: elem06_duvu)
 //   66                       closing fractions of the open points
 //   76                       local stresses of the points (sigloc)
-//   7, 8, 9, 71..75, 91, 543, 544, 703, 710, 712, 713   nothing
+//   9                        under CHAR, minus the forces of the initial
+//                            stresses of the nodes projected on the frames
+//                            of the points (normals from CHAR); else nothing
+//   7, 8, 71..75, 91, 543, 544, 703, 710, 712, 713   nothing
 //   553 (but under DUVU), 554  refused (invalid value)
 // The stresses of point k start after (k - 1) 2 NDIM values of the state
 // vector, the stride of the contact library.
@@ -30,6 +33,8 @@
 // element.
 #include "families/joints/family06.hpp"
 #include "fe/family_routines.hpp"
+
+#include "families/joints/interface_contact.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "fe/local_frames.hpp"
@@ -44,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -155,6 +161,29 @@ void local_stresses(ElementCall &c) {
     }
 }
 
+// The forces that balance the initial stresses given at the element's
+// nodes (2 NDIM values a node, as the solids take them) once they are
+// projected on the frames of the points: minus the forces of those point
+// stresses, as the solids give minus the integral of B^T sigma.  Only CHAR
+// hands the normals of the points (argument 12) with this code.
+void initial_stress_forces(ElementCall &c) {
+    const int32_t ndim = codl.ndim, stride = 2 * ndim, npg = c.npi;
+    for (int32_t i = 1; i <= c.idle; ++i) c.vfe(i) = 0.0;
+    if (modex.keyword != "CHAR" || c.vlong.size() < int64_t{ndim} * npg) return;
+    std::vector<double> nodal(static_cast<std::size_t>(c.inel) * stride, 0.0);
+    const int64_t given = std::min<int64_t>(c.vpts.size(), int64_t{c.inel} * stride);
+    for (int64_t k = 1; k <= given; ++k) nodal[static_cast<std::size_t>(k - 1)] = c.vpts(k);
+    std::vector<double> points(static_cast<std::size_t>(std::max(npg, 1)) * stride, 0.0);
+    interface_point_stresses(FView<double>(nodal.data(), int64_t(nodal.size())), c.vint.at(npg + 1), npg, c.inel,
+                             c.vlong, FView<double>(points.data(), int64_t(points.size())));
+    std::vector<double> x(c.vcore.data(), c.vcore.data() + int64_t{c.inel} * ndim);
+    InterfaceElement e = element_of(c);
+    e.x = FView<double>(x.data(), int64_t(x.size()));
+    coor06(e.x, e.normals, e.nodes, ndim == 2 ? c.kprop(2) : 0, ndim, c.type);
+    interface_forces(e, FView<double>(points.data(), int64_t(points.size())), c.vfe);
+    for (int32_t i = 1; i <= c.idle; ++i) c.vfe(i) = -c.vfe(i);
+}
+
 void closing_fractions(ElementCall &c) {
     const int32_t ndim = codl.ndim, itac = c.kprop(3);
     tact2.word(13) = 0;
@@ -232,9 +261,9 @@ void elem06(ElementCall &c) {
         return;
     case 66: closing_fractions(c); return;
     case 76: local_stresses(c); return;
+    case 9: initial_stress_forces(c); return;
     case 7:
     case 8:
-    case 9:
     case 71:
     case 72:
     case 73:

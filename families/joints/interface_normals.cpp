@@ -11,6 +11,8 @@
 // holding face 2 on its positive side (tested with the normal of point 2).
 // An element failing a test is renumbered (both faces run the other way)
 // and computed again; failing again stops the run.
+// CHAR takes the same normals and numbering (interface_load_normals) before
+// its loads lay stresses on the element nodes.
 // Pass 2: the normals of neighbouring FDQ6 and FDH16 points that share a
 // node pair (same key, the smaller node number of the pair) and differ by
 // little (compar) are replaced by their mean, up to sign.
@@ -24,7 +26,10 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/stop.hpp"
+#include "model/char.hpp"
 #include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <array>
@@ -291,6 +296,11 @@ void calnor(FArray<int32_t> &knte, FArray<int32_t> &kpnte, const FArray<std::str
 void reptac(FArray<int32_t> &knte, FArray<int32_t> &kpnte, const FArray<std::string> &ktype, FView<int32_t> kinte,
             const FArray<double> &vcorg, FView<double> vcore, FView<double> normals, int32_t nbloc) {
     normals_and_numbering(knte, kpnte, ktype, kinte, vcorg, vcore, normals, nbloc, kReptac);
+}
+
+void interface_load_normals(FView<int32_t> kinte, FView<double> vcore, FView<double> normals, int32_t stride) {
+    epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(3 + codl.ndim));
+    calnor(model::knte, model::kpnte, model::ktype, kinte, model::vcorg, vcore, normals, stride);
 }
 
 void cgrav(int32_t ie, double &xg, double &yg, double &zg, const FArray<int32_t> &kpnte, const FArray<int32_t> &knte,

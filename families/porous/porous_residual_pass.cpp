@@ -34,6 +34,13 @@ constexpr std::array<int8_t, 100> update_table() {
 constexpr std::array<int8_t, 100> kUpdate = update_table();
 
 int32_t procedure(int32_t imod) { return imod >= 1 && imod <= 100 ? kUpdate[static_cast<std::size_t>(imod - 1)] : 0; }
+} // namespace
+
+bool strain_across_plate_kept(FView<int32_t> kprop, int32_t d) {
+    return d == 2 && kprop(2) == 3 && procedure(kprop(1)) == 2;
+}
+
+namespace {
 
 // Stress record: 2d components, m, s, hardening pair; plastic record: 2d
 // components, m_p, s_p, cumulation pair.
@@ -95,7 +102,11 @@ void ctmpnl(FView<double> x, FView<double> results, FView<double> state, FView<d
             point_values(x, from_latest ? iteration : step, kprop, shapes, derivatives, d, g, nnel);
         const Record ref_stress = read_record(state, ob(from_latest ? 3 : 1), d);
         const Record ref_plastic = read_record(state, ob(from_latest ? 4 : 2), d);
-        const Tensor eps_r = minus(now.eps, inc.eps);
+        Tensor eps_r = minus(now.eps, inc.eps);
+        // A model without plastic strain keeps in its strain record, under
+        // plane stress, the strain across the plate since the initial state.
+        const bool across_plate = which == 2 && d == 2 && kprop(2) == 3;
+        if (across_plate) eps_r(3, 3) = ref_plastic.t(3, 3);
         const double p_r = now.p - inc.p, theta_r = now.theta - inc.theta;
 
         std::array<double, 2> h_r = ref_stress.pair, z_r = ref_plastic.pair;
@@ -129,8 +140,10 @@ void ctmpnl(FView<double> x, FView<double> results, FView<double> state, FView<d
                 plastic.b = sp;
             }
         } else if (which == 2) {
+            double zz_change = 0.0;
             mpenl1(ref_stress.t, p_r, theta_r, stress.t, now.p, now.theta, eps_r, ref_stress.a, ref_stress.b, now.eps,
-                   stress.a, stress.b, vprop, kprop, d, option);
+                   stress.a, stress.b, vprop, kprop, d, option, &zz_change);
+            if (across_plate && option != 4) plastic.t(3, 3) = eps_r(3, 3) + zz_change;
         }
 
         if (option != 4) {

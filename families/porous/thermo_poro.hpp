@@ -154,6 +154,13 @@ void rigcvt(FView<double> cm, FView<double> v, FView<double> x, FView<double> w,
 // the 2d stresses, m, s.  state: four blocks of cont word 1 values, the
 // point records cont word 2 apart: 1 start stresses, m, s, hardening pair;
 // 2 start plastic strain, m_p, s_p, cumulation pair; 3 and 4 the latest.
+// Under plane stress the strain record of a model without plastic strain
+// holds in its zz word the strain across the plate (strain_across_plate_kept).
+
+// Whether a group keeps, in the zz word of its strain records (2 and 4),
+// the strain across the plate since the initial state: plane stress of a
+// model whose update leaves no plastic strain (model 3, 76 to 89).
+bool strain_across_plate_kept(FView<int32_t> kprop, int32_t d);
 
 // Updates every point through the procedure of the model.  option 0: the
 // results and the latest records; 1: also the start records; 4: start and

@@ -285,10 +285,13 @@ void calnnl(FView<double> r, FView<double> vprop, FView<int32_t> kprop, FView<do
             mobinl(r(g), vprop, kprop, v.eps, v.p, v.theta, d);
             continue;
         }
-        // The porosity takes in the strain across the plate.
+        // The porosity takes in the strain across the plate: kept by the
+        // update of an elastic model (initial stresses and moduli that
+        // vary along the path in it), else that of the latest stresses.
         const Tensor sigma = read_record(state, 3, g, d).t;
         const OutOfPlane o = out_of_plane(vprop, kprop, v, sigma, d);
-        v.eps(3, 3) = plane_stress_strain_zz(v.eps, sigma, o.two_mu);
+        v.eps(3, 3) = strain_across_plate_kept(kprop, d) ? read_record(state, 4, g, d).t(3, 3)
+                                                         : plane_stress_strain_zz(v.eps, sigma, o.two_mu);
         mobinl(r(g), vprop, kprop, v.eps, v.p, v.theta, d);
         r(g) += o.b * o.b / o.zz;
     }

@@ -11,10 +11,15 @@
 //   24                  a K + b M (rgmmc)
 //   7, 721              layer stresses when IMP (integer slot 3) is not 0
 //   50 to 54            residual of the non-linear modules
+//   75                  the residual that stores the layers' states
+//                       (DUVU under methods above 100, after the iterations)
 //   73                  initial stresses at the points from the nodes
 //   74                  constitutive pass of every layer
 //   91                  forces of the stored layer stresses
 //   71                  stresses of the layers' elastic laws at the points
+//                       (the stresses as they stand become the stored ones)
+//   710                 the same increments, the stored stresses kept
+//                       (methods above 100)
 //   72                  nodal layer stresses, forces and moments
 //   222                 geometric stiffness of the stored layer stresses
 //   510, 520            update and residual of the layers of model 106
@@ -66,7 +71,8 @@ void elem15(ElementCall &c) {
         check_multilayer_geometry(c, "ELEM15");
         multilayer_geometric_stiffness(c);
         return;
-    case 71: multilayer_point_stresses(c); return;
+    case 71:
+    case 710: multilayer_point_stresses(c); return;
     case 72: multilayer_generalised_forces(c); return;
     case 73: multilayer_initial_stresses(c); return;
     case 74: multilayer_update(c); return;
@@ -75,7 +81,8 @@ void elem15(ElementCall &c) {
     case 51:
     case 52:
     case 53:
-    case 54: multilayer_residual(c); return;
+    case 54:
+    case 75: multilayer_residual(c); return;
     case 510:
     case 520: {
         const FView<double> second = c.vdle.at(int64_t{c.idle} + 1);

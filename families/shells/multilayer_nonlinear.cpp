@@ -207,6 +207,9 @@ void update_point(LayerUpdate &u, int32_t p, const Tensor &deps, const Tensor &e
     // The laws' own table numbers the subdivided-step criterion 11.
     integrate_point(code == 10 ? 11 : code, g, u.layer.vm(), u.layer.k(), 2, u.ipass, rgdt, plas, u.flag);
     store(u.stress, w.o, g.sig);
+    // Under methods above 100 the states move only in the storing pass 75
+    // (and the start pass): an iteration leaves them as the step found them.
+    if (plas.imet > 100 && rgdt.icod != 75 && u.ipass != 4) return;
     store(u.state, w.o, g.sig0);
     store(u.state, w.o + w.c1, g.epsp);
     u.state(w.history(1)) = g.hv1;

@@ -120,8 +120,10 @@ void siginimc(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, int32_
 }
 
 void multilayer_point_stresses(ElementCall &c) {
-    // The stresses as they stand become the stored ones.
-    for (int32_t i = 1; i <= cont.nsig; ++i) c.vlong(i) = c.vpts(i);
+    // The stresses as they stand become the stored ones; under methods above
+    // 100 (code 710) the stored ones stay those of the start of the step.
+    if (c.icod == 71)
+        for (int32_t i = 1; i <= cont.nsig; ++i) c.vlong(i) = c.vpts(i);
     if (c.nrep != 0) tradep(c.vdle, 6, 3, 2, c.nrep, c.krep, c.vrep);
     contgmc(c);
 }

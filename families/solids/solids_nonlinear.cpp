@@ -22,6 +22,7 @@
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/model.hpp"
+#include "records/kernel.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>
@@ -42,6 +43,15 @@ Lame lame(double e, double nu) { return {e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu)
 
 bool hydrating(int32_t imod) {
     return imod == 3 || imod == 5 || imod == 55 || imod == 105 || imod == 107 || imod == 119;
+}
+
+// The constitutive pass of DUVU and TCNL integrates models 3, 5 and 55 as
+// linear elasticity of the group's E and nu: their points hold stresses,
+// not the hydration their ageing matrix would read, and their tangent is
+// that elasticity.
+bool elastic_in_classical_pass(int32_t imod, int32_t icod) {
+    return (imod == 3 || imod == 5 || imod == 55) && icod != 213 &&
+           (modex.keyword == "DUVU" || modex.keyword == "TCNL");
 }
 
 // Isotropic plain matrix: ld 3 (plane), 4 (axisymmetric) or 6 (3D).
@@ -359,7 +369,8 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
     // and no point state.  Under the thermal coupling of module PROB its
     // slice holds only the hydration degrees of its points.
     const bool elastic108 = imod == 108 && s != 2;
-    if (imod == 1 || (imod >= 10 && s == 0) || elastic108) {
+    const bool elastic_pass = elastic_in_classical_pass(imod, icod);
+    if (imod == 1 || (imod >= 10 && s == 0) || elastic108 || elastic_pass) {
         double e = vprop(2), nu = vprop(3);
         if (inat == 3) {
             // Plane stress through the equivalent plane-strain constants.
@@ -394,7 +405,7 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
         isotropic(d, ld, l);
         if (mode == 0) return;
         blocks_2d(d, ld, axi, blocks);
-        if (imod == 1 || elastic108) return;
+        if (imod == 1 || elastic108 || elastic_pass) return;
         tangent_loop();
         return;
     }
@@ -468,10 +479,9 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode, FView<double> d,
             FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
             int32_t icod) {
-    (void)ndle;
     const int32_t imod = kprop(1);
     stride = 0;
-    if (hydrating(imod)) {
+    if (hydrating(imod) && !elastic_in_classical_pass(imod, icod)) {
         hydrating_points(3, vprop, kprop, vnoli, vcone, d, npg, icod);
         if (mode == 1) {
             for (int32_t i = 1; i <= npg; ++i)
@@ -497,6 +507,13 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             }
         }
         stride = mode == 0 ? 36 : 81;
+        return;
+    }
+    if (imod == 2) {
+        // The cross-anisotropic law reads E1, E2, P1, P2, G2 and its angles:
+        // its elastic matrix, as the linear modules take it.
+        cald2(kn, vprop, vcore, vdn, imod, mode, d, blocks, stride, nnel, ndle, npg, type, icod);
+        stride = 0;
         return;
     }
     const Lame l = lame(vprop(2), vprop(3));

@@ -259,7 +259,12 @@ void ellipse_frame(FView<double> vprop, int32_t first, int32_t count, double x, 
                    Moduli &m) {
     double data[20] = {};
     for (int32_t k = 0; k < count; ++k) data[k] = vprop(first + 1 + k);
-    passa3(FView<double>(data, 20), x, y, z, ndim, m.theta, FView<double>(m.frame, 9));
+    double axes[9] = {};
+    passa3(FView<double>(data, 20), x, y, z, ndim, m.theta, FView<double>(axes, 9));
+    // passa3 gives the axes as columns; the frame holds them as rows.
+    if (ndim == 3)
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j) m.frame[i + 3 * j] = axes[j + 3 * i];
 }
 
 // The orthotropic extraction (classes 6 and 7).

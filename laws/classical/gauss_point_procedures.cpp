@@ -102,6 +102,9 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
     const int32_t imod = c.kprop(1), inat = problem_kind(c.kprop, c.ndim);
     iplas = 1;
     const int32_t passes = std::max(1, plas.niter);
+    // Plane stress is a 3D return followed by the fix of szz, which alone
+    // leaves the point outside its surface: passes under every method.
+    const bool iterate = c.iterate || (c.ndim == 2 && inat == 3);
     Tensor df, dg; // cleared once, not between the passes
     for (int32_t pass = 1;; ++pass) {
         double dlam = 0.0, f = 0.0;
@@ -115,7 +118,7 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         }
         corpla(sig, dg, c.vprop, dlam, c.depth, imod);
         out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
-        if ((iterlo.pil != 1 && !c.iterate) || iterlo.tol * f0 > f || pass >= passes) return;
+        if ((iterlo.pil != 1 && !iterate) || iterlo.tol * f0 > f || pass >= passes) return;
     }
 }
 

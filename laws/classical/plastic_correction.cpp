@@ -13,6 +13,7 @@
 #include "records/laws.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voran {
@@ -95,7 +96,13 @@ void lambd1(const Mat6 &df6, const Mat6 &dg6, FView<double> vprop, double f1, do
     const double det = a[1] * a[4] - a[2] * a[3];
     const double size = std::abs(a[1]) + std::abs(a[2]) + std::abs(a[3]) + std::abs(a[4]);
     if (std::abs(det) < 1e-6 * size || size == 0.0) {
-        dl1 = dl2 = f1 / (a[1] + a[2]);
+        // (Nearly) dependent gradients: one multiplier for both, the larger
+        // of those that bring each surface back, so that neither is left
+        // outside (two identical surfaces at one level share it equally).
+        double d = 0.0;
+        if (a[1] + a[2] > 0.0) d = std::max(d, f1 / (a[1] + a[2]));
+        if (a[3] + a[4] > 0.0) d = std::max(d, f2 / (a[3] + a[4]));
+        dl1 = dl2 = d;
     } else {
         dl1 = (a[4] * f1 - a[2] * f2) / det;
         dl2 = (a[1] * f2 - a[3] * f1) / det;
@@ -281,6 +288,12 @@ void inecl2(const Tensor &sig, FView<double> c, double &pa, Tensor &x, FView<dou
     s(2, 2) = 1.00001 * sig(3, 3);
     s(3, 3) = sig(3, 3);
     const double p0 = (s(1, 1) + s(2, 2) + s(3, 3)) / 3.0;
+    if (!(p0 > 0.0)) {
+        // No pressure to measure the deviator by: the radius of the
+        // hardening the point holds, as the criterion keeps it.
+        c(1) = q11 * pa / (q12 * pa + 1.0);
+        return;
+    }
     Tensor dev = s;
     for (int32_t i = 1; i <= 3; ++i) dev(i, i) -= p0;
     double r = std::cbrt(1.0 - q10) * law::norm(dev) / p0;

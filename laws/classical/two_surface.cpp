@@ -173,7 +173,9 @@ void crit28(const Tensor &sig, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double
     if (mode == 4) {
         for (int32_t k = 1; k <= 18; ++k) kinematic(k) = 0.0;
         pb = 0.0;
-        threshold = sc(1, 1);
+        // The isotropic surface through the stress: its mean pressure, in
+        // whatever axes the stress is given.
+        threshold = trace(sc) / 3.0;
         x = Tensor{};
         inecl2(sc, kinematic.at(19), pa, x, vprop);
         for (int32_t k = 1; k <= 9; ++k) kinematic(k) = x(k);

@@ -169,6 +169,12 @@ void elasmat(FView<double> v, FView<double> c, int32_t kind, int32_t ndim, FView
             passag(v(11) * deg, v(12) * deg, v(13) * deg, rv, 2);
     } else if (ig == 2) {
         passa3(dv, px, py, pz, ndim, theta, rv);
+        // passa3's axes are its columns; anisor takes them as rows.
+        if (ndim == 3) {
+            const double c[9] = {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]};
+            for (int32_t i = 0; i < 3; ++i)
+                for (int32_t j = 0; j < 3; ++j) r[i + 3 * j] = c[j + 3 * i];
+        }
     } else {
         frame_kind_refused(option, rotation, ig, px, py, pz);
     }

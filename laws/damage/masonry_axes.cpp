@@ -1,12 +1,19 @@
 // Masonry axes in the model: x along the bed joints, y across them in the
-// plane of the wall, z normal to the wall.  Frame kind 1 has fixed angles;
-// frame kind 2 follows an ellipse (arches and vaults): the bed-joint
-// direction at a point is the normal of the ellipse through the point of
-// the ellipse nearest to it, found by one gradient step.
+// plane of the wall, z normal to the wall, the axes B, H, N of the masonry
+// constants, in this order in 2D and 3D alike.  Frame kind 1 has fixed
+// angles: TETA from Ox to x in 2D; in 3D x, y, z are the columns of
+// Rz(PSI) Rx(TETA) Rz(PHI), as the toolbox's orthotropic elastic laws take
+// their material axes (zero angles: the model's axes).  Frame kind 2
+// follows an ellipse (arches and vaults): the bed-joint direction at a
+// point is the normal of the ellipse through the point of the ellipse
+// nearest to it, found by one gradient step; in 3D y is the ellipse's
+// tangent and z the vault's axis.
 //
 // Angles of the data in degrees; coordinates in the model's length unit.
-// A 3 x 3 frame is stored by columns, its columns the frame's axes in the
-// model's components; a tensor A becomes R^T A R in frame components.
+// A 3 x 3 frame is stored by columns, its columns the frame's axes (x, y,
+// z) in the model's components; a tensor A becomes R^T A R in frame
+// components.  (The toolbox's rotations take frames by rows: their callers
+// transpose.)
 #include "laws/damage/damage_laws.hpp"
 
 #include "fe/dense_solvers.hpp"
@@ -71,9 +78,9 @@ void passa3(FView<double> data, double x, double y, double z, int32_t ndim, doub
     const double phi = ellipse_normal(u, v, data(4), data(5));
     const double c = std::cos(phi), s = std::sin(phi);
     for (int32_t i = 1; i <= 3; ++i) {
-        r(i) = q1[i - 1];
-        r(i + 3) = c * q2[i - 1] + s * q3[i - 1];
-        r(i + 6) = c * q3[i - 1] - s * q2[i - 1];
+        r(i) = c * q2[i - 1] + s * q3[i - 1];     // along the bed joints: the ellipse normal
+        r(i + 3) = c * q3[i - 1] - s * q2[i - 1]; // across them: its tangent
+        r(i + 6) = q1[i - 1];                     // normal to the wall: the vault's axis
     }
     data(20) = phi;
 }
@@ -86,7 +93,7 @@ void transform(FView<double> data, int32_t ndim, double x, double y, double z, c
         if (ndim == 2)
             plane_rotation(data(1) * deg, r);
         else
-            passag(data(1) * deg, data(2) * deg, data(3) * deg, rv, 2);
+            passag(data(1) * deg, data(2) * deg, data(3) * deg, rv, 1);
     } else if (frame_kind == 2) {
         double alpha = 0.0;
         passa3(data, x, y, z, ndim, alpha, rv);

@@ -80,18 +80,14 @@ void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t 
     elasmat(FView<double>(vm, 20), FView<double>(smt, 36), 4, ndim, xv, x, y, z, 3, 0, 0);
     FView<double> sbv(sb, 36), smv(smt, 36);
 
-    double strains[4];
-    if (ndim == 2) {
-        strains[0] = et(1, 1);
-        strains[1] = et(2, 2);
-        strains[2] = et(3, 3);
-    } else {
-        strains[0] = et(2, 2);
-        strains[1] = et(3, 3);
-        strains[2] = et(1, 1);
-    }
-    strains[3] = 0.0;
+    // The normal strains along x, y, z of the masonry frame (2D and 3D alike).
+    double strains[4] = {et(1, 1), et(2, 2), et(3, 3), 0.0};
     const double e1 = strains[0];
+    // A strain along the bed joints counts when it stands above the rounding
+    // of the others (the elastic strain of a plane-stress point recovers a
+    // zero strain only to rounding).
+    const double strain_scale = std::max({std::fabs(strains[0]), std::fabs(strains[1]), std::fabs(strains[2])});
+    const bool bed_stretched = e1 > 1e-9 * strain_scale;
 
     auto bounded = [](double d) { return std::min(std::max(1.0 - d, 1e-5), 1.0); };
     double p1 = bounded(vari(20)), p2 = bounded(vari(21)), p3 = bounded(vari(22));
@@ -146,7 +142,7 @@ void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t 
         params(true, 0.0, q);
         double r0 = p(4), tau = 0.0;
         if (variant == 1) {
-            if (e1 > 0.0) {
+            if (bed_stretched) {
                 q[0] = p(8);
                 q[1] = p(9);
                 q[2] = gm;

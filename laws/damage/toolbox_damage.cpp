@@ -176,17 +176,27 @@ void undamaged_matrices(FView<double> vprop, FView<int32_t> kprop, FView<double>
 
 double at6(FView<double> m, int32_t i, int32_t j) { return m(i + 6 * (j - 1)); }
 
-// The elastic strain of the effective stress (tensor shears); plane stress
-// sets its out-of-plane term from the in-plane stresses.
-void elastic_strain(Tensor &epse, FView<double> s, const Tensor &sig0, bool plane_stress, bool orthotropic) {
-    prod6(epse, s, sig0);
-    if (plane_stress)
-        epse(3, 3) = orthotropic ? at6(s, 1, 3) * sig0(1, 1) + at6(s, 2, 3) * sig0(2, 2)
-                                 : at6(s, 2, 1) * (sig0(1, 1) + sig0(2, 2));
-    for (int32_t k : {4, 7, 8}) epse(k) *= 0.25;
-    epse(2, 1) = epse(1, 2);
-    epse(3, 1) = epse(1, 3);
-    epse(3, 2) = epse(2, 3);
+// The elastic strain of the effective stress (tensor shears): S maps the
+// stress, with its tensor shears, to the strain with engineering shears,
+// halved here; a turned anisotropic compliance couples normal and shear
+// terms.  In plane stress the stress across the plate is 0, its strain that
+// of the in-plane stresses.
+void elastic_strain(Tensor &epse, FView<double> s, const Tensor &sig0, bool plane_stress) {
+    const double sv[6] = {sig0(1, 1), sig0(2, 2), sig0(3, 3), sig0(1, 2), sig0(2, 3), sig0(1, 3)};
+    double e[6];
+    for (int32_t i = 1; i <= 6; ++i) {
+        double sum = 0.0;
+        for (int32_t j = 1; j <= 6; ++j)
+            if (!(plane_stress && j == 3)) sum += at6(s, i, j) * sv[j - 1];
+        e[i - 1] = sum;
+    }
+    epse = Tensor{};
+    epse(1, 1) = e[0];
+    epse(2, 2) = e[1];
+    epse(3, 3) = e[2];
+    epse(1, 2) = epse(2, 1) = 0.5 * e[3];
+    epse(2, 3) = epse(3, 2) = 0.5 * e[4];
+    epse(1, 3) = epse(3, 1) = 0.5 * e[5];
 }
 
 // The effective stress: the stored one (words 6 to 11) plus the increment.
@@ -279,7 +289,7 @@ void update_point(Route route, Tensor &sig, Tensor &sign, const Tensor &deps, co
     Tensor sig0;
     add_effective(w, sig0, dsig0);
     Tensor epse;
-    elastic_strain(epse, FView<double>(s.data(), 36), sig0, plane_stress, ortho);
+    elastic_strain(epse, FView<double>(s.data(), 36), sig0, plane_stress);
     write_block(kprop, state, ipg, w);
 
     const FView<double> pv(p.data(), 40), e0v(e0.data(), 36), sv(s.data(), 36);

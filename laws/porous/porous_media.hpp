@@ -247,10 +247,13 @@ void mppl44(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
             FView<double> h_r, FView<double> z_r, FView<double> h, FView<double> z, const Tensor &deps_c,
             double dp_c, double dtheta_c, int32_t d, int32_t mode);
 // Non-linear elastic update (model 77): the elastic trial alone; under plane
-// stress (d 2, INAT 3) with the out-of-plane strain that keeps sigma_zz at 0.
+// stress (d 2, INAT 3) with the out-of-plane strain change that keeps
+// sigma_zz at 0, returned in zz_change when given: the porosity takes in the
+// whole out-of-plane strain, eps_r(3, 3) (the reference's, which the caller
+// keeps) plus that change.
 void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
             double m_r, double s_r, const Tensor &eps, double &m, double &s, FView<double> vprop, FView<int32_t> kprop,
-            int32_t d, int32_t mode);
+            int32_t d, int32_t mode, double *zz_change = nullptr);
 
 // ---- Tangent stiffness blocks (porous_tangent_blocks.cpp) ---------------
 //

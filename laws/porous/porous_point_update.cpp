@@ -181,7 +181,7 @@ void solve_out_of_plane(const char *routine, const Coefficients &c, const Tensor
 
 void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double p, double theta, const Tensor &eps_r,
             double m_r, double s_r, const Tensor &eps, double &m, double &s, FView<double> vprop, FView<int32_t> kprop,
-            int32_t d, int32_t mode) {
+            int32_t d, int32_t mode, double *zz_change) {
     if (mode == 4) return;
     FArray<double> none(2);
     Coefficients c = coefficients(vprop, kprop, eps, p, theta, sig, none.view(), d);
@@ -190,9 +190,12 @@ void mpenl1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     // sigma_zz at 0; the fluid mass and entropy take it in.
     if (plane_stress(kprop, d)) {
         deps(3, 3) = elastic_zz(c, sig_r, deps, p - p_r, theta - theta_r);
-        // The porosity of 1/M takes in the strain across the plate too.
+        if (zz_change != nullptr) *zz_change = deps(3, 3);
+        // The porosity of 1/M takes in the whole strain across the plate:
+        // the reference's and its change, measured from the initial state
+        // with the moduli of every step.
         Tensor full = eps;
-        full(3, 3) = plane_stress_strain_zz(eps, sig, c.g2);
+        full(3, 3) = eps_r(3, 3) + deps(3, 3);
         mobinl(c.inverse_m, vprop, kprop, full, p, theta, d);
     }
     const Trial t = isotropic_trial(c, sig_r, m_r, s_r, deps, p - p_r, theta - theta_r);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace voran {
 namespace {
@@ -34,6 +35,24 @@ double egg_start(FView<double> crt, double p, double q) {
     if (std::fabs(n - 1.0) < 1e-7) return (q * q / (m * m) - p * pp) / pp;
     const double r = std::sqrt(q * q * m * m * (n * n - 1.0) + (pp * m * n) * (pp * m * n));
     return n > 1.0 ? (r / (m * m) - pp) / (n - 1.0) : (pp - r / (m * m)) / (n - 1.0);
+}
+
+// The alpha of the HiSS surface F = J2/pa^2 - (gamma x^2 - alpha x^n) /
+// sqrt(1 - beta S) = 0 through the stress, x = (3R - I1)/pa (CRT 2 to 7:
+// gamma, beta, n, R, alpha0, pa); S = -(3 sqrt3 / 2) J3 / J2^1.5 as the
+// criterion takes it.  Where x < 1e-8 the surface does not depend on
+// alpha: no bound (infinity).
+double hiss_alpha_through(FView<double> crt, double p, double rs, const std::array<double, 3> &sp) {
+    const double x = (3.0 * crt(5) - 3.0 * p) / crt(7);
+    if (x < 1e-8) return std::numeric_limits<double>::infinity();
+    const double j2 = rs * rs;
+    double sl = 0.0;
+    if (j2 >= 1e-8) {
+        const double j3 = (sp[0] - p) * (sp[1] - p) * (sp[2] - p);
+        sl = std::clamp(-1.5 * std::sqrt(3.0) * j3 / std::pow(j2, 1.5), -1.0, 1.0);
+    }
+    const double root = std::sqrt(1.0 - crt(3) * sl), pa = crt(7);
+    return (crt(2) * x * x - root * j2 / (pa * pa)) / std::pow(x, crt(4));
 }
 
 // The moduli and the plastic shear strain of the hardening-soil mechanism.
@@ -195,7 +214,9 @@ void inp000(const Tensor &sig, const Tensor &e, FView<double> vprop, FView<int32
         break;
     case 24: {
         if (h < 0 || h > 2) unknown_pair(c, h);
-        const double xv = crt(2) / std::pow((3.0 * crt(5) - p) / crt(7), crt(4) - 2.0);
+        // The stress on or inside the surface: alpha no larger than the one
+        // through it.
+        const double xv = hiss_alpha_through(crt, p, rs, sp);
         s(1) = h == 0 ? std::min({0.0, crt(6), xv}) : std::min(crt(6), xv);
         break;
     }

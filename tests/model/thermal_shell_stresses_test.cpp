@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
 // A toolbox group (elastic law 0) with imposed strain 31: both options
 // store the group number and lay the group out before they ask for its
 // matrix (its zone data are found through the layout; the zone, a disc
-// away from the origin where the options take the matrix, leaves it).
+// away from every node, leaves it).
 TEST_F(ThermalStresses, ToolboxGroupsAreLaidOutBeforeTheirMatrix) {
     const char *options[] = {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
                              " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"};
@@ -86,6 +87,57 @@ TEST_F(ThermalStresses, ToolboxGroupsAreLaidOutBeforeTheirMatrix) {
             const std::vector<double> v = point(sig, p);
             EXPECT_NEAR(v[0], kRestrained, 1e-12) << data;
             EXPECT_NEAR(v[3], kRestrained, 1e-12) << data;
+        }
+    }
+}
+
+// A plane-strain toolbox group of transversely isotropic elasticity (law 2:
+// E1 = 1e4 in the plane of isotropy, E2 = 5e3 along the axis, nu1 = 0.25,
+// nu2 = 0.2, G = 3e3) whose material axis 1 lies at 30 degrees from x, the
+// axis of orthotropy in the plane: the restrained strain eps0 = -C dT =
+// -2e-4 on xx, yy and zz gives a on axis 1 and out of the plane, b on axis
+// 2, from the compliance S11 = S33 = 1/E1, S22 = 1/E2, S12 = S23 =
+// -nu2/E2, S13 = -nu1/E1: a = eps0 (1 + nu2) / ((1 - nu1)/E1 - 2 nu2^2/E2),
+// b = E2 eps0 + 2 nu2 a; turned by 30 degrees, xx = a c^2 + b s^2, yy =
+// a s^2 + b c^2, xy = (a - b) c s, zz = a.  Both options.
+TEST_F(ThermalStresses, OrientedPlaneGroupKeepsItsAxisInThePlane) {
+    const double e1 = 1e4, e2 = 5e3, nu1 = 0.25, nu2 = 0.2, eps0 = -2e-4;
+    const double a = eps0 * (1 + nu2) / ((1 - nu1) / e1 - 2 * nu2 * nu2 / e2), b = e2 * eps0 + 2 * nu2 * a;
+    const double c = std::cos(30 * 0.017453292519943295), s = std::sin(30 * 0.017453292519943295);
+    const double want[4] = {a * c * c + b * s * s, a * s * s + b * c * c, (a - b) * c * s, a};
+    for (const char *data : {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+                             " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"}) {
+        model::kprop(1) = 10000;
+        model::kprop(3) = 2;
+        model::kprop(elem.ncg - 2) = 0;
+        const double elas[6] = {e1, e2, nu1, nu2, 3e3, 30.0};
+        for (int k = 0; k < 6; ++k) model::vprop(2 + k) = elas[k];
+        ASSERT_EQ(run(data), -1) << screen();
+        const std::vector<double> sig = stresses();
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(point(sig, p)[size_t(k)], want[k], 1e-12) << data << p << k;
+    }
+}
+
+// The imposed-strain zone 31 of a plane toolbox group is the disc of centre
+// (Q6, Q7) = (2, 1) and radius Q8 = 0.5 (factor Q9 = 0.5): the stress point
+// at node 6 (2, 1), the third of element 2, lies in it and gets half the
+// restrained stress; every other node the whole.
+TEST_F(ThermalStresses, PlaneZoneIsADiscAroundTheNodes) {
+    for (const char *data : {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+                             " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"}) {
+        model::kprop(1) = 10000;
+        model::kprop(3) = 0;
+        model::kprop(19) = 31;
+        model::kprop(elem.ncg - 2) = 0;
+        const double defi[9] = {0, 0, 0, 0, 0, 2.0, 1.0, 0.5, 0.5};
+        for (int k = 0; k < 9; ++k) model::vprop(4 + k) = defi[k];
+        ASSERT_EQ(run(data), -1) << screen();
+        const std::vector<double> sig = stresses();
+        for (int p = 0; p < 8; ++p) {
+            const double factor = p == 6 ? 0.5 : 1.0;
+            EXPECT_NEAR(point(sig, p)[0], factor * kRestrained, 1e-12) << data << p;
+            EXPECT_NEAR(point(sig, p)[3], factor * kRestrained, 1e-12) << data << p;
         }
     }
 }

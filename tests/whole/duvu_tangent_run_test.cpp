@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,43 @@ TEST(DuvuTangentRun, PlasticCantileverDisplacementsAreThoseOfThePointProducts) {
         EXPECT_NEAR(k.got, k.want, 1e-10 * (k.what == std::string("squares") ? largest * largest * u.size() : largest))
             << k.what << " " << std::to_string(k.got);
     keep_on_failure(study);
+}
+
+// One MBQ4 (the unit square, plane strain) of the setting concrete model 5
+// (E 3e4, nu 0.2), held at x = 0, pulled by 10 at each node of x = 1, under
+// the tangent method in two increments: the points hold stresses, the
+// tangent is the group's elasticity, and the run ends with the plane-strain
+// bar's ux = (1 - nu^2) 20 / E = 6.4e-4 and uy = -nu (1 + nu) 20 / E =
+// -1.6e-4 at the loaded corners.
+TEST(DuvuTangentRun, SettingConcreteTakesItsElasticTangent) {
+    const std::string data = "EXEC\nCOOR\n2 0\n4 2\n0 0  1 0  1 1  0 1\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\n"
+                             "bloc\n5 1 2.4 3.E4 0.2 1.E-5 2.E-5 0.3 0.5\n"
+                             "COND\n2\nNUL\n1\n1 1 1\n1 1\n2\n1 4\n1 0\n0\n"
+                             "CHAR\n1\nSOL\n0\n2\n2 2 3\n1\n10. 10.\n0\n"
+                             "IMPR\n2 2\nDUVU\n1\n2 20 1.E-6\n2\n0.5 1.\nSTOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const size_t at = listing.rfind("PARAMETERS VALUES");
+    ASSERT_NE(at, std::string::npos) << listing;
+    std::istringstream in(listing.substr(at));
+    std::string line;
+    std::getline(in, line);
+    double u[5][2] = {};
+    for (int read = 0; read < 4 && std::getline(in, line);) {
+        std::istringstream l(line);
+        int node = 0;
+        double ux = 0, uy = 0;
+        while (l >> node >> ux >> uy)
+            if (node >= 1 && node <= 4) {
+                u[node][0] = ux;
+                u[node][1] = uy;
+                ++read;
+            }
+    }
+    for (int node : {2, 3}) EXPECT_NEAR(u[node][0], 6.4e-4, 1e-10) << node;
+    for (int node : {3, 4}) EXPECT_NEAR(u[node][1], -1.6e-4, 1e-10) << node;
+    keep_on_failure(s);
 }
 
 } // namespace

@@ -168,16 +168,22 @@ TEST(DuvuInterface, AFaceSettledOnTheInterfaceGivesTheColumnForceAsReaction) {
          << kStiffness << " 1000. 5. 30. 0.\n"
          << "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n3 9 10 11\n1 0\n0\nIMP\n2\n3 9 10 11\n2\n" << -d << ' ' << -d
          << ' ' << -d << "\n0\nCHAR\n1\nSOL\n0\n2\n1 14\n1\n0.\n0\n"
-         << "IMPR\n2 2\nDUVU\n1\n1 50 1.E-7\n1\n1.\n1. 1.\nSTOP\n";
-    const Study s = run_voran(data.str());
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string listing = s.read("etude_calc.list");
-    const std::string label = "Sum of internal forces direction 2=";
-    const size_t at = listing.rfind(label);
-    ASSERT_NE(at, std::string::npos) << listing;
-    const double force = -d / (1.0 / kEs + kThickness / kStiffness);
-    EXPECT_NEAR(std::stod(listing.substr(at + label.size())), force, 1e-4 * std::abs(force)) << listing;
-    keep_on_failure(s);
+         << "IMPR\n2 2\nDUVU\n1\n1 50 1.E-7\nIMET\n1.\n1. 1.\nSTOP\n";
+    // Under the initial-stress, tangent, accelerated and whole-step methods.
+    for (const char *imet : {"1", "2", "11", "101"}) {
+        SCOPED_TRACE(imet);
+        std::string text = data.str();
+        text.replace(text.find("IMET"), 4, imet);
+        const Study s = run_voran(text);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        const std::string label = "Sum of internal forces direction 2=";
+        const size_t at = listing.rfind(label);
+        ASSERT_NE(at, std::string::npos) << listing;
+        const double force = -d / (1.0 / kEs + kThickness / kStiffness);
+        EXPECT_NEAR(std::stod(listing.substr(at + label.size())), force, 1e-4 * std::abs(force)) << listing;
+        keep_on_failure(s);
+    }
 }
 
 // Two unit cubes of MTH20 (E_s = 3e4, nu = 0) joined by a bonded FDH16 (law
@@ -232,6 +238,45 @@ TEST(DuvuInterface, BondedCubesCarryTheColumnStressIn3D) {
         }
         keep_on_failure(s);
     }
+}
+
+// A geostatic state across a sloping interface: a lower block under the
+// line from (0, 0.8) to (2, 1.2), an upper block above it up to y = 3,
+// joined by an FDQ6 (law 2, COERI 1, so soft that a load it had to take
+// would close it by sigma E / COERI, some 5e-5), the self weight 20 and K0
+// 0.5 of one layer topped at y = 3 as initial stresses whose forces balance
+// it (SIG, ICAL 1).  The interface carries the projection of the initial
+// stresses on its frame as the solids carry theirs: the first increment of
+// DUVU (methods 1, 2, 11), TACT and TCNL finds the state in balance and
+// nothing moves, whichever way round the interface is numbered (numbered
+// backwards, it is turned round before the stresses are laid on its nodes).
+TEST(DuvuInterface, GeostaticStateAcrossASlopingInterfaceIsInBalance) {
+    const auto data = [](const std::string &interface_nodes, const std::string &module) {
+        return "EXEC\nCOOR\n2 0\n16 2\n0 0  1 0  2 0  0 0.4  2 0.6  0 0.8  1 1.0  2 1.2\n"
+               "0 0.8  1 1.0  2 1.2  0 1.9  2 2.1  0 3  1 3  2 3\n"
+               "ELEM\n2 0\n3 3\n1 9 17 23\n1 3 8 6 2 5 7 4\n9 11 16 14 10 13 15 12\n" +
+               interface_nodes +
+               "\nMBQ8 MBQ8 FDQ6\n1 2 3\nlower\n1 1 20. 1.E4 0.25\nupper\n1 1 20. 1.E4 0.25\n"
+               "interface\n2 1 1 1. 1000. 500. 30. 0.\n"
+               "COND\n2\nNUL\n1\n1 3 1\n1 1\n2\n10 4 6 9 12 14 5 8 11 13 16\n1 0\n0\n"
+               "CHAR\n1\nSIG\n0 1\n3\n1\n3. 20. 0.5 0.5\n0\nPOI\nIMPR\n2 2\n" +
+               module + "STOP\n";
+    };
+    const std::vector<std::string> modules = {
+        "DUVU\n1\n1 50 1.E-7\n1\n1.\n", "DUVU\n1\n1 50 1.E-7\n2\n1.\n", "DUVU\n1\n1 50 1.E-7\n11\n1.\n",
+        "TACT\n1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n", "TCNL\n1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n"};
+    for (const std::string nodes : {"6 8 11 9 7 10", "8 6 9 11 7 10"})
+        for (const std::string &module : modules) {
+            SCOPED_TRACE(nodes + ", " + module);
+            const Study s = run_voran(data(nodes, module));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const auto tables = nodal_tables(s.read("etude_calc.list"));
+            ASSERT_EQ(tables.size(), 1u);
+            ASSERT_EQ(tables[0].size(), 16u);
+            for (const auto &[node, u] : tables[0])
+                for (int c = 0; c < 2; ++c) EXPECT_NEAR(u[size_t(c)], 0.0, 1e-12) << "node " << node;
+            keep_on_failure(s);
+        }
 }
 
 } // namespace

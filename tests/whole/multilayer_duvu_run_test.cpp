@@ -107,25 +107,28 @@ TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
     keep_on_failure(study);
 }
 
-// The same strip loaded past first yield, then unloaded, under methods 1
-// and 2: each increment starts from the layer stresses the last one
-// reached.  The first increment is elastic, unloading from the plastic
-// state takes off the elastic rotation of the moment removed, M L / (E I_n),
-// and the plastic rotations of the two methods agree within 0.5 % (the
-// layers are in plane stress, whose return method 1 does not iterate; their
-// flow also leaves transverse stresses, so the rotation is not that of a
-// beam of the layers).
+// The same strip loaded past first yield, then unloaded, under methods 1,
+// 2 and 101 (the residual of the whole increment, the states stored after
+// the iterations): each increment starts from the layer stresses the last
+// one reached.  The first increment is elastic, in one iteration, unloading
+// from the plastic state takes off the elastic rotation of the moment
+// removed, M L / (E I_n), and the plastic rotations of methods 1 and 2
+// agree within 0.5 %, of method 101 (one return over the whole increment
+// instead of one per iteration) within 1 % of the plastic rotation (the
+// layers' flow leaves transverse stresses, so the rotation is not that of
+// a beam of the layers).
 TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
     const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
     const std::vector<double> moments{0.5 * me, 1.05 * me, 0.9 * mp, 0.5 * me};
     std::vector<double> first;
-    for (const int imet : {1, 2}) {
+    for (const int imet : {1, 2, 101}) {
         SCOPED_TRACE(imet);
         const ShellModel m = strip();
         std::string module = duvu(moments, 400);
         module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
         const Study study = run_voran(m.data(end_moment(), module));
         ASSERT_EQ(study.exit_status, 0) << study.screen;
+        EXPECT_EQ(summary_iterations(study.read("etude_calc.list")).at(0), 1);
         std::vector<double> tip = tip_rotations(study.read("etude_calc.list"));
         ASSERT_EQ(tip.size(), moments.size());
         for (double &t : tip) t = std::fabs(t);
@@ -134,7 +137,8 @@ TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
         const double back = tip[2] - (moments[2] - moments[3]) * flexibility;
         EXPECT_NEAR(tip[3], back, 1e-4 * tip[2]);
         if (first.empty()) first = tip;
-        for (size_t k = 1; k < tip.size(); ++k) EXPECT_NEAR(tip[k], first[k], 5e-3 * first[k]) << k;
+        for (size_t k = 1; k < tip.size(); ++k)
+            EXPECT_NEAR(tip[k], first[k], imet == 101 ? 1e-2 * first[2] : 5e-3 * first[k]) << k;
         keep_on_failure(study);
     }
 }

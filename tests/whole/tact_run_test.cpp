@@ -167,6 +167,56 @@ TEST(TactRun, ReactionsAtNodesHeldOnTheInterfaceBalanceTheSettledTop) {
     keep_on_failure(s);
 }
 
+// The lower face of the interface held (nodes 6, 7, 8, in a frame turned
+// by 30 degrees for the bonded case), forces on both blocks: on the top of
+// the upper one (6 down, or p = 100 down with a shear 1.5 T_s on its base
+// that makes the interface slide, the top then held across) and 1 down at
+// each lower corner of the hanging lower block.  Under TACT and TCNL the
+// sums of the reactions balance the forces applied.
+TEST(TactRun, ReactionsAtNodesHeldOnTheInterfaceBalanceTheLoads) {
+    struct Case {
+        const char *name;
+        std::string interface_props, cond, loads;
+        double fx, fy; // the total applied force
+    };
+    const double p = 100.0, t = 1.5 * (5.0 + p * std::tan(M_PI / 6.0));
+    std::ostringstream sliding;
+    sliding.precision(17);
+    sliding << "CHAR\n1\nSOL\n0\n2\n5 14 15 16 1 3\n2\n" << -p / 6 << ' ' << -2 * p / 3 << ' ' << -p / 6
+            << " -1. -1.\n0\nCHAR\n1\nSOL\n0\n2\n3 9 10 11\n1\n" << t / 6 << ' ' << 2 * t / 3 << ' ' << t / 6
+            << "\n0\n";
+    const std::vector<Case> cases = {
+        {"bonded, held in a turned frame", "1.5E-2 0. 0. 30. 0.",
+         "COND\n3\nREP\n3\n6 7 8\n1\n30.\n1 1 1\nNUL\n1\n6 8 1\n1 1\n2\n3 9 12 14\n1 0\n0\n",
+         "CHAR\n1\nSOL\n0\n2\n5 14 15 16 1 3\n2\n-1. -4. -1. -1. -1.\n0\n", 0.0, -8.0},
+        {"sliding", "1.5E-2 1000. 5. 30. 0.", "COND\n2\nNUL\n1\n6 8 1\n1 1\n2\n3 14 15 16\n1 0\n0\n",
+         sliding.str(), t, -p - 2.0},
+    };
+    for (const Case &c : cases)
+        for (const std::string module : {"TACT", "TCNL"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + module);
+            const std::string factors = c.fx == 0.0 ? "1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n"
+                                                    : "1\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n";
+            const std::string data = "EXEC\n" + blocks(0.0, c.interface_props, 1) + c.cond + c.loads + "IMPR\n2 2\n" +
+                                     module + "\n" + factors + "STOP\n";
+            const Study s = run_voran(data);
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const std::string listing = s.read("etude_calc.list");
+            if (c.fx != 0.0) {
+                // The interface slides at its points.
+                const auto rows = interface_rows(listing);
+                ASSERT_EQ(rows.size(), 3u) << listing;
+                EXPECT_EQ(rows[0].code, 3) << listing;
+            }
+            const auto sums = last_reaction_sums(listing);
+            ASSERT_EQ(sums.size(), 2u) << listing;
+            const double scale = std::abs(c.fx) + std::abs(c.fy);
+            EXPECT_NEAR(sums[0][2], -c.fx, 1e-5 * scale) << listing;
+            EXPECT_NEAR(sums[1][2], -c.fy, 1e-5 * scale) << listing;
+            keep_on_failure(s);
+        }
+}
+
 TEST(TactRun, GapClosingAtTheEndOfTheIncrementEndsIt) {
     // The gap closes with the whole increment: the sub-step that closes it
     // leaves no load for another; the points close without stress.

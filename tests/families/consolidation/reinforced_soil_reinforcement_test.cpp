@@ -154,6 +154,41 @@ TEST_F(ReinforcementPhase, YieldWritesTheTangentStateAndLeavesTheOtherStateWord)
     }
 }
 
+// An elastoplastic-brittle phase (ICOMP 4: modulus 2e5, limit 100, eta 1,
+// plastic elongation at rupture 1e-4; FV 0.01, so E = 2e3 and Nt = 1)
+// under the initial-stress method: a strain of 1e-3 takes the force to 2,
+// past Nt; the plastic elongation (2 - 1)/E = 5e-4 passes the rupture one,
+// the phase breaks (force 0) and its state word (slot 5) keeps the
+// rupture; a further strain of 1e-4, which would give an intact phase
+// E 1e-4 = 0.2, leaves the broken one without force.
+TEST_F(ReinforcementPhase, BrokenInclusionStaysBrokenUnderTheInitialStressMethod) {
+    plas.imet = 1;
+    geo = FArray<double>{1.0, 0.01, 0.0};
+    comp = FArray<double>{4.0, 1.0, 2e5, 100.0, 1.0, 1e-4, 1e-4};
+    for (int64_t k = 1; k <= varp.size(); ++k) varp(k) = 0.0;
+    FArray<double> r(4);
+    int32_t iflag = 0;
+    const auto stretch = [&](double du) {
+        dur = FArray<double>{0.0, du, du, 0.0};
+        EXPECT_EQ(exit_status_of([&] {
+                      ctcasr(e.x.view(), varp.view(), dur.view(), r.view(), e.n(), e.dn(), comp.view(), geo.view(),
+                             kpro.view(), 2, 1, e.nnel, e.npg, iflag);
+                  }),
+                  -1)
+            << screen();
+    };
+    stretch(2e-3);
+    for (int32_t i = 1; i <= e.npg; ++i) {
+        EXPECT_EQ(varp(reinforced_soil_slot(3, i)), 0.0) << i;
+        EXPECT_EQ(varp(reinforced_soil_slot(5, i)), 2.0) << i;
+    }
+    stretch(2e-4);
+    for (int32_t i = 1; i <= e.npg; ++i) {
+        EXPECT_EQ(varp(reinforced_soil_slot(3, i)), 0.0) << i;
+        EXPECT_EQ(varp(reinforced_soil_slot(5, i)), 2.0) << i;
+    }
+}
+
 // More point values than the point buffer holds: the local-table stop
 // naming the routine and the table.
 class PointBuffer : public ReinforcementPhase, public ::testing::WithParamInterface<bool> {};

@@ -6,6 +6,7 @@
 #include "fe/elasticity.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "laws/porous/porous_media.hpp"
+#include "records/families.hpp"
 #include "records/model.hpp"
 
 #include <gtest/gtest.h>
@@ -465,8 +466,9 @@ void expect_couplings(const Couplings &got, const Couplings &want, const std::st
 // model's plane-stress terms at every point; with it, each point's own
 // E(theta), nu(theta); model 77 its point's b from the saturation curve,
 // and 1/M's porosity n + eps_xx + eps_yy + eps_zz takes in the strain
-// across the plate, eps_zz = (eps_xx + eps_yy)/2 - (sig_xx + sig_yy)/(4G)
-// of the latest stresses (here eps_xx = 0.001, sig_xx + sig_yy = -40 + g).
+// across the plate that the point's update keeps in its latest strain
+// record (here eps_xx = 0.001 and eps_zz = -2e-4 - 1e-5 g; the latest
+// stresses, whatever they are, do not enter it).
 TEST(PorousTerms, PlaneStressPointCouplingsAreCondensed) {
     {
         Element e(1, 3, 22);
@@ -503,6 +505,7 @@ TEST(PorousTerms, PlaneStressPointCouplingsAreCondensed) {
             e.state(o + 1) = -30.0 + g;
             e.state(o + 2) = -10.0;
             e.state(o + 4) = 5.0; // sigma_zz is not read
+            e.state(3 * 32 + (g - 1) * 8 + 4) = -2e-4 - 1e-5 * g; // block 4, zz
         }
         for (int32_t g = 1; g <= 4; ++g) {
             const double p = e.p_at(g), s = 20.0 - p;
@@ -512,11 +515,51 @@ TEST(PorousTerms, PlaneStressPointCouplingsAreCondensed) {
             dsatu1(slope, e.vprop.view(), 77, s);
             ASSERT_LT(b, 1.0);
             ASSERT_LT(slope, 0.0);
-            const double ezz = 0.5 * 0.001 - (-40.0 + g) / (2 * 800.0);
+            const double ezz = -2e-4 - 1e-5 * g;
             const double inverse_m = -(5.0 + 0.001 + ezz) * slope;
             expect_couplings(couplings_at(e, g), condensed(b, 15, inverse_m, 11, 16, 1000, 0.25),
                              "model 77, point " + std::to_string(g));
         }
+    }
+}
+
+// Model 77 under plane stress from an initial stress (-100, -100), strained
+// by eps_xx = 0.001 (u = 0.001 x) at unchanged pressure and temperature:
+// its update keeps the strain across the plate since the initial state,
+// eps_zz = -nu/(1 - nu) eps_xx = -3.333e-4, which the initial stresses do
+// not enter, and 1/M's porosity takes it in (1/M against mobinl at that
+// strain).  Taken from the stresses, -(sig_xx + sig_yy)/(4G) would add
+// 200/3200 to it.
+TEST(PorousTerms, PlaneStressElasticUpdateKeepsTheStrainAcrossThePlate) {
+    Element e(77, 3);
+    e.vprop(17) = 20.0; // P0g: suctions 20 - p of 7 to 10 Pa
+    meth = Meth{};
+    FArray<double> results(32), step(16), iteration(16);
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t block : {1, 3}) {
+            const int32_t o = (block - 1) * 32 + (g - 1) * 8;
+            e.state(o + 1) = e.state(o + 2) = -100.0;
+            results((g - 1) * 8 + 1) = results((g - 1) * 8 + 2) = -100.0;
+        }
+    for (int32_t k = 1; k <= 4; ++k) step(4 * (k - 1) + 1) = iteration(4 * (k - 1) + 1) = e.u(4 * (k - 1) + 1);
+    ctmpnl(e.x.view(), results.view(), e.state.view(), step.view(), e.u.view(), iteration.view(), e.n.view(),
+           e.dn.view(), e.vprop.view(), e.kprop.view(), 2, 1, 4, 4);
+    const double ezz = -0.25 / 0.75 * 0.001;
+    FArray<double> r(4);
+    int32_t flag = 0;
+    calnnl(r.view(), e.vprop.view(), e.kprop.view(), e.x.view(), e.n.view(), e.dn.view(), e.u.view(), e.state.view(), 2,
+           flag, 4, 4);
+    for (int32_t g = 1; g <= 4; ++g) {
+        EXPECT_NEAR(e.state(3 * 32 + (g - 1) * 8 + 4), ezz, 1e-15) << g;
+        EXPECT_NEAR(e.state(32 + (g - 1) * 8 + 4), ezz, 1e-15) << g; // the start record too
+        Tensor eps;
+        eps(1, 1) = 0.001;
+        eps(3, 3) = ezz;
+        double inverse_m = 0.0, b = 0.0;
+        mobinl(inverse_m, e.vprop.view(), e.kprop.view(), eps, e.p_at(g), e.theta_at(g), 2);
+        cobinl(b, e.vprop.view(), e.kprop.view(), eps, e.p_at(g), e.theta_at(g), 2);
+        // calnnl adds the condensed b^2 / (lambda + 2G) of plane stress.
+        EXPECT_NEAR(r(g), inverse_m + b * b / (800.0 * 0.75 / 0.5), 1e-12 * std::fabs(inverse_m)) << g;
     }
 }
 

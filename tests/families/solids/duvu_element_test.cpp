@@ -407,13 +407,15 @@ TEST_F(DuvuElement, TangentMethodStressPassAddsNothing) {
 }
 
 // Model 28 keeps a kinematic state of its own at every point: the
-// initial pass sets each point's threshold from its own stress.
+// initial pass sets each point's threshold from its own stress, the mean
+// pressure of a compression of 100 ip along x.
 TEST_F(DuvuElement, KinematicStateBelongsToEachPoint) {
     element(kPlaneStrain, 28, {0.5, 0.0, 1.0, 0.0, 0.5, 0.2, 0.3, 1.0, 1.0, 1.0, 1.0, 30.0, 30.0});
     for (int32_t ip = 1; ip <= c.npi; ++ip) vpts((ip - 1) * 4 + 1) = -100.0 * ip;
     run(74);
     for (int32_t ip = 1; ip <= c.npi; ++ip)
-        EXPECT_EQ(vlong(kinematic_state_offset() + (ip - 1) * kKinematicWords + 23), 100.0 * ip) << ip;
+        EXPECT_NEAR(vlong(kinematic_state_offset() + (ip - 1) * kKinematicWords + 23), 100.0 * ip / 3.0, 1e-12)
+            << ip;
 }
 
 TEST_F(DuvuElement, MaterialModelsOutsideTheTableAreRefused) {

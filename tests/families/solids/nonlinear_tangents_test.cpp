@@ -4,8 +4,10 @@
 // stored or current state.
 #include "families/solids/solids.hpp"
 
+#include "fe/elasticity.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
+#include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 #include "tests/laws/law_testing.hpp"
@@ -52,6 +54,52 @@ struct TangentWork {
                    vcone.view(), mode, d.view(), blocks.view(), stride, 8, 24, npg, "MTH8    ", icod);
     }
 };
+
+// The cross-anisotropic law of model 2 in 3D (E1 = 3e4 in the plane of
+// axes 1 and 2, E2 = 1e4 along axis 3, nu1 = 0.2 in the plane, nu2 = 0.25,
+// G2 = 5e3, no rotation): the tangent of the non-linear modules is the
+// inverse of the law's compliance, S11 = S22 = 1/E1, S12 = -nu1/E1, S13 =
+// S23 = -nu2/E2, S33 = 1/E2, S44 = 2 (1 + nu1)/E1, S55 = S66 = 1/G2, in
+// the plain matrix (mode 0) and in the expanded one (mode 1).
+TEST(SolidTangents, CrossAnisotropicModelTakesItsOwnMatrixIn3D) {
+    const double e1 = 3e4, e2 = 1e4, nu1 = 0.2, nu2 = 0.25, g2 = 5e3;
+    double s[6][6] = {};
+    s[0][0] = s[1][1] = 1.0 / e1;
+    s[0][1] = s[1][0] = -nu1 / e1;
+    s[0][2] = s[2][0] = s[1][2] = s[2][1] = -nu2 / e2;
+    s[2][2] = 1.0 / e2;
+    s[3][3] = 2.0 * (1.0 + nu1) / e1;
+    s[4][4] = s[5][5] = 1.0 / g2;
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        TangentWork w(8);
+        w.kprop(1) = 2;
+        w.vprop.fill(0.0);
+        w.vprop(2) = e1;
+        w.vprop(3) = e2;
+        w.vprop(4) = nu1;
+        w.vprop(5) = nu2;
+        w.vprop(6) = g2;
+        w.tangent(3, 21, mode);
+        EXPECT_EQ(w.stride, 0);
+        FArray<double> plain(36);
+        if (mode == 0) {
+            for (int32_t k = 1; k <= 36; ++k) plain(k) = w.d(k);
+        } else {
+            // The expanded matrix is the plain one laid out by blocks_3d.
+            for (int32_t k = 1; k <= 36; ++k) plain(k) = w.d(k);
+            FArray<double> expanded(81);
+            blocks_3d(plain.view(), expanded.view());
+            for (int32_t k = 1; k <= 81; ++k) EXPECT_EQ(w.blocks(k), expanded(k)) << k;
+        }
+        for (int32_t i = 1; i <= 6; ++i)
+            for (int32_t j = 1; j <= 6; ++j) {
+                double ds = 0.0;
+                for (int32_t k = 1; k <= 6; ++k) ds += plain(i + 6 * (k - 1)) * s[k - 1][j - 1];
+                EXPECT_NEAR(ds, i == j ? 1.0 : 0.0, 1e-12) << i << " " << j;
+            }
+    }
+}
 
 // Model 98 with Mohr-Coulomb far away (c 1e6 at VPROP(10)): swelling
 // pressure 50, index 0.01, anisotropy 0.5, direction (0.6, 0.8, 0).  Each
@@ -181,6 +229,39 @@ TEST(SolidTangents, HydratingLawsTakeTheAgeingMatrixOfEachPoint) {
 // matrix of E and nu, one for all points, in both modes, with a state of
 // one value per point (the hydration slice of the thermal coupling) and
 // no criterion.
+// Under DUVU and TCNL the setting and cyclic-damage models 3, 5 and 55 are
+// integrated as linear elasticity of the group's E = 3e4 and nu = 0.2: their
+// points hold stresses (here -50 in every word), and their tangent is that
+// elasticity, lambda + 2 mu = 33333.3, lambda = 8333.3, mu = 12500, one
+// matrix for the element, in 2D and 3D.
+TEST(SolidTangents, SettingModelsUnderTheClassicalPassAreElastic) {
+    const double e = 3e4, nu = 0.2, lam = e * nu / ((1 + nu) * (1 - 2 * nu)), g = e / (2 * (1 + nu));
+    for (const char *module : {"DUVU", "TCNL"})
+        for (const int32_t imod : {3, 5, 55})
+            for (const int32_t ndim : {2, 3}) {
+                if (ndim == 3 && imod == 3) continue; // model 3 is plane only
+                SCOPED_TRACE(std::string(module) + " " + std::to_string(imod) + " " + std::to_string(ndim));
+                modex.keyword = module;
+                codl.ndim = ndim;
+                TangentWork w(2);
+                w.kprop(1) = imod;
+                w.kprop(2) = ndim == 2 ? 1 : 0;
+                w.kprop(5) = 3;
+                w.vprop(2) = e;
+                w.vprop(3) = nu;
+                for (int64_t k = 1; k <= w.vnoli.size(); ++k) w.vnoli(k) = -50.0;
+                w.tangent(ndim, 21, 0);
+                EXPECT_EQ(w.stride, 0);
+                const int32_t m = ndim == 3 ? 6 : 3, shear = ndim == 3 ? 4 : 3;
+                const auto at = [&](int32_t r, int32_t c) { return w.d(r + m * (c - 1)); };
+                EXPECT_NEAR(at(1, 1), lam + 2 * g, 1e-9);
+                EXPECT_NEAR(at(2, 2), lam + 2 * g, 1e-9);
+                EXPECT_NEAR(at(1, 2), lam, 1e-9);
+                EXPECT_NEAR(at(shear, shear), g, 1e-9);
+            }
+    modex.keyword = "    ";
+}
+
 TEST(SolidTangents, ProbabilisticConcreteOfTheOtherVariantsIsElasticWithoutAPointState) {
     const double e = 30000.0, nu = 0.2, lam = e * nu / ((1 + nu) * (1 - 2 * nu)), g = e / (2 * (1 + nu));
     for (int32_t variant : {1, 3})

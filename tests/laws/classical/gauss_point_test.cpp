@@ -432,6 +432,29 @@ TEST_F(PointPaths, PlaneStressIteratesTheCorrection) {
     }
 }
 
+// A plane-stress point of Von Mises without hardening (sigma_y = sqrt 3 K
+// = 100, E = 1000, nu = 0.3) strained well past yield in one step (eps_xx
+// 0.3, eps_yy 0.1, gamma_xy 0.2): under every method the corrected stress
+// lies on the plane-stress surface sqrt(sxx^2 - sxx syy + syy^2 + 3 sxy^2)
+// = sigma_y with szz = 0 (one pass of the 3D return and the fix of szz
+// would leave it outside).
+TEST_F(PointPaths, PlaneStressCorrectionEndsOnTheSurfaceUnderEveryMethod) {
+    for (const int32_t imet : {1, 2, 11, 101}) {
+        SCOPED_TRACE(imet);
+        iterlo.pil = 0;
+        iterlo.tol = 1e-8;
+        PointPath path(11, props({0, 1000, 0.3, 100 / std::sqrt(3.0)}), 2, 3);
+        path.plas.imet = imet;
+        path.plas.niter = 100;
+        const GaussPoint p = path.step(sym(0.3, 0.1, 0, 0.1));
+        const double sx = p.sig(1, 1), sy = p.sig(2, 2), t = p.sig(1, 2);
+        EXPECT_NEAR(std::sqrt(sx * sx - sx * sy + sy * sy + 3 * t * t), 100.0, 1e-4);
+        EXPECT_EQ(p.sig(3, 3), 0.0);
+        EXPECT_EQ(path.iplas, 1);
+    }
+    iterlo.pil = 0;
+}
+
 // A fibre (first-axis state 5 in 2D) of Von Mises without hardening
 // (sigma_y = sqrt 3 K = 100, E = 1000) stretched to three times its yield
 // strain in one step: the corrected stress is sigma_y whatever the method

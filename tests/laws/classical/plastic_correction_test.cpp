@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace voran {
 namespace {
@@ -72,6 +74,25 @@ TEST(Lambd1, NearSingularAndClampedSystems) {
     lambd1(two_surface(g, g2), two_surface(g, g2), vp.view(), 5.0, -5.0, dl1, dl2, 0.0, 0.0);
     EXPECT_NEAR(dl1, 5.0 / a1, 1e-12);
     EXPECT_EQ(dl2, 0.0);
+}
+
+// Two surfaces with one gradient (a dependent system) at different levels:
+// one multiplier for both, the one that brings the farther surface back.
+// With A = 2G (g:g) for each product, the step lowers each surface by
+// 2 A dl: dl = max(F1, F2) / (2 A), the farther surface on its face, the
+// other inside.  Either surface may be the farther.
+TEST(Lambd1, DependentSurfacesReturnTheFartherOne) {
+    auto vp = props({0, 1000, 0.25});
+    const Tensor g = sym(1, -1, 0, 0.5);
+    const double a = 800 * contract(g, g);
+    for (const auto &[f1, f2] : {std::pair{1.0, 4.0}, std::pair{4.0, 1.0}}) {
+        double dl1 = 0, dl2 = 0;
+        lambd1(two_surface(g, g), two_surface(g, g), vp.view(), f1, f2, dl1, dl2, 0.0, 0.0);
+        EXPECT_NEAR(dl1, 4.0 / (2.0 * a), 1e-15) << f1 << " " << f2;
+        EXPECT_EQ(dl1, dl2);
+        EXPECT_NEAR(std::max(f1, f2) - a * (dl1 + dl2), 0.0, 1e-12);
+        EXPECT_LT(std::min(f1, f2) - a * (dl1 + dl2), 0.0);
+    }
 }
 
 TEST(Lambn2, OneActiveSurface) {

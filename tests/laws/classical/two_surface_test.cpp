@@ -230,6 +230,30 @@ TEST(Cambou, InitialisationOnAShortPath) {
     EXPECT_EQ(c.pb, 0.0);
 }
 
+// The start puts the isotropic threshold Q at the mean pressure of the
+// stress (compression positive), whatever the axes the principal stresses
+// lie along: 1e5, 2e5 and 3e5 in three orders give Q = 2e5, so that F2 = 0.
+// An unstressed point starts with Q = 0 and the radius of its hardening,
+// R = A PA / (B PA + 1) = 0.01 x 0.01 / 2, every state word finite.
+TEST(Cambou, StartTakesTheMeanPressureInAnyAxes) {
+    auto vp = cambou();
+    for (const Tensor &sig : {sym(-1e5, -3e5, -2e5), sym(-3e5, -2e5, -1e5), sym(-2e5, -1e5, -3e5)}) {
+        TwoCall c;
+        c.pa = 0.01;
+        call_critsc(c, vp, 28, sig, 4);
+        EXPECT_NEAR(c.kinematic.word(23), 2e5, 1e-9);
+        call_critsc(c, vp, 28, sig, 0);
+        EXPECT_NEAR(c.f2, 0.0, 1e-9);
+    }
+    TwoCall c;
+    c.pa = 0.01;
+    call_critsc(c, vp, 28, Tensor{}, 4);
+    EXPECT_EQ(c.kinematic.word(23), 0.0);
+    EXPECT_NEAR(c.kinematic.word(19), 0.01 * 0.01 / (100 * 0.01 + 1), 1e-18);
+    for (int32_t k = 1; k <= 27; ++k) EXPECT_TRUE(std::isfinite(c.kinematic.word(k))) << k;
+    EXPECT_TRUE(std::isfinite(c.pa));
+}
+
 TEST(Cambou, DeviatoricMechanismHandValues) {
     auto vp = cambou();
     const TwoCall start = cambou_start(vp);

@@ -285,7 +285,8 @@ TEST(Passa3, VaultFrame) {
     passa3(d.view(), 1.0, 2.0, 0.5, 3, unused, r1.view());
     passa3(d.view(), -2.0, 0.3, 1.5, 3, unused, r2.view());
     EXPECT_EQ(unused, 7.0);
-    for (int32_t i = 1; i <= 3; ++i) EXPECT_NEAR(r1(i), r2(i), 1e-15) << "the vault's axis";
+    // The vault's axis is the frame's z, normal to the wall, whatever the point.
+    for (int32_t i = 7; i <= 9; ++i) EXPECT_NEAR(r1(i), r2(i), 1e-15) << "the vault's axis";
     // An orthonormal frame.
     for (int32_t i = 0; i < 3; ++i)
         for (int32_t j = 0; j < 3; ++j) {

@@ -198,8 +198,8 @@ TEST(Zucchinidam, EnergyAndStrainVariantsInTwoAndThreeDimensions) {
             Point pt;
             pt.vari(3) = ndim == 2 ? 100.0 * 100.0 : 100.0 * 100.0 * 100.0; // element size
             Tensor eps;
-            // Across the bed joints: model y in 2D, model z in 3D.
-            (ndim == 2 ? eps(2, 2) : eps(3, 3)) = 4e-4;
+            // Across the bed joints: model y in 2D and 3D (zero angles).
+            eps(2, 2) = 4e-4;
             zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(),
                         ndim == 2 ? 3 : 4, 1, pt.crit, 0.0, 0.0, 0.0, ndim, c.variant, 1);
             EXPECT_GT(pt.crit, 0.0) << c.variant << " " << ndim;
@@ -209,6 +209,72 @@ TEST(Zucchinidam, EnergyAndStrainVariantsInTwoAndThreeDimensions) {
             for (double v : pt.stress.v) EXPECT_TRUE(std::isfinite(v));
         }
     }
+}
+
+// The masonry axes in space are those of the plane wall: x along the bed
+// joints, y across them, z normal to the wall, the model's axes at zero
+// angles.  A spatial point (kind 4) at zero angles pulled across its bed
+// joints (eyy = 2e-4) is the plane-strain wall of the same strain (kind 1):
+// the same damages and the same normal stresses.  Turned by the fixed
+// angles (30, 20, 10), whose axes are the columns of Rz Rx Rz, and pulled
+// along its turned y axis h, it damages alike and its stress is the turned
+// one, R sigma R^T.  An elliptic vault frame (axis along x, the ellipse of
+// semi-axes 4 and 2 in the y-z plane around (0, -3.5, 0.5)) at the point
+// (0.5, 0.5, 0.5) of its first semi-axis has the axes (e_y, e_z, e_x), those
+// of the fixed angles (90, 90, 0): pulled along z, across its bed joints,
+// it damages alike too.
+TEST(Zucchinidam, FramesInSpaceAreThoseOfThePlaneWall) {
+    const double e0 = 2e-4;
+    FArray<double> plane_wall = wall(1.0);
+    Point plane;
+    pull(plane, plane_wall, e0, 1, 1);
+    ASSERT_GT(plane.vari(20), 0.0);
+    const auto pull_in_space = [&](FArray<double> &p, const double (&r)[3][3], int32_t frame, Point &pt) {
+        // The strain e0 along the frame's y axis, the column r[.][1].
+        Tensor eps;
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) eps(i, j) = e0 * r[i - 1][1] * r[j - 1][1];
+        zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(), 4, 1, pt.crit,
+                    0.5, 0.5, 0.5, 3, 1, frame);
+        for (int32_t k = 20; k <= 25; ++k) EXPECT_NEAR(pt.vari(k), plane.vari(k), 1e-9) << frame << " " << k;
+        // In the frame, the stress of the plane-strain wall.
+        const double want[3] = {plane.stress(1, 1), plane.stress(2, 2), plane.stress(3, 3)};
+        for (int32_t a = 0; a < 3; ++a)
+            for (int32_t b = 0; b < 3; ++b) {
+                double v = 0.0;
+                for (int32_t i = 1; i <= 3; ++i)
+                    for (int32_t j = 1; j <= 3; ++j) v += r[i - 1][a] * pt.stress(i, j) * r[j - 1][b];
+                EXPECT_NEAR(v, a == b ? want[a] : 0.0, 1e-9) << frame << " " << a << b;
+            }
+    };
+    const double identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    FArray<double> p = wall(1.0);
+    Point own;
+    pull_in_space(p, identity, 1, own);
+    // Rz(30) Rx(20) Rz(10).
+    const double d = 3.141592653589793 / 180;
+    const double c1 = std::cos(30 * d), s1 = std::sin(30 * d), c2 = std::cos(20 * d), s2 = std::sin(20 * d);
+    const double c3 = std::cos(10 * d), s3 = std::sin(10 * d);
+    const double turned[3][3] = {{c1 * c3 - s1 * c2 * s3, -c1 * s3 - s1 * c2 * c3, s1 * s2},
+                                 {s1 * c3 + c1 * c2 * s3, c1 * c2 * c3 - s1 * s3, -c1 * s2},
+                                 {s2 * s3, s2 * c3, c2}};
+    FArray<double> pt30 = wall(1.0);
+    pt30(28) = 30.0;
+    pt30(29) = 20.0;
+    pt30(30) = 10.0;
+    Point t;
+    pull_in_space(pt30, turned, 1, t);
+    const double vault[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    FArray<double> pv = wall(1.0);
+    const double ellipse[8] = {0.0, -3.5, 0.5, 4.0, 2.0, 0.0, 0.0, 0.0};
+    for (int32_t k = 0; k < 8; ++k) pv(28 + k) = ellipse[k];
+    Point v;
+    pull_in_space(pv, vault, 2, v);
+    FArray<double> pf = wall(1.0);
+    pf(28) = 90.0;
+    pf(29) = 90.0;
+    Point f;
+    pull_in_space(pf, vault, 1, f);
 }
 
 class MasonryStops : public testing::Sandbox {};

@@ -225,8 +225,13 @@ TEST_F(HardeningState, RulesOfTheOtherCriteria) {
         {"8:1", "CRT 2 20.\nECR 1 3000.\n", base, {{1, -1}, {2, -2}}, {{1, 0}, {2, 0}}, {8, 1}},
         {"8:1 kept", "CRT 2 20.\nECR 1 3000.\n", base, {{1, 0.3}, {2, 0.2}}, {{1, 0.3}, {2, 0.2}}, {8, 1}},
         {"9:0", "CRT 2 20.\nECR 1 3000.\n", base, {{1, -1}, {2, -2}}, {{1, 0}, {2, -2}}, {9, 0}},
-        // 24: the smaller of CRT(6) and 0.06/((15 + 60)/100)^0.4.
-        {"24:1", "CRT 24 0.06 0.5 2.4 5. 0.5 100.\nECR 1 30.\n", base, {}, {{1, 0.06 / std::pow(0.75, 0.4)}}},
+        // 24: the smaller of CRT(6) and the alpha of the surface through the
+        // stress, x = (3R - I1)/pa = (15 + 180)/100; at base J2 = 1200 and S
+        // = 1 (compression along 3), isotropic J2 = 0.
+        {"24:1", "CRT 24 0.06 0.5 2.4 5. 0.5 100.\nECR 1 30.\n", base, {},
+         {{1, (0.06 * 1.95 * 1.95 - std::sqrt(0.5) * 1200 / 1e4) / std::pow(1.95, 2.4)}}},
+        {"24:1 isotropic", "CRT 24 0.06 0.5 2.4 5. 0.5 100.\nECR 1 30.\n", diag(-60, -60, -60), {},
+         {{1, 0.06 / std::pow(1.95, 0.4)}}},
         {"24:2 at CRT(6)", "CRT 24 0.06 0.5 2.4 5. 0.01 100.\nECR 2 30. 20.\n", base, {}, {{1, 0.01}}},
         // 25, 27: the plastic strain, not the stress.
         {"25:1", "CRT 25 10.\nECR 1 3000. 20.\n", base, {}, strain},

@@ -962,18 +962,25 @@ TEST_F(ToolboxDamage, IsotropicDamageScalesTheStiffness) {
 // its bed joints (the strain yy): the bed joints damage first, the bricks
 // stay undamaged below their strength, and the stress is the secant matrix
 // of the unit cell with the stored retention factors 1 - d applied to the
-// strain.  The path stops at 1.6e-4: beyond it the bed joints' criterion
-// stays positive but under the growth gate of the masonry damage, and their
-// damage no longer grows.
+// strain.  The bed joints' damage keeps growing along the whole path to
+// 2e-4 (the strain along them, zero but for the rounding of the plane-stress
+// elastic strain, never turns them to their shear measure) and ends where a
+// single step to 2e-4 puts it.
 TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTheCell) {
     toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n"
                           "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
     std::array<double, 40> p{};
     for (int32_t k = 21; k <= 27; ++k) p[std::size_t(k - 1)] = w.vprop(k - 19);
     int32_t first_bed = 0, first_head = 0;
-    for (int32_t i = 1; i <= 16; ++i) {
+    double last = 0.0;
+    for (int32_t i = 1; i <= 20; ++i) {
         SCOPED_TRACE(i);
         increment(diag(0.0, 1e-5, 0.0));
+        EXPECT_GE(damage(20), last);
+        if (i > 7) {
+            EXPECT_GT(damage(20), last) << "the bed joints' damage grows";
+        }
+        last = damage(20);
         const double bed = damage(20), head = damage(21), brick = damage(22);
         if (bed > 0.0 && first_bed == 0) first_bed = i;
         if (head > 0.0 && first_head == 0) first_head = i;
@@ -992,7 +999,45 @@ TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTh
     }
     EXPECT_GT(first_bed, 0);
     EXPECT_GT(first_head, first_bed);
-    EXPECT_GT(damage(20), 0.9);
+    toolbox(kPlaneStress, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0.\n"
+                          "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
+    increment(diag(0.0, 2e-4, 0.0));
+    EXPECT_NEAR(last, damage(20), 1e-5);
+}
+
+// The spatial masonry laws take the axes of the masonry damage.  Elastic
+// law 17 at (0.5, 0.5, 0.5) on the first semi-axis of its vault (axis x,
+// the ellipse of semi-axes 4 and 2 around (0, -3.5, 0.5)) has the axes
+// (e_y, e_z, e_x) of law 15 at the fixed angles (90, 90, 0): the same
+// matrix.  Law 15 at (30, 20, 10) with damage 22, one step pulled along
+// its turned y axis: the point's stress is its stiffness, damaged by the
+// operators the step stored, times the strain (the secant of the cell).
+TEST_F(ToolboxDamage, SpatialMasonryTakesTheAxesOfItsDamage) {
+    toolbox(kCube, "ELAS 17 10000. 0.15 2000. 0.2 210. 55. 10. 0. -3.5 0.5 4. 2. 0. 0. 0.\n", 1);
+    const Matrix elliptic = matrix(2);
+    toolbox(kCube, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 90. 90. 0.\n", 1);
+    const Matrix fixed = matrix(2);
+    for (int32_t k = 0; k < 36; ++k) EXPECT_NEAR(elliptic[std::size_t(k)], fixed[std::size_t(k)], 1e-9 * 1e4) << k + 1;
+
+    toolbox(kCube, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 30. 20. 10.\n"
+                   "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
+    const double d = 3.141592653589793 / 180;
+    const double c1 = std::cos(30 * d), s1 = std::sin(30 * d), c2 = std::cos(20 * d), s2 = std::sin(20 * d);
+    const double c3 = std::cos(10 * d), s3 = std::sin(10 * d);
+    const double h[3] = {-c1 * s3 - s1 * c2 * c3, c1 * c2 * c3 - s1 * s3, s2 * c3};
+    Tensor eps;
+    for (int32_t i = 1; i <= 3; ++i)
+        for (int32_t j = 1; j <= 3; ++j) eps(i, j) = 2e-4 * h[i - 1] * h[j - 1];
+    increment(eps);
+    ASSERT_GT(damage(20), 0.0);
+    const Matrix secant = matrix(2);
+    const double e6[6] = {eps(1, 1), eps(2, 2), eps(3, 3), 2 * eps(1, 2), 2 * eps(2, 3), 2 * eps(1, 3)};
+    const int32_t row[6] = {1, 2, 3, 1, 2, 1}, col[6] = {1, 2, 3, 2, 3, 3};
+    for (int32_t a = 0; a < 6; ++a) {
+        double v = 0.0;
+        for (int32_t b = 0; b < 6; ++b) v += secant[std::size_t(a + 6 * b)] * e6[b];
+        EXPECT_NEAR(stress()(row[a], col[a]), v, 1e-9) << a + 1;
+    }
 }
 
 // The oriented laws with damage: a zero damage operator leaves the masonry
