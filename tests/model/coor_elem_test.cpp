@@ -229,25 +229,81 @@ TEST_F(CoorElem, GroupOfAFamilyNotBuiltStopsNamingTheType) {
     EXPECT_EQ(status_file(), "  602\n");
 }
 
+// The control zone (columns 41 to 80) as stored files write it: its first
+// non-blank character A or I, alone or followed by the group integer.  Any
+// other text there is part of the title and controls nothing.
 TEST_F(CoorElem, GroupTitleDecoding) {
     struct Row {
         int32_t column;
         const char *mark;
-        int32_t active, integer;
+        int32_t active, integer, control; // control: the letter's column, 0 for none
     };
     const Row rows[] = {
-        {45, "i3", 0, 3}, {50, "A", 1, 1}, {30, "I", 1, 1}, {0, "", 1, 1}, {41, "I 2.5", 0, 1}, {80, "I", 0, 1},
+        {45, "i3", 0, 3, 45},
+        {50, "A", 1, 1, 50},
+        {41, "A 12", 1, 12, 41},
+        {44, "I   7", 0, 7, 44},
+        {80, "I", 0, 1, 80},
+        {30, "I", 1, 1, 0},            // before the zone
+        {0, "", 1, 1, 0},              // no control
+        {41, "IN SITU", 1, 1, 0},      // a word of the title
+        {43, "FRICTION ANGLE I", 1, 1, 0},
+        {41, "I 2.5", 1, 1, 0},        // not an integer
+        {41, "I 7 layers", 1, 1, 0},   // more text after the integer
+        {36, "LINING", 1, 1, 0},       // a word across column 41
     };
     for (const Row &r : rows) {
         std::string title(80, ' ');
         title.replace(0, 5, "TITLE");
         if (r.column > 0) title.replace(static_cast<std::size_t>(r.column - 1), std::string(r.mark).size(), r.mark);
-        int32_t active = -1, integer = -1;
-        decoti(title, active, integer);
+        const std::string given = title;
+        int32_t active = -1, integer = -1, control = -1;
+        decoti(title, active, integer, control);
         EXPECT_EQ(active, r.active) << r.column << r.mark;
         EXPECT_EQ(integer, r.integer) << r.column << r.mark;
-        EXPECT_EQ(title.substr(40), std::string(40, ' '));
+        EXPECT_EQ(control, r.control) << r.column << r.mark;
+        // A control is blanked from the title; any other text stays in it.
+        if (r.control > 0)
+            EXPECT_EQ(title, given.substr(0, 40) + std::string(40, ' ')) << r.column << r.mark;
+        else
+            EXPECT_EQ(title, given) << r.column << r.mark;
     }
+}
+
+// The listing says of every group whether it is active and, when the title
+// set it, from which column; a title that runs past column 40 is printed
+// whole and leaves its group active.
+TEST_F(CoorElem, GroupSummarySaysWhichGroupsAreActiveAndWhy) {
+    read_nodes();
+    data("1 0\n3 3\n1 3 5 7\n1 2 2 3 4 5\nSD2 SD2 SD2\n1 2 3\n"
+         "first group\n"
+         "second group                            I 7\n"
+         "third group: lining with in situ stresses, friction angle 30\n"
+         "COND\n");
+    blelem();
+    EXPECT_EQ(model::kprop(elem.ncg - 1), 1);
+    EXPECT_EQ(model::kprop(2 * elem.ncg - 1), 0);
+    EXPECT_EQ(model::kprop(2 * elem.ncg), 7);
+    EXPECT_EQ(model::kprop(3 * elem.ncg - 1), 1);
+    EXPECT_EQ(model::kprop(3 * elem.ncg), 1);
+    EXPECT_EQ(next_data_line(), "COND");
+    const std::string l = listing();
+    EXPECT_NE(l.find("third group: lining with in situ stresses, friction angle 30\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("Activity of the groups (control in columns 41 to 80 of the title):\n"), std::string::npos)
+        << l;
+    EXPECT_NE(l.find("\n             Group       1 : active\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("\n             Group       2 : inactive, control I in column 41, group integer 7\n"),
+              std::string::npos)
+        << l;
+    EXPECT_NE(l.find("\n             Group       3 : active\n"), std::string::npos) << l;
+}
+
+// Without a print level the listing gets no summary.
+TEST_F(CoorElem, GroupSummaryFollowsThePrintLevel) {
+    read_nodes();
+    data(std::string("0") + (kElemData + 1));
+    blelem();
+    EXPECT_EQ(listing().find("Activity of the groups"), std::string::npos) << listing();
 }
 
 TEST_F(CoorElem, MeshFileWrittenThenReadBackGivesTheSameModel) {
