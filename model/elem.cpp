@@ -10,6 +10,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/mesh_file.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/numbers.hpp"
@@ -451,14 +452,21 @@ void blelem() {
     if (ngrpe > nelt) msg603("BLELEM", nelt + 1);
 
     const int32_t nnt = codl.nnt;
+    // A mesh file's counts size the tables only once the file is known to
+    // hold them: first the pointer record, ...
+    if (datafo.value == 1) refuse_short_mesh_file("BLELEM", 8 + 4 * (int64_t{nelt} + 1));
     model::kpnte.allocate(int64_t{nelt} + 1);
     model::kpnte.fill(0);
     int32_t l = 0;
     lgknte(model::kpnte, l);
     check_pointers();
     loknte.value = l;
-    // From the data file the connectivity is gathered as it is read.
+    // ... then, from the last pointer, the connectivity, the type names and
+    // the groups.  From the data file the connectivity is gathered as it is
+    // read.
     if (datafo.value != 0) {
+        const int64_t rest = (l > 0 ? 8 + 4 * int64_t{l} : 0) + (nelt > 0 ? 16 + 12 * int64_t{nelt} : 0);
+        refuse_short_mesh_file("BLELEM", rest);
         model::knte.allocate(l);
         model::knte.fill(0);
     }

@@ -366,6 +366,52 @@ TEST_F(CoorElem, MeshFileWhoseCountsExceedItsSizeIsRefusedBeforeAllocating) {
     EXPECT_FALSE(model::vcorg.allocated());
 }
 
+// ELEM sizes its tables from the element counts and the last pointer of the
+// mesh file: a file too short for the records they imply is refused before
+// the tables are allocated, as COOR refuses its node counts.
+TEST_F(CoorElem, MeshFileWhoseElementCountsExceedItsSizeIsRefusedBeforeAllocating) {
+    read_nodes();
+    data(kElemData);
+    blelem();
+    macrit();
+    std::string name(80, ' ');
+    finom("mail", name);
+    name = trim(name);
+    const std::vector<unsigned char> written = read_bytes(name);
+    // Records: head (250 bytes), "COOR", NNT and NDIM, 10 coordinates,
+    // "ELEM", NELT and NGRPE, then the 4 pointers; each framed by two 4-byte
+    // lengths.  NELT is at byte 390, the last pointer at byte 418.
+    ASSERT_GT(written.size(), 422u);
+    ASSERT_EQ(written[393], 3); // NELT = 3
+    ASSERT_EQ(written[421], 7); // KPNTE(4) = 7
+    struct Row {
+        std::size_t at;
+        uint32_t value;
+    };
+    const Row rows[] = {{390, 900}, {418, 2000000000u}};
+    for (const Row &r : rows) {
+        std::vector<unsigned char> bytes = written;
+        for (int k = 0; k < 4; ++k) bytes[r.at + k] = static_cast<unsigned char>(r.value >> (24 - 8 * k));
+        write_file(name, std::string(bytes.begin(), bytes.end()));
+        for (auto *a : {&model::knte, &model::kpnte, &model::kpgre, &model::kdlnc, &model::kdlei, &model::kneq,
+                        &model::knemm, &model::kimso, &model::kimrc, &model::kprop})
+            a->deallocate();
+        model::vcorg.deallocate();
+        model::kld.deallocate();
+        model::ktype.deallocate();
+        model::vprop.deallocate();
+        data("0 1\n0 1\nfirst group\nsecond group\n");
+        blcoor();
+        EXPECT_EQ(exit_status_of([] { blelem(); }), 1) << r.at;
+        EXPECT_EQ(status_file(), "  400\n") << r.at;
+        EXPECT_FALSE(model::knte.allocated()) << r.at;
+        if (r.at == 390) {
+            EXPECT_FALSE(model::kpnte.allocated());
+        }
+        ficclo(cmail1.unit);
+    }
+}
+
 TEST_F(CoorElem, OldMeshFileIsRefusedAndAnotherStudyWarned) {
     read_nodes();
     data(kElemData);
