@@ -239,7 +239,7 @@ void ficouv(std::string_view kind, int32_t &unit) {
 void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     name.assign(name.size(), ' ');
     std::string line;
-    const int status = io_read_line(cjdd.unit, line);
+    const int status = read_line_within(cjdd.unit, line, 256);
     if (status == IO_EOF) name_line_missing(0);
     line = fixed(line, 256);
     if (status != IO_OK || is_blank(line)) name_line_missing(1);
@@ -286,7 +286,7 @@ void forget_run_inputs() { run_inputs.clear(); }
 void fv4ndo(int32_t &unit, std::string &name) {
     name.assign(name.size(), ' ');
     std::string line;
-    const int status = io_read_line(cjdd.unit, line);
+    const int status = read_line_within(cjdd.unit, line, name.size());
     if (status != IO_OK) name_line_missing(status == IO_EOF ? 0 : 1);
     // The whole line is the name, leading blanks included.
     name = fixed(line, name.size());

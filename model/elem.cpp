@@ -320,7 +320,7 @@ void lectyp(FArray<std::string> &ktype, int32_t nelt) {
     while (count < nelt) {
         std::string line(128, ' ');
         int32_t n = 0;
-        rlig("data", line, n);
+        rlig_words("data", line, n);
         if (n == 0) ervali("LECTYP", "NTX", 0);
         int32_t nw = 0;
         txmots(line, " ", words, nw);

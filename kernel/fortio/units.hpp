@@ -88,6 +88,9 @@ bool io_is_open(int unit);
 void io_refuse_non_finite_reals(int unit);
 bool io_refuses_non_finite_reals(int unit);
 std::string io_file_name(int unit);  // the name the unit was opened with ("" for scratch)
+// The number (from 1) of the record that the last io_read_line of a formatted
+// file returned, counted from the file's start; 0 when none was read.
+int64_t io_last_line_number(int unit);
 bool io_file_exists(std::string_view name);
 // True when the open created the file (it was missing, IoStatus::Replace,
 // or a scratch file), or when this run has since truncated it (a write that
