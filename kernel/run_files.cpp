@@ -262,7 +262,11 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     std::string access(1, ' '), form(1, ' '), keep(1, ' ');
     fiolnw(nature, life, access, form, keep);
     ficop(name, access, form, keep, unit);
-    if (age == 1) note_run_input(trim(name));
+    if (age == 1) {
+        note_run_input(trim(name));
+        // A file the run reads: its reals are checked as the data file's are.
+        io_refuse_non_finite_reals(unit);
+    }
 }
 
 void open_side_file(std::string_view routine, int32_t unit, const std::string &name, bool binary) {
@@ -321,6 +325,17 @@ void open_results_file(std::string_view routine, std::string_view name, int32_t 
     }
     unit = free_unit;
     note_run_input(spec.name);
+    io_refuse_non_finite_reals(unit);
+}
+
+void refuse_non_finite_real_in_file(int unit) {
+    const std::string module(trim_right(modex.keyword)), file = io_file_name(unit);
+    print_empty_line();
+    print_message(" **** " + (module.empty() ? "" : "Module " + module + " : ") + "le fichier " + file +
+                  " contient un reel qui n'est pas un nombre fini (infini ou NaN) ****");
+    print_message(" **** " + (module.empty() ? "" : "Module " + module + ": ") + "file " + file +
+                  " holds a real that is not a finite number (an infinity or a NaN) ****");
+    stop_at_once({}, 1000);
 }
 
 void fictrv(int32_t nature, int32_t &unit) {

@@ -149,6 +149,7 @@ void blcoor() {
         codl.ndim = ndim;
     } else if (m1 == 1) {
         ficouv("mail", cmail1.unit);
+        io_refuse_non_finite_reals(cmail1.unit);
         read_mesh_head();
     } else {
         ervali("BLCOOR", "M1", m1);

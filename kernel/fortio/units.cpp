@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -825,17 +826,43 @@ bool BigEndianReader::get_i8(int64_t &v) {
     return true;
 }
 
+namespace {
+NonFiniteRealHandler non_finite_handler = nullptr;
+} // namespace
+
+void set_non_finite_real_handler(NonFiniteRealHandler handler) { non_finite_handler = handler; }
+
+bool BigEndianReader::refused(double v) const {
+    if (!finite_only_ || std::isfinite(v)) return false;
+    if (non_finite_handler != nullptr) non_finite_handler(unit_);
+    return true;
+}
+
 bool BigEndianReader::get_r4(float &v) {
     int32_t bits = 0;
-    if (!get_i4(bits)) return false;
-    v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    if (remaining() < 4) return false;
+    const std::size_t at = pos_;
+    get_i4(bits);
+    const float r = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    if (refused(r)) {
+        pos_ = at;
+        return false;
+    }
+    v = r;
     return true;
 }
 
 bool BigEndianReader::get_r8(double &v) {
     int64_t bits = 0;
-    if (!get_i8(bits)) return false;
-    v = std::bit_cast<double>(static_cast<uint64_t>(bits));
+    if (remaining() < 8) return false;
+    const std::size_t at = pos_;
+    get_i8(bits);
+    const double r = std::bit_cast<double>(static_cast<uint64_t>(bits));
+    if (refused(r)) {
+        pos_ = at;
+        return false;
+    }
+    v = r;
     return true;
 }
 

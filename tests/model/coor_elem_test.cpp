@@ -412,6 +412,34 @@ TEST_F(CoorElem, MeshFileWhoseElementCountsExceedItsSizeIsRefusedBeforeAllocatin
     }
 }
 
+// A coordinate of the mesh file that is an infinity or a NaN is refused
+// naming the module and the file, as in the data file (status 1000).
+TEST_F(CoorElem, MeshFileWithACoordinateThatIsNotFiniteIsRefused) {
+    read_nodes();
+    data(kElemData);
+    blelem();
+    macrit();
+    std::string name(80, ' ');
+    finom("mail", name);
+    name = trim(name);
+    std::vector<unsigned char> bytes = read_bytes(name);
+    // The coordinates follow the counts record (ending at byte 286) and
+    // their record's length: the third one (x of node 2) at byte 306.
+    ASSERT_GT(bytes.size(), 314u);
+    const uint64_t nan = 0x7FF8000000000000ULL;
+    for (int k = 0; k < 8; ++k) bytes[306 + k] = static_cast<unsigned char>(nan >> (56 - 8 * k));
+    write_file(name, std::string(bytes.begin(), bytes.end()));
+    model::vcorg.deallocate();
+    modex.keyword = "COOR";
+    data("0 1\n");
+    EXPECT_EQ(exit_status_of([] { blcoor(); }), 1);
+    EXPECT_EQ(status_file(), " 1000\n");
+    EXPECT_NE(screen().find(" **** Module COOR: file " + name +
+                            " holds a real that is not a finite number (an infinity or a NaN) ****"),
+              std::string::npos)
+        << screen();
+}
+
 TEST_F(CoorElem, OldMeshFileIsRefusedAndAnotherStudyWarned) {
     read_nodes();
     data(kElemData);

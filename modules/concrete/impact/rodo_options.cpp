@@ -114,7 +114,7 @@ void read_velocity_file(RodoOptions &o) {
         // A record of another length comes from another model.
         if (bytes.size() != 8 * std::size_t(ndlt))
             ervali(kRoutine, option_value("VIN", "VVIR(I),I=1,NDLT", "NDLT"), static_cast<int32_t>(bytes.size() / 8));
-        BigEndianReader in(bytes);
+        BigEndianReader in(bytes, unit);
         for (int32_t i = 1; i <= ndlt; ++i) in.get_r8(rodo_m::vvir(i));
     }
     ficclo(unit);
