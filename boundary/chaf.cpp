@@ -209,7 +209,7 @@ void read_condition_file(FView<int32_t> itrav, FView<double> vtrav, FView<int32_
     for (int32_t k = 1; k <= n; ++k)
         if (!head.get_i4(itrav(k))) unreadable("premier enregistrement trop court");
     if (io_read_record(unit, bytes) != IO_OK) unreadable("second enregistrement absent ou illisible");
-    BigEndianReader values(bytes);
+    BigEndianReader values(bytes, unit);
     for (int32_t k = 1; k <= n; ++k)
         if (!values.get_r8(vtrav(k))) unreadable("second enregistrement trop court");
     for (int32_t k = 1; k <= n; ++k)

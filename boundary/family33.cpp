@@ -62,7 +62,7 @@ std::vector<double> first_record(int32_t unit, int64_t count, std::string_view r
         stop_at_once({});
     }
     std::vector<double> v(static_cast<size_t>(count));
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     for (double &x : v) r.get_r8(x);
     return v;
 }

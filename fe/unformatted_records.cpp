@@ -34,7 +34,7 @@ void elr8sq(int32_t unit, FView<double> array, int32_t n, int32_t mode, int32_t 
             status = 1;
             return;
         }
-        BigEndianReader in(bytes);
+        BigEndianReader in(bytes, unit);
         for (int32_t i = 1; i <= n; ++i) {
             double v = 0.0;
             if (!in.get_r8(v)) {

@@ -37,7 +37,7 @@ void ledidp(FView<double> values, int32_t count, int32_t rec, int32_t unit) {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * 8);
     const int status = io_read_direct(unit, rec, bytes.data(), bytes.size());
     if (status != IO_OK) transfer_failed("read", unit, rec, status);
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int32_t i = 1; i <= count; ++i) in.get_r8(values(i));
 }
 
@@ -102,7 +102,7 @@ template <class T, class Get> void read_mesh_values(FView<T> values, int32_t n, 
     const int status = io_read_record(unit, bytes);
     if (status == IO_EOF) return;
     if (status != IO_OK) mesh_read_failed(unit, status);
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int32_t i = 1; i <= n; ++i)
         if (!get(in, values(i))) mesh_read_failed(unit, IO_BAD_RECORD); // a record shorter than asked
 }

@@ -2,6 +2,7 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/numbers.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
@@ -255,10 +256,11 @@ void locenv(std::string_view name, int32_t &found, int32_t &length, std::string 
 
 void liconf(std::string &key, int32_t &lkey, std::string &value, int32_t &lvalue, int32_t &status, int32_t unit) {
     status = 0;
-    std::string line(kLineWidth, ' ');
+    std::string line;
     // A read error other than the end of the file ends the reading as the
-    // end of the file does: what was read so far stands.
-    if (fread(unit, "(A80)", line) != IO_OK) {
+    // end of the file does: what was read so far stands.  A line has 80
+    // columns; one with text past them is refused rather than cut.
+    if (read_line_within(unit, line, kLineWidth) != IO_OK) {
         status = 2;
         return;
     }

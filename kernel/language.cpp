@@ -142,9 +142,10 @@ void nouvel() {
 
     int32_t unit = 0;
     ficop(sub(path, 1, lpath), "SEQUENTIAL", "FORMATTED", "PERMANENT", unit);
+    // The news is only shown: each line whole.
     for (;;) {
-        std::string line(80, ' ');
-        if (fread(unit, "(A)", line) != IO_OK) break;
+        std::string line;
+        if (io_read_line(unit, line) != IO_OK) break;
         wlig("e", line);
     }
     ficclo(unit);

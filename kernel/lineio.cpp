@@ -14,7 +14,33 @@ namespace voran {
 namespace {
 constexpr std::string_view kSeparators = " +";
 constexpr int32_t kRecordWidth = 128;
+
+// A record whose text runs past the columns its reader takes: the module
+// (when one runs), the file, the line and the text that would be lost.
+[[noreturn]] void refuse_long_line(int32_t unit, const std::string &record, std::size_t width) {
+    const std::string module(trim_right(modex.keyword));
+    const std::string file = io_file_name(unit), line = std::to_string(io_last_line_number(unit));
+    const std::string columns = std::to_string(width);
+    const std::string fr = module.empty() ? "" : "Module " + module + " : ";
+    const std::string en = module.empty() ? "" : "Module " + module + ": ";
+    const std::string beyond(trim_right(std::string_view(record).substr(width)));
+    print_empty_line();
+    print_message(" **** " + fr + "la ligne " + line + " du fichier " + file + " a du texte au-dela de la colonne " +
+                  columns + ", qui ne serait pas lu ****");
+    print_message(" **** " + en + "line " + line + " of file " + file + " has text past column " + columns +
+                  ", which would not be read ****");
+    print_message("      >>" + std::string(trim_right(record)));
+    print_message("      ---> au-dela / past column " + columns + " : " + beyond);
+    stop_at_once({}, 1000);
+}
 } // namespace
+
+int read_line_within(int32_t unit, std::string &record, std::size_t width) {
+    const int status = io_read_line(unit, record);
+    const std::size_t last = record.find_last_not_of(' ');
+    if (status == IO_OK && last != std::string::npos && last >= width) refuse_long_line(unit, record, width);
+    return status;
+}
 
 void finu(std::string_view word, int32_t &unit) {
     unit = 0;
@@ -72,7 +98,10 @@ void wlig(std::string_view dest, std::string_view text) {
     wlig(copy, text);
 }
 
-void rlig(std::string_view source, std::string &text, int32_t &length) {
+namespace {
+
+// rlig, whose records of a unit are read by `read` (the unit, the record).
+template <class Read> void rlig_by(std::string_view source, std::string &text, int32_t &length, Read read) {
     int32_t unit = 0;
     int32_t first = 0, last = 0;
     nexmot(source, kSeparators, 1, first, last);
@@ -95,7 +124,7 @@ void rlig(std::string_view source, std::string &text, int32_t &length) {
     do {
         if (unit > 0) {
             std::string record;
-            if (io_read_line(unit, record) != IO_OK) {
+            if (read(unit, record) != IO_OK) {
                 length = 0;
                 std::fill(text.begin(), text.end(), ' ');
                 return;
@@ -114,6 +143,17 @@ void rlig(std::string_view source, std::string &text, int32_t &length) {
         return;
     }
     text = fixed(std::string_view(buffer).substr(static_cast<std::size_t>(f - 1)), text.size());
+}
+
+} // namespace
+
+void rlig(std::string_view source, std::string &text, int32_t &length) {
+    rlig_by(source, text, length, [](int32_t unit, std::string &record) { return io_read_line(unit, record); });
+}
+
+void rlig_words(std::string_view source, std::string &text, int32_t &length) {
+    rlig_by(source, text, length,
+            [](int32_t unit, std::string &record) { return read_line_within(unit, record, kRecordWidth); });
 }
 
 } // namespace voran

@@ -21,5 +21,19 @@ void wlig(std::string_view dest, std::string_view text);
 // source names, left-adjusted into text (kept at its own width); length is
 // the record's non-blank length, 0 at the end of the file or on an error.
 void rlig(std::string_view source, std::string &text, int32_t &length);
+// rlig for a reader that takes every word of the record (the type names of
+// ELEM), not only its first columns as the option and keyword readers (and
+// their look-aheads, which read any line of the file) do: a record whose
+// text runs past column 128 would lose words and is refused instead, as
+// read_line_within refuses it.
+void rlig_words(std::string_view source, std::string &text, int32_t &length);
+
+// The next record of a formatted unit for a reader that takes its first
+// `width` columns (the record length of what it reads).  A record whose text
+// runs past column `width` would be cut: it is refused instead, with a
+// message naming the running module, the file and the line, and the status
+// of a data error (1000).  Otherwise the record is returned whole, with the
+// status of io_read_line.
+int read_line_within(int32_t unit, std::string &record, std::size_t width);
 
 } // namespace voran

@@ -4,6 +4,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
@@ -14,6 +15,8 @@
 #include "records/model_arrays.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace voran {
@@ -71,6 +74,15 @@ void masave(int32_t ndim, const FArray<double> &coordinates, int32_t nnt, const 
     write_mesh_records(unit, nnt, ndim, coordinates, nelt, ngrpe, kpnte, knte, ktype, kpgre);
 
     ficclo(cmail1.unit);
+}
+
+void refuse_short_mesh_file(std::string_view routine, int64_t bytes) {
+    if (forma.value != 0) return;
+    int64_t place = 0;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(io_file_name(cmail1.unit), error);
+    if (error || io_tell(cmail1.unit, place) != IO_OK) msg400(routine, cmail1.unit, 1);
+    if (static_cast<int64_t>(size) - place < bytes) msg400(routine, cmail1.unit, 1);
 }
 
 void macrit() {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace voran {
 
@@ -56,6 +57,14 @@ void write_mesh_records(int32_t unit, int32_t nnt, int32_t ndim, const Reals &co
     for (int64_t e = 1; e <= nelt; ++e) w.put_i4(kpgre(e));
     record();
 }
+
+// The counts of a mesh file size the tables read after them: the file open
+// on `cmail1` must hold at least `bytes` more bytes after its current place
+// (the records those counts imply, their length words included).  A shorter
+// file, damaged or foreign, stops with message 400 under `routine` before
+// any table is sized from the counts.  Nothing is checked when the arrays
+// are read in free format (`forma` not 0).
+void refuse_short_mesh_file(std::string_view routine, int64_t bytes);
 
 // Writes the mesh on the file open on `cmail1` and closes it (`cmail1`
 // becomes 0); sets `cmail2` to "DONE" and the date-time.  With no node the

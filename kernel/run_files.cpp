@@ -239,7 +239,7 @@ void ficouv(std::string_view kind, int32_t &unit) {
 void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     name.assign(name.size(), ' ');
     std::string line;
-    const int status = io_read_line(cjdd.unit, line);
+    const int status = read_line_within(cjdd.unit, line, 256);
     if (status == IO_EOF) name_line_missing(0);
     line = fixed(line, 256);
     if (status != IO_OK || is_blank(line)) name_line_missing(1);
@@ -262,7 +262,11 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     std::string access(1, ' '), form(1, ' '), keep(1, ' ');
     fiolnw(nature, life, access, form, keep);
     ficop(name, access, form, keep, unit);
-    if (age == 1) note_run_input(trim(name));
+    if (age == 1) {
+        note_run_input(trim(name));
+        // A file the run reads: its reals are checked as the data file's are.
+        io_refuse_non_finite_reals(unit);
+    }
 }
 
 void open_side_file(std::string_view routine, int32_t unit, const std::string &name, bool binary) {
@@ -286,7 +290,7 @@ void forget_run_inputs() { run_inputs.clear(); }
 void fv4ndo(int32_t &unit, std::string &name) {
     name.assign(name.size(), ' ');
     std::string line;
-    const int status = io_read_line(cjdd.unit, line);
+    const int status = read_line_within(cjdd.unit, line, name.size());
     if (status != IO_OK) name_line_missing(status == IO_EOF ? 0 : 1);
     // The whole line is the name, leading blanks included.
     name = fixed(line, name.size());
@@ -321,6 +325,17 @@ void open_results_file(std::string_view routine, std::string_view name, int32_t 
     }
     unit = free_unit;
     note_run_input(spec.name);
+    io_refuse_non_finite_reals(unit);
+}
+
+void refuse_non_finite_real_in_file(int unit) {
+    const std::string module(trim_right(modex.keyword)), file = io_file_name(unit);
+    print_empty_line();
+    print_message(" **** " + (module.empty() ? "" : "Module " + module + " : ") + "le fichier " + file +
+                  " contient un reel qui n'est pas un nombre fini (infini ou NaN) ****");
+    print_message(" **** " + (module.empty() ? "" : "Module " + module + ": ") + "file " + file +
+                  " holds a real that is not a finite number (an infinity or a NaN) ****");
+    stop_at_once({}, 1000);
 }
 
 void fictrv(int32_t nature, int32_t &unit) {

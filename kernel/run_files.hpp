@@ -62,6 +62,12 @@ bool is_read_or_open_by_run(const std::string &file);
 void note_run_input(const std::string &file);
 void forget_run_inputs();
 
+// The stop of a user's file (one that must exist, an earlier results file,
+// the mesh file) holding a real that is an infinity or a NaN, as the file
+// layer finds it (set_non_finite_real_handler): the module and the file are
+// named; status 1000, as for such a value in the data file.
+[[noreturn]] void refuse_non_finite_real_in_file(int unit);
+
 // Opens an unnamed scratch file of the nature on a free unit.
 void fictrv(int32_t nature, int32_t &unit);
 

@@ -75,10 +75,13 @@ Sizing read_sizing_file(std::string_view name) {
     sizing.source = 2;
     int32_t unit = 0;
     ficop(name, "SEQUENTIAL", "FORMATTED", "UNKNOWN", unit);
-    std::string line(80, ' ');
+    // Its line has 80 columns; one with text past them is refused rather
+    // than cut (it would drop sizes).
+    std::string line;
     int32_t count = 0;
     FArray<int32_t> words(10);
-    if (fread(unit, "(A80)", line) == IO_OK) {
+    if (read_line_within(unit, line, 80) == IO_OK) {
+        line = fixed(line, 80);
         FArray<float> no_reals(1);
         FArray<double> no_doubles(1);
         int32_t error = 0;

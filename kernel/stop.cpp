@@ -4,6 +4,7 @@
 #include "kernel/fortio/fatal.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/run_files.hpp"
 #include "records/kernel.hpp"
 
 #include <unistd.h>
@@ -81,6 +82,9 @@ namespace {
 }
 } // namespace
 
-void install_fortio_stop() { set_fortio_fatal_handler(&fortio_stop); }
+void install_fortio_stop() {
+    set_fortio_fatal_handler(&fortio_stop);
+    set_non_finite_real_handler(&refuse_non_finite_real_in_file);
+}
 
 } // namespace voran

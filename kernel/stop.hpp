@@ -42,7 +42,9 @@ int out_of_memory_stop();
 
 // Makes an error of the format engine or the file layer (a malformed format,
 // a unit that cannot be written) end the run as a stop with its message
-// (status 9999) instead of aborting.  The program installs it first thing.
+// (status 9999) instead of aborting, and a real that is not finite in a
+// user's file end it as refuse_non_finite_real_in_file says (status 1000).
+// The program installs it first thing.
 void install_fortio_stop();
 
 } // namespace voran

@@ -6,6 +6,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/mesh_file.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
@@ -20,8 +21,6 @@
 
 #include <climits>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace voran {
@@ -112,23 +111,11 @@ void print_coordinates() {
     }
 }
 
-// The counts of the mesh file size the coordinate table: a binary file too
-// short to hold NDIM x NNT 8-byte reals after them (a damaged or foreign
-// file) is refused before the table is allocated.
-void check_mesh_size(int64_t ncoor) {
-    if (forma.value != 0) return;
-    int64_t place = 0;
-    std::error_code error;
-    const auto size = std::filesystem::file_size(io_file_name(cmail1.unit), error);
-    if (error || io_tell(cmail1.unit, place) != IO_OK) msg400("BLCOOR", cmail1.unit, 1);
-    // One record: its two 4-byte length words and the reals.
-    if (static_cast<int64_t>(size) - place < 8 + 8 * ncoor) msg400("BLCOOR", cmail1.unit, 1);
-}
-
 void excoor(int32_t m1) {
     const int64_t ncoor = int64_t{codl.ndim} * codl.nnt;
     if (m1 == 1) {
-        check_mesh_size(ncoor);
+        // One record: its two length words and the reals.
+        refuse_short_mesh_file("BLCOOR", 8 + 8 * ncoor);
         model::vcorg.allocate(ncoor);
         model::vcorg.fill(0.0);
         lecree(model::vcorg.view(), static_cast<int32_t>(ncoor), cmail1.unit, forma.value);
@@ -162,6 +149,7 @@ void blcoor() {
         codl.ndim = ndim;
     } else if (m1 == 1) {
         ficouv("mail", cmail1.unit);
+        io_refuse_non_finite_reals(cmail1.unit);
         read_mesh_head();
     } else {
         ervali("BLCOOR", "M1", m1);

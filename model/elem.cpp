@@ -10,6 +10,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/mesh_file.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/numbers.hpp"
@@ -206,8 +207,30 @@ void check_inat() {
     }
 }
 
+// The activity of every group and, when its title's control zone set it,
+// the letter's column and the group integer: a group made inactive by its
+// title is seen in the listing.
+void print_group_summary(const std::vector<int32_t> &control) {
+    const int64_t ncg = elem.ncg;
+    listing_line("");
+    listing_line(std::string(11, ' ') + vocabulary_text("ELEMACTGRP"));
+    const std::string group = vocabulary_text("ELEMGROUPE");
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const int32_t active = model::kprop((g - 1) * ncg + ncg - 1), integer = model::kprop((g - 1) * ncg + ncg);
+        const int32_t column = control[static_cast<std::size_t>(g)];
+        std::string line = std::string(13, ' ') + group + fformat1("(I8)", g) + " : " +
+                           vocabulary_text(active == 1 ? "ELEMGRPACT" : "ELEMGRPINA");
+        if (column > 0)
+            line += ", " + vocabulary_text("ELEMCTRCOL") + " " + (active == 1 ? "A" : "I") + " " +
+                    vocabulary_text("ELEMCOLUMN") + " " + std::to_string(column) + ", " +
+                    vocabulary_text("ELEMGRPINT") + " " + std::to_string(integer);
+        listing_line(line);
+    }
+}
+
 void read_groups() {
     const int64_t ncg = elem.ncg, ncmp = int64_t{elem.ncm} + elem.nprel;
+    std::vector<int32_t> control(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
     // Lowest-numbered element of each group.
     std::vector<int32_t> first(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
     for (int32_t i = elem.nelt; i >= 1; --i) first[static_cast<std::size_t>(model::kpgre(i))] = i;
@@ -222,7 +245,7 @@ void read_groups() {
         if (n == 0) arrlec("ELEM", "PROP", g, 2, "TITRE DU GROUPE", eclav.screen, esexe.listing_unit, esexe.data_unit);
         title = fixed(title, 80);
         int32_t active = 1, integer = 1;
-        decoti(title, active, integer);
+        decoti(title, active, integer, control[static_cast<std::size_t>(g)]);
         model::kprop((g - 1) * ncg + ncg - 1) = active;
         model::kprop((g - 1) * ncg + ncg) = integer;
         if (esexe.mexe > 0) afnomf(title, " ", g, 1);
@@ -238,6 +261,7 @@ void read_groups() {
         c.ktrav = &elem_m::ktrav;
         lecele(ifam, c);
     }
+    if (esexe.mexe != 0) print_group_summary(control);
 }
 
 void dof_tables() {
@@ -296,7 +320,7 @@ void lectyp(FArray<std::string> &ktype, int32_t nelt) {
     while (count < nelt) {
         std::string line(128, ' ');
         int32_t n = 0;
-        rlig("data", line, n);
+        rlig_words("data", line, n);
         if (n == 0) ervali("LECTYP", "NTX", 0);
         int32_t nw = 0;
         txmots(line, " ", words, nw);
@@ -316,22 +340,29 @@ void leccar(FArray<std::string> &ktype, int32_t nelt, int32_t unit) {
         if (!r.get_text(ktype(i), 8)) mesh_failed();
 }
 
-void decoti(std::string &title, int32_t &active, int32_t &integer) {
+void decoti(std::string &title, int32_t &active, int32_t &integer, int32_t &column) {
     title = fixed(title, 80);
     active = 1;
     integer = 1;
-    for (int32_t c = 41; c <= 80; ++c) {
-        const char ch = title[static_cast<std::size_t>(c - 1)];
-        if (ch != 'A' && ch != 'a' && ch != 'I' && ch != 'i') continue;
-        if (ch == 'I' || ch == 'i') active = 0;
-        if (c < 80) {
-            int32_t value = 0, flag = 0;
-            const std::string rest = sub(title, c + 1, 80);
-            deconi(rest, static_cast<int32_t>(rest.size()), value, flag);
-            if (flag == 0) integer = value;
-        }
-        break;
+    column = 0;
+    // The zone's first non-blank character; a title that does not end at
+    // column 40 would otherwise lose a word, or the group be made inactive,
+    // by a letter of its text.
+    int32_t c = 41;
+    while (c <= 80 && title[static_cast<std::size_t>(c - 1)] == ' ') ++c;
+    if (c > 80) return;
+    const char ch = title[static_cast<std::size_t>(c - 1)];
+    if (ch != 'A' && ch != 'a' && ch != 'I' && ch != 'i') return;
+    int32_t value = 1;
+    const std::string rest = sub(title, c + 1, 80);
+    if (!is_blank(rest)) {
+        int32_t flag = 0;
+        deconi(rest, static_cast<int32_t>(rest.size()), value, flag);
+        if (flag != 0) return; // text, not the group integer
     }
+    active = ch == 'I' || ch == 'i' ? 0 : 1;
+    integer = value;
+    column = c;
     set_sub(title, 41, 80, std::string(40, ' '));
 }
 
@@ -421,14 +452,21 @@ void blelem() {
     if (ngrpe > nelt) msg603("BLELEM", nelt + 1);
 
     const int32_t nnt = codl.nnt;
+    // A mesh file's counts size the tables only once the file is known to
+    // hold them: first the pointer record, ...
+    if (datafo.value == 1) refuse_short_mesh_file("BLELEM", 8 + 4 * (int64_t{nelt} + 1));
     model::kpnte.allocate(int64_t{nelt} + 1);
     model::kpnte.fill(0);
     int32_t l = 0;
     lgknte(model::kpnte, l);
     check_pointers();
     loknte.value = l;
-    // From the data file the connectivity is gathered as it is read.
+    // ... then, from the last pointer, the connectivity, the type names and
+    // the groups.  From the data file the connectivity is gathered as it is
+    // read.
     if (datafo.value != 0) {
+        const int64_t rest = (l > 0 ? 8 + 4 * int64_t{l} : 0) + (nelt > 0 ? 16 + 12 * int64_t{nelt} : 0);
+        refuse_short_mesh_file("BLELEM", rest);
         model::knte.allocate(l);
         model::knte.fill(0);
     }

@@ -29,9 +29,12 @@ void lectyp(FArray<std::string> &ktype, int32_t nelt);
 // Reads NELT type names from one record of the mesh file.
 void leccar(FArray<std::string> &ktype, int32_t nelt, int32_t unit);
 
-// Decodes a group title line: an A or I (either case) in columns 41 to 80
-// makes the group active (A) or inactive (I), the number after the letter is
-// the group integer (1 by default); columns 41 to 80 are then blanked.
-void decoti(std::string &title, int32_t &active, int32_t &integer);
+// Decodes a group title line.  Its control zone, columns 41 to 80, holds a
+// control when the zone's first non-blank character is an A or an I (either
+// case), alone or followed by an integer: the group is then active (A) or
+// inactive (I), the integer (1 by default) is the group integer, `column` is
+// the letter's column and the zone is blanked.  Any other text there is part
+// of the title: the group is active, its integer 1, `column` 0.
+void decoti(std::string &title, int32_t &active, int32_t &integer, int32_t &column);
 
 } // namespace voran

@@ -319,6 +319,8 @@ FArray<double> read_reaction_file() {
     io_rewind(unit);
     std::vector<unsigned char> bytes;
     double length = 0.0;
+    // The reaction file's own check refuses a value that is not finite with
+    // message 400 (limit_record_fits): its records are read unchecked.
     if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes).get_r8(length)) msg400("EXCCHA", unit, 3);
     const int64_t len = limit_record_integer(length);
     if (io_read_record(unit, bytes) != IO_OK || io_read_record(unit, bytes) != IO_OK) msg400("EXCCHA", unit, 3);

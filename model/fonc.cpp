@@ -30,7 +30,7 @@ std::vector<unsigned char> curve_record(int32_t unit, const char *label) {
 
 void read_reals(int32_t unit, const char *label, FArray<double> &v, int32_t n) {
     const std::vector<unsigned char> bytes = curve_record(unit, label);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     for (int32_t i = 1; i <= n; ++i)
         if (!r.get_r8(v(i))) arrlec("FONC", "    ", 0, 1, label, eclav.screen, esexe.listing_unit, esexe.data_unit);
 }

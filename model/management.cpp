@@ -19,13 +19,10 @@ namespace voran {
 
 namespace {
 
-// The next record of the data file cut at 128 characters; false at the end
-// of the file or on an error.
-bool next_record(std::string &record) {
-    if (io_read_line(esexe.data_unit, record) != IO_OK) return false;
-    if (record.size() > 128) record.resize(128);
-    return true;
-}
+// The next record of the data file, whole: COMT and ILIG only copy it to
+// the listing, so a record longer than the others is neither cut nor
+// refused.  False at the end of the file or on an error.
+bool next_record(std::string &record) { return io_read_line(esexe.data_unit, record) == IO_OK; }
 
 } // namespace
 

@@ -35,7 +35,7 @@ void read_external_vector() {
         fwrite(esexe.listing_unit, "(/31X,'*** ',A,1X,A,' ***',//)", vocabulary_text("SDMEMBLUFI"), shown);
     std::vector<unsigned char> bytes;
     const int st = io_read_record(unit, bytes);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     bool complete = st == IO_OK;
     for (int32_t i = 1; complete && i <= codl.ndlt; ++i) {
         double v = 0.0;

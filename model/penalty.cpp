@@ -25,7 +25,7 @@ namespace {
 BigEndianReader next_record(int32_t unit, std::vector<unsigned char> &bytes) {
     const int status = io_read_record(unit, bytes);
     if (status != IO_OK) read_failed(unit, status);
-    return BigEndianReader(bytes);
+    return BigEndianReader(bytes, unit);
 }
 
 void read_reals(int32_t unit, FView<double> values, int64_t n) {

@@ -245,7 +245,7 @@ void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32
 FArray<double> restart_state(int32_t unit, std::string_view routine) {
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) msg400(routine, unit, 4);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     int32_t n = 0;
     // Record 6 must hold its N values.
     if (!r.get_i4(n) || n < 0 || r.remaining() < std::size_t(8) * n) msg400(routine, unit, 4);
@@ -281,7 +281,7 @@ bool read_nodal_record(int32_t unit, FView<double> values) {
     std::vector<unsigned char> bytes;
     const int32_t nnt = codl.nnt;
     if (io_read_record(unit, bytes) != IO_OK || bytes.size() < std::size_t(8) * nnt) return false;
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     for (int32_t n = 1; n <= nnt; ++n) r.get_r8(values(n));
     return true;
 }

@@ -45,7 +45,7 @@ void read_part(int32_t unit, int32_t first, FView<T> values, int32_t n, int32_t 
         if (nbytes > bytes.size()) read_failed(unit, record, IO_ERROR);
         const int status = io_read_direct(unit, record, bytes.data(), nbytes);
         if (status != IO_OK) read_failed(unit, record, status);
-        BigEndianReader r(bytes.data(), nbytes);
+        BigEndianReader r(bytes.data(), nbytes, unit);
         for (int32_t i = 0; i < count; ++i) {
             if constexpr (std::is_same_v<T, float>)
                 r.get_r4(values(lo + i));

@@ -132,7 +132,7 @@ int read_results_header(int32_t unit, int32_t record, ResultsHeader &h) {
     unsigned char bytes[kRecordBytes];
     const int status = io_read_direct(unit, record, bytes, kRecordBytes);
     if (status != IO_OK) return status;
-    BigEndianReader r(bytes, kRecordBytes);
+    BigEndianReader r(bytes, kRecordBytes, unit);
     for (int32_t i = 1; i <= 100; ++i) r.get_i4(h.ktab(i));
     for (int32_t i = 1; i <= 100; ++i) r.get_r4(h.vtab(i));
     for (int32_t i = 1; i <= 4; ++i) r.get_text(h.ctab(i), 50);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -93,6 +94,7 @@ struct FileUnit {
 
     int64_t pos = 0;
     int64_t size = 0;
+    int64_t last_line_start = -1; // where the record last read by read_line began
     bool writing = false;
     bool record_open = false; // a non-advancing write left the record unfinished
     bool at_eof = false;      // the last read met the end of the file
@@ -232,6 +234,7 @@ struct FileUnit {
         }
         // A line ended by CR LF reads as the line without the CR.
         if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+        last_line_start = pos;
         pos = p;
         return IO_OK;
     }
@@ -490,6 +493,22 @@ void io_refuse_non_finite_reals(int unit) {
 bool io_refuses_non_finite_reals(int unit) {
     const FileUnit *f = is_standard(unit) ? nullptr : registry().find(unit);
     return f != nullptr && f->finite_reals_only;
+}
+
+int64_t io_last_line_number(int unit) {
+    const FileUnit *f = is_standard(unit) ? nullptr : registry().find(unit);
+    if (f == nullptr || f->form != IoForm::Formatted || f->last_line_start < 0) return 0;
+    // The records ended before the line's start, counted once, at a stop.
+    int64_t lines = 1;
+    std::vector<char> chunk(READ_CHUNK);
+    for (int64_t at = 0; at < f->last_line_start;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(READ_CHUNK, f->last_line_start - at));
+        const int64_t got = pread_full(f->fd, chunk.data(), n, at);
+        if (got <= 0) return 0;
+        lines += std::count(chunk.data(), chunk.data() + got, '\n');
+        at += got;
+    }
+    return lines;
 }
 
 std::string io_file_name(int unit) {
@@ -807,17 +826,43 @@ bool BigEndianReader::get_i8(int64_t &v) {
     return true;
 }
 
+namespace {
+NonFiniteRealHandler non_finite_handler = nullptr;
+} // namespace
+
+void set_non_finite_real_handler(NonFiniteRealHandler handler) { non_finite_handler = handler; }
+
+bool BigEndianReader::refused(double v) const {
+    if (!finite_only_ || std::isfinite(v)) return false;
+    if (non_finite_handler != nullptr) non_finite_handler(unit_);
+    return true;
+}
+
 bool BigEndianReader::get_r4(float &v) {
     int32_t bits = 0;
-    if (!get_i4(bits)) return false;
-    v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    if (remaining() < 4) return false;
+    const std::size_t at = pos_;
+    get_i4(bits);
+    const float r = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    if (refused(r)) {
+        pos_ = at;
+        return false;
+    }
+    v = r;
     return true;
 }
 
 bool BigEndianReader::get_r8(double &v) {
     int64_t bits = 0;
-    if (!get_i8(bits)) return false;
-    v = std::bit_cast<double>(static_cast<uint64_t>(bits));
+    if (remaining() < 8) return false;
+    const std::size_t at = pos_;
+    get_i8(bits);
+    const double r = std::bit_cast<double>(static_cast<uint64_t>(bits));
+    if (refused(r)) {
+        pos_ = at;
+        return false;
+    }
+    v = r;
     return true;
 }
 

@@ -88,6 +88,9 @@ bool io_is_open(int unit);
 void io_refuse_non_finite_reals(int unit);
 bool io_refuses_non_finite_reals(int unit);
 std::string io_file_name(int unit);  // the name the unit was opened with ("" for scratch)
+// The number (from 1) of the record that the last io_read_line of a formatted
+// file returned, counted from the file's start; 0 when none was read.
+int64_t io_last_line_number(int unit);
 bool io_file_exists(std::string_view name);
 // True when the open created the file (it was missing, IoStatus::Replace,
 // or a scratch file), or when this run has since truncated it (a write that
@@ -177,10 +180,23 @@ class BigEndianWriter {
     std::vector<unsigned char> bytes_;
 };
 
+// A reader of bytes read from a unit names the unit: when the unit refuses
+// non-finite reals (a user's file, see io_refuse_non_finite_reals), a real
+// that is an infinity or a NaN is refused where it is decoded, as the
+// formatted reads refuse one.  The handler that the program installs stops
+// the run naming the file; without a handler, or when it returns, the getter
+// returns false and leaves the value unchanged.
+using NonFiniteRealHandler = void (*)(int unit);
+void set_non_finite_real_handler(NonFiniteRealHandler handler);
+
 class BigEndianReader {
   public:
     explicit BigEndianReader(const std::vector<unsigned char> &bytes) : p_(bytes.data()), n_(bytes.size()) {}
     BigEndianReader(const unsigned char *p, std::size_t n) : p_(p), n_(n) {}
+    BigEndianReader(const std::vector<unsigned char> &bytes, int unit)
+        : p_(bytes.data()), n_(bytes.size()), finite_only_(io_refuses_non_finite_reals(unit)), unit_(unit) {}
+    BigEndianReader(const unsigned char *p, std::size_t n, int unit)
+        : p_(p), n_(n), finite_only_(io_refuses_non_finite_reals(unit)), unit_(unit) {}
     // Each getter returns false (and leaves v unchanged) past the end.
     bool get_i4(int32_t &v);
     bool get_i8(int64_t &v);
@@ -190,9 +206,12 @@ class BigEndianReader {
     std::size_t remaining() const { return n_ - pos_; }
 
   private:
+    bool refused(double v) const;
     const unsigned char *p_;
     std::size_t n_;
     std::size_t pos_ = 0;
+    bool finite_only_ = false;
+    int unit_ = 0;
 };
 
 } // namespace voran

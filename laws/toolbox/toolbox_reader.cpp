@@ -17,6 +17,7 @@
 #include "kernel/arrlec.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
@@ -289,11 +290,11 @@ struct Reader {
         stop_with_text("SUBROUTINE LEC000");
     }
 
-    // One line of the data file: tabs made blanks, left-adjusted, cut at 250
-    // characters.  Returns the io status.
+    // One line of the data file, of 250 columns (one with text past them is
+    // refused): tabs made blanks, left-adjusted.  Returns the io status.
     int read_line(std::string &keyword, std::string &rest) const {
         std::string line;
-        const int st = io_read_line(unit, line);
+        const int st = read_line_within(unit, line, 250);
         if (st != IO_OK) return st;
         if (line.size() > 250) line.resize(250);
         std::replace(line.begin(), line.end(), '\t', ' ');

@@ -34,7 +34,7 @@ void read_state_file(FView<double> values, int64_t n, std::string_view module, s
     ficndo(2, 1, unit, name);
     std::vector<unsigned char> bytes;
     const int st = io_read_record(unit, bytes);
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     bool ok = st == IO_OK && int64_t(bytes.size()) == 8 * n;
     for (int64_t i = 1; ok && i <= n; ++i) ok = in.get_r8(values(i));
     ficclo(unit);

@@ -74,8 +74,8 @@ bool counted_fits(const Bytes &b, int64_t n) {
     return r.get_i4(count) && count == n && r.remaining() == std::size_t(8) * std::size_t(n);
 }
 
-void get_counted(const Bytes &b, FView<double> v, int64_t n) {
-    BigEndianReader r(b);
+void get_counted(const Bytes &b, int32_t unit, FView<double> v, int64_t n) {
+    BigEndianReader r(b, unit);
     int32_t count = 0;
     r.get_i4(count);
     for (int64_t i = 1; i <= n; ++i) r.get_r8(v(i));
@@ -149,17 +149,17 @@ void read_restart(FView<double> loads, int32_t nnmax, int32_t resetu) {
         if (!counted_fits(pages[0], nstate) || vplas.size() < nstate) msg400("RPCSNL", unit, 4);
     }
 
-    BigEndianReader t(rec[0]);
+    BigEndianReader t(rec[0], unit);
     t.get_r8(dynir.time);
-    for (int k = 0; k < 7; ++k) get_counted(rec[std::size_t(k) + 1], targets[k], counts[k]);
+    for (int k = 0; k < 7; ++k) get_counted(rec[std::size_t(k) + 1], unit, targets[k], counts[k]);
     if (lvec2 > 1) {
         for (int32_t p = 1; p <= lvec2; ++p) {
-            BigEndianReader r(pages[std::size_t(p - 1)]);
+            BigEndianReader r(pages[std::size_t(p - 1)], unit);
             for (int32_t i = 1; i <= lvec1; ++i) r.get_r8(vplas(i));
             ecrit(fvec.unit, p, vplas.view(), lvec1);
         }
     } else {
-        get_counted(pages[0], vplas.view(), nstate);
+        get_counted(pages[0], unit, vplas.view(), nstate);
     }
     if (resetu != 1) return;
     for (int32_t n = 1; n <= codl.nnt; ++n) {
@@ -245,10 +245,12 @@ void read_heads_file(const std::string &name, FView<double> h) {
     fiolnw(2, 3, access, form, life);
     int32_t unit = 0;
     ficop(name, access, form, life, unit);
+    // A file of heads that the run reads: its reals are checked.
+    io_refuse_non_finite_reals(unit);
     Bytes b;
     const int st = io_read_record(unit, b);
     if (st != IO_OK || b.size() < std::size_t(8) * std::size_t(codl.nnt)) msg400("NAPCSNL", unit, 2);
-    BigEndianReader r(b);
+    BigEndianReader r(b, unit);
     for (int32_t n = 1; n <= codl.nnt; ++n) r.get_r8(h(n));
     ficclo(unit);
 }

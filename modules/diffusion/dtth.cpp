@@ -265,7 +265,7 @@ void read_storage_file(DtthArrays &a) {
         if (r == kStorageRecords) {
             std::vector<unsigned char> bytes;
             if (io_read_record(unit, bytes) != IO_OK) break;
-            BigEndianReader in(bytes);
+            BigEndianReader in(bytes, unit);
             for (int64_t i = 1; i <= n; ++i)
                 if (!in.get_r8(v(i))) gsterr(kRoutine, 9999, 1);
             break;

@@ -223,13 +223,14 @@ void read_temperature_file() {
     ficndo(2, 1, unit, name);
     std::vector<unsigned char> bytes;
     const bool whole = io_read_record(unit, bytes) == IO_OK && bytes.size() == std::size_t(codl.ndlt) * 8;
-    ficclo(unit);
     if (!whole) {
+        ficclo(unit);
         const std::string cut = (std::string(trim_right(name)) + std::string(16, ' ')).substr(0, 16);
         stop_at_once({" ", " Fichier \"" + cut + "\" inexistant ou incomplet", " "});
     }
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int32_t i = 1; i <= codl.ndlt; ++i) in.get_r8(gels_m::vum(i));
+    ficclo(unit);
 }
 
 // INI 3: the state of a storage file; the run goes on from its last step.

@@ -149,7 +149,7 @@ int32_t read_gels_storage(int32_t unit, const std::string &name, const GelsState
     for (int32_t i = 1; i <= nnt; ++i) s.kneq(i) = kneq[std::size_t(i)];
     const FView<double> targets[4] = {s.vum, s.vres, s.vtrav1, s.vfg};
     for (int r = 0; r < 4; ++r) {
-        BigEndianReader in(records[std::size_t(r) + 2]);
+        BigEndianReader in(records[std::size_t(r) + 2], unit);
         for (int32_t i = 1; i <= ndlt; ++i) in.get_r8(targets[r](i));
     }
     return last_step;

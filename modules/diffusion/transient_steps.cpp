@@ -58,11 +58,11 @@ void read_initial_state_file(std::string_view routine, FView<double> vum) {
     ficndo(2, 1, unit, name);
     std::vector<unsigned char> bytes;
     const bool read = io_read_record(unit, bytes) == IO_OK;
-    ficclo(unit);
     if (!read) return short_initial_state(routine, name);
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int32_t i = 1; i <= codl.ndlt; ++i)
         if (!in.get_r8(vum(i))) return short_initial_state(routine, name);
+    ficclo(unit);
 }
 
 // INI with M2 = 2: NG pairs (group, value); every node of every element of

@@ -187,7 +187,7 @@ class OptionFile {
     // The next record; a file too short stops the run.
     BigEndianReader next() {
         if (io_read_record(unit_, bytes_) != IO_OK) short_file();
-        return BigEndianReader(bytes_);
+        return BigEndianReader(bytes_, unit_);
     }
     void short_file() const {
         const std::string file(trim_right(name_));

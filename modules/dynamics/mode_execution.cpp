@@ -269,7 +269,7 @@ void relico(FView<double> v, int64_t &jcoel, int32_t nstr, int32_t nelt, int32_t
     for (int32_t k = 1; k <= 4; ++k)
         if (io_read_record(iunit, bytes) != IO_OK) msg400("REMODE", iunit, 4);
     jcoel = int64_t{nstr} * nelt;
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, iunit);
     int32_t jcoel1 = 0;
     if (!r.get_i4(jcoel1)) msg400("REMODE", iunit, 4);
     // The table of another model (another count) does not fit this one.
@@ -293,7 +293,7 @@ void lecmod(FView<double> v, int32_t n, int32_t iunit) {
     std::vector<unsigned char> bytes;
     if (io_read_record(iunit, bytes) != IO_OK || bytes.size() != static_cast<std::size_t>(n) * 8)
         msg400("LECMOD", iunit, 4);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, iunit);
     for (int32_t i = 1; i <= n; ++i) r.get_r8(v(i));
 }
 

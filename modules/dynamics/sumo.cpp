@@ -101,9 +101,9 @@ bool test_run() { return typex.value != 1; }
 // each).  A wild count stops here, before it sizes anything.
 void read_eigenmode_header(int32_t unit, double &total_mass, int32_t &nvalp) {
     std::vector<unsigned char> bytes;
-    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes).get_r8(total_mass))
+    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes, unit).get_r8(total_mass))
         msg400("BLSUMO", unit, 4);
-    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes).get_i4(nvalp)) msg400("BLSUMO", unit, 4);
+    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes, unit).get_i4(nvalp)) msg400("BLSUMO", unit, 4);
     std::error_code error;
     const auto size = std::filesystem::file_size(io_file_name(unit), error);
     if (error) msg400("BLSUMO", unit, 4);
@@ -163,7 +163,7 @@ void read_values_file(int32_t n_records, std::vector<FView<double>> targets, int
     std::vector<unsigned char> bytes;
     for (int32_t r = 0; r < n_records; ++r) {
         if (io_read_record(unit, bytes) != IO_OK) msg400("EXSUMO", unit, 4);
-        BigEndianReader in(bytes);
+        BigEndianReader in(bytes, unit);
         for (int64_t i = 1; i <= n; ++i)
             if (!in.get_r8(targets[static_cast<std::size_t>(r)](i))) msg400("EXSUMO", unit, 4);
     }

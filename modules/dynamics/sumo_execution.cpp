@@ -105,7 +105,7 @@ double &participation(int32_t j, int32_t k, const SumoRun &run) {
 
 void read_real_or_stop(int32_t unit, double &value) {
     std::vector<unsigned char> bytes;
-    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes).get_r8(value)) msg400(kRoutine, unit, 4);
+    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes, unit).get_r8(value)) msg400(kRoutine, unit, 4);
 }
 
 void rewind_past_header(int32_t unit) {

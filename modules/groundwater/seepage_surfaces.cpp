@@ -198,7 +198,7 @@ void first_tangent(const double n[3], double t1[3]) {
 void read_saved(int32_t unit, FView<double> v, int32_t neq) {
     std::vector<unsigned char> bytes;
     bool ok = io_read_record(unit, bytes) == IO_OK;
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     for (int32_t i = 1; ok && i <= neq; ++i) ok = r.get_r8(v(i));
     if (ok) return;
     const std::string u = std::to_string(unit);

@@ -55,7 +55,7 @@ struct CountedRecord {
 CountedRecord read_counted(int32_t unit, bool with_count) {
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) msgerr(kRoutine, 312, 1, 9999);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     CountedRecord rec;
     if (with_count && !r.get_i4(rec.count)) msgerr(kRoutine, 312, 1, 9999);
     const int64_t n = with_count ? rec.count : 1;

@@ -163,7 +163,7 @@ void read_head_file(FView<double> vtrav) {
         print_message(" Fichier \"" + word + "\" : moins de NNT valeurs");
         msgerr("LELIMI", 312, 1, nnt);
     }
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int32_t i = 1; i <= nnt; ++i) in.get_r8(vtrav(i));
 }
 

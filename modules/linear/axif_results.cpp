@@ -85,7 +85,7 @@ bool read_harmonic(FView<double> u) {
     const int st = io_read_record(ftrav.unit, bytes);
     if (st == IO_EOF) return false;
     if (st != IO_OK) gsterr("EXCAXI", 9999, 1);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, ftrav.unit);
     int32_t n = 0, p = 0;
     if (!r.get_i4(n) || !r.get_i4(p)) gsterr("EXCAXI", 9999, 1);
     for (int32_t e = 1; e <= reso.neq; ++e)

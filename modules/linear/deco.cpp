@@ -78,7 +78,7 @@ bool read_forces(int32_t unit, FView<double> vreac, int32_t nc) {
     std::vector<unsigned char> bytes;
     const int status = io_read_record(unit, bytes);
     if (status == IO_EOF) return false;
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     bool complete = status == IO_OK;
     for (int32_t l = 1; l <= nc && complete; ++l) complete = r.get_r8(vreac(nc + l));
     // A record of another model would give forces to the wrong elements.

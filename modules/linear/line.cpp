@@ -380,7 +380,7 @@ void write_reals(int32_t unit, FView<double> v, int64_t n) { write_real_record(u
 void read_reals(int32_t unit, FView<double> v, int64_t n) {
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) gsterr("EXLINE", 9999, 1);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     for (int64_t i = 1; i <= n; ++i)
         if (!r.get_r8(v(i))) gsterr("EXLINE", 9999, 1);
 }
@@ -596,7 +596,7 @@ void write_real_record(int32_t unit, FView<double> v, int64_t n, std::string_vie
 void read_real_record(int32_t unit, FView<double> v, int64_t n, std::string_view routine) {
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) gsterr(routine, 9999, 1);
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int64_t i = 1; i <= n; ++i)
         if (!in.get_r8(v(i))) gsterr(routine, 9999, 1);
 }

@@ -42,7 +42,7 @@ struct Reader {
 
     void next() {
         if (io_read_record(unit, bytes) != IO_OK) msg400(routine, unit, 4);
-        r = BigEndianReader(bytes);
+        r = BigEndianReader(bytes, unit);
     }
     int32_t integer() {
         int32_t n = 0;

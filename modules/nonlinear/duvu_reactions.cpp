@@ -212,7 +212,7 @@ void reaction_heading() {
 void read_reals_record(int32_t unit, FView<double> values, int64_t from, int64_t to) {
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) msg400("INIREA", unit, 4);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     if (r.remaining() < std::size_t(8) * static_cast<std::size_t>(to - from + 1)) msg400("INIREA", unit, 4);
     for (int64_t i = from; i <= to; ++i) r.get_r8(values(i));
 }

@@ -116,7 +116,7 @@ struct StateFile {
         const int64_t jcoel1 = int64_t{cont.nsig} * elem.nelt;
         for (int64_t i = 1; i <= jcoel1; ++i) vtrav(i) = 0.0;
         const std::vector<unsigned char> bytes = read_record();
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         const int32_t jcoel = get_count(r);
         if (jcoel < 0 || jcoel > jcoel1) inconsistent("JCOEL", jcoel, "JCOEL1", jcoel1);
         get_values(r, vtrav, jcoel);
@@ -135,7 +135,7 @@ struct StateFile {
     // single page longer than vplas keeps the module's own page length.
     void read_paging(FView<double> vplas) const {
         const std::vector<unsigned char> bytes = read_record();
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         const int32_t lvec1 = get_count(r), lvec2 = get_count(r);
         const int64_t nelt = elem.nelt, nstate = pinl.value;
         bool fits = lvec1 >= 0 && lvec2 >= 1;
@@ -161,7 +161,7 @@ struct StateFile {
         if (lvec.npage > 1) {
             for (int32_t j = 1; j <= lvec.npage; ++j) {
                 const std::vector<unsigned char> bytes = read_record();
-                BigEndianReader r(bytes);
+                BigEndianReader r(bytes, unit);
                 get_values(r, vplas, lvec.lbuf);
                 ecrit(fvec.unit, j, vplas, lvec.lbuf);
             }
@@ -169,7 +169,7 @@ struct StateFile {
         }
         const int64_t jplas1 = int64_t{pinl.value} * elem.nelt;
         const std::vector<unsigned char> bytes = read_record();
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         const int32_t jplas = get_count(r);
         if (restart && jplas != jplas1) {
             print_message(message_text("MSGERR313"));
@@ -214,7 +214,7 @@ void rewind_for_safety_factor(int32_t unit) {
 void read_dof_record(std::string_view routine, int32_t unit, FView<double> values) {
     const StateFile f{routine, unit, FView<int32_t>(), values};
     const std::vector<unsigned char> bytes = f.read_record();
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     const int32_t n = f.get_count(r);
     if (n != f.ndlt()) f.inconsistent("NDLT", n, "NDLT1", f.ndlt());
     f.get_values(r, values, n);

@@ -155,7 +155,7 @@ void read_lim(int32_t nincr, int32_t ncond) {
         ficndo(2, 1, unit, name);
         std::vector<unsigned char> bytes;
         bool complete = io_read_record(unit, bytes) == IO_OK;
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         for (int32_t i = 1; i <= ncond && complete; ++i) {
             for (int32_t j = 1; j <= nincr && complete; ++j) complete = r.get_i4(kcond(int64_t{j - 1} * ncond + i));
             for (int32_t j = 1; j <= nincr && complete; ++j) complete = r.get_r8(vcond(int64_t{j - 1} * ncond + i));

@@ -146,7 +146,7 @@ void read_load_functions(FView<double> vft, int32_t npasp1) {
         open_named_file(1, unit);
         std::vector<unsigned char> bytes;
         const int st = io_read_record(unit, bytes);
-        BigEndianReader in(bytes);
+        BigEndianReader in(bytes, unit);
         bool ok = st == IO_OK && int64_t(bytes.size()) >= 8 * n;
         for (int64_t i = 1; ok && i <= n; ++i) ok = in.get_r8(vft(i));
         if (!ok) msg400("LEVISC", unit, 4);

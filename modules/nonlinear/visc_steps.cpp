@@ -150,7 +150,7 @@ struct RestartFile {
     // A record of `expected` reals headed by their count into values.
     void read_values_of(std::string_view name, int64_t expected, FView<double> values) const {
         const std::vector<unsigned char> bytes = record();
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         check(name, count(r), std::string(name) + "1", expected);
         if (r.remaining() < std::size_t(8) * static_cast<std::size_t>(expected)) msg400("RPVISC", unit, 4);
         for (int64_t i = 1; i <= expected; ++i) r.get_r8(values(i));
@@ -196,7 +196,7 @@ void rpvisc(FView<double> stresses, FView<double> states, FView<double> u, FView
         if (lvec1 < nstates) f.check("LVEC1", lvec1, "LVEC11", nstates);
         f.read_values_of("NELT*PINL", nstates, states);
         const std::vector<unsigned char> last = f.record();
-        BigEndianReader tr(last);
+        BigEndianReader tr(last, f.unit);
         if (!tr.get_r8(t)) msg400("RPVISC", f.unit, 4);
         return;
     }

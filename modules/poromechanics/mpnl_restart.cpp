@@ -65,7 +65,7 @@ Bytes next_record(int32_t unit) {
 // A record of a count and values: the count must be `own`.
 std::vector<double> counted_values(int32_t unit, std::string_view name, std::string_view own_name, int64_t own) {
     const Bytes bytes = next_record(unit);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     int32_t n = 0;
     if (!r.get_i4(n)) refuse_short(unit);
     if (n != own) refuse(name, n, own_name, own);
@@ -78,7 +78,7 @@ std::vector<double> counted_values(int32_t unit, std::string_view name, std::str
 // P values of a page record.
 std::vector<double> page_values(int32_t unit, int64_t p) {
     const Bytes bytes = next_record(unit);
-    BigEndianReader r(bytes);
+    BigEndianReader r(bytes, unit);
     std::vector<double> values(static_cast<size_t>(p), 0.0);
     for (double &v : values)
         if (!r.get_r8(v)) refuse_short(unit);
@@ -177,7 +177,7 @@ void read_file(FView<double> vut, FView<double> vcoel, FView<double> vnl1, FView
     double time = 0.0;
     {
         const Bytes bytes = next_record(unit);
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         if (!r.get_r8(time)) refuse_short(unit);
     }
     const std::vector<double> unknowns = counted_values(unit, "NDLT", "NDLT", ndlt);
@@ -187,7 +187,7 @@ void read_file(FView<double> vut, FView<double> vcoel, FView<double> vnl1, FView
     int32_t p = 0, np = 0;
     {
         const Bytes bytes = next_record(unit);
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         if (!r.get_i4(p) || !r.get_i4(np)) refuse_short(unit);
     }
     if (p != lvec.lbuf) refuse("P", p, "LVEC1", lvec.lbuf);

@@ -138,16 +138,16 @@ void read_modes(std::string_view routine, int32_t &iunit, int32_t nvalp) {
     std::vector<unsigned char> bytes;
     io_rewind(iunit);
     double mass = 0.0;
-    if (io_read_record(iunit, bytes) != IO_OK || !BigEndianReader(bytes).get_r8(mass)) msg400(routine, iunit, 4);
+    if (io_read_record(iunit, bytes) != IO_OK || !BigEndianReader(bytes, iunit).get_r8(mass)) msg400(routine, iunit, 4);
     if (io_read_record(iunit, bytes) != IO_OK) msg400(routine, iunit, 4);
     // MODE writes each vector with the model's NEQ values: a record of
     // another length comes from another model.
     for (int32_t m = 1; m <= nvalp; ++m) {
-        if (io_read_record(iunit, bytes) != IO_OK || !BigEndianReader(bytes).get_r8(zeze_m::valp(m)))
+        if (io_read_record(iunit, bytes) != IO_OK || !BigEndianReader(bytes, iunit).get_r8(zeze_m::valp(m)))
             msg400(routine, iunit, 4);
         if (io_read_record(iunit, bytes) != IO_OK || bytes.size() != 8 * static_cast<std::size_t>(neq))
             msg400(routine, iunit, 4);
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, iunit);
         for (int32_t i = 1; i <= neq; ++i) r.get_r8(zeze_m::vecpr.view()(i, m, neq));
         lecmod(zeze_m::vtrav.view(), neq, iunit);
     }

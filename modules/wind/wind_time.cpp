@@ -360,7 +360,7 @@ void calst(FView<double> mean, FView<double> var, int64_t n, int32_t records, in
         io_rewind(unit);
         for (int32_t k = 1; k <= records; ++k) {
             if (io_read_record(unit, bytes) != IO_OK || bytes.size() < 8 * size_t(n)) msg400("CALTMP", unit, 4);
-            BigEndianReader in(bytes);
+            BigEndianReader in(bytes, unit);
             for (int64_t i = 1; i <= n; ++i) {
                 double x = 0.0;
                 in.get_r8(x);
@@ -383,6 +383,7 @@ void open_wind_files() {
         spec.status = IoStatus::Old;
         if (io_open(kWindUnits[k], spec) != IO_OK) msg404("CALTMP", name);
         note_run_input(name);
+        io_refuse_non_finite_reals(kWindUnits[k]);
     }
 }
 
@@ -394,7 +395,7 @@ void read_wind(int32_t npgen) {
     for (int32_t k = 1; k <= 3; ++k) {
         const int32_t unit = kWindUnits[size_t(k - 1)];
         if (io_read_record(unit, bytes) != IO_OK || bytes.size() < 8 * size_t(npgen)) msg400("CALTMP", unit, 2);
-        BigEndianReader in(bytes);
+        BigEndianReader in(bytes, unit);
         for (int32_t p = 1; p <= npgen; ++p) in.get_r8(zeze_m::vfstat(node_dof(zeze_m::knodo(p), k)));
     }
 }

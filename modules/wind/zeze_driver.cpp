@@ -222,7 +222,7 @@ int32_t open_eigenmode_file(int32_t &nvalp) {
     ficndo(2, 1, unit, name);
     std::vector<unsigned char> bytes;
     double mass = 0.0;
-    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes).get_r8(mass)) msg400("BLEOLE", unit, 4);
+    if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes, unit).get_r8(mass)) msg400("BLEOLE", unit, 4);
     if (io_read_record(unit, bytes) != IO_OK || !BigEndianReader(bytes).get_i4(nvalp)) msg400("BLEOLE", unit, 4);
     if (nvalp < 0 || nvalp > reso.neq) msg400("BLEOLE", unit, 4);
     io_rewind(unit);

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,29 @@ TEST_F(Chaf, ConcentratedValuesFromAFile) {
     ASSERT_EQ(run(" 0\nSOL\n 1\nvalues.bin\nREP\n 0 2\n\n 0\n\n\nEQUA\n"), -1);
     EXPECT_EQ(next_line(), "EQUA");
     expect_values(prescribed(), {-2.5, kNone, kNone, kNone, kNone, kNone, 1.5, kNone});
+}
+
+// A value of the SOL file that is not finite is refused naming the file.
+TEST_F(Chaf, ConcentratedValueOfAFileThatIsNotFiniteIsRefused) {
+    chain(2);
+    {
+        IoOpenSpec spec;
+        spec.name = "values.bin";
+        spec.form = IoForm::Unformatted;
+        spec.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(30, spec), IO_OK);
+        BigEndianWriter a, b;
+        for (int32_t v : {2, 7, 1}) a.put_i4(v);
+        for (double v : {1.5, std::numeric_limits<double>::infinity()}) b.put_r8(v);
+        ASSERT_EQ(io_write_record(30, a.bytes()), IO_OK);
+        ASSERT_EQ(io_write_record(30, b.bytes()), IO_OK);
+        io_close(30);
+    }
+    modex.keyword = "CHAF";
+    EXPECT_EQ(run(" 0\nSOL\n 1\nvalues.bin\nREP\n 0 2\n\n 0\n\n\nEQUA\n"), 1);
+    EXPECT_NE(screen().find(" **** Module CHAF: file values.bin holds a real that is not a finite number"),
+              std::string::npos)
+        << screen();
 }
 
 // REP: the frames of every slot of the elements that the faces repeat, the

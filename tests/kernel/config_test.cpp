@@ -152,6 +152,16 @@ TEST_F(Config, MachineFileWithAnotherIclbIsRefused) {
     EXPECT_NE(screen().find(" STOP in LITMAT"), std::string::npos);
 }
 
+// A line of the machine file with text past its 80 columns would lose it
+// (here the value of NCG): it is refused, naming the file and the line.
+TEST_F(Config, MachineFileLinePastColumn80IsRefused) {
+    bdconf();
+    write_file("DEVODIVE42.MTRL", "# sizes\nNCG =" + std::string(80, ' ') + "60\n");
+    EXPECT_EQ(exit_status_of([] { litmat(); }), 1);
+    EXPECT_NE(screen().find("line 2 of file DEVODIVE42.MTRL has text past column 80"), std::string::npos)
+        << screen();
+}
+
 // liconf on a file of given lines, one call per line.
 class Liconf : public voran::testing::Sandbox {
   protected:
@@ -204,8 +214,8 @@ TEST_F(Liconf, SplitsLines) {
 }
 
 TEST_F(Liconf, CommentsAndEndOfFileLeaveKeyAndValue) {
-    // Only '#' in column 1 makes a comment; a line is cut at 80 columns.
-    const int32_t unit = open("K = v\n#X = y\n" + std::string(78, ' ') + "K = 1\n");
+    // Only '#' in column 1 makes a comment; a line has 80 columns.
+    const int32_t unit = open("K = v\n#X = y\n" + std::string(78, ' ') + "K     \n");
     std::string key, value;
     int32_t lkey = 0, lvalue = 0, status = -1;
     liconf(key, lkey, value, lvalue, status, unit);
@@ -216,7 +226,7 @@ TEST_F(Liconf, CommentsAndEndOfFileLeaveKeyAndValue) {
     EXPECT_EQ(sub(value, 1, lvalue), "v");
     liconf(key, lkey, value, lvalue, status, unit);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(lkey, 0); // columns 79-80 hold "K ": no '=' is left
+    EXPECT_EQ(lkey, 0); // columns 79-80 hold "K ": no '=
     EXPECT_EQ(sub(value, 1, lvalue), "K");
     liconf(key, lkey, value, lvalue, status, unit);
     EXPECT_EQ(status, 2);

@@ -90,7 +90,7 @@ TEST_P(LanguageFiles, ChooseTheLanguage) {
     type(c.answers);
     ASSERT_EQ(run_deflan(), std::nullopt);
     EXPECT_EQ(language_filled(), c.language);
-    EXPECT_EQ(fvoca.count, 1553);
+    EXPECT_EQ(fvoca.count, 1560);
     EXPECT_EQ(screen().find("LANGUE UTILISEE") != std::string::npos, c.menu) << screen();
 }
 
@@ -237,9 +237,8 @@ TEST_P(LanguageNewsAnswers, ShowTheFileOnYes) {
     EXPECT_EQ(screen().rfind(question, 0), 0u) << screen();
     EXPECT_EQ(screen().find("Version 4.2 : nouveautes\n") != std::string::npos, c.shown) << screen();
     if (c.shown) {
-        // Lines are shown through their first 80 characters.
-        EXPECT_NE(screen().find(std::string(80, 'n') + "\n"), std::string::npos);
-        EXPECT_EQ(screen().find(std::string(81, 'n')), std::string::npos);
+        // The news is only shown: a line is shown whole, never cut.
+        EXPECT_NE(screen().find("\n" + std::string(90, 'n') + "\n"), std::string::npos) << screen();
     }
 }
 

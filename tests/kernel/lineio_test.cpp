@@ -88,6 +88,57 @@ TEST_F(LineIo, RligSkipsBlankRecordsAndLeftAdjusts) {
     EXPECT_EQ(text, std::string(80, ' '));
 }
 
+// For a reader of every word of a record, a data line whose text runs past
+// the 128 columns that rlig reads is refused, naming the module, the file
+// and the line, rather than cut; one whose text ends in column 128 is read.
+TEST_F(LineIo, RligWordsRefusesARecordWhoseTextRunsPastColumn128) {
+    write_file("study.data", std::string(128, 'a') + std::string(72, ' ') + "\n");
+    open_text(20, "study.data", IoStatus::Old);
+    cjdd.unit = 20;
+    std::string wide(200, ' ');
+    int32_t n = 0;
+    rlig_words("data", wide, n);
+    EXPECT_EQ(n, 128);
+
+    const std::string cases[] = {std::string(200, 'a'), std::string(10, ' ') + std::string(119, 'b')};
+    for (const std::string &record : cases) {
+        write_file("study.data", "COOR\n\n" + record + "\nnext\n");
+        if (io_is_open(20)) io_close(20);
+        open_text(20, "study.data", IoStatus::Old);
+        cjdd.unit = 20;
+        modex.keyword = "ELEM";
+        std::string text(128, ' ');
+        int32_t length = 0;
+        rlig_words("data", text, length);
+        const std::size_t before = screen().size();
+        EXPECT_EQ(testing::exit_status_of([&] { rlig_words("data", text, length); }), 1);
+        const std::string shown = screen().substr(before);
+        EXPECT_NE(shown.find(" **** Module ELEM: line 3 of file study.data has text past column 128, which would "
+                             "not be read ****"),
+                  std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("past column 128 : " + std::string(record.size() - 128, record.back())),
+                  std::string::npos)
+            << shown;
+    }
+    modex.keyword = "    ";
+}
+
+// The same check for a reader of another record length; before any module
+// runs the message names the file and the line only.
+TEST_F(LineIo, ReadLineWithinAcceptsTheColumnsReadAndRefusesMore) {
+    write_file("conf.txt", std::string(80, 'k') + "\n" + std::string(80, 'k') + "   \n" + std::string(81, 'k') + "\n");
+    open_text(20, "conf.txt", IoStatus::Old);
+    std::string record;
+    EXPECT_EQ(read_line_within(20, record, 80), IO_OK);
+    EXPECT_EQ(read_line_within(20, record, 80), IO_OK);
+    EXPECT_EQ(record, std::string(80, 'k') + "   ");
+    EXPECT_EQ(testing::exit_status_of([&] { read_line_within(20, record, 80); }), 1);
+    EXPECT_NE(screen().find(" **** line 3 of file conf.txt has text past column 80, which would not be read ****"),
+              std::string::npos)
+        << screen();
+}
+
 TEST_F(LineIo, RligReadsASourceThatNamesNoSingleUnitAsText) {
     std::string text(10, ' ');
     int32_t length = 0;

@@ -190,10 +190,12 @@ TEST_F(RunFiles, FicndoStops) {
         {"scratch.txt\n", 2, "temporary file"},          // a named scratch file: message 900
         {"", 0, "NOM DE FICHIER EXTERNE"},               // end of the data file
         {"     \nnext.txt\n", 0, "NOM DE FICHIER EXTERNE"}, // blank name line
+        // A name line past its 256 columns would name another file.
+        {"dir/", 0, "line 1 of file case.data has text past column 256"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.data);
-        data_file(c.data);
+        data_file(std::string(c.data) == "dir/" ? "dir/" + std::string(253, 'n') + "/next.txt\n" : c.data);
         const std::size_t before = screen().size();
         int32_t unit = 0;
         std::string name(256, ' ');
@@ -229,6 +231,16 @@ TEST_F(RunFiles, Fv4ndoKeepsLeadingBlanksAndReportsTheNameMissing) {
     std::string name(80, ' ');
     EXPECT_EQ(exit_status_of([&] { fv4ndo(unit, name); }), 1);
     EXPECT_NE(screen().find("   old.rsv4"), std::string::npos) << screen();
+    EXPECT_EQ(unit, 0);
+}
+
+TEST_F(RunFiles, Fv4ndoRefusesANameLinePastTheNameWidth) {
+    write_file("old.rsv4", "r");
+    data_file("old.rsv4" + std::string(72, ' ') + "x\n");
+    int32_t unit = 0;
+    std::string name(80, ' ');
+    EXPECT_EQ(exit_status_of([&] { fv4ndo(unit, name); }), 1);
+    EXPECT_NE(screen().find("line 1 of file case.data has text past column 80"), std::string::npos) << screen();
     EXPECT_EQ(unit, 0);
 }
 

@@ -4,10 +4,12 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/stop.hpp"
 
 #include "tests/support/sandbox.hpp"
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,64 @@ TEST_F(Units, BigEndianWriterAndReader) {
     for (int64_t i = 1; i <= 3; ++i) one.put_r8(values(i));
     all.put_r8s(values, 3);
     EXPECT_EQ(all.bytes(), one.bytes());
+}
+
+// A reader of a record read from a unit that refuses non-finite reals (a
+// user's file) refuses an infinity or a NaN where it decodes it: the
+// handler hears of the unit, the getter fails and leaves the value as it
+// was.  A finite value, a unit without the check and a reader that names no
+// unit read every value.
+int g_refused_unit = 0;
+void note_refused_unit(int unit) { g_refused_unit = unit; }
+
+TEST_F(Units, ReaderOfAUserFileRefusesNonFiniteReals) {
+    open("state.bin", IoForm::Unformatted, IoStatus::Replace);
+    const Bytes bytes = [] {
+        BigEndianWriter w;
+        w.put_r8(1.0e308);
+        w.put_r8(std::numeric_limits<double>::quiet_NaN());
+        w.put_r8(-std::numeric_limits<double>::infinity());
+        w.put_r4(std::numeric_limits<float>::infinity());
+        w.put_r4(2.5f);
+        return w.bytes();
+    }();
+    set_non_finite_real_handler(&note_refused_unit);
+    for (const bool checked : {false, true}) {
+        if (checked) io_refuse_non_finite_reals(U);
+        g_refused_unit = 0;
+        BigEndianReader r(bytes, U);
+        double a = 0.0, b = 7.0, c = 7.0;
+        float d = 7.0f, e = 0.0f;
+        EXPECT_TRUE(r.get_r8(a));
+        EXPECT_EQ(a, 1.0e308);
+        EXPECT_EQ(r.get_r8(b), !checked);
+        EXPECT_EQ(g_refused_unit, checked ? U : 0);
+        if (checked) {
+            EXPECT_EQ(b, 7.0);
+            EXPECT_EQ(r.remaining(), bytes.size() - 8); // the value is still there
+            int64_t skip = 0;
+            ASSERT_TRUE(r.get_i8(skip));
+        }
+        EXPECT_EQ(r.get_r8(c), !checked);
+        if (checked) {
+            EXPECT_EQ(c, 7.0);
+            int64_t skip = 0;
+            ASSERT_TRUE(r.get_i8(skip));
+        }
+        EXPECT_EQ(r.get_r4(d), !checked);
+        if (checked) {
+            EXPECT_EQ(d, 7.0f);
+            int32_t skip = 0;
+            ASSERT_TRUE(r.get_i4(skip));
+        }
+        EXPECT_TRUE(r.get_r4(e));
+        EXPECT_EQ(e, 2.5f);
+        double unnamed = 0.0;
+        BigEndianReader any(bytes);
+        any.get_r8(unnamed);
+        EXPECT_TRUE(any.get_r8(unnamed));
+    }
+    install_fortio_stop();
 }
 
 // ---------------------------------------------------------------------------

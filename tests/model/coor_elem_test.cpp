@@ -229,25 +229,81 @@ TEST_F(CoorElem, GroupOfAFamilyNotBuiltStopsNamingTheType) {
     EXPECT_EQ(status_file(), "  602\n");
 }
 
+// The control zone (columns 41 to 80) as stored files write it: its first
+// non-blank character A or I, alone or followed by the group integer.  Any
+// other text there is part of the title and controls nothing.
 TEST_F(CoorElem, GroupTitleDecoding) {
     struct Row {
         int32_t column;
         const char *mark;
-        int32_t active, integer;
+        int32_t active, integer, control; // control: the letter's column, 0 for none
     };
     const Row rows[] = {
-        {45, "i3", 0, 3}, {50, "A", 1, 1}, {30, "I", 1, 1}, {0, "", 1, 1}, {41, "I 2.5", 0, 1}, {80, "I", 0, 1},
+        {45, "i3", 0, 3, 45},
+        {50, "A", 1, 1, 50},
+        {41, "A 12", 1, 12, 41},
+        {44, "I   7", 0, 7, 44},
+        {80, "I", 0, 1, 80},
+        {30, "I", 1, 1, 0},            // before the zone
+        {0, "", 1, 1, 0},              // no control
+        {41, "IN SITU", 1, 1, 0},      // a word of the title
+        {43, "FRICTION ANGLE I", 1, 1, 0},
+        {41, "I 2.5", 1, 1, 0},        // not an integer
+        {41, "I 7 layers", 1, 1, 0},   // more text after the integer
+        {36, "LINING", 1, 1, 0},       // a word across column 41
     };
     for (const Row &r : rows) {
         std::string title(80, ' ');
         title.replace(0, 5, "TITLE");
         if (r.column > 0) title.replace(static_cast<std::size_t>(r.column - 1), std::string(r.mark).size(), r.mark);
-        int32_t active = -1, integer = -1;
-        decoti(title, active, integer);
+        const std::string given = title;
+        int32_t active = -1, integer = -1, control = -1;
+        decoti(title, active, integer, control);
         EXPECT_EQ(active, r.active) << r.column << r.mark;
         EXPECT_EQ(integer, r.integer) << r.column << r.mark;
-        EXPECT_EQ(title.substr(40), std::string(40, ' '));
+        EXPECT_EQ(control, r.control) << r.column << r.mark;
+        // A control is blanked from the title; any other text stays in it.
+        if (r.control > 0)
+            EXPECT_EQ(title, given.substr(0, 40) + std::string(40, ' ')) << r.column << r.mark;
+        else
+            EXPECT_EQ(title, given) << r.column << r.mark;
     }
+}
+
+// The listing says of every group whether it is active and, when the title
+// set it, from which column; a title that runs past column 40 is printed
+// whole and leaves its group active.
+TEST_F(CoorElem, GroupSummarySaysWhichGroupsAreActiveAndWhy) {
+    read_nodes();
+    data("1 0\n3 3\n1 3 5 7\n1 2 2 3 4 5\nSD2 SD2 SD2\n1 2 3\n"
+         "first group\n"
+         "second group                            I 7\n"
+         "third group: lining with in situ stresses, friction angle 30\n"
+         "COND\n");
+    blelem();
+    EXPECT_EQ(model::kprop(elem.ncg - 1), 1);
+    EXPECT_EQ(model::kprop(2 * elem.ncg - 1), 0);
+    EXPECT_EQ(model::kprop(2 * elem.ncg), 7);
+    EXPECT_EQ(model::kprop(3 * elem.ncg - 1), 1);
+    EXPECT_EQ(model::kprop(3 * elem.ncg), 1);
+    EXPECT_EQ(next_data_line(), "COND");
+    const std::string l = listing();
+    EXPECT_NE(l.find("third group: lining with in situ stresses, friction angle 30\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("Activity of the groups (control in columns 41 to 80 of the title):\n"), std::string::npos)
+        << l;
+    EXPECT_NE(l.find("\n             Group       1 : active\n"), std::string::npos) << l;
+    EXPECT_NE(l.find("\n             Group       2 : inactive, control I in column 41, group integer 7\n"),
+              std::string::npos)
+        << l;
+    EXPECT_NE(l.find("\n             Group       3 : active\n"), std::string::npos) << l;
+}
+
+// Without a print level the listing gets no summary.
+TEST_F(CoorElem, GroupSummaryFollowsThePrintLevel) {
+    read_nodes();
+    data(std::string("0") + (kElemData + 1));
+    blelem();
+    EXPECT_EQ(listing().find("Activity of the groups"), std::string::npos) << listing();
 }
 
 TEST_F(CoorElem, MeshFileWrittenThenReadBackGivesTheSameModel) {
@@ -308,6 +364,80 @@ TEST_F(CoorElem, MeshFileWhoseCountsExceedItsSizeIsRefusedBeforeAllocating) {
     EXPECT_EQ(exit_status_of([] { blcoor(); }), 1);
     EXPECT_EQ(status_file(), "  400\n");
     EXPECT_FALSE(model::vcorg.allocated());
+}
+
+// ELEM sizes its tables from the element counts and the last pointer of the
+// mesh file: a file too short for the records they imply is refused before
+// the tables are allocated, as COOR refuses its node counts.
+TEST_F(CoorElem, MeshFileWhoseElementCountsExceedItsSizeIsRefusedBeforeAllocating) {
+    read_nodes();
+    data(kElemData);
+    blelem();
+    macrit();
+    std::string name(80, ' ');
+    finom("mail", name);
+    name = trim(name);
+    const std::vector<unsigned char> written = read_bytes(name);
+    // Records: head (250 bytes), "COOR", NNT and NDIM, 10 coordinates,
+    // "ELEM", NELT and NGRPE, then the 4 pointers; each framed by two 4-byte
+    // lengths.  NELT is at byte 390, the last pointer at byte 418.
+    ASSERT_GT(written.size(), 422u);
+    ASSERT_EQ(written[393], 3); // NELT = 3
+    ASSERT_EQ(written[421], 7); // KPNTE(4) = 7
+    struct Row {
+        std::size_t at;
+        uint32_t value;
+    };
+    const Row rows[] = {{390, 900}, {418, 2000000000u}};
+    for (const Row &r : rows) {
+        std::vector<unsigned char> bytes = written;
+        for (int k = 0; k < 4; ++k) bytes[r.at + k] = static_cast<unsigned char>(r.value >> (24 - 8 * k));
+        write_file(name, std::string(bytes.begin(), bytes.end()));
+        for (auto *a : {&model::knte, &model::kpnte, &model::kpgre, &model::kdlnc, &model::kdlei, &model::kneq,
+                        &model::knemm, &model::kimso, &model::kimrc, &model::kprop})
+            a->deallocate();
+        model::vcorg.deallocate();
+        model::kld.deallocate();
+        model::ktype.deallocate();
+        model::vprop.deallocate();
+        data("0 1\n0 1\nfirst group\nsecond group\n");
+        blcoor();
+        EXPECT_EQ(exit_status_of([] { blelem(); }), 1) << r.at;
+        EXPECT_EQ(status_file(), "  400\n") << r.at;
+        EXPECT_FALSE(model::knte.allocated()) << r.at;
+        if (r.at == 390) {
+            EXPECT_FALSE(model::kpnte.allocated());
+        }
+        ficclo(cmail1.unit);
+    }
+}
+
+// A coordinate of the mesh file that is an infinity or a NaN is refused
+// naming the module and the file, as in the data file (status 1000).
+TEST_F(CoorElem, MeshFileWithACoordinateThatIsNotFiniteIsRefused) {
+    read_nodes();
+    data(kElemData);
+    blelem();
+    macrit();
+    std::string name(80, ' ');
+    finom("mail", name);
+    name = trim(name);
+    std::vector<unsigned char> bytes = read_bytes(name);
+    // The coordinates follow the counts record (ending at byte 286) and
+    // their record's length: the third one (x of node 2) at byte 306.
+    ASSERT_GT(bytes.size(), 314u);
+    const uint64_t nan = 0x7FF8000000000000ULL;
+    for (int k = 0; k < 8; ++k) bytes[306 + k] = static_cast<unsigned char>(nan >> (56 - 8 * k));
+    write_file(name, std::string(bytes.begin(), bytes.end()));
+    model::vcorg.deallocate();
+    modex.keyword = "COOR";
+    data("0 1\n");
+    EXPECT_EQ(exit_status_of([] { blcoor(); }), 1);
+    EXPECT_EQ(status_file(), " 1000\n");
+    EXPECT_NE(screen().find(" **** Module COOR: file " + name +
+                            " holds a real that is not a finite number (an infinity or a NaN) ****"),
+              std::string::npos)
+        << screen();
 }
 
 TEST_F(CoorElem, OldMeshFileIsRefusedAndAnotherStudyWarned) {

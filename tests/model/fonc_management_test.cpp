@@ -89,6 +89,19 @@ TEST_F(Management, CommentsUpToABlankLine) {
     EXPECT_EQ(next_data_line(), "NEXT");
 }
 
+// A comment is only copied to the listing: a line longer than a record is
+// copied whole, neither cut nor refused.
+TEST_F(Management, LongCommentLinesAreCopiedWhole) {
+    const std::string comment = "a comment " + std::string(130, '-') + " its end";
+    data(comment + "\n\nNEXT\n");
+    blcomt();
+    EXPECT_TRUE(listed("\n " + comment + "\n")) << listing();
+    EXPECT_EQ(next_data_line(), "NEXT");
+    data("EXEC\nILIG\n" + comment + "\n");
+    blilig();
+    EXPECT_TRUE(listed("\n          " + comment + "\n")) << listing();
+}
+
 TEST_F(Management, DebugSwitches) {
     alloc.matrix_limit = 1000;
     alloc.lva = 5000;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,6 +131,30 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadCase{"StoredStep", " 4\n 2\nheads.rsv4\n", {14, 15, 16, 17, 18, 19}},
                       HeadCase{"Time", " 5\n 0.25\nheads.rsv4\n", {11, 12, 13, 14, 15, 16}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A file of heads, or an earlier results file, holding an infinity or a NaN
+// is refused naming the module and the file, as such a value in the data
+// file is (status 1000).
+class HeadsNotFinite : public HydraulicLoads, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(HeadsNotFinite, AreRefusedNamingTheFile) {
+    binary_file("nan.bin", {20, 21, std::numeric_limits<double>::quiet_NaN(), 23, 24, 25});
+    testing::Rsv4Fixture("inf.rsv4")
+        .file_header("VUDI")
+        .set("TimeStep", 0, 0.0f)
+        .block("NodesByGroup", "Hydraulic Head", 1, 6, 0, {10, 11, 12, std::numeric_limits<float>::infinity(), 14, 15});
+    const std::string state = GetParam();
+    const std::string file = state.find("nan") != std::string::npos ? "nan.bin" : "inf.rsv4";
+    modex.keyword = "CHAR";
+    EXPECT_EQ(run(sig4_current(state)), 1);
+    EXPECT_NE(screen().find(" **** Module CHAR: file " + file +
+                            " holds a real that is not a finite number (an infinity or a NaN) ****"),
+              std::string::npos)
+        << screen();
+    EXPECT_EQ(status_file(), " 1000\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, HeadsNotFinite, ::testing::Values(" 1\nnan.bin\n", " 4\n 1\ninf.rsv4\n"));
 
 // ---------------------------------------------------------------------------
 // SIG option 4

@@ -7,6 +7,7 @@
 // through STK and INI, in memory and in blocks; a steady state under a
 // constant source kept by the steps; the tables of a "TEST" run; NPAS1
 // below 1 and step lengths not positive refused.
+#include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 #include "transient_strip.hpp"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -170,6 +172,31 @@ TEST(DtliRun, FaceSwitchedOffByLimMatchesTwoChainedRuns) {
     for (const char *name : {"a.stk", "b.stk", "c.stk"})
         EXPECT_EQ(blocks.read(name), in_memory[name]) << name;
     keep_on_failure(blocks);
+}
+
+// The state file that INI M2 = 3 reads (the STK file of an earlier run)
+// with one of its reals made a NaN: refused naming the module and the file,
+// as such a value in the data file is (status 1000), before any step.
+TEST(DtliRun, StateFileHoldingANaNIsRefusedNamingIt) {
+    const Study first = run_voran("EXEC\n" + bar_model() + dtli(0, {0.01, 0.01}, "STK\nstate.stk\n") + "STOP\n");
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    std::vector<std::string> records = records_of(first.read("state.stk"));
+    ASSERT_GE(records.size(), 1u);
+    ASSERT_GE(records[0].size(), 16u);
+    records[0].replace(8, 8, be64(std::numeric_limits<double>::quiet_NaN()));
+    std::string patched;
+    for (const std::string &r : records) patched += framed(r);
+    keep_on_failure(first);
+
+    const Study s = run_voran_with("EXEC\n" + bar_model() + dtli(0, {0.01, 0.01}, "INI\n0\n3\ngiven.stk\n") + "STOP\n",
+                                   {{"given.stk", patched}});
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), " 1000\n");
+    EXPECT_NE(s.screen.find(" **** Module DTLI: file given.stk holds a real that is not a finite number (an infinity "
+                            "or a NaN) ****"),
+              std::string::npos)
+        << s.screen;
+    keep_on_failure(s);
 }
 
 // ------------------------------------------------------------ data checks

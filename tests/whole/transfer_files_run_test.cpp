@@ -5,6 +5,7 @@
 // refused; a transfer file to write that is the file of TXH is refused
 // before the first step.
 #include "diffusion_data.hpp"
+#include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 #include "transient_strip.hpp"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,6 +223,33 @@ TEST(TransferFileRuns, AFileToWriteThatTxhReadsIsRefusedBeforeTheFirstStep) {
     EXPECT_TRUE(hrel.exists("etude_calc.hrel"));
     EXPECT_EQ(hrel.read("etude_calc.prtx"), file);
     keep_on_failure(hrel);
+}
+
+// A transfer file with a value that is not finite is refused naming the
+// module and the file (status 1000), before the first step.
+TEST(TransferFileRuns, ATransferFileHoldingANaNIsRefusedNamingIt) {
+    const RectangleMesh m = square();
+    const Study devo_run = run_voran("EXEC\n" + model(m, {}) + devo("PTX\n") + "STOP\n");
+    ASSERT_EQ(devo_run.exit_status, 0) << devo_run.screen;
+    std::vector<std::string> records = records_of(devo_run.read("etude_calc.prtx"));
+    keep_on_failure(devo_run);
+    // The temperatures of the last step, before its hydration record.
+    ASSERT_GE(records.size(), 2u);
+    std::string &values = records[records.size() - 2];
+    ASSERT_EQ(values.size(), 9u * 8);
+    values.replace(16, 8, be64(std::numeric_limits<double>::quiet_NaN()));
+    std::string file;
+    for (const std::string &r : records) file += framed(r);
+
+    const Study s = run_voran_with("EXEC\n" + model(m, {}) + vizu({4.0, 4.0, 4.0}, "TXH\n0\n1.\ngiven.prtx\n") +
+                                       "STOP\n",
+                                   {{"given.prtx", file}});
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), " 1000\n");
+    EXPECT_NE(s.screen.find(" **** Module VIZU: file given.prtx holds a real that is not a finite number"),
+              std::string::npos)
+        << s.screen;
+    keep_on_failure(s);
 }
 
 TEST(TransferFileRuns, RefusedTransferDataStopWithTheirMessages) {

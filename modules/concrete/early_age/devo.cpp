@@ -260,7 +260,7 @@ void read_state_record(int32_t unit, const std::string &name, FView<double> v) {
         ficclo(unit);
         refuse_short_file(name, static_cast<int64_t>(bytes.size() / 8));
     }
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int32_t i = 1; i <= codl.ndlt; ++i) in.get_r8(v(i));
 }
 

@@ -156,7 +156,7 @@ void read_file_record(int32_t unit, FView<double> v, int64_t n) {
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK || bytes.size() != 8 * std::size_t(n))
         inconsistent_file(kReader, unit, -1);
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int64_t i = 1; i <= n; ++i) in.get_r8(v(v.lower() + i - 1));
 }
 

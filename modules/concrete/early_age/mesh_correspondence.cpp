@@ -181,7 +181,7 @@ void tabcor(FView<double> vcorg, const FArray<std::string> &ktype, FView<int32_t
         std::array<double, 3> cf{};
         for (int32_t j = 0; j < m; ++j) {
             if (io_read_record(unit, bytes) != IO_OK || bytes.size() != 4 + std::size_t(8) * ndim) fail();
-            BigEndianReader r(bytes);
+            BigEndianReader r(bytes, unit);
             r.get_i4(numbers[static_cast<std::size_t>(j)]);
             for (int32_t d = 0; d < ndim; ++d) r.get_r8(xyz[static_cast<std::size_t>(j) * 3 + d]);
             for (int32_t d = 0; d < std::min(ndim, 3); ++d) cf[static_cast<std::size_t>(d)] += xyz[std::size_t(j) * 3 + d];

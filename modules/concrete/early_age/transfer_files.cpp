@@ -77,7 +77,7 @@ struct TransferReader {
     }
     double real() {
         next(8);
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         double v = 0.0;
         r.get_r8(v);
         return v;
@@ -91,7 +91,7 @@ struct TransferReader {
     // A values record of exactly n reals into w(1..n).
     void values(FView<double> w, int32_t n) {
         next(std::size_t(8) * static_cast<std::size_t>(n));
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         for (int32_t i = 1; i <= n; ++i) r.get_r8(w(i));
     }
     // After the temperatures of a step with n values: a record of n reals

@@ -52,7 +52,7 @@ std::string option_value(std::string_view option, std::string_view record, std::
 // with format "(A)"); a failed read stops through arrlec under the label.
 std::string read_text_record(std::string_view option, std::string_view label, std::size_t width) {
     std::string line;
-    const int status = io_read_line(esexe.data_unit, line);
+    const int status = read_line_within(esexe.data_unit, line, width);
     if (status != IO_OK)
         arrlec("RODO", option, 0, status == IO_EOF ? 0 : 1, fixed(label, 28), eclav.screen, esexe.listing_unit,
                esexe.data_unit);
@@ -114,7 +114,7 @@ void read_velocity_file(RodoOptions &o) {
         // A record of another length comes from another model.
         if (bytes.size() != 8 * std::size_t(ndlt))
             ervali(kRoutine, option_value("VIN", "VVIR(I),I=1,NDLT", "NDLT"), static_cast<int32_t>(bytes.size() / 8));
-        BigEndianReader in(bytes);
+        BigEndianReader in(bytes, unit);
         for (int32_t i = 1; i <= ndlt; ++i) in.get_r8(rodo_m::vvir(i));
     }
     ficclo(unit);

@@ -37,7 +37,7 @@ constexpr const char *kRoutine = "RPMCCI";
 void read_counted(int32_t unit, FView<double> v, int64_t n, const char *what) {
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) unreadable(unit);
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     int32_t count = 0;
     if (!in.get_i4(count)) unreadable(unit);
     if (count != n) ervali(kRoutine, what, count);

@@ -98,10 +98,10 @@ void read_stored_stiffness() {
     if (ok && cond.nclnz > 0) ok = io_read_record(frigi.unit4, forces) == IO_OK && forces.size() == size;
     if (ok) ok = io_read_record(frigi.unit4, extra) != IO_OK;
     if (!ok) foreign_file("IRG");
-    BigEndianReader d(diagonal);
+    BigEndianReader d(diagonal, frigi.unit4);
     for (int32_t i = 1; i <= reso.neq; ++i) d.get_r8(vkgd(i));
     if (cond.nclnz > 0) {
-        BigEndianReader f(forces);
+        BigEndianReader f(forces, frigi.unit4);
         for (int32_t i = 1; i <= reso.neq; ++i) f.get_r8(vflim(i));
     }
     if (matrix.nbloc == 1) lectur(frigi.unit2, 1, vkgs.view(), matrix.lbloc);
@@ -180,6 +180,8 @@ void read_state_file(const std::string &name) {
     using namespace cvcr_m;
     if (!std::filesystem::exists(name)) stop_with_text("EXCVCR : fichier " + name + " absent / file missing");
     int32_t unit = open_state_file(name);
+    // The state of an earlier run: its reals are checked as a named file's.
+    io_refuse_non_finite_reals(unit);
     std::vector<unsigned char> first, second;
     const std::size_t size = std::size_t(codl.ndlt) * 8;
     const bool ok = io_read_record(unit, first) == IO_OK && io_read_record(unit, second) == IO_OK &&
@@ -188,7 +190,7 @@ void read_state_file(const std::string &name) {
         ficclo(unit);
         foreign_file(name);
     }
-    BigEndianReader a(first), b(second);
+    BigEndianReader a(first, unit), b(second, unit);
     for (int32_t i = 1; i <= codl.ndlt; ++i) a.get_r8(vu(i));
     for (int32_t i = 1; i <= codl.ndlt; ++i) b.get_r8(vtrav(i));
     ficclo(unit);

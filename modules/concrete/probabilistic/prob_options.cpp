@@ -112,7 +112,7 @@ void read_reaction_group(const RecordPlace &place, ProbOptions &o) {
     }
     const int32_t irea = o.nrea + 1;
     std::string line;
-    const int st = io_read_line(esexe.data_unit, line);
+    const int st = read_line_within(esexe.data_unit, line, 80);
     if (st != IO_OK) record_failed(place, "FICREA(IREA)", st);
     const std::string name = trim(fixed(line, 80));
     int32_t mddl = 0, nat = 0;

@@ -86,7 +86,7 @@ void lital(FView<int32_t> kprop, FView<double> vprop, FView<int32_t> kpilot, FVi
         for (int64_t i = 1; i <= n; ++i) r.get_i4(to(i));
     };
     auto reals = [&](size_t k, FView<double> to, int64_t n) {
-        BigEndianReader r(block[k]);
+        BigEndianReader r(block[k], unit);
         for (int64_t i = 1; i <= n; ++i) r.get_r8(to(i));
     };
     ints(1, kprop, ncg * ngext);
@@ -184,7 +184,7 @@ void rpprob(FView<double> vut, FView<double> vdim2, FView<double> vtrav, FView<d
     block.push_back(counted(unit, 6, neq, 8));
     if (fibres) block.push_back(counted(unit, 7, 2 * npts, 8));
     auto reals = [&](size_t k, FView<double> to) {
-        BigEndianReader r(block[k]);
+        BigEndianReader r(block[k], unit);
         int32_t n = 0;
         r.get_i4(n);
         for (int64_t i = 1; i <= n; ++i) r.get_r8(to(i));

@@ -303,7 +303,7 @@ void read_reals(const Reader &r, int32_t &unit, const std::string &name, std::st
         ficclo(unit);
         refuse_file(r, name, what, ok ? static_cast<int64_t>(bytes.size() / 8) : 0);
     }
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, unit);
     for (int64_t i = 1; i <= n; ++i) in.get_r8(a(i));
 }
 
@@ -357,7 +357,7 @@ void read_advances(Reader &r, const std::string &name) {
         ficclo(r.o.ini_unit);
         refuse_file(r, name, "NNT", status == IO_OK ? static_cast<int64_t>(bytes.size() / 8) : 0);
     }
-    BigEndianReader in(bytes);
+    BigEndianReader in(bytes, r.o.ini_unit);
     for (int64_t n = 1; n <= nnt; ++n) in.get_r8(r.w.vavan(nnt + n));
 }
 

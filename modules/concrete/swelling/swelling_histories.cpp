@@ -117,12 +117,12 @@ struct Records {
     double real() {
         next(8);
         double v = 0.0;
-        BigEndianReader(bytes).get_r8(v);
+        BigEndianReader(bytes, unit).get_r8(v);
         return v;
     }
     void values(FArray<double> &w, int32_t n) {
         next(std::size_t(8) * static_cast<std::size_t>(n));
-        BigEndianReader r(bytes);
+        BigEndianReader r(bytes, unit);
         for (int32_t i = 1; i <= n; ++i) r.get_r8(w(i));
     }
     // Head, tolerance and geometry; returns the five head integers.
