@@ -93,6 +93,25 @@ TEST_F(Family47Groups, Model78TakesAThirdIntegerAsItsFirstReal) {
     EXPECT_EQ(vprop(26), 25.0);
 }
 
+// Model 78's upper continuation starts at Sl1 below 1 and its joint
+// divides by Sl1 - Sr: Sl1 not above Sr is refused naming the group; Sl1 of
+// 1 (no continuation) and above Sr are read.
+TEST_F(Family47Groups, Model78RefusesAContinuationBelowTheResidualSaturation) {
+    for (const char *sl1 : {"0.3", "0.2"}) {
+        reset();
+        EXPECT_EQ(exit_status_of([&] { read("78 1" + reals(22) + " 0.3 1.E4 2. " + sl1 + "\n"); }), 1) << sl1;
+        EXPECT_EQ(status_file(), " 1001\n");
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(" **** SL1 = "), std::string::npos) << screen();
+    }
+    for (const char *sl1 : {"0.95", "1."}) {
+        reset();
+        read("78 1" + reals(22) + " 0.3 1.E4 2. " + sl1 + "\nNEXT\n");
+        EXPECT_EQ(vprop(26), std::stod(sl1));
+        EXPECT_EQ(next_data_line(), "NEXT");
+    }
+}
+
 TEST_F(Family47Groups, PlaneStressReadsTheThicknessAfterTheParameters) {
     read("1 3 1" + reals(16) + " 0.2\n");
     EXPECT_EQ(kprop(2), 3);
