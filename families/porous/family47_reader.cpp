@@ -168,6 +168,8 @@ void prel47(GroupReaderCall &c) {
         for (int32_t k = 1; k <= nc; ++k) refs.emplace_back(vprop(k));
         if (inat == 3) refs.emplace_back(vprop(elem.ncm + 1));
         read_record(place, "KPROP(1..NK),VPROP(1..NC)", refs);
+        check_group_elasticity("PREL47", c.g, "YOUNG", vprop(multiphase_layout::kYoung), "NU",
+                               vprop(multiphase_layout::kPoisson));
     }
     const int32_t imod = kprop(1), inat = kprop(2), nph = kprop(3);
     if (inat < 1 || inat > 3) ervali("PREL47", "INAT", inat);

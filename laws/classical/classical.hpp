@@ -67,6 +67,11 @@ using Mat9 = SquareMatrix<9>; // fourth-order tensor over tensor positions
 // group and the value (code 1001).
 void check_classical_data(std::string_view routine, int32_t group, int32_t imod, int32_t inat, int32_t ndim,
                           FView<double> vprop, int32_t n);
+// The transversely isotropic constants E1, E2, nu1, nu2, G2 of VPROP(2) to
+// VPROP(6), refused the same way unless both moduli are 0 (a group
+// without stiffness).
+void check_transversely_isotropic(std::string_view routine, int32_t group, int32_t inat, int32_t ndim,
+                                  FView<double> vprop);
 
 // ---------------------------------------------------------------------------
 // Stress invariants (invariants.cpp).

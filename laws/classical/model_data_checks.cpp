@@ -34,6 +34,23 @@ bool isotropic_head(int32_t imod) {
 
 } // namespace
 
+void check_transversely_isotropic(std::string_view routine, int32_t group, int32_t inat, int32_t ndim,
+                                  FView<double> vprop) {
+    const double e1 = vprop(2), e2 = vprop(3), nu1 = vprop(4), nu2 = vprop(5), g2 = vprop(6);
+    // Both moduli zero: a group without stiffness.
+    if (e1 == 0.0 && e2 == 0.0) return;
+    check_group_modulus(routine, group, "E1", e1, false);
+    check_group_modulus(routine, group, "E2", e2, false);
+    check_group_modulus(routine, group, "G2", g2);
+    if (!(nu1 > -1.0 && nu1 < 1.0)) refuse_group_value(routine, group, "NU1", nu1);
+    // The compliance is positive definite when 1 - nu1 - 2 nu2^2 E1/E2 is;
+    // in plane stress the matrix divides by 1 - nu2^2 E1/E2, which that
+    // bound keeps positive too.
+    const double k = nu2 * nu2 * e1 / e2;
+    if (!(1.0 - nu1 - 2.0 * k > 0.0)) refuse_group_value(routine, group, "NU2", nu2);
+    if (ndim == 2 && inat == 3 && !(1.0 - k > 0.0)) refuse_group_value(routine, group, "NU2", nu2);
+}
+
 void check_classical_data(std::string_view routine, int32_t group, int32_t imod, int32_t inat, int32_t ndim,
                           FView<double> vprop, int32_t n) {
     const auto v = [&](int32_t k) { return vprop(k); };
@@ -54,20 +71,7 @@ void check_classical_data(std::string_view routine, int32_t group, int32_t imod,
             check_group_elasticity(routine, group, "YOUNG" + phase, v(4 * j + 1), "NU" + phase, v(4 * j + 2));
         }
     }
-    // Both moduli zero: a group without stiffness.
-    if (transversely_isotropic(imod) && !(v(2) == 0.0 && v(3) == 0.0)) {
-        const double e1 = v(2), e2 = v(3), nu1 = v(4), nu2 = v(5), g2 = v(6);
-        check_group_modulus(routine, group, "E1", e1, false);
-        check_group_modulus(routine, group, "E2", e2, false);
-        check_group_modulus(routine, group, "G2", g2);
-        if (!(nu1 > -1.0 && nu1 < 1.0)) refuse_group_value(routine, group, "NU1", nu1);
-        // The compliance is positive definite when 1 - nu1 - 2 nu2^2 E1/E2
-        // is; in plane stress the matrix divides by 1 - nu2^2 E1/E2, which
-        // that bound keeps positive too.
-        const double k = nu2 * nu2 * e1 / e2;
-        if (!(1.0 - nu1 - 2.0 * k > 0.0)) refuse_group_value(routine, group, "NU2", nu2);
-        if (ndim == 2 && inat == 3 && !(1.0 - k > 0.0)) refuse_group_value(routine, group, "NU2", nu2);
-    }
+    if (transversely_isotropic(imod)) check_transversely_isotropic(routine, group, inat, ndim, vprop);
     if (imod == 96) {
         // The Vermeer elasticity: c = 3 (P9/P4) (sqrt(Q/3)/P9)^(1 - P7), and
         // the rank-one term (1 - P7)/Q SIG x SIG: with P7 above 1 the

@@ -17,10 +17,11 @@ namespace {
 
 using testing::exit_status_of;
 
-// n reals 1., 2., ... separated by blanks.
-std::string reals(int32_t n) {
+// n reals 1., 2., ... separated by blanks, but 0.3 at `poisson` (the rank
+// that lands on Poisson's ratio, VPROP(3)).
+std::string reals(int32_t n, int32_t poisson = 3) {
     std::string s;
-    for (int32_t k = 1; k <= n; ++k) s += " " + std::to_string(k) + ".";
+    for (int32_t k = 1; k <= n; ++k) s += k == poisson ? std::string(" 0.3") : " " + std::to_string(k) + ".";
     return s;
 }
 
@@ -86,7 +87,7 @@ TEST_F(Family47Groups, RecordsOfEachModel) {
 }
 
 TEST_F(Family47Groups, Model78TakesAThirdIntegerAsItsFirstReal) {
-    read("78 1 5" + reals(25) + "\n");
+    read("78 1 5" + reals(25, 2) + "\n");
     EXPECT_EQ(kprop(1), 78);
     EXPECT_EQ(kprop(3), 2);
     EXPECT_EQ(vprop(1), 5.0);
