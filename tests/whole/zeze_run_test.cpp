@@ -757,7 +757,8 @@ Zeze spectral_case();
 TEST(ZezeFlutter, NegativeEigenvalueStops) {
     for (const bool flutter : {true, false}) {
         const Zeze z = flutter ? flutter_case(1.25) : spectral_case();
-        Study study = run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n", {{"modes.bin", one_mode(-4.0, 5)}});
+        Study study =
+            run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n", {{"modes.bin", one_mode(-4.0, 5)}});
         EXPECT_EQ(study.exit_status, 1) << flutter;
         EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 1001) << flutter;
         EXPECT_NE(study.screen.find("VALP(1) = -4.00000E+00"), std::string::npos) << study.screen;

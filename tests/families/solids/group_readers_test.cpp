@@ -338,7 +338,8 @@ TEST_F(SolidGroups, Family2AcceptsModel46WhichFamily1Refuses) {
 
 // The record of model imod with n reals: density 1, E 2e5, nu 0.3, then
 // the reals k (k = 4 .. n) unless `value` gives another.
-std::string model_record(int32_t family, int32_t imod, int32_t n, const std::function<std::string(int32_t)> &value = {}) {
+std::string model_record(int32_t family, int32_t imod, int32_t n,
+                         const std::function<std::string(int32_t)> &value = {}) {
     std::string rec = std::to_string(imod) + (family == 1 ? " 1" : "");
     for (int32_t k = 1; k <= n; ++k) {
         std::string v = value ? value(k) : std::string();

@@ -116,7 +116,8 @@ TEST_F(ToolboxReader, EveryKeywordInPlaneStrain) {
     for (int32_t k = 3; k <= 19; ++k) EXPECT_EQ(kprop(k), codes[k - 3]) << "KPROP " << k;
     for (int32_t w = 1; w <= 47; ++w) {
         // Poisson's ratio 0.3 in word 3.
-        const double expected = w == 3 ? 0.3 : w == 19 ? 1.0 : w == 22 ? 1.0 : w == 25 ? 3.0 : w == 30 ? 2.0 : double(w);
+        const double expected =
+            w == 3 ? 0.3 : w == 19 ? 1.0 : w == 22 ? 1.0 : w == 25 ? 3.0 : w == 30 ? 2.0 : double(w);
         EXPECT_EQ(vprop(w), expected) << "VPROP " << w;
     }
     EXPECT_EQ(vprop(48), 0.0);
