@@ -27,6 +27,7 @@
 #include "fe/shapes/rule_suppliers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "model/data_records.hpp"
@@ -272,6 +273,12 @@ void prel31(GroupReaderCall &c) {
         FView<double> vprop = c.vprop;
         read_each(place, "KPROP(1..IK),(VPROP(1..NC)", ik + nc,
                   [&](int64_t i) { return i <= ik ? FRef(kprop(i)) : FRef(vprop(i - ik)); });
+        // The elastic kernels: the static Kelvin solutions stay defined at
+        // nu = 0.5, the elastodynamic ones divide by 1 - 2 nu.
+        if (imod == 1 || imod == 2 || imod == 11 || imod == 12 || imod == 16 || imod == 17) {
+            check_group_modulus("PREL31", c.g, "YOUNG", vprop(2));
+            check_group_poisson("PREL31", c.g, "NU", vprop(3), imod == 1 || imod == 2);
+        }
     }
     const int32_t dof = kdl31(imod);
     if (dof == 0) kernel_not_available(imod);

@@ -15,6 +15,7 @@
 #include "records/output.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace voran {
 
@@ -184,6 +185,24 @@ void refuse_group_value(std::string_view routine, int32_t group, std::string_vie
     print_empty_line();
     afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
     refuse_real_value(routine, parameter, value);
+}
+
+void check_group_modulus(std::string_view routine, int32_t group, std::string_view parameter, double value,
+                         bool zero_admitted) {
+    if (!((value > 0.0 || (zero_admitted && value == 0.0)) && std::isfinite(value)))
+        refuse_group_value(routine, group, parameter, value);
+}
+
+void check_group_poisson(std::string_view routine, int32_t group, std::string_view parameter, double value,
+                         bool incompressible) {
+    if (!(value > -1.0 && (value < 0.5 || (incompressible && value == 0.5))))
+        refuse_group_value(routine, group, parameter, value);
+}
+
+void check_group_elasticity(std::string_view routine, int32_t group, std::string_view young, double e,
+                            std::string_view poisson, double nu) {
+    check_group_modulus(routine, group, young, e);
+    check_group_poisson(routine, group, poisson, nu);
 }
 
 void refuse_group_type(std::string_view routine, std::string_view module, int32_t group,

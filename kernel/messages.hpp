@@ -43,6 +43,21 @@ void gsterr(std::string_view routine, int32_t code, int32_t mode);
 // ("LECPROPGR" and its number, as a read error of the group gives it).
 [[noreturn]] void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter,
                                      double value);
+// The elastic constants of element group `group`, checked while the group
+// is read; a value outside its physical range is refused as above, naming
+// the group and the value.  A modulus (Young's, shear, bulk, a stiffness)
+// must be finite and not negative; zero is admitted (a group without
+// stiffness, whose elements the modules leave out) unless `zero_admitted`
+// is false, for the laws that divide by it.  A Poisson's ratio lies in
+// (-1, 0.5), 0.5 itself admitted only by the laws whose matrices stay
+// defined there (`incompressible`).
+void check_group_modulus(std::string_view routine, int32_t group, std::string_view parameter, double value,
+                         bool zero_admitted = true);
+void check_group_poisson(std::string_view routine, int32_t group, std::string_view parameter, double value,
+                         bool incompressible = false);
+// Young's modulus and Poisson's ratio of an isotropic law.
+void check_group_elasticity(std::string_view routine, int32_t group, std::string_view young, double e,
+                            std::string_view poisson, double nu);
 // An element group that module `module` cannot compute, refused before its
 // first element pass: the line that names the group ("LECPROPGR" and its
 // number), then the element type not expected by the module; code 1001,

@@ -16,6 +16,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/vocabulary.hpp"
@@ -126,6 +127,9 @@ void prel03(GroupReaderCall &c) {
         for (int32_t k = 1; k <= nb; ++k) refs.emplace_back(vprop(k));
         for (int32_t k = 1; k <= 4; ++k) refs.emplace_back(vprop(ncm + k));
         read_record(place, kRecordLabel, refs);
+        // A beam's shear modulus E/(2(1 + nu)) stays defined at nu = 0.5.
+        check_group_modulus("PREL03", c.g, "YOUNG", vprop(2));
+        check_group_poisson("PREL03", c.g, "NU", vprop(3), true);
         // IMOD 2 reduces the stored forces by E / E_in.
         if (kprop(1) == 2 && vprop(4) == 0.0)
             beam_group_error(kFamily, c.g, "MODULE INITIAL NUL POUR IMOD=", "ZERO INITIAL MODULUS FOR IMOD=",

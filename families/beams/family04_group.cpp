@@ -128,6 +128,10 @@ struct GroupReader {
         for (int32_t k = 1; k <= (imod == 2 ? 4 : 3); ++k) refs.emplace_back(vprop(k));
         for (int32_t k = 1; k <= 13; ++k) refs.emplace_back(vprop(ncm + k));
         read_record(place(), "IMOD + parametres reels", refs);
+        // A beam's shear modulus E/(2(1 + nu)) stays defined at nu = 0.5.
+        check_group_modulus("PREL04", g, "YOUNG", vprop(2));
+        check_group_poisson("PREL04", g, "NU", vprop(3), true);
+        if (imod == 2) check_group_modulus("PREL04", g, "YOUNG(IN)", vprop(4));
         if (needs_reduced_sections(imod) && vprop(ncm + 2) * vprop(ncm + 3) == 0.0)
             beam_group_error(kFamily, g, "SECTION REDUITE NULLE POUR IMOD=", "ZERO REDUCED SECTION FOR IMOD=", imod);
         normalise_axis(vprop.at(ncm + 11), g);
@@ -192,6 +196,7 @@ struct GroupReader {
             if (offset + n > ncm) msgtvq("PREL04", 309, offset + n);
             kprop(2 * i + 3) = model;
             read_array(place(), "parametres de comportement", vprop.at(offset + 1), n);
+            check_classical_data("PREL04", g, model, 0, 3, vprop.at(offset + 1), n);
             kprop(2 * i + 4) = offset;
             offset += n;
             largest = std::max(largest, model);

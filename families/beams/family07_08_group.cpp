@@ -98,6 +98,9 @@ void read_law(int32_t family, GroupReaderCall &c, int32_t section) {
     FRefs refs{kprop(1)};
     for (int32_t slot : law.slots) refs.emplace_back(slot == 0 ? vprop(section) : vprop(slot));
     read_record(place, law.label, refs);
+    // Every law but 59 (a, b, c of a friction law) holds Young's modulus
+    // in slot 2.
+    if (kprop(1) != 59) check_group_modulus(family == 7 ? "PREL07" : "PREL08", c.g, "YOUNG", vprop(2));
     if (imod == 1 || imod == 59 || (family == 7 && imod == 2)) vprop(1) = 0.0;
     if (imod == 14) check_bilinear(family, c.g, vprop);
 }

@@ -297,6 +297,7 @@ struct Reader14 {
             if (offset + n > ncm) msgtvq("PREL14", 309, offset + n);
             kprop(2 * i + 3) = model;
             read_array(place(), "parametres materiau", vprop.at(offset + 1), n);
+            check_classical_data("PREL14", g, model, 0, 3, vprop.at(offset + 1), n);
             kprop(2 * i + 4) = offset;
             offset += n;
             largest = std::max(largest, model);
@@ -323,6 +324,7 @@ struct Reader14 {
             const int32_t n = 3 + np + nv + nd;
             if (offset + n > ncm) msgtvq("LEC146", 309, offset + n);
             read_array(place(), "params de la loi consideree", vprop.at(offset + 1), n);
+            check_group_elasticity("LEC146", g, "YOUNG", vprop(offset + 2), "NU", vprop(offset + 3));
             if (laws[0] == 47 || laws[0] == 48) esexe.mexe = 2;
             if (laws[1] != 0) parvs14(vprop, laws[1], np, offset);
             kprop(5 * i + 4) = offset;

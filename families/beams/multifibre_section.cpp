@@ -83,30 +83,33 @@ FibreGroup fibre_group(FView<int32_t> kprop, FView<double> vpg, bool prestressed
 } // namespace
 
 int32_t kel14(int32_t model) {
-    // Parameter counts by model number; the models not listed have none.
+    // Parameter counts by model number (every real the model's law reads:
+    // the normal of model 20, Hill's seven of 46, law 2 of 77, the plastic
+    // parts of 92 to 94 from VPROP(11)); the models not listed have none.
     struct Count {
         int32_t count;
-        int32_t models[15];
+        int32_t models[16];
     };
     static constexpr Count table[] = {
         {3, {1, 110, 111, 112, 113}},
-        {7, {2, 4, 5, 14, 20, 32, 33, 77, 93, 105}},
+        {7, {2, 4, 5, 14, 32, 33, 105}},
         {6, {3, 10, 13, 50, 51, 88, 108}},
-        {9, {8, 9, 16, 26, 29, 41, 47, 53, 61, 62, 63, 78, 82, 92, 96}},
+        {9, {8, 9, 16, 20, 26, 29, 41, 47, 53, 61, 62, 63, 77, 78, 82, 96}},
         {4, {11}},
         {5, {12, 15, 19, 24, 42}},
         {11, {17, 25, 30, 38, 40, 95}},
-        {8, {18, 21, 22, 23, 44, 45, 46, 49, 83, 106}},
+        {8, {18, 21, 22, 23, 44, 45, 49, 83, 106}},
         {23, {27}},
-        {16, {28, 31}},
-        {17, {34}},
+        {16, {28, 31, 92}},
+        {17, {34, 93}},
         {14, {35}},
-        {21, {36, 94}},
-        {10, {37, 39, 54, 76}},
+        {21, {36}},
+        {10, {37, 39, 46, 54, 76}},
         {12, {48, 79}},
         {20, {52}},
         {84, {80}},
         {13, {81, 90}},
+        {22, {94}},
         {30, {89}},
         {15, {91}},
     };

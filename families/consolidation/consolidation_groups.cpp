@@ -257,6 +257,10 @@ void read_group(const Family &f, GroupReaderCall &c) {
     }
     kprop(1) = imod;
     if (f.ndim == 2) kprop(2) = inat;
+    if (orthotropic_layout(f, imod))
+        check_transversely_isotropic(f.routine, c.g, inat, f.ndim, vprop);
+    else if (!(f.ndim == 3 && imod >= 3 && imod <= 9))
+        check_group_elasticity(f.routine, c.g, "YOUNG", vprop(2), "NU", vprop(3));
     raise_scales(f, imod, kprop, vprop);
 
     if (esexe.mexe == 0) return;

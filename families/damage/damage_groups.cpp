@@ -81,6 +81,17 @@ int32_t print_heading(GroupReaderCall &c, int32_t imod, const char *title, const
     return nel;
 }
 
+// The elastic constants of a damage group: E and nu after the density
+// (isotropic), or the transversely isotropic layout (orthotropic); the
+// other models, and those that read no reals, hold none there.
+void check_damage_elasticity(const char *routine, int32_t g, bool isotropic, bool orthotropic, int32_t inat,
+                             int32_t ndim, FView<double> vprop) {
+    if (orthotropic)
+        check_transversely_isotropic(routine, g, inat, ndim, vprop);
+    else if (isotropic)
+        check_group_elasticity(routine, g, "YOUNG", vprop(2), "NU", vprop(3));
+}
+
 // ---- Family 61 -----------------------------------------------------------
 
 void print_elastic_61(int32_t imod, int32_t inat, FView<double> vprop) {
@@ -284,6 +295,7 @@ void prel61(GroupReaderCall &c) {
         }
         kprop(1) = imod;
         kprop(2) = inat;
+        if (kel61(imod) >= 6) check_damage_elasticity("PREL61", c.g, imod == 1 || imod == 3, imod == 2, inat, 2, vprop);
     }
     if (esexe.mexe != 0) print_group_61(c, imod, inat);
 }
@@ -305,6 +317,7 @@ void prel62(GroupReaderCall &c) {
         for (int32_t k = 1; k <= n; ++k) refs.emplace_back(vprop(k));
         read_record(place, "IMOD + parametres", refs);
         kprop(1) = imod;
+        if (n >= 6) check_damage_elasticity("PREL62", c.g, imod == 1 || imod > 9, imod == 2 || imod == 35, 0, 3, vprop);
     }
     if (esexe.mexe != 0) print_group_62(c, imod, n);
 }

@@ -169,8 +169,10 @@ void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &
                             std::vector<double> &soil, const char *routine, int32_t g) {
     if ((imod == 4 || imod == 43 || imod == 44) && vprop(k + 8) == 0.0) ervali(routine, "PO", 0);
     if (imod == 44) {
-        // w divides by THETAS; X divides by A and raises 1/alpha to 1/m.
-        static constexpr std::pair<int32_t, const char *> kNonZero[] = {{1, "THETAS"}, {3, "ALPHA"}, {6, "A"}};
+        // w divides by THETAS; X divides by A and raises 100^(1/n) - 1 over
+        // alpha to 1/m.
+        static constexpr std::pair<int32_t, const char *> kNonZero[] = {
+            {1, "THETAS"}, {3, "ALPHA"}, {4, "N (VAN GENUCHTEN)"}, {5, "M"}, {6, "A"}};
         for (const auto &[word, name] : kNonZero)
             if (vprop(k + word) == 0.0) refuse_group_value(routine, g, name, vprop(k + word));
     }

@@ -81,6 +81,8 @@ void prel06(GroupReaderCall &c) {
             read_record(place, "IMOD,INAT,ITAC + param", refs);
         }
         if (kprop(3) < 0 || kprop(3) > 2) refuse(g, "ITAC", kprop(3));
+        // The rigidity coefficient of the laws that have one.
+        if (np >= 1) check_group_modulus("PREL06", g, "COEFFRIGID", vprop(1));
     } else if (active == 0) {
         kprop(1) = 1;
         kprop(3) = 1;

@@ -143,6 +143,10 @@ void prel16(GroupReaderCall &c) {
         FRefs refs{kprop(1), kprop(2), kprop(3)};
         for (int32_t k = 1; k <= np; ++k) refs.emplace_back(vprop(k));
         read_record(place, "IMOD,INAT,I3 + PROPRIETES", refs);
+        // The stiffnesses: the rigidity coefficient (laws 1 to 4), Kn and
+        // Kt (laws 101 and 110).
+        check_group_modulus("PREL16", g, imod >= 101 ? "KN" : "COEFFRIGID", vprop(1));
+        if (imod >= 101) check_group_modulus("PREL16", g, "KT", vprop(2));
         if (vprop(1) == 0.0) {
             kprop(ncg - 1) = 0;
             inactive = true;

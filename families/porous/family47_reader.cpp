@@ -168,10 +168,20 @@ void prel47(GroupReaderCall &c) {
         for (int32_t k = 1; k <= nc; ++k) refs.emplace_back(vprop(k));
         if (inat == 3) refs.emplace_back(vprop(elem.ncm + 1));
         read_record(place, "KPROP(1..NK),VPROP(1..NC)", refs);
+        check_group_elasticity("PREL47", c.g, "YOUNG", vprop(multiphase_layout::kYoung), "NU",
+                               vprop(multiphase_layout::kPoisson));
     }
     const int32_t imod = kprop(1), inat = kprop(2), nph = kprop(3);
     if (inat < 1 || inat > 3) ervali("PREL47", "INAT", inat);
     const int32_t nc = kel47(imod, nph);
+    if (imod == 78) {
+        // Below 1, Sl1 starts the upper continuation, whose joint raises
+        // (1 - Sr)/(Sl1 - Sr) to 1/lambda: Sl1 must exceed Sr.  (Sl1 of 1
+        // or more means no continuation.)
+        const int32_t t = multiphase_layout::tensor_size(2);
+        const double sr = vprop(multiphase_layout::m77::curve(t, 1)), sl1 = vprop(multiphase_layout::m77::curve(t, 4));
+        if (sl1 < 1.0 && !(sl1 > sr)) refuse_group_value("PREL47", c.g, "SL1", sl1);
+    }
 
     // Unknowns per node, as the eighth character of each element's type.
     const char digit = nph + 3 >= 1 && nph + 3 <= 9 ? kKnb[static_cast<std::size_t>(nph + 2)] : ' ';

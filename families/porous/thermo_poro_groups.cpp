@@ -297,6 +297,14 @@ void read_group(const Family &f, GroupReaderCall &c) {
     // Checked on every read, before the diffusion times divide by the
     // moduli that unstable data make infinite.
     if (isotropic_checked(imod)) testab(1, vprop, f.d);
+    if (imod == 18) {
+        // The modified Cam-Clay return hardens pc by exp((1 + e0)/(lambda -
+        // kappa) eps_v) and divides q by M: the virgin slope lambda (from
+        // the model's first real) must exceed the unloading slope kappa.
+        const int32_t first = f.d == 2 ? 17 : 23;
+        if (!(vprop(first) > vprop(first + 1))) refuse_group_value(f.routine, c.g, "LAMBDA", vprop(first));
+        if (vprop(first + 2) == 0.0) refuse_group_value(f.routine, c.g, "M", vprop(first + 2));
+    }
     if (esexe.mexe != 0) print_group(f, c, imod, stored, stored + 1);
     // The orthotropic elasticity of family 46 takes the angle PHI less 90
     // degrees; the listing shows the value read.

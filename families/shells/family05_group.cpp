@@ -57,6 +57,10 @@ struct GroupReader {
         for (int32_t k = 1; k <= (imod == 3 ? 4 : 3); ++k) refs.emplace_back(c.vprop(k));
         for (int32_t j = 1; j <= nnelg; ++j) refs.emplace_back(c.vprop(ncm + j));
         read_record(place(), "param comportement (IMOD=1)", refs);
+        // The plane-stress matrix E/(1 - nu^2) stays defined at nu = 0.5.
+        check_group_modulus("PREL05", g, "YOUNG", c.vprop(2));
+        check_group_poisson("PREL05", g, "NU", c.vprop(3), true);
+        if (imod == 3) check_group_modulus("PREL05", g, "YOUNG(IN)", c.vprop(4));
     }
 
     // Reads a multilayer group; returns the largest law type.
@@ -90,6 +94,7 @@ struct GroupReader {
             c.kprop(5 + 2 * i) = imat;
             c.kprop(6 + 2 * i) = first;
             read_array(place(), "Caracteristiques de la loi", c.vprop.at(first), n);
+            check_classical_data("PREL05", g, imat, 3, 2, c.vprop.at(first), n);
             first += n;
             largest = std::max(largest, imat);
         }

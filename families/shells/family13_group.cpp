@@ -151,6 +151,15 @@ void prel13(GroupReaderCall &c) {
         break;
     default: read_values(place, label, c.kprop(1), vprop(1), vprop(2)); break;
     }
+    // The membrane's plane-stress matrix stays defined at nu = 0.5; the
+    // Winkler and Pasternak coefficients are stiffnesses.
+    if (imod == 1) {
+        check_group_modulus("PREL13", c.g, "YOUNG", vprop(2));
+        check_group_poisson("PREL13", c.g, "NU", vprop(3), true);
+    } else if (imod == 3) {
+        check_group_modulus("PREL13", c.g, "K", vprop(1));
+        check_group_modulus("PREL13", c.g, "G", vprop(2));
+    }
     if (esexe.mexe != 0) print_group(c);
 }
 

@@ -70,6 +70,7 @@ struct GroupReader15 {
             if (total > ncm) msgtvq(kRoutine, 309, total);
             c.kprop(5 + 2 * i) = imat;
             read_array(place(), "parametres des lois", c.vprop.at(first), n);
+            check_classical_data(kRoutine, g, imat, 3, 2, c.vprop.at(first), n);
             largest = std::max(largest, imat);
             c.kprop(6 + 2 * i) = first;
             first += n;

@@ -37,8 +37,8 @@ namespace {
 constexpr std::array<int32_t, 120> kel01{
     3,  7, 6,  7,  7,  4, 4, 9,  9,  6,  4, 5,  6,  7, 5,  9, 11, 8, 5,  7,  8, 8,  8,  6, 11, 9,  23, 16, 9,  11,
     16, 7, 7,  15, 14, 21, 10, 11, 7, 11, 9, 5, 23, 7, 8,  0, 9, 12, 8, 6,  6, 44, 9,  10, 9, 0,  0,  22, 5,  0,
-    9,  9, 9,  0,  0,  5, 0, 0,  0,  0,  0, 0, 0,  8, 0,  10, 7, 9, 12, 84, 13, 9, 9,  0,  0, 0,  0,  6,  30, 13,
-    15, 9, 7,  21, 11, 9, 0, 12, 0,  0,  0, 11, 5, 7, 7,  16, 7, 6, 0, 3,  3,  3, 3,  0,  0, 0,  0,  0,  7,  0};
+    9,  9, 9,  0,  0,  5, 0, 0,  0,  0,  0, 0, 0,  8, 0,  10, 9, 9, 12, 84, 13, 9, 9,  0,  0, 0,  0,  6,  30, 13,
+    15, 16, 17,  22, 11, 9, 0, 12, 0,  0,  0, 11, 5, 7, 7,  16, 7, 6, 0, 3,  3,  3, 3,  0,  0, 0,  0,  0,  7,  0};
 
 constexpr const char *kJnat[] = {"DEFORMPLAN", "DEFORMAXIS", "CONTRPLANE"};
 
@@ -79,6 +79,15 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
         const double length = vprop(7) * vprop(7) + vprop(8) * vprop(8) + (three ? vprop(9) * vprop(9) : 0.0);
         if (length == 0.0) refuse_group_value(routine, igr, three ? "A0X,A0Y,A0Z" : "A0X,A0Y", 0.0);
     }
+}
+
+void store_plane_normal(FView<double> vprop, int32_t &n, int32_t inat, int32_t ncm) {
+    const double theta = vprop(n) * (M_PI / 2.0) / 90.0;
+    if (inat == 3) vprop(n + 3) = vprop(ncm + 1);
+    vprop(n) = theta == 0.0 ? 0.0 : -std::sin(theta);
+    vprop(n + 1) = std::cos(theta);
+    vprop(n + 2) = 0.0;
+    n += 2;
 }
 
 void check_model58(const char *routine, FView<double> vprop, int32_t nk, int32_t igr) {
@@ -376,18 +385,11 @@ void prel01(GroupReaderCall &c) {
             }
         }
 
-        if (imod == 20) {
-            // The angle of the discontinuity plane becomes its unit normal.
-            const double theta = vprop(n) * (M_PI / 2.0) / 90.0;
-            if (inat == 3) vprop(n + 3) = vprop(ncm + 1);
-            vprop(n) = theta == 0.0 ? 0.0 : -std::sin(theta);
-            vprop(n + 1) = std::cos(theta);
-            vprop(n + 2) = 0.0;
-            n += 2;
-        }
+        if (imod == 20) store_plane_normal(vprop, n, inat, ncm);
 
         if (imod >= 102 && imod <= 104 && (inat == 2 || inat == 3)) msgerr("PREL01", 411, 1, imod);
         check_solid_model("PREL01", imod, vprop, g);
+        if (imod != 10000) check_classical_data("PREL01", g, imod, inat, 2, vprop, n);
         if (imod == 47 || imod == 48) {
             // Their printer also completes the parameters: always printed.
             esexe.mexe = 1;

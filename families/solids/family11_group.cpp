@@ -9,6 +9,7 @@
 #include "fe/element_types.hpp"
 #include "fe/family_routines.hpp"
 #include "kernel/display.hpp"
+#include "kernel/messages.hpp"
 #include "model/connectivity_listing.hpp"
 #include "model/data_records.hpp"
 #include "records/families.hpp"
@@ -58,6 +59,7 @@ void prel11(GroupReaderCall &c) {
 
     const RecordPlace place{"ELEM", "PROP", g};
     read_values(place, "IMOD,NHAR,ISYM,RHO,YNG,POISS", kprop(1), kprop(2), kprop(3), vprop(1), vprop(2), vprop(3));
+    check_group_elasticity("PREL11", g, "YOUNG", vprop(2), "NU", vprop(3));
     const int32_t nhar = kprop(2), isym = kprop(3);
     axis.harmonic = nhar;
     axis.symmetry = isym;

@@ -6,6 +6,7 @@
 //   stress); VPROP(1..n) the model's reals in the order of the data record
 //   (density, Young's modulus, Poisson's ratio first for the isotropic
 //   models), VPROP(NCM + 1) the thickness in plane stress.
+#include "families/solids/solid_groups.hpp"
 #include "fe/family_routines.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
@@ -30,14 +31,14 @@ namespace {
 constexpr std::array<int32_t, 100> kel12{
     3,  7,  6, 7,  0,  0,  0,  9,  9,  6,  //  1 to 10
     4,  5,  6, 7,  5,  9,  11, 9,  5,  7,  // 11 to 20
-    8,  8,  8, 8,  8,  9,  23, 15, 9,  11, // 21 to 30
+    8,  8,  8, 8,  11,  9,  23, 15, 9,  11, // 21 to 30
     10, 7,  7, 15, 14, 17, 0,  11, 0,  0,  // 31 to 40
     0,  0,  0, 0,  0,  0,  0,  0,  0,  0,  // 41 to 50
     6,  20, 9, 10, 0,  0,  0,  0,  0,  0,  // 51 to 60
     9,  9,  9, 0,  0,  0,  0,  0,  0,  0,  // 61 to 70
-    0,  0,  0, 0,  0,  10, 7,  9,  12, 84, // 71 to 80
+    0,  0,  0, 0,  0,  10, 9,  9,  12, 84, // 71 to 80
     13, 9,  8, 0,  0,  0,  0,  6,  6,  13, // 81 to 90
-    15, 9,  7, 22, 0,  0,  0,  0,  0,  0}; // 91 to 100
+    15, 16,  17, 22, 0,  0,  0,  0,  0,  0}; // 91 to 100
 
 constexpr const char *kProblemKind[] = {"DEFORMATION PLANE        ", "DEFORMATION AXISYMETRIQUE",
                                         "CONTRAINTE PLANE         "};
@@ -184,9 +185,12 @@ void prel12(GroupReaderCall &c) {
         }
         kprop(1) = imod;
         kprop(2) = inat;
+        if (imod == 20) store_plane_normal(vprop, n, inat, ncm);
+        check_classical_data("PREL12", g, imod, inat, 2, vprop, n);
     } else {
         n = imod >= 1 && imod <= 100 ? kel12[static_cast<std::size_t>(imod - 1)] : 0;
         if (imod == 80) n = 4 + 4 * static_cast<int32_t>(std::trunc(vprop(4)));
+        if (imod == 20) n += 2;
     }
 
     if (esexe.mexe < 1) return;

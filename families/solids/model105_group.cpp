@@ -68,6 +68,11 @@ void lec105(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t ig
         read_record(place, "IMOD,KPROP(3..4)VPROP(1..NCT", refs);
     }
     kprop(5) = nct;
+    check_group_elasticity("LEC105", igr, "YOUNG", vprop(2), "NU", vprop(3));
+    // The modulus and the shrinkage grow past the maturity threshold h0 as
+    // (h - h0)/(1 - h0): h0 is a hydration degree below 1.
+    const double h0 = vprop(nct + 3);
+    if (!(h0 >= 0.0 && h0 < 1.0)) refuse_group_value("LEC105", igr, "SEUILMADUR", h0);
     if (ndimc == 2 && inat == 3) read_values(place, "EPAISSEUR", vprop(elem.ncm + 1));
     // The printer of criteria 47 and 48 also completes their parameters.
     if (iloip == 47 || iloip == 48) esexe.mexe = 2;

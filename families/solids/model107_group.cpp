@@ -23,6 +23,7 @@
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -123,6 +124,8 @@ void lec107(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t ig
     const int32_t idxch = 3 + np + nv + nc;
     const int32_t nct = idxch + 2;
     if (nct > 20) too_many_reals(kAlka);
+    // The reals, the ageing threshold and the hydration degree after them.
+    if (nct + 2 > elem.ncm) msgtvq(kAlka, 309, nct + 2);
 
     int32_t unused = 0;
     if (ndimc == 2)
@@ -134,6 +137,7 @@ void lec107(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t ig
     FRefs reals;
     for (int32_t k = 1; k <= nct; ++k) reals.emplace_back(vprop(k));
     read_record(place, "VPROP(I),I=1,NCT", reals);
+    check_group_elasticity(kAlka, igr, "YOUNG", vprop(2), "NU", vprop(3));
 
     kprop(5) = idxch;
     // The ageing threshold (a 4-byte 0.05) and the imposed hydration degree.
@@ -176,6 +180,10 @@ void lec107_rgib(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32
     const int32_t nct = idxch + 2;
     const int32_t nhum = ihum == 2 ? 6 : 0;
     if (nct > 24) too_many_reals(kRgib);
+    // The reals with the humidity block, the reals of IRET = 2 and IENDO = 2
+    // and the two words after them (idxch + 12 to idxch + 17).
+    const int32_t last = std::max(nct + nhum, idxch + 17);
+    if (last > elem.ncm) msgtvq(kRgib, 309, last);
     kprop(5) = idxch;
 
     int32_t unused = 0;
@@ -190,6 +198,14 @@ void lec107_rgib(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32
     FRefs reals;
     for (int32_t k = 1; k <= nct + nhum; ++k) reals.emplace_back(vprop(k));
     read_record(place, "VPROP(1..NCT+NHUM)", reals);
+    check_group_elasticity(kRgib, igr, "YOUNG", vprop(2), "NU", vprop(3));
+    if (ichim == 2) {
+        // The closed form of law 2 divides by TAUC and by t + ATT2 (the
+        // attenuation 1 - ATT1/(t + ATT2) of times t from 0 on).
+        const int32_t c = aar.iaar == 2 || aar.iaar == 3 ? idxch - 4 : idxch;
+        if (!(vprop(c - 3) > 0.0)) refuse_group_value(kRgib, igr, "TAUC", vprop(c - 3));
+        if (vprop(c - 1) != 0.0 && !(vprop(c) > 0.0)) refuse_group_value(kRgib, igr, "ATT2", vprop(c));
+    }
     if (iret == 2) read_values(place, "2 REELS VPROP(..) (IRET=2)", vprop(idxch + 12), vprop(idxch + 13));
     if (aar.iendo == 2) read_values(place, "2 REELS VPROP(..) (IENDO=2)", vprop(idxch + 14), vprop(idxch + 15));
 

@@ -43,6 +43,7 @@ void lec108(FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
     for (int32_t k = 1; k <= 5; ++k) refs.emplace_back(kprop(k));
     for (int32_t k = 1; k <= nct; ++k) refs.emplace_back(vprop(k));
     read_record(place, "KPROP(1..5),VPROP(1..NCT)", refs);
+    check_group_elasticity("LEC108", igr, "YOUNG", vprop(2), "NU", vprop(3));
     if (kprop(2) == 3) read_values(place, "EPAISSEUR", vprop(elem.ncm + 1));
 }
 

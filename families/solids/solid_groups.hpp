@@ -30,6 +30,12 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
 // nk Kelvin units it uses (status 1001).
 void check_model58(const char *routine, FView<double> vprop, int32_t nk, int32_t igr);
 
+// Model 20 of the 2D families: the angle a (degrees) of the plane of
+// weakness in VPROP(n) becomes its unit normal (-sin, cos, 0) in VPROP(n) to
+// VPROP(n + 2), where the criterion reads it; in plane stress the thickness
+// VPROP(ncm + 1) is also copied into VPROP(n + 3).  n grows by 2.
+void store_plane_normal(FView<double> vprop, int32_t &n, int32_t inat, int32_t ncm);
+
 // Reads model imod through its own reader (models 105, 106, 107, 108, 119);
 // a reader not built yet stops the run naming the model.
 void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<double> vprop, int32_t igr);

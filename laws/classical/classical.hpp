@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -55,6 +56,22 @@ template <int N> struct SquareMatrix {
 using Mat3 = SquareMatrix<3>;
 using Mat6 = SquareMatrix<6>;
 using Mat9 = SquareMatrix<9>; // fourth-order tensor over tensor positions
+
+// ---------------------------------------------------------------------------
+// Group data (model_data_checks.cpp).
+
+// The n reals VPROP of classical model imod of element group `group`, as a
+// solid family's reader stored them (problem kind inat in 2D): elastic
+// constants outside their physical range, and values that a law of the
+// model divides by or cannot raise to its power, stop the run naming the
+// group and the value (code 1001).
+void check_classical_data(std::string_view routine, int32_t group, int32_t imod, int32_t inat, int32_t ndim,
+                          FView<double> vprop, int32_t n);
+// The transversely isotropic constants E1, E2, nu1, nu2, G2 of VPROP(2) to
+// VPROP(6), refused the same way unless both moduli are 0 (a group
+// without stiffness).
+void check_transversely_isotropic(std::string_view routine, int32_t group, int32_t inat, int32_t ndim,
+                                  FView<double> vprop);
 
 // ---------------------------------------------------------------------------
 // Stress invariants (invariants.cpp).

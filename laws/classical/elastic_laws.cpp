@@ -229,6 +229,11 @@ void petyp2(FView<double> vprop, int32_t nelas, double x, double y, double z, in
     case 11:
         if (ndim == 3) {
             const double d = vdn11(vprop, x, y, z, m);
+            // Where the normal lies in the horizontal plane the fractures
+            // have no spacing and the rock no stiffness across them.
+            if (!(d > 0.0))
+                no_orientation(11, "NZ = 0, espacement des fractures nul", "NZ = 0, zero spacing of the fractures", x,
+                               y, z);
             fractured(P(1), P(2), P(3), P(4), d, m);
         } else {
             // Axisymmetry, the radius being x: the chevrons' angle alf0 at

@@ -11,11 +11,13 @@
 //           (1 - ATT1 / (t + ATT2)).
 #include "laws/concrete/swelling_concrete.hpp"
 
+#include "kernel/fortio/format.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/model.hpp"
 
 #include <cmath>
-#include <limits>
+#include <string>
 
 namespace voran {
 
@@ -27,6 +29,8 @@ constexpr double kUc = 5400.0;
 constexpr double kUl = 9700.0;
 constexpr double kUaar = 4300.0;
 constexpr double kKelvin = 273.15;
+// The sub-steps of the rate form over one step of a point.
+constexpr int64_t kMaxSubSteps = 100000;
 // A zero humidity factor or humidity is replaced by this 4-byte constant.
 const double kSmall = static_cast<double>(0.0001f);
 
@@ -66,11 +70,18 @@ void rate_form(const RateData &r, double dt, double t, double xi0, double &xi1, 
         dxi = 0.0;
         return;
     }
-    // n: the smallest integer not below dt / (0.1 TAUC).
+    // n: the smallest integer not below dt / (0.1 TAUC), bounded: a TAUC
+    // tiny beside the step (a unit mistaken) would ask for up to 1e18.
     const double tenth = 0.1 * r.tauc;
     const double q = std::trunc(dt / tenth);
-    const double qmax = static_cast<double>(std::numeric_limits<int64_t>::max() / 2);
-    int64_t n = q < qmax ? static_cast<int64_t>(q) : static_cast<int64_t>(qmax);
+    if (!(q < static_cast<double>(kMaxSubSteps))) {
+        print_empty_line();
+        print_message(" **** " + std::to_string(kMaxSubSteps) +
+                      " sous-pas de TAUC/10 au plus par pas / at most sub-steps of TAUC/10 a step, DT = " +
+                      fformat1("(1P,E12.5)", dt) + " ****");
+        refuse_real_value("KINCHEMOE", "TAUC", r.tauc);
+    }
+    int64_t n = static_cast<int64_t>(q);
     if (dt > tenth * static_cast<double>(n)) ++n;
     const double delta = dt / static_cast<double>(n);
     const double arrhenius = std::exp(-kUc / t);
@@ -212,7 +223,9 @@ void kinchem(double dt, double t, double xi0, double &xi1, double &dxi, FView<do
 
     auto advance = [&](double time) {
         const double x = time * v / tauc;
-        return (1.0 - std::exp(-x)) / (1.0 + std::exp(lambda - x)) * (1.0 - att1 / (time + att2));
+        // Without ATT1 there is no attenuation (nor 0/0 at t = -ATT2).
+        const double attenuation = att1 == 0.0 ? 1.0 : 1.0 - att1 / (time + att2);
+        return (1.0 - std::exp(-x)) / (1.0 + std::exp(lambda - x)) * attenuation;
     };
     const double now = dynir.time;
     const double step = advance(now) - advance(now - dt);

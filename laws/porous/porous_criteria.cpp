@@ -43,11 +43,19 @@ double trace(const Tensor &t) { return t(1, 1) + t(2, 2) + t(3, 3); }
 
 // Preconsolidation of the ellipse through the current stress, enlarged by
 // |c|: p_s + q^2/(M^2 p_s) - c with p_s = -sm.
-double ellipse_through(const Invariants &v, double m, double c) {
+double ellipse_through(const Invariants &v, double m, double c, const char *routine) {
     const double ps = -v.sm;
     // Without deviator the ellipse passes through ps itself (at zero stress
     // q^2/ps has the limit 0 along the axis).
     if (v.q == 0.0) return ps - c;
+    // No ellipse of the model passes through a sheared stress without
+    // compression: the start pc has no value there.
+    if (!(ps > 0.0)) {
+        print_empty_line();
+        print_message(" **** PC0 <= 0 : pc initial de l'ellipse passant par la contrainte du point / initial pc of "
+                      "the ellipse through the point's stress ****");
+        refuse_real_value(routine, "PS", ps);
+    }
     return ps + v.q * v.q / (m * m * ps) - c;
 }
 
@@ -129,7 +137,7 @@ void critcc(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
     const Invariants v = invariants_of(sig);
     h(1) = h(2);
     if (mode == 4) {
-        const double pc = c(8) > 0.0 ? c(8) : ellipse_through(v, m, c(8));
+        const double pc = c(8) > 0.0 ? c(8) : ellipse_through(v, m, c(8), "CRITCC");
         h(1) = h(2) = pc;
         return;
     }
@@ -151,7 +159,7 @@ void crit43(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
     const Invariants v = invariants_of(sig);
     h(1) = h(2) * ft;
     if (mode == 4) {
-        const double pc = pco > 0.0 ? pco : ellipse_through(v, m, pco);
+        const double pc = pco > 0.0 ? pco : ellipse_through(v, m, pco, "CRIT43");
         hmod = pc;
         h(2) = pc;
         h(1) = pc * ft;

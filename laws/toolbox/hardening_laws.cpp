@@ -531,7 +531,10 @@ void h2(int32_t iecr, const Tensor &sig, FView<double> crt, FView<double> ecr, F
     // and dSl/dA [B] = -(St:B/3) A - (tx/3) B; no term where S3l is held at
     // +-1 or is 0 at a zero Sl.
     Tensor na;
-    for (int32_t k = 1; k <= 9; ++k) na(k) = mt / 3.0 * st(k) - tx / (2.0 * ql) * sl(k);
+    // At ql = 0 (St along A) the term tx/(2 ql) Sl has no direction; HA is
+    // then 0, and so is its part of H: it is dropped.
+    const double along = ql > 0.0 ? tx / (2.0 * ql) : 0.0;
+    for (int32_t k = 1; k <= 9; ++k) na(k) = mt / 3.0 * st(k) - along * sl(k);
     const double j2l = dot(sl, sl) / 2.0;
     if (std::sqrt(j2l) > 1e-10 && std::fabs(s3l) < 1.0) {
         Tensor sl2;

@@ -194,9 +194,9 @@ void inp000(const Tensor &sig, const Tensor &e, FView<double> vprop, FView<int32
         }
         break;
     case 8:
+        // 8:1 keeps one variable, the plastic volumetric strain.
         if (h != 0 && h != 1) unknown_pair(c, h);
         s(1) = std::max(s(1), 0.0);
-        if (h == 1) s(2) = std::max(s(2), 0.0);
         break;
     case 9:
         if (h != 0 && h != 1) unknown_pair(c, h);

@@ -69,6 +69,19 @@ void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, doub
 // problem kind, set to 4 in 3D); raises the tally of `tvplas`, `if431`
 // word 2 and, with HYDR, `cock`.  Every data error stops the run.
 void lec000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim, int32_t &icas);
+
+// The checks of lec000 (toolbox_data_checks.cpp) on the values just read
+// for group `group`: elastic constants outside their physical range and
+// values a law divides by or cannot evaluate stop the run naming the group
+// and the value (code 1001).  The ELAS reals of code nelas from VPROP(2);
+// the NDR reals (KW, porosity) and the reals of a CRT or POT block of
+// `code` from VPROP(first); a hardening code under a criterion whose start
+// state it has none.
+void check_toolbox_elastic(int32_t group, int32_t nelas, int32_t ndim, FView<double> vprop);
+void check_toolbox_undrained(int32_t group, FView<double> vprop, int32_t first);
+void check_toolbox_function(int32_t group, std::string_view keyword, int32_t code, FView<double> vprop,
+                            int32_t first);
+void check_toolbox_hardening(int32_t group, std::string_view keyword, int32_t criterion, int32_t code);
 // The listing print of a toolbox group.
 void imp000(FView<int32_t> kprop, FView<double> vprop, int32_t ndim);
 // Codes the group print has no layout for, refused by the reader with the

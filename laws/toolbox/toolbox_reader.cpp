@@ -396,6 +396,7 @@ struct Reader {
                 if (crt(k) == 0.0) refuse_group_value("LEC000", group(), name + label, crt(k));
         };
         if (criterion && code == 30 && crt(4) <= 0.0) refuse_group_value("LEC000", group(), name + "PC0", crt(4));
+        check_toolbox_function(group(), trim_right(keyword), code, vprop, first);
         switch (code) {
         case 11:
             if (ndim == 3 && crt(4) == 0.0 && crt(5) == 0.0 && crt(6) == 0.0)
@@ -438,6 +439,7 @@ struct Reader {
         }
         if (c == 2 && h == 1 && crt(2) <= 0.0) refuse_group_value("LEC000", group(), "CRT K", crt(2));
         if (c == 33 && h > 0 && p(2) <= 0.0) refuse_group_value("LEC000", group(), name + "A", p(2));
+        check_toolbox_hardening(group(), trim_right(keyword), c, h);
     }
 
     // The mechanisms must form a set that a return integrates: one
@@ -489,6 +491,7 @@ struct Reader {
         const int st = lread(unit, kw, porosity);
         if (st != IO_OK) failed("PARAMETRES KW,POROSITE      ", st);
         store({kw, porosity});
+        check_toolbox_undrained(group(), vprop, nct - 1);
         tally += 1;
         kprop(14) = 1;
     }
@@ -576,6 +579,7 @@ struct Reader {
         if (st != IO_OK) failed("PARAMETRES LOI ELASTIQUE    ", st);
         kprop(3) = nelas;
         nct = 1 + n;
+        check_toolbox_elastic(group(), nelas, ndim, vprop);
         tally += tb_elastic_variables(nelas);
 
         // Steps 5 to 7: the other blocks, in their order.

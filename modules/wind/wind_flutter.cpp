@@ -21,6 +21,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
@@ -30,6 +31,7 @@
 #include "records/model_arrays.hpp"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace voran {
@@ -155,12 +157,19 @@ void read_modes(std::string_view routine, int32_t &iunit, int32_t nvalp) {
     iunit = 0;
 }
 
+void refuse_negative_eigenvalues(std::string_view routine, int32_t nvalp) {
+    for (int32_t m = 1; m <= nvalp; ++m)
+        if (!(zeze_m::valp(m) >= 0.0))
+            refuse_real_value(routine, "VALP(" + std::to_string(m) + ")", zeze_m::valp(m));
+}
+
 // ---------------------------------------------------------------------------
 // The search.
 
 void calflot(int32_t &iunit, int32_t nvalp) {
     using namespace zeze_m;
     read_modes("CALFLOT", iunit, nvalp);
+    refuse_negative_eigenvalues("CALFLOT", nvalp);
     column_heights();
     const double steps = std::fabs((vcrt.umax - vcrt.umin) / vcrt.udelta);
     const int32_t nspeed = steps < 2147483647.0 ? static_cast<int32_t>(steps) : 0;

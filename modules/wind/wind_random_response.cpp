@@ -154,6 +154,7 @@ void calspec(const WindAxes &dvent, int32_t &iunit, int32_t nvalp) {
     using namespace zeze_m;
     const int32_t neq = reso.neq;
     prepare_modal_response("CALSPEC", iunit, nvalp);
+    refuse_negative_eigenvalues("CALSPEC", nvalp);
     translation_map();
     const std::vector<int32_t> translations = beam_translations();
 

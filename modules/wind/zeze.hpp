@@ -198,6 +198,10 @@ void calsolli(double &work1, double &work2, int32_t nvalp);
 // closed and iunit set to 0.  A missing or short record stops the run
 // (message 400 in `routine`).
 void read_modes(std::string_view routine, int32_t &iunit, int32_t nvalp);
+// The frequency-domain options (CRT, SPC) take each mode's frequency
+// sqrt(valp) and damping 2 xi omega: a negative eigenvalue stops the run
+// naming it (code 1001, in `routine`).
+void refuse_negative_eigenvalues(std::string_view routine, int32_t nvalp);
 // khj(1) = 0, khj(j) = kld(j + 1) - kld(j), and the row extents klj.
 void column_heights();
 // The modes (read_modes), the column heights, the modal matrices M = I,

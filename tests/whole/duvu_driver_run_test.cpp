@@ -77,7 +77,7 @@ TEST(DuvuDriverRun, SpecialElementsBringTheTangentMethodBackToOne) {
 }
 
 TEST(DuvuDriverRun, ModelOfAnotherModuleIsRefused) {
-    const Study study = run_voran(data_file("TEST", "1\n2 20 0.001\n1\n", {"", "", 94, 21}));
+    const Study study = run_voran(data_file("TEST", "1\n2 20 0.001\n1\n", {"", "", 94, 22}));
     EXPECT_EQ(study.exit_status, 1) << study.screen;
     EXPECT_EQ(study.read("etude_calc.mesg"), "  505\n");
     EXPECT_NE(study.read("etude_calc.list").find("DURU module not implemented in this version"), std::string::npos);

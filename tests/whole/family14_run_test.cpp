@@ -57,7 +57,8 @@ std::string pt_group(const std::vector<Fibre> &fibres) {
 std::string pp_group(const std::vector<Fibre> &fibres, bool tendon_law) {
     std::string s = "5 5\n" + std::to_string(fibres.size()) + "\n" + (tendon_law ? "2" : "1") + "\n1\n0. " + real(kE) +
                     " " + real(kNu) + "\n";
-    if (tendon_law) s += "20\n0. " + real(kE) + " " + real(kNu) + " 1. 0. 0. 0.\n";
+    // Law 20 with its nine reals (c, phi, psi and the normal).
+    if (tendon_law) s += "20\n0. " + real(kE) + " " + real(kNu) + " 1. 0. 0. 0. 0. 0.\n";
     s += "0. 0. 0. 1. 0. 0. 0. " + real(kJ) + "\n";
     for (const Fibre &f : fibres) {
         s += real(f.a) + " " + real(f.y) + " " + real(f.z) + " " + std::to_string(f.law);

@@ -291,7 +291,7 @@ TEST(Surf, SingularOrWrongModelsStop) {
 
     const RectangleMesh q(0.0, 1.0, 1, 0.0, 1.0, 1, false);
     std::vector<MeshElement> solid{{q.cells[0], "MBQ4", 1}};
-    const Study wrong = run_voran("EXEC\n" + mesh_records(q.coordinates(), 2, solid, {"1 1 1 0\n1.E4 0.3 0."}) +
+    const Study wrong = run_voran("EXEC\n" + mesh_records(q.coordinates(), 2, solid, {"1 1 1. 1.E4 0.3"}) +
                                   "SURF\n10.\n0. 1. 0.\n5 1.E-4\nSTOP\n");
     EXPECT_NE(wrong.exit_status, 0);
     EXPECT_NE(wrong.screen.find("one degree of freedom (the head) per node"), std::string::npos) << wrong.screen;

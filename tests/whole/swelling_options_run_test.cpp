@@ -18,7 +18,7 @@ namespace {
 std::string model_2d(bool rgib) {
     std::string d = "COOR\n0 0\n6 2\n0 0  1 0  1 1  0 1  2 0  2 1\n"
                     "ELEM\n0 0\n2 1\n1 5 9\n1 2 3 4  2 5 6 3\nMBQ4 MBQ4\n1 1\nconcrete\n";
-    d += rgib ? "107 1 0 0 1 1 1 1 1 1\n1 1\n1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.\n"
+    d += rgib ? "107 1 0 0 1 1 1 1 1 1\n1 1\n1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.\n"
               : "107 1 0 0 1\n1 1\n2.4 30000. 0.2 20. 30. 60. 1.E-5 0.004\n";
     d += "COND\n1\nNUL\n2\n2 1 4\n1 0\n2\n1 1\n0 1\n0\nIMP\n2\n2 5 6\n1\n0.1 0.1\n0\n"
          "CHAR\n1\nSOL\n0\n2\n2 5 6\n1\n1. 1.\n0\n";
@@ -183,7 +183,7 @@ TEST(SwellingOptions, TwoAlkaModulesEachReadTheirOwnData) {
 
 TEST(SwellingOptions, AlkaBeforeRgibWithModel107StopsOnTheMode) {
     const Study s =
-        run_voran("TEST\n" + model_3d(kAlka3d.substr(0, 0) + "107 0 0 1 1 1 1 1 1\n1 1\n1. 2. 3. 4. 5. 6. 7. 8. 9. "
+        run_voran("TEST\n" + model_3d(kAlka3d.substr(0, 0) + "107 0 0 1 1 1 1 1 1\n1 1\n1. 2. 0.3 4. 5. 6. 7. 8. 9. "
                                                               "10. 11. 12. 13. 14.\n") +
                       module("ALKA", 2, "") + module("RGIB", 2, "") + "STOP\n",
                   kTest);

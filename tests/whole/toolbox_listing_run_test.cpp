@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -72,13 +74,58 @@ constexpr int kElasticLaws[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16
 const std::vector<std::pair<int, int>> kDamage = {{1, 3}, {2, 3},  {3, 3},   {4, 3},   {5, 3},   {6, 5}, {7, 3},
                                                   {9, 5}, {10, 5}, {21, 6}, {22, 10}, {24, 10}, {25, 10}, {26, 6}};
 
+// The reader refuses Poisson's ratios outside (-1, 0.5) and unstable
+// anisotropic constants: the words of those values (VPROP indices) get
+// these instead of k + 0.5, and the expected lines follow (physical_lines).
+std::map<int, double> physical(int nelas) {
+    switch (nelas) {
+    case 0: case 4: case 5: case 10: case 11: return {{3, 0.25}};
+    case 2: case 9: return {{4, 0.2}, {5, 0.25}};
+    case 6: return {{10, 0.25}};
+    case 7: return {{7, 0.25}};
+    case 8: return {{6, 0.25}};
+    case 14: case 16: return {{5, 0.2}, {6, 0.25}, {7, 0.3}};
+    case 24: return {{8, 0.25}, {10, 0.3}};
+    default: return {};
+    }
+}
+
 // The elastic law's keyword lines (the masonry constituents of laws 15 and
 // 17 in words 2 to 8, as the fixture has them).
 std::string elastic(int nelas, int ndim) {
     const int n = (ndim == 2 ? kElastic2d : kElastic3d)[nelas];
     std::string s = "RHO 1.5\nELAS " + std::to_string(nelas);
     if (nelas == 15 || nelas == 17) return s + " 20000. 0.15 2000. 0.2 0.25 0.06 0.01\n" + words(9, 1 + n);
-    return s + words(2, 1 + n);
+    const std::map<int, double> values = physical(nelas);
+    for (int k = 2; k <= 1 + n; ++k) {
+        const auto it = values.find(k);
+        s += it == values.end() ? " " + std::to_string(k) + ".5" : " " + std::to_string(it->second);
+    }
+    return s + "\n";
+}
+
+// The fixture's lines of a group whose record holds an elastic law, with
+// the values of physical() in place of k + 0.5 (printed F12.5 or E12.5).
+Lines physical_lines(Lines lines, const std::string &record) {
+    const std::size_t at = record.find("ELAS ");
+    if (at == std::string::npos) return lines;
+    for (const auto &[word, value] : physical(std::stoi(record.substr(at + 5)))) {
+        char f_old[32], f_new[32], e_old[32], e_new[32];
+        std::snprintf(f_old, sizeof f_old, "%12.5f", word + 0.5);
+        std::snprintf(f_new, sizeof f_new, "%12.5f", value);
+        std::snprintf(e_old, sizeof e_old, "= %.5E", word + 0.5);
+        std::snprintf(e_new, sizeof e_new, "= %.5E", value);
+        const auto ends = [](const std::string &l, const std::string &tail) {
+            return l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        for (std::string &l : lines) {
+            if (ends(l, f_old))
+                l = l.substr(0, l.size() - std::strlen(f_old)) + f_new;
+            else if (ends(l, e_old))
+                l = l.substr(0, l.size() - std::strlen(e_old)) + e_new;
+        }
+    }
+    return lines;
 }
 
 // A group: its element type, its record (IMOD, INAT and keyword lines) and
@@ -220,7 +267,7 @@ class ToolboxListing : public ::testing::TestWithParam<const Language *> {
         EXPECT_EQ(study.exit_status, 0) << study.screen;
         EXPECT_EQ(got.size(), groups.size()) << listing;
         for (size_t g = 0; g < std::min(groups.size(), got.size()); ++g) {
-            const Lines &e = groups[g].expected;
+            const Lines e = physical_lines(groups[g].expected, groups[g].record);
             EXPECT_GE(got[g].size(), e.size()) << "group " << g + 1 << "\n" << groups[g].record;
             if (got[g].size() < e.size()) continue;
             const Lines head(got[g].begin(), got[g].begin() + static_cast<long>(e.size()));

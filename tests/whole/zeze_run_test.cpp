@@ -749,6 +749,23 @@ TEST(ZezeFlutter, ModeVectorOfAnotherLengthStops) {
     }
 }
 
+Zeze spectral_case();
+
+// A negative eigenvalue (omega^2) gives the mode no frequency nor damping:
+// the flutter search and the spectral response stop naming it before any
+// computation.
+TEST(ZezeFlutter, NegativeEigenvalueStops) {
+    for (const bool flutter : {true, false}) {
+        const Zeze z = flutter ? flutter_case(1.25) : spectral_case();
+        Study study =
+            run_voran_with("EXEC\n" + single_beam() + z.text() + "STOP\n", {{"modes.bin", one_mode(-4.0, 5)}});
+        EXPECT_EQ(study.exit_status, 1) << flutter;
+        EXPECT_EQ(std::stoi(study.read("etude_calc.mesg")), 1001) << flutter;
+        EXPECT_NE(study.screen.find("VALP(1) = -4.00000E+00"), std::string::npos) << study.screen;
+        keep_on_failure(study);
+    }
+}
+
 // Von Karman u spectrum at node 2 (50 m above a flat terrain).
 constexpr double kU50 = 39.11292, kIu = 0.1, kLxu = 100.0;
 

@@ -69,6 +69,13 @@ void check_point_count(const Reader &r, int32_t nop1) {
     if (nop1 < 1) ervali(r.routine, "NOP1", nop1);
 }
 
+// The heat capacities of the concrete (CM) and of the set-up (CCAL) divide
+// the heat balance: both must be positive.
+void check_capacities(const Reader &r, bool setup) {
+    if (!(cm() > 0.0)) refuse_real_value(r.routine, "CM", cm());
+    if (setup && !(ccal() > 0.0)) refuse_real_value(r.routine, "CCAL", ccal());
+}
+
 // The times of the test points must grow strictly: the point that does not
 // is named.
 void check_times(const Reader &r, int32_t nop1) {
@@ -185,6 +192,7 @@ void esiso() {
     check_times(kIso, nop1);
     double tiso = 0.0;
     read_values(place, "TISO, CM, XK", tiso, cm(), xk());
+    check_capacities(kIso, false);
     clear_past_last_point(nop1);
     perta() = pertb() = 0.0;
     ccal() = 1.0;
@@ -216,6 +224,7 @@ void esqab() {
     });
     check_times(kQab, nop1);
     read_values(place, "I", perta(), pertb(), ccal(), cm(), xk());
+    check_capacities(kQab, true);
     clear_past_last_point(nop1);
     identify(kQab, nop1);
 }

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -190,6 +191,11 @@ void read_vvv(const RecordPlace &place, RodoOptions &o) {
 void read_hil(const RecordPlace &place, RodoOptions &o) {
     hil1.active = 1;
     read_values(place, "CL,GF,RTD", o.cl, o.gf, o.rtd);
+    // The regularisation GF/(RTD CL) divides the hardening's exponent and
+    // modulus: the length, the fracture energy and the strength are positive.
+    const std::pair<const char *, double> values[] = {{"CL", o.cl}, {"GF", o.gf}, {"RTD", o.rtd}};
+    for (const auto &[name, value] : values)
+        if (!(value > 0.0)) refuse_real_value(kRoutine, option_value("HIL", "CL,GF,RTD", name), value);
     hil1.coefficient = o.gf / (o.rtd * o.cl);
 }
 

@@ -127,7 +127,10 @@ void convex(FView<double> du, FView<double> ui, FView<double> r, FView<double> f
             ru = re = 1.0;
         } else {
             ru = std::sqrt(dudu / uiui);
-            re = std::abs(dur / uif);
+            // A zero reference work (the increment orthogonal to the
+            // reference forces) gives a ratio of 1, as the other zero
+            // references do, unless the iteration's work is zero too.
+            re = uif != 0.0 ? std::abs(dur / uif) : dur == 0.0 ? 0.0 : 1.0;
         }
     }
     if (tol > 1e-10 && (ru > tol || re > tol || rf > tol)) converged = 0;

@@ -657,7 +657,7 @@ TEST_F(SpaceBeamGroup, SizingStopsOfAMultifibreGroup) {
     EXPECT_NE(status_file().find("308"), std::string::npos);
     elem.ncg = ncg;
     elem.ncm = 20; // laws of 6, 9 and 6 parameters: the third does not fit
-    EXPECT_EQ(read("5\n4\n3\n10\n1 2 3 4 5 6\n8\n1 2 3 4 5 6 7 8 9\n3"), 1);
+    EXPECT_EQ(read("5\n4\n3\n10\n1 2 0.3 4 5 6\n8\n1 2 3 4 5 6 7 8 9\n3"), 1);
     EXPECT_NE(status_file().find("309"), std::string::npos);
     elem.ncm = ncm;
     elem.nprel = 16; // 4 j + 8 <= 16: two fibres
@@ -668,13 +668,13 @@ TEST_F(SpaceBeamGroup, SizingStopsOfAMultifibreGroup) {
 
 TEST_F(SpaceBeamGroup, ReadsAMultifibreGroup) {
     without_three_node_element();
-    EXPECT_EQ(read("5\n4\n2\n1\n7850. 2e11 0.3\n10\n1 2 3 4 5 6\n0.01 0.02 0\n0.0025 0.05 0.05 1\n"
+    EXPECT_EQ(read("5\n4\n2\n1\n7850. 2e11 0.3\n10\n1 2 0.3 4 5 6\n0.01 0.02 0\n0.0025 0.05 0.05 1\n"
                    "0.0025 -0.05 0.05 2\n0.0025 0.05 -0.05 1\n0.0025 -0.05 -0.05 2\n0 2 0"),
               -1);
     EXPECT_EQ(next_data_line(), "NEXT");
     const int32_t want[8] = {5, 5, 4, 2, 1, 0, 10, 3};
     for (int32_t k = 1; k <= 8; ++k) EXPECT_EQ(kprop(k), want[k - 1]) << k;
-    for (int32_t k = 4; k <= 9; ++k) EXPECT_EQ(vprop(k), k - 3.0);
+    for (int32_t k = 4; k <= 9; ++k) EXPECT_EQ(vprop(k), k == 6 ? 0.3 : k - 3.0);
     EXPECT_EQ(gespou.value, 1);
     FView<double> g = vpg();
     EXPECT_EQ(g(1), 0.01);

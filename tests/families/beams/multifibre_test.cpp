@@ -6,6 +6,7 @@
 // motions and turned, the geometric stiffness against that of the standard
 // beam, the mass, the self weight, the fibre stresses and end forces of the
 // three passes, the inclined fibres and the stops of an undefined law.
+#include "laws/classical/classical.hpp"
 #include "families/beams/multifibre.hpp"
 
 #include "families/beams/space_beam.hpp"
@@ -124,10 +125,40 @@ class Multifibre : public testing::ModelSandbox {};
 TEST_F(Multifibre, ParameterCountsOfTheFibreLaws) {
     const std::pair<int32_t, int32_t> counts[] = {{1, 3},   {113, 3}, {2, 7},   {105, 7},  {10, 6},  {8, 9},
                                                   {11, 4},  {42, 5},  {95, 11}, {106, 8},  {27, 23}, {31, 16},
-                                                  {34, 17}, {35, 14}, {94, 21}, {76, 10},  {79, 12}, {52, 20},
+                                                  {34, 17}, {35, 14}, {94, 22}, {76, 10},  {79, 12}, {52, 20},
                                                   {80, 84}, {90, 13}, {89, 30}, {91, 15},  {6, 0},   {0, 0},
                                                   {-1, 0},  {120, 0}, {121, 0}, {1000, 0}};
     for (const auto &[model, count] : counts) EXPECT_EQ(kel14(model), count) << model;
+}
+
+// A fibre law stores every real its law reads: the law runs on a view of
+// exactly kel14's count (an index past it aborts in this bounds-checked
+// build): the normal of model 20 and Hill's seven strengths of 46 (read by
+// the criterion), law 2 of model 77, the plastic parts of 92 to 94.
+TEST_F(Multifibre, EachFibreLawReadsWhatItStores) {
+    Tensor sig, epsp, df, dg;
+    sig(1, 1) = -3.0;
+    sig(2, 2) = -1.0;
+    sig(3, 3) = -2.0;
+    for (const int32_t m : {20, 46, 77, 92, 93, 94}) {
+        const int32_t n = kel14(m);
+        FArray<double> v(n);
+        for (int32_t k = 1; k <= n; ++k) v(k) = k == 3 ? 0.3 : k;
+        if (m == 20 || m == 46) {
+            FArray<int32_t> kp(50);
+            kp(1) = m;
+            double f = 0.0, pa = 0.0, dlam = 0.0, pb = 0.0;
+            criter(sig, epsp, df, dg, v.view(), f, pa, dlam, pb, kp.view(), 3, 1);
+        } else if (m == 77) {
+            double e = 0.0, nu = 0.0;
+            elasnl(sig, v.view(), 77, 1, e, nu);
+        } else {
+            FArray<double> par(50);
+            int32_t icrit = 0;
+            convpm(v.view(), par.view(), 50, m, icrit);
+            EXPECT_EQ(par(m == 92 ? 9 : 1), m == 92 ? 16.0 : 11.0) << m;
+        }
+    }
 }
 
 TEST_F(Multifibre, FrameTakesThePerpendicularPartOfTheAxisAndThePreRotation) {

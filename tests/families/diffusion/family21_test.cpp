@@ -149,7 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Model44WithoutAlpha", "44 1 1. 1. 0. .4 .1 0. 2. .5 1. 2. 1.\n", " 1001\n",
                 "ALPHA = 0.00000E+00 incorrect value"},
         Refusal{"Model44WithoutA", "44 1 1. 1. 0. .4 .1 1. 2. .5 0. 2. 1.\n", " 1001\n",
-                "A = 0.00000E+00 incorrect value"}),
+                "A = 0.00000E+00 incorrect value"},
+        // X raises (100^(1/n) - 1)/alpha to 1/m.
+        Refusal{"Model44WithoutM", "44 1 1. 1. 0. .4 .1 1. 2. 0. 1. 2. 1.\n", " 1001\n",
+                "M = 0.00000E+00 incorrect value"},
+        Refusal{"Model44WithoutN", "44 1 1. 1. 0. .4 .1 1. 0. .5 1. 2. 1.\n", " 1001\n",
+                "N (VAN GENUCHTEN) = 0.00000E+00 incorrect value"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A refused parameter of model 44 names the group it belongs to.

@@ -17,10 +17,11 @@ namespace {
 
 using testing::exit_status_of;
 
-// n reals 1., 2., ... separated by blanks.
-std::string reals(int32_t n) {
+// n reals 1., 2., ... separated by blanks, but 0.3 at `poisson` (the rank
+// that lands on Poisson's ratio, VPROP(3)).
+std::string reals(int32_t n, int32_t poisson = 3) {
     std::string s;
-    for (int32_t k = 1; k <= n; ++k) s += " " + std::to_string(k) + ".";
+    for (int32_t k = 1; k <= n; ++k) s += k == poisson ? std::string(" 0.3") : " " + std::to_string(k) + ".";
     return s;
 }
 
@@ -86,11 +87,30 @@ TEST_F(Family47Groups, RecordsOfEachModel) {
 }
 
 TEST_F(Family47Groups, Model78TakesAThirdIntegerAsItsFirstReal) {
-    read("78 1 5" + reals(25) + "\n");
+    read("78 1 5" + reals(25, 2) + "\n");
     EXPECT_EQ(kprop(1), 78);
     EXPECT_EQ(kprop(3), 2);
     EXPECT_EQ(vprop(1), 5.0);
     EXPECT_EQ(vprop(26), 25.0);
+}
+
+// Model 78's upper continuation starts at Sl1 below 1 and its joint
+// divides by Sl1 - Sr: Sl1 not above Sr is refused naming the group; Sl1 of
+// 1 (no continuation) and above Sr are read.
+TEST_F(Family47Groups, Model78RefusesAContinuationBelowTheResidualSaturation) {
+    for (const char *sl1 : {"0.3", "0.2"}) {
+        reset();
+        EXPECT_EQ(exit_status_of([&] { read("78 1" + reals(22) + " 0.3 1.E4 2. " + sl1 + "\n"); }), 1) << sl1;
+        EXPECT_EQ(status_file(), " 1001\n");
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(" **** SL1 = "), std::string::npos) << screen();
+    }
+    for (const char *sl1 : {"0.95", "1."}) {
+        reset();
+        read("78 1" + reals(22) + " 0.3 1.E4 2. " + sl1 + "\nNEXT\n");
+        EXPECT_EQ(vprop(26), std::stod(sl1));
+        EXPECT_EQ(next_data_line(), "NEXT");
+    }
 }
 
 TEST_F(Family47Groups, PlaneStressReadsTheThicknessAfterTheParameters) {

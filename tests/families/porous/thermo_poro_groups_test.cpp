@@ -322,7 +322,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "Not a valid Biot incompressibility modulus"},
         Refusal{"ReferenceTemperature", "OBQ8    ", "1 1 " + model1_with(17, "-300.") + "\n", "124",
                 "Not a valid reference temperature"},
-        Refusal{"TenNodeTriangle", "OBT10   ", "1 1 " + kModel1 + "\n", "601", ""}),
+        Refusal{"TenNodeTriangle", "OBT10   ", "1 1 " + kModel1 + "\n", "601", ""},
+        // The Cam-Clay return of model 18 divides by lambda - kappa and by M.
+        Refusal{"CamClayLambdaKappa", "OBQ8    ",
+                "18 1 " + kModel1.substr(0, kModel1.rfind(' ')) + " 0.2 0.2 1.2 0.5 10. 0.9 20.\n", "1001",
+                "LAMBDA = 2.00000E-01"},
+        Refusal{"CamClayM", "OBQ8    ",
+                "18 1 " + kModel1.substr(0, kModel1.rfind(' ')) + " 0.2 0.05 0. 0.5 10. 0.9 20.\n", "1001",
+                "M = 0.00000E+00"}),
     [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
 // Unstable data stop after their notice, printed or not.

@@ -198,7 +198,7 @@ TEST_F(ShellGroups, RefusedGroupsStopWithTheirMessages) {
         {"model 74", "COQ4    ", "74 11 4\n1. 2. 3. 4.\n", "  504\n", 200, 500},
         {"a law type outside the table", "COQ4    ", "2 11 4\n1 1\n2\n", "  504\n", 200, 500},
         {"more slots than NCG", "COQ4    ", "2 11 4\n10 8\n", "  308\n", 200, 500},
-        {"more law values than NCM", "COQ4    ", "2 11 4\n2 2\n48\n1 2 3 4 5 6 7 8 9 10 11 12\n48\n", "  309\n",
+        {"more law values than NCM", "COQ4    ", "2 11 4\n2 2\n48\n1 2 0.3 4 5 6 7 8 9 10 11 12\n48\n", "  309\n",
          20, 500},
         {"layers beyond NPREL", "COQ4    ", "2 11 4\n3 1\n1\n2.5 3. 0.2\n1 1 1\n", "  310\n", 200, 17},
         {"more thicknesses than NPREL", "COQ4    ", "1 11 4\n", "  310\n", 200, 3},

@@ -15,6 +15,7 @@
 #include "tests/model/model_fixture.hpp"
 
 #include <cmath>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -568,11 +569,35 @@ TEST_F(Family12Groups, PlaneStrainAndPlaneStressRecords) {
     }
 }
 
+// The crack-tip groups store what the laws read: the normal of model 20's
+// plane (the criterion reads VPROP(7) to VPROP(9)), the eleven reals of the
+// depth law of model 25, the six of law 2 (model 77), the plastic parts of
+// models 92 and 93 from VPROP(11).
+TEST_F(Family12Groups, EachLawReadsWhatItsGroupStores) {
+    mesh(1, 0);
+    data("20 1 1. 2.E5 0.3 10. 30. 0. 0.\nNEXT\n");
+    read();
+    EXPECT_EQ(vprop(7), 0.0);
+    EXPECT_EQ(vprop(8), 1.0);
+    EXPECT_EQ(vprop(9), 0.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+    for (const auto &[imod, needed] : {std::pair{25, 11}, std::pair{77, 9}, std::pair{92, 16}, std::pair{93, 17}}) {
+        mesh(1, 0);
+        std::string rec = std::to_string(imod) + " 1 1. 2.E5 0.3";
+        for (int32_t k = 4; k <= needed; ++k) rec += " " + std::to_string(k) + ".";
+        data(rec + "\nNEXT\n");
+        read();
+        EXPECT_EQ(vprop(needed), static_cast<double>(needed)) << imod;
+        EXPECT_EQ(next_data_line(), "NEXT") << imod;
+    }
+}
+
 TEST_F(Family12Groups, Model80CountsItsRealsFromTheFourth) {
     for (const char *fourth : {"3.0", "3.9"}) {
         mesh(1, 0);
-        std::string rec = std::string("80 1 1. 2. 3. ") + fourth;
-        for (int32_t k = 5; k <= 17; ++k) rec += " " + std::to_string(k) + ".";
+        // Poisson's ratios (the group's, each phase's second real) of 0.3.
+        std::string rec = std::string("80 1 1. 2. 0.3 ") + fourth;
+        for (int32_t k = 5; k <= 17; ++k) rec += k % 4 == 2 ? std::string(" 0.3") : " " + std::to_string(k) + ".";
         data(rec + "\nNEXT\n");
         read();
         EXPECT_EQ(vprop(16), 16.0) << fourth;

@@ -237,7 +237,9 @@ class PrestressedBeamGroup : public testing::ModelSandbox, public testing::Group
     FView<double> vpg() { return vprop.at(elem.ncm + 1); }
 };
 
-const std::string kTwoLaws = "5 5\n3\n2\n1\n2500. 3e10 0.2\n20\n7800. 2e11 0.3 1 2 3 4\n0 0 0 2 0 0 0 1e-3\n";
+// Law 20 (a plane of weakness) with its nine reals: c, phi, psi, then the
+// normal (4, 0, 0).
+const std::string kTwoLaws = "5 5\n3\n2\n1\n2500. 3e10 0.2\n20\n7800. 2e11 0.3 1 2 3 4 0 0\n0 0 0 2 0 0 0 1e-3\n";
 
 TEST_F(PrestressedBeamGroup, ReadsAnInclinedFibreBeforeAStraightOne) {
     EXPECT_EQ(read(kTwoLaws + "0.01 0.1 0.05 1\n0.002 0.1 0.0 2 0.2 -0.05 9\n0.01 -0.1 0.05 1"), -1) << screen();

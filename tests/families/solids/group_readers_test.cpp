@@ -1,6 +1,7 @@
 // Group readers of the solid families: what a group's data records leave in
 // KPROP and VPROP, what they consume of the data file, and their refusals.
 #include "fe/family_routines.hpp"
+#include "laws/classical/classical.hpp"
 
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -9,6 +10,7 @@
 #include "tests/model/model_fixture.hpp"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,9 @@ TEST_F(SolidGroups, ParametersMayRunOverSeveralRecords) {
 
 TEST_F(SolidGroups, Model80CountsItsRealsFromTheFourth) {
     mesh("MBQ4    ", 2);
-    std::string rec = "80 1 1. 2. 3. 2.7";
-    for (int32_t k = 5; k <= 12; ++k) rec += " " + std::to_string(k) + ".";
+    // Poisson's ratios (the group's, then each phase's second real) of 0.3.
+    std::string rec = "80 1 1. 2. 0.3 2.7";
+    for (int32_t k = 5; k <= 12; ++k) rec += k % 4 == 2 ? std::string(" 0.3") : " " + std::to_string(k) + ".";
     data(rec + " 99.\nNEXT\n");
     read(1);
     EXPECT_EQ(if431.count, 84);
@@ -300,8 +303,10 @@ TEST_F(SolidGroups, Family2ReadsImodAloneAndShiftsTheOrthotropyAngle) {
 TEST_F(SolidGroups, Family2Model80ReadsItsTableCount) {
     mesh("MTH8    ", 3);
     esexe.mexe = 0;
+    // Four phases; the Poisson's ratios (the group's, each phase's second
+    // real) of 0.3.
     std::string rec = "80";
-    for (int32_t k = 1; k <= 84; ++k) rec += " " + std::to_string(k) + ".";
+    for (int32_t k = 1; k <= 84; ++k) rec += k == 3 || k % 4 == 2 ? std::string(" 0.3") : " " + std::to_string(k) + ".";
     data(rec + "\nNEXT\n");
     read(2);
     EXPECT_EQ(vprop(84), 84.0);
@@ -322,10 +327,122 @@ TEST_F(SolidGroups, Family2PrintsACriterionModelAndItsConnectivity) {
 
 TEST_F(SolidGroups, Family2AcceptsModel46WhichFamily1Refuses) {
     mesh("MTH8    ", 3);
-    data("46 1. 2. 3. 4. 5. 6.\nNEXT\n");
+    // Density, E, nu, then SBARRE and the six strengths of Hill's criterion.
+    data("46 1. 2.E5 0.3 4. 5. 6. 7. 8. 9. 10.\nNEXT\n");
     read(2);
     EXPECT_EQ(kprop(1), 46);
-    EXPECT_EQ(if431.count, 6);
+    EXPECT_EQ(if431.count, 10);
+    EXPECT_EQ(vprop(10), 10.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
+// The record of model imod with n reals: density 1, E 2e5, nu 0.3, then
+// the reals k (k = 4 .. n) unless `value` gives another.
+std::string model_record(int32_t family, int32_t imod, int32_t n,
+                         const std::function<std::string(int32_t)> &value = {}) {
+    std::string rec = std::to_string(imod) + (family == 1 ? " 1" : "");
+    for (int32_t k = 1; k <= n; ++k) {
+        std::string v = value ? value(k) : std::string();
+        if (v.empty()) v = k == 1 ? "1." : k == 2 ? "2.E5" : k == 3 ? "0.3" : std::to_string(k) + ".";
+        rec += " " + v;
+    }
+    return rec;
+}
+
+// Each law reads only what its group stores: the reader takes as many reals
+// as the law reads, and the law runs on a view of exactly the stored reals
+// (an index past them aborts in this bounds-checked build).
+TEST_F(SolidGroups, EachLawReadsWhatItsGroupStores) {
+    Tensor sig, epsp, df, dg;
+    sig(1, 1) = -3.0;
+    sig(2, 2) = -1.0;
+    sig(3, 3) = -2.0;
+    sig(1, 2) = sig(2, 1) = 0.5;
+    auto criterion = [&](int32_t imod, int32_t ndim) {
+        return [&, imod, ndim](FView<double> v) {
+            FArray<int32_t> kp(50);
+            kp(1) = imod;
+            kp(2) = 1;
+            double f = 0.0, pa = 0.0, dlam = 0.0, pb = 0.0;
+            criter(sig, epsp, df, dg, v, f, pa, dlam, pb, kp.view(), ndim, 1);
+        };
+    };
+    auto plastic_part = [](int32_t imod) {
+        return [imod](FView<double> v) {
+            FArray<double> par(50);
+            int32_t icrit = 0;
+            convpm(v, par.view(), 50, imod, icrit);
+        };
+    };
+    struct Row {
+        int32_t family, imod, needed;
+        std::function<void(FView<double>)> law;
+    };
+    const Row rows[] = {
+        {2, 25, 11, criterion(25, 3)},
+        {2, 46, 10, criterion(46, 3)},
+        {1, 77, 9, [&](FView<double> v) { double e = 0, nu = 0; elasnl(sig, v, 77, 1, e, nu); }},
+        {2, 77, 9, [&](FView<double> v) { double e = 0, nu = 0; elasnl(sig, v, 77, 0, e, nu); }},
+        {1, 92, 16, plastic_part(92)},
+        {2, 92, 16, plastic_part(92)},
+        {1, 93, 17, plastic_part(93)},
+        {2, 93, 17, plastic_part(93)},
+        {1, 94, 22, plastic_part(94)},
+        {2, 94, 22, plastic_part(94)},
+    };
+    for (const Row &r : rows) {
+        mesh(r.family == 1 ? "MBQ4    " : "MTH8    ", r.family + 1);
+        data(model_record(r.family, r.imod, r.needed) + "\nNEXT\n");
+        read(r.family);
+        EXPECT_EQ(vprop(r.needed), static_cast<double>(r.needed)) << r.family << " " << r.imod;
+        EXPECT_EQ(next_data_line(), "NEXT") << r.family << " " << r.imod;
+        ASSERT_GE(if431.count, r.needed) << r.family << " " << r.imod;
+        r.law(FView<double>(vprop.data(), if431.count));
+    }
+}
+
+// Values that a classical law divides by, or cannot raise to its power, are
+// refused as the group is read, naming the group and the value.
+TEST_F(SolidGroups, ClassicalDataThatGiveNoValueAreRefused) {
+    struct Row {
+        int32_t family, imod, n, position;
+        const char *value, *text;
+    };
+    const Row rows[] = {
+        // Vermeer's elasticity: the exponent 1 - P7 below 0.
+        {1, 96, 9, 7, "1.5", " **** VPROP(7) = 1.50000E+00 incorrect value ****"},
+        {2, 96, 9, 7, "1.5", " **** VPROP(7) = 1.50000E+00 incorrect value ****"},
+        {1, 96, 9, 4, "0.", " **** VPROP(4) = 0.00000E+00 incorrect value ****"},
+        // Transversely isotropic: E1 4, E2 1, nu2 0.5 gives 1 - nu2^2 E1/E2 = 0.
+        {1, 2, 7, 5, "0.5", " **** NU2 = 5.00000E-01 incorrect value ****"},
+        {2, 2, 8, 5, "0.5", " **** NU2 = 5.00000E-01 incorrect value ****"},
+    };
+    for (const Row &r : rows) {
+        for (int32_t inat : {1, 3}) {
+            if (r.family == 2 && inat == 3) continue;
+            mesh(r.family == 1 ? "MBQ4    " : "MTH8    ", r.family + 1);
+            std::string rec = model_record(r.family, r.imod, r.n, [&](int32_t k) -> std::string {
+                if (k == r.position) return r.value;
+                if (r.imod == 2) return k == 2 ? "4." : k == 3 ? "1." : k == 4 ? "0.2" : k == 6 ? "1." : "";
+                return "";
+            });
+            if (r.family == 1) rec.replace(rec.find(' ') + 1, 1, std::to_string(inat));
+            data(rec + (inat == 3 ? " 0.1" : "") + "\n");
+            EXPECT_EQ(exit_status_of([&] { read(r.family); }), 1) << r.imod << " " << r.position;
+            EXPECT_EQ(status_file(), " 1001\n") << r.imod << " " << r.position;
+            EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+            EXPECT_NE(screen().find(r.text), std::string::npos) << screen();
+        }
+    }
+    // Admissible values are read.
+    mesh("MBQ4    ", 2);
+    data(model_record(1, 96, 9, [](int32_t k) { return k == 7 ? std::string("0.5") : std::string(); }) + "\nNEXT\n");
+    read(1);
+    EXPECT_EQ(vprop(7), 0.5);
+    mesh("MBQ4    ", 2);
+    data("2 3 1. 4. 1. 0.2 0.3 1. 30. 0.1\nNEXT\n");
+    read(1);
+    EXPECT_EQ(vprop(5), 0.3);
     EXPECT_EQ(next_data_line(), "NEXT");
 }
 

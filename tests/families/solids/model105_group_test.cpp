@@ -136,6 +136,12 @@ const Refusal kRefusals[] = {
     {1, "105 1 47 57 2.4 30000. 0.2", " 1001\n"},
     {1, "105 1 0 59 2.4 30000. 0.2", " 1001\n"},
     {2, "105 48 57 2.4 30000. 0.2", " 1001\n"},
+    // A maturity threshold h0 of 1 (the modulus divides by 1 - h0), and
+    // elastic constants outside their range.
+    {1, "105 1 0 0 2.4 30000. 0.2 1e-5 2e-4 1. 0.05", " 1001\n"},
+    {2, "105 0 0 2.4 30000. 0.2 1e-5 2e-4 1.5 0.05", " 1001\n"},
+    {2, "105 0 0 2.4 30000. 0.5 1e-5 2e-4 0.1 0.05", " 1001\n"},
+    {1, "105 1 0 0 2.4 -3. 0.2 1e-5 2e-4 0.1 0.05", " 1001\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Model105, Model105Refusals, ::testing::ValuesIn(kRefusals));

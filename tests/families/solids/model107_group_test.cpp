@@ -57,9 +57,10 @@ class Model107Groups : public testing::ModelSandbox, public testing::GroupWork {
     }
 };
 
+// n reals first, first + 1, ...; from 1, Poisson's ratio (the third) 0.3.
 std::string reals(int32_t n, double first = 1.0) {
     std::string s;
-    for (int32_t k = 0; k < n; ++k) s += " " + std::to_string(first + k);
+    for (int32_t k = 0; k < n; ++k) s += " " + std::to_string(first == 1.0 && k == 2 ? 0.3 : first + k);
     return s;
 }
 
@@ -134,7 +135,7 @@ TEST_F(Model107Groups, RgibAllBlocks) {
     ASSERT_EQ(read(1, 2, "107 1 0 0 2 2 2 1 2 2\n1 1\n" + reals(20) + "\n0.5 0.6\n0.3 2."), -1);
     const int32_t want_k[] = {107, 1, 0, 0, 12, 2, 2, 1, 2, 2};
     for (int32_t k = 1; k <= 10; ++k) EXPECT_EQ(kprop(k), want_k[k - 1]) << k;
-    for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(vprop(k), k) << k;
+    for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(vprop(k), k == 3 ? 0.3 : k) << k;
     EXPECT_EQ(vprop(21), -1.0);
     EXPECT_EQ(vprop(24), 0.5);
     EXPECT_EQ(vprop(25), 0.6);
@@ -274,6 +275,44 @@ const Refusal kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Model107, Model107Refusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
+
+// Values the kinetics divide by, and room the group has not, are refused
+// naming the group and the value: law 2's closed form divides by TAUC and
+// by t + ATT2 (t from 0 on) when ATT1 is not 0; the RGIB reader writes up
+// to IDXCH + 17, the ALKA reader to NCT + 2.
+TEST_F(Model107Groups, ValuesTheKineticsDivideByAndRoomAreChecked) {
+    // ICHIM 2, IAAR 1: slots 4..8 TEMPO TAUC TAUL ATT1 ATT2, then 9, 10.
+    const auto law2 = [](const char *tauc, const char *att1, const char *att2) {
+        return std::string("107 1 0 0 1 2 1 1 1 1\n1 1\n2.4 30000. 0.2 20. ") + tauc + " 60. " + att1 + " " + att2 +
+               " 1e-5 0.004";
+    };
+    struct Row {
+        std::string record;
+        const char *text;
+    };
+    const Row rows[] = {{law2("0.", "5.", "10."), " **** TAUC = 0.00000E+00 incorrect value ****"},
+                        {law2("30.", "5.", "0."), " **** ATT2 = 0.00000E+00 incorrect value ****"},
+                        {law2("30.", "5.", "-10."), " **** ATT2 = -1.00000E+01 incorrect value ****"}};
+    for (const Row &r : rows) {
+        EXPECT_EQ(read(1, 2, r.record), 1) << r.record;
+        EXPECT_EQ(status_file(), " 1001\n") << r.record;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(r.text), std::string::npos) << screen();
+    }
+    // Without attenuation ATT2 may be 0.
+    ASSERT_EQ(read(1, 2, law2("30.", "0.", "0.")), -1) << screen();
+    EXPECT_EQ(next_data_line(), "NEXT");
+
+    // Room: NCM below the last slot each reader writes.
+    const int32_t ncm0 = elem.ncm;
+    elem.ncm = 24;
+    EXPECT_EQ(read(1, 2, law2("30.", "5.", "10.")), 1);
+    EXPECT_EQ(status_file(), "  309\n");
+    elem.ncm = 9;
+    EXPECT_EQ(read(1, 1, "107 1 0 0 1\n1 1\n2.4 30000. 0.2 20. 30. 60. 1e-5 0.004"), 1);
+    EXPECT_EQ(status_file(), "  309\n");
+    elem.ncm = ncm0;
+}
 
 } // namespace
 } // namespace voran

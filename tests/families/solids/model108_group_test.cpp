@@ -43,7 +43,8 @@ struct Layout {
 
 class Model108Layouts : public Model108Groups, public ::testing::WithParamInterface<Layout> {};
 
-// Reals 1 to NCT are the record's (continued over lines as needed), nothing
+// Reals 1 to NCT are the record's, 10 k but Poisson's ratio 0.3 in the
+// third (continued over lines as needed), nothing
 // is read past them, and the coupling values start where the strength law
 // puts them.
 TEST_P(Model108Layouts, NctAndCouplingPlace) {
@@ -51,7 +52,7 @@ TEST_P(Model108Layouts, NctAndCouplingPlace) {
     ASSERT_EQ(read(l.record), -1) << screen();
     EXPECT_EQ(kprop(1), 108);
     EXPECT_EQ(nct108(kprop.view()), l.nct);
-    for (int32_t k = 1; k <= l.nct; ++k) EXPECT_EQ(vprop(k), 10.0 * k) << k;
+    for (int32_t k = 1; k <= l.nct; ++k) EXPECT_EQ(vprop(k), k == 3 ? 0.3 : 10.0 * k) << k;
     EXPECT_EQ(vprop(l.nct + 1), -1.0);
     if (l.first_coupling > 0) {
         EXPECT_EQ(coupling_start108(kprop.view()), l.first_coupling);
@@ -65,11 +66,11 @@ TEST_P(Model108Layouts, NctAndCouplingPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, Model108Layouts,
-    ::testing::Values(Layout{"108 1 1 0 1 10 20 30 40 50 60", 6, 0},
-                      Layout{"108 1 1 2 2 10 20 30 40 50 60 70 80\n90 100 110", 11, 9},
-                      Layout{"108 1 0 1 2 10 20 30 40 50 60 70 80 90", 9, 7},
-                      Layout{"108 1 1 2 3 10 20 30 40 50 60 70 80 90 100", 10, 9},
-                      Layout{"108 1 1 0 7 10 20 30 40 50 60", 6, 0}));
+    ::testing::Values(Layout{"108 1 1 0 1 10 20 0.3 40 50 60", 6, 0},
+                      Layout{"108 1 1 2 2 10 20 0.3 40 50 60 70 80\n90 100 110", 11, 9},
+                      Layout{"108 1 0 1 2 10 20 0.3 40 50 60 70 80 90", 9, 7},
+                      Layout{"108 1 1 2 3 10 20 0.3 40 50 60 70 80 90 100", 10, 9},
+                      Layout{"108 1 1 0 7 10 20 0.3 40 50 60", 6, 0}));
 
 // Plane stress: the thickness is the next record and lands in VPROP(NCM+1);
 // the printout gives the probabilistic title, the six values, the thickness

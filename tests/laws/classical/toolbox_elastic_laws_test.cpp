@@ -410,7 +410,7 @@ TEST_F(ToolboxElastic, TangentLeavesOutALineAtItsLimitOrOfZeroStrength) {
 
 // Where the oriented laws divide by zero the run stops naming the law and
 // the point: NELAS 9 and 10 on the gallery axis, NELAS 11 at s = +-A, at
-// q = 0 and (2D) at x = +-B.
+// q = 0, where its normal is horizontal (no spacing) and (2D) at x = +-B.
 TEST_F(ToolboxElastic, OrientedLawsStopWhereTheirOrientationIsUndefined) {
     const std::vector<double> gallery9 = {30.0, 12.0, 0.2, 0.15, 4.0, 1.0, 2.0, 0.0, 0.0, 90.0, -90.0};
     const std::vector<double> gallery10 = {30.0, 0.2, 50.0, 20.0, 0.5, 1.0, 2.0, 0.0, 0.0, 90.0, -90.0};
@@ -429,6 +429,9 @@ TEST_F(ToolboxElastic, OrientedLawsStopWhereTheirOrientationIsUndefined) {
         {10, 3, &gallery10, 1.0, 2.0, -3.0, "NELAS=10 : point on the gallery axis (R = 0)"},
         {11, 3, &chevrons3, 2.0, 0.5, 1.0, "NELAS=11 : S = +-A"},
         {11, 3, &chevrons3, 1.0, 0.0, 1.0, "NELAS=11 : Q = 0"},
+        // q = 4 y^2/(4 - x^2) = 1: the normal is horizontal, the spacing of
+        // the fractures |nz| D is 0.
+        {11, 3, &chevrons3, 0.0, 1.0, 1.0, "NELAS=11 : NZ = 0"},
         {11, 2, &chevrons2, 1.0, 0.5, 0.0, "NELAS=11 : X = +-B"},
     };
     for (const Case &c : cases) {

@@ -288,6 +288,39 @@ TEST_F(SwellingKinetics, RateFormEdgeCases) {
     }
 }
 
+// Law 2 without attenuation (ATT1 = 0) and ATT2 = 0: the first step, from
+// t = 0, is the plain closed form (no 0/0 at t = -ATT2).
+TEST_F(SwellingKinetics, Law2WithoutAttenuationFromTimeZero) {
+    const double chem[] = {20.0, 30.0, 60.0, 0.0, 0.0};
+    for (int32_t k = 0; k < 5; ++k) vprop(4 + k) = chem[k];
+    aar.iaar = 1;
+    dynir.time = 10.0;
+    double xe = -1.0, dxi = -1.0;
+    kinchem(10.0, kTref, 0.0, xe, dxi, vprop.view(), kprop.view(), 8, 1.0, aar);
+    const double v1 = static_cast<double>(static_cast<float>(fy(1.0)));
+    EXPECT_NEAR(xe, closed_form(10.0 * v1, 30.0, 60.0), 1e-12);
+    EXPECT_NEAR(dxi, xe, 1e-15);
+}
+
+// A TAUC tiny beside the step asks for more sub-steps of TAUC/10 than the
+// bound (100000 a step): the run stops naming TAUC instead of stepping on.
+TEST_F(SwellingKinetics, RateFormBoundsItsSubSteps) {
+    times(kIdx, 20.0, 1e-6, 60.0);
+    double xe = 0.0, dxi = 0.0;
+    EXPECT_EQ(voran::testing::exit_status_of([&] {
+                  kinchemoel(1, 1, 10.0, kTref, 0.1, xe, dxi, vprop.view(), kIdx, 1.0);
+              }),
+              1);
+    EXPECT_NE(screen().find(" **** TAUC = 1.00000E-06 incorrect value ****"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP in KINCHEMOE, IERRVQ = 1001"), std::string::npos) << screen();
+    // At the bound itself the step is integrated.
+    restart();
+    times(kIdx, 20.0, 1e-3, 60.0);
+    kinchemoel(1, 1, 9.99, kTref, 0.1, xe, dxi, vprop.view(), kIdx, 1.0);
+    EXPECT_TRUE(std::isfinite(xe));
+    EXPECT_GT(xe, 0.1);
+}
+
 // Law 2 with IHUM 2 and h below SGAMA: l = 0 stops at once with three lines.
 TEST_F(SwellingKinetics, Law2StopsWithoutLatencyFactor) {
     const double chem[] = {20.0, 30.0, 60.0, 5.0, 10.0};

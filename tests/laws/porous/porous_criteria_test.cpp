@@ -396,5 +396,31 @@ TEST_F(PorousCriteriaStops, ModelsWithoutACriterion) {
     EXPECT_NE(screen().find(" STOP in CRIT64, IERRVQ = 1001"), std::string::npos) << screen();
 }
 
+// Without pc0 (c <= 0) the start pc is that of the ellipse through the
+// stress; through a sheared stress without compression (p_s = -sigma_m <= 0)
+// there is none: the start stops naming the value instead of keeping an
+// infinite or negative pc (models 18 and 43).
+TEST_F(PorousCriteriaStops, NoStartEllipseThroughAShearedStressWithoutCompression) {
+    FArray<double> v18 = group(2, {0.2, 0.05, 1.2, 0.5, -10.0, 0.9});
+    FArray<double> v43 = group(2, {1.2, -10.0, 10.0, 0.01, 0.9});
+    FArray<int32_t> k18 = kprop(18, 2), k43 = kprop(43, 2);
+    FArray<double> h(2);
+    PorousFlow out;
+    for (const Tensor &sig : {sym(10, -10, 0), sym(20, 5, 5)}) {
+        for (FArray<int32_t> *k : {&k18, &k43}) {
+            restart();
+            FArray<double> &v = k == &k18 ? v18 : v43;
+            EXPECT_EQ(voran::testing::exit_status_of([&] {
+                          critmp(sig, h.view(), Tensor{}, out, v.view(), sig, Tensor{}, 0.0, 0.0, k->view(), 2, 4);
+                      }),
+                      1);
+            EXPECT_NE(screen().find(" **** PS = "), std::string::npos) << screen();
+            EXPECT_NE(screen().find(k == &k18 ? "STOP in CRITCC, IERRVQ = 1001" : "STOP in CRIT43, IERRVQ = 1001"),
+                      std::string::npos)
+                << screen();
+        }
+    }
+}
+
 } // namespace
 } // namespace voran

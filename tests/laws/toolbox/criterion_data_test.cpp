@@ -32,14 +32,17 @@ class CriterionData : public testing::ModelSandbox, public testing::GroupWork {
 
     // Group 1 of family 1 (plane strain) or 2 (3D) with the given blocks
     // after its elastic law.
-    void read(int32_t family, const std::string &blocks) {
+    void read(int32_t family, const std::string &blocks) { read_law(family, "ELAS 0 1. 0.3\n" + blocks); }
+
+    // The same with the whole law given.
+    void read_law(int32_t family, const std::string &law) {
         codl.ndim = family == 1 ? 2 : 3;
         elem.ngrpe = 1;
         kprop.fill(0);
         vprop.fill(0.0);
         two_elements(1, family == 1 ? "MBQ4    " : "MTH8    ");
         esexe.mexe = 0;
-        data(std::string(family == 1 ? "10000 1\n" : "10000\n") + "ELAS 0 1. 0.3\n" + blocks + "NEXT\n");
+        data(std::string(family == 1 ? "10000 1\n" : "10000\n") + law + "NEXT\n");
         GroupReaderCall c = reader_call(1);
         if (family == 1)
             prel01(c);
@@ -88,6 +91,53 @@ TEST_F(CriterionData, CodesAndDataThatLeaveAFunctionUndefinedAreRefusedWhenRead)
     }
     // Numbered refusals name the group.
     EXPECT_NE(screen().find("OF GROUP:"), std::string::npos) << screen();
+}
+
+// Elastic constants outside their range, and the values that an elastic
+// law, a criterion or the undrained term divides by, are refused as the
+// group is read, naming the group and the value; so are the hardening
+// pairs of the egg-shaped Cam-Clay criterion that its start state has not.
+TEST_F(CriterionData, ValuesTheLawsDivideByAreRefusedWhenRead) {
+    struct Case {
+        int32_t family;
+        const char *law, *text;
+    };
+    const Case cases[] = {
+        {1, "ELAS 0 -1. 0.3\n", "ELAS E = -1.00000E+00"},
+        {1, "ELAS 0 1. 0.5\n", "ELAS NU = 5.00000E-01"},
+        {2, "ELAS 0 1. -1.\n", "ELAS NU = -1.00000E+00"},
+        {1, "ELAS 2 10. 4. 0.2 1. 3. 0.\n", "ELAS NU2 = 1.00000E+00"},
+        {1, "ELAS 7 100. 0. 0.5 10. 50. 0.3\n", "ELAS PA = 0.00000E+00"},
+        {2, "ELAS 10 1000. 0.25 100. 50. 0. 0. 0. 0. 0. 0. 0.\n", "ELAS D = 0.00000E+00"},
+        {2, "ELAS 11 1000. 0.25 100. 50. 5. 3. 0. 1. 0. 0. 0. 0. 0. 90. 0.\n", "ELAS LAMBDA = 0.00000E+00"},
+        {1, "ELAS 14 10. 20. 30. 0.3 0.3 0.3 -5. 0.\n", "ELAS GBH = -5.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 2 10.\nNDR\n1.E6 0.\n", "NDR POROSITE = 0.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 2 10.\nNDR\n-1.E6 0.4\n", "NDR KW = -1.00000E+06"},
+        {1, "ELAS 0 1. 0.3\nCRT 8 1. 2. 0.\n", "CRT P0 = 0.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 13 5. 30. 10. 4. 4.\n", "CRT R = 4.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 22 40. 50. 60. 20. 25. 30. 0. 30.\n", "CRT SREF = 0.00000E+00"},
+        {2, "ELAS 0 1. 0.3\nCRT 23 40. 50. 60. 45. 25. 30. 0. 30. 0. 0.\n", "CRT SREF = 0.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 31 10. 30. 5. 0.5 100. 1. 0. 2E4\n", "CRT EUR_REF = 0.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 31 10. 30. 5. 0.5 100. 1. 6E4 0.\n", "CRT E50_REF = 0.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 51 1. 2. 3. 4. 5. 6. 0. 0. 0. 0. 1.\n", "CRT H = 0.00000E+00"},
+        {1, "ELAS 0 1. 0.3\nCRT 19 1.2 50. 10. 0.5\nECR 4 0.01 0.02 0.03 800. 600. 400. 200.\n",
+         "ECR = 4.00000E+00"},
+        {2, "ELAS 0 1. 0.3\nCRT 19 1.2 50. 10. 0.5\nECR 7 1.5 0.2 0.04 0.8\n", "ECR = 7.00000E+00"},
+    };
+    for (const Case &t : cases) {
+        EXPECT_EQ(exit_status_of([&] { read_law(t.family, t.law); }), 1) << t.law;
+        EXPECT_EQ(status_file(), " 1001\n") << t.law;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(std::string(" **** ") + t.text + " incorrect value ****"), std::string::npos)
+            << t.law << "\n" << screen();
+    }
+    // The same laws with values they can take.
+    for (const char *law : {"ELAS 0 1. 0.49\n", "ELAS 0 0. 0.3\n", "ELAS 7 100. 1. 0.5 10. 50. 0.3\n",
+                            "ELAS 2 10. 4. 0.2 0.3 3. 0.\n",
+                            "ELAS 0 1. 0.3\nCRT 2 10.\nNDR\n1.E6 0.4\n"}) {
+        EXPECT_EQ(exit_status_of([&] { read_law(1, law); }), -1) << law << screen();
+        EXPECT_EQ(next_data_line(), "NEXT") << law;
+    }
 }
 
 TEST_F(CriterionData, SoundBlocksOfTheSameCodesPass) {

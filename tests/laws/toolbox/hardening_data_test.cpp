@@ -90,6 +90,8 @@ TEST_F(HardeningData, PairsMechanismsAndValuesALawCannotTakeAreRefusedWhenRead) 
         {"2:1 k 0", 1, "CRT 2 0.\nECR 1 3000.\n", " 1001", "CRT K = 0.00000E+00"},
         {"30 pc0 0", 1, "CRT 30 0.05 2.2 0. 10. 0.4\nECR 1 25.\n", " 1001", "CRT PC0 = 0.00000E+00"},
         {"33 A 0", 1, "CRT 33 5. 30.\nECR 1 0.\n", " 1001", "ECR A = 0.00000E+00"},
+        // The egg-shaped criterion's start state knows 19:0 to 19:2 only.
+        {"19:7", 1, "CRT 19 1.2 50. 10. 0.3\nECR 7 1.5 0.2 0.04 0.8\nCRT2 2 1.E9\n", " 1001", "ECR = 7.00000E+00"},
     };
     for (const Case &t : cases) {
         EXPECT_EQ(exit_status_of([&] { read(t.family, t.blocks); }), 1) << t.name;
@@ -110,7 +112,7 @@ TEST_F(HardeningData, SoundPairsPassAndKeepTheirStartValues) {
         {"CRT 2 10.\nPOT 37 30. 2. 10.\nECR 1 3000.\n", 2},
         {"CRT 41 5. 0.9 1.2\nPOT 37 30. 2. 10.\nECR 3 0.01 35.\n", 6},
         {"CRT 38 1. 5. 30.\nPOT 39 20. 2. 5. 30.\nECR 3 50. 1. 1.\n", 8},
-        {"CRT 19 1.2 50. 10. 0.3\nECR 7 1.5 0.2 0.04 0.8\nCRT2 2 1.E9\n", 3},
+        {"CRT 19 1.2 50. 10. 0.3\nECR 1 0.2 0.04 0.8\nCRT2 2 1.E9\n", 2},
         // Without hardening pc, alpha and pm keep a state word; S-Clay1 its
         // anisotropy too.  The egg-shaped criterion is integrated beside a
         // second mechanism only.

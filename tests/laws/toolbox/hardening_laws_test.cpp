@@ -657,6 +657,29 @@ TEST(HardeningLaws, H1RatesAtZeroPressure) {
     EXPECT_EQ(h, 0.0); // |DG|d = 0 for a volumetric flow
 }
 
+// At a deviatoric stress q = 0 the H1 laws of code 2 and, with St along
+// the direction tensor A (ql = 0), the H2 surface keep finite moduli and
+// data: their rates there have no direction, and the terms are 0.
+TEST(HardeningLaws, RatesWithoutADeviatoricDirection) {
+    Tensor e = diag(1e-3, -2e-3, 1e-3), df = diag(1, 1, 1), dg = diag(0.2, -0.4, 0.2);
+    const Tensor iso = diag(-100, -100, -100);
+    for (const int32_t c : {34, 36}) {
+        Block crt(c, {5, 30}), pot(35, {28}), ecr(2, {0.5, 0.01});
+        Words v({0.02}), d;
+        double h = 7;
+        h000(e, iso, crt.view(), pot.view(), ecr.view(), v.view(), h, df, dg, d.view(), 0, 0, 0, 4);
+        EXPECT_TRUE(std::isfinite(h)) << c;
+        for (int32_t k = 1; k <= 6; ++k) EXPECT_TRUE(std::isfinite(d(k))) << c << " " << k;
+    }
+    // Criterion 38 with C = 0 (no shift) and A = I: St = SIG, Sl = 0.
+    Block crt(38, {0.5, 0.0, 30}), pot(39, {10, 0.5, 0.0, 30}), ecr(3, {2.0, 0.0, 0.0});
+    Words v({1, 1, 1, 0, 0, 0, 0}), d;
+    double h = 7;
+    h000(e, iso, crt.view(), pot.view(), ecr.view(), v.view(), h, df, dg, d.view(), 0, 0, 0, 4);
+    EXPECT_EQ(h, 0.0);
+    for (int32_t k = 1; k <= 7; ++k) EXPECT_TRUE(std::isfinite(d(k))) << k;
+}
+
 class HardeningStops : public testing::ModelSandbox {};
 
 TEST_F(HardeningStops, PairsACriterionDoesNotTake) {

@@ -222,7 +222,9 @@ TEST_F(HardeningState, RulesOfTheOtherCriteria) {
         {"2:3", "CRT 2 20.\nECR 3 60. 0.4\n", base, {}, {{1, 20}}},
         // 8:1 and 9:0, which the reader refuses (no return integrates 8
         // alone, and 9 is no criterion): their codes are set in the layout.
-        {"8:1", "CRT 2 20.\nECR 1 3000.\n", base, {{1, -1}, {2, -2}}, {{1, 0}, {2, 0}}, {8, 1}},
+        // 8:1 keeps one word (the plastic volumetric strain): S(2) is not
+        // the mechanism's and stays as it was.
+        {"8:1", "CRT 2 20.\nECR 1 3000.\n", base, {{1, -1}, {2, -2}}, {{1, 0}, {2, -2}}, {8, 1}},
         {"8:1 kept", "CRT 2 20.\nECR 1 3000.\n", base, {{1, 0.3}, {2, 0.2}}, {{1, 0.3}, {2, 0.2}}, {8, 1}},
         {"9:0", "CRT 2 20.\nECR 1 3000.\n", base, {{1, -1}, {2, -2}}, {{1, 0}, {2, -2}}, {9, 0}},
         // 24: the smaller of CRT(6) and the alpha of the surface through the
@@ -288,6 +290,16 @@ TEST_F(HardeningState, RulesOfTheOtherCriteria) {
         inp000(t.sig, e, vprop.view(), kprop.view(), 0, 0, 0, FView<double>(s.data(), 99), 2, 1, 4);
         EXPECT_EQ(s, first) << t.name;
     }
+    // The start of 8:1 writes only the one word its group reserves (a view
+    // of that word alone; an index past it aborts in this bounds-checked
+    // build).
+    read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 2 20.\nECR 1 3000.\nNEXT\n");
+    kprop(4) = 8;
+    kprop(6) = 1;
+    ASSERT_EQ(tb_hardening_variables(8, 1), 1);
+    std::array<double, 1> one{-1.0};
+    inp000(base, e, vprop.view(), kprop.view(), 0, 0, 0, FView<double>(one.data(), 1), 2, 1, 4);
+    EXPECT_EQ(one[0], 0.0);
 }
 
 TEST_F(HardeningState, Stops) {

@@ -24,10 +24,10 @@ using testing::exit_status_of;
 // A plane-strain group with every keyword a group can hold together (two
 // mechanisms, no third one, and ENDO 0: the damage route takes no
 // mechanism); the value of every VPROP word is its own number (the two RENF
-// indicator words excepted).
+// indicator words and Poisson's ratio, 0.3 in word 3, excepted).
 const char *const kEveryKeyword = "10000 1\n"
                                   "RHO 1.\n"
-                                  "ELAS 0 2. 3.\n"
+                                  "ELAS 0 2. 0.3\n"
                                   "CRT 6 4. 5.\n"
                                   "POT 6 6. 7.\n"
                                   "ECR 2 8. 9. 10. 11.\n"
@@ -115,7 +115,9 @@ TEST_F(ToolboxReader, EveryKeywordInPlaneStrain) {
     const int32_t codes[] = {0, 6, 6, 2, 5, 5, 3, 0, 0, 0, 2, 1, 0, 36, 1, 11, 21};
     for (int32_t k = 3; k <= 19; ++k) EXPECT_EQ(kprop(k), codes[k - 3]) << "KPROP " << k;
     for (int32_t w = 1; w <= 47; ++w) {
-        const double expected = w == 19 ? 1.0 : w == 22 ? 1.0 : w == 25 ? 3.0 : w == 30 ? 2.0 : double(w);
+        // Poisson's ratio 0.3 in word 3.
+        const double expected =
+            w == 3 ? 0.3 : w == 19 ? 1.0 : w == 22 ? 1.0 : w == 25 ? 3.0 : w == 30 ? 2.0 : double(w);
         EXPECT_EQ(vprop(w), expected) << "VPROP " << w;
     }
     EXPECT_EQ(vprop(48), 0.0);
@@ -156,7 +158,7 @@ TEST_F(ToolboxReader, BlocksOfEveryKeywordThroughPar000) {
             EXPECT_EQ((*e.out)(int64_t(e.words.size()) + 1), e.next) << "isel " << isel << " ib " << ib;
         }
     };
-    check(1, 0, {{&a, {2, 3}, -7}});
+    check(1, 0, {{&a, {2, 0.3}, -7}});
     check(2, 1, {{&a, {6, 4, 5}, 0}, {&b, {6, 6, 7}, 0}, {&c, {2, 8, 9, 10, 11}, 0}});
     check(2, 2, {{&a, {5, 12, 13}, 0}, {&b, {5, 14, 15}, 0}, {&c, {3, 16, 17, 18}, 0}});
     check(2, 3, {{&a, {0}, 0}, {&b, {0}, 0}, {&c, {0}, 0}});
@@ -183,20 +185,20 @@ TEST_F(ToolboxReader, Par000EdgeCases) {
     };
     const Case cases[] = {
         // A mechanism without CRT: all zero whatever POT and ECR hold.
-        {"NoCriterion", "ELAS 0 1. 2.\nPOT 6 1. 2.\nECR 1\n", 2, 1, {0}, {0}, {0}},
+        {"NoCriterion", "ELAS 0 1. 0.2\nPOT 6 1. 2.\nECR 1\n", 2, 1, {0}, {0}, {0}},
         // POT 0: the potential all zero, the hardening still filled.
-        {"Potential0", "ELAS 0 1. 2.\nCRT 2 3.\nPOT 0\nECR 2 4. 5.\n", 2, 1, {2, 3}, {0}, {2, 4, 5}},
+        {"Potential0", "ELAS 0 1. 0.2\nCRT 2 3.\nPOT 0\nECR 2 4. 5.\n", 2, 1, {2, 3}, {0}, {2, 4, 5}},
         // Mechanism 2's blocks, its hardening last.
-        {"Mechanism2", "ELAS 0 1. 2.\nCRT 5 1. 2.\nCRT2 6 3. 4.\nECR2 1 5. 6. 7.\n", 2, 2, {6, 3, 4}, {0}, {1, 5, 6, 7}},
+        {"Mechanism2", "ELAS 0 1. 0.2\nCRT 5 1. 2.\nCRT2 6 3. 4.\nECR2 1 5. 6. 7.\n", 2, 2, {6, 3, 4}, {0}, {1, 5, 6, 7}},
         // No RENF: the three arrays cleared.
-        {"NoRenf", "ELAS 0 1. 2.\n", 3, 1, {0}, {0}, {0}},
+        {"NoRenf", "ELAS 0 1. 0.2\n", 3, 1, {0}, {0}, {0}},
         // Damage of 5 values, then zeros; no damage: all zero.
-        {"Damage5", "ELAS 0 1. 2.\nENDO 6 3. 4. 5. 6. 7.\n", 6, 0, {6, 3, 4, 5, 6, 7}, {}, {}},
-        {"NoDamage", "ELAS 0 1. 2.\n", 6, 0, {0}, {}, {}},
+        {"Damage5", "ELAS 0 1. 0.2\nENDO 6 3. 4. 5. 6. 7.\n", 6, 0, {6, 3, 4, 5, 6, 7}, {}, {}},
+        {"NoDamage", "ELAS 0 1. 0.2\n", 6, 0, {0}, {}, {}},
         // HYDR before ENDO and GONF: their own values.
-        {"HydrThenEndo", "ELAS 0 1. 2.\nHYDR 1 3. 4. 5. 6. 7. 8.\nENDO 2 9. 10. 11.\n", 6, 0, {2, 9, 10, 11}, {}, {}},
-        {"HydrThenGonf", "ELAS 0 1. 2.\nHYDR 1 3. 4. 5. 6. 7. 8.\nGONF 2 9. 10. 11. 12.\n", 8, 0, {9, 10, 11, 12}, {}, {}},
-        {"HydrThenDefi", "ELAS 0 1. 2.\nNDR\n3. 4.\nHYDR 1 5. 6. 7. 8. 9. 10.\nDEFI 21 11. 12.\n", 9, 0, {11, 12},
+        {"HydrThenEndo", "ELAS 0 1. 0.2\nHYDR 1 3. 4. 5. 6. 7. 8.\nENDO 2 9. 10. 11.\n", 6, 0, {2, 9, 10, 11}, {}, {}},
+        {"HydrThenGonf", "ELAS 0 1. 0.2\nHYDR 1 3. 4. 5. 6. 7. 8.\nGONF 2 9. 10. 11. 12.\n", 8, 0, {9, 10, 11, 12}, {}, {}},
+        {"HydrThenDefi", "ELAS 0 1. 0.2\nNDR\n3. 4.\nHYDR 1 5. 6. 7. 8. 9. 10.\nDEFI 21 11. 12.\n", 9, 0, {11, 12},
          {}, {}},
     };
     for (const Case &t : cases) {
@@ -309,28 +311,28 @@ TEST_F(ToolboxReader, GroupsOfTheOtherKindsAndFamilies) {
     };
     const Case cases[] = {
         // Axisymmetry: RENF geometry of the axisymmetric table.
-        {"Axisymmetric", 1, "MBQ4    ", "10000 2\nELAS 0 1. 2.\nRENF\n2 3. 4. 5. 6.\n3 7. 8.\nNEXT\n",
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 2, 3, 4, 5, 6, 3, 7, 8}, 11, 3, 0},
+        {"Axisymmetric", 1, "MBQ4    ", "10000 2\nELAS 0 1. 0.2\nRENF\n2 3. 4. 5. 6.\n3 7. 8.\nNEXT\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, {0, 1, 0.2, 2, 3, 4, 5, 6, 3, 7, 8}, 11, 3, 0},
         // Plane stress: the thickness after NCM, a tab in a keyword line.
-        {"PlaneStress", 1, "MBQ4    ", "10000 3 0.5\n\tRHO 2.\nELAS 0 1. 2.\nCRT\t2 3.\nNEXT\n",
-         {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 2, 3}, 4, 1, 0},
+        {"PlaneStress", 1, "MBQ4    ", "10000 3 0.5\n\tRHO 2.\nELAS 0 1. 0.2\nCRT\t2 3.\nNEXT\n",
+         {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0.2, 3}, 4, 1, 0},
         // Family 2: ELAS 2 of 7 values in 3D, over two lines; criteria 19
         // and 5 read their 3D counts.
-        {"Space", 2, "MTH8    ", "10000\nELAS 2 1. 2. 3. 4.\n 5. 6. 7.\n"
+        {"Space", 2, "MTH8    ", "10000\nELAS 2 1. 2. 0.3 0.4\n 5. 6. 7.\n"
          "CRT 19 8. 9. 10. 11.\nCRT2 5 12. 13.\nNEXT\n",
-         {2, 19, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 14, 2,
+         {2, 19, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 0.3, 0.4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 14, 2,
          0}, // pc of criterion 19 without hardening is kept in the state
         // Family 41 with HYDR and ENDO: cock from the HYDR values only.
-        {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\n"
+        {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 0.2\n"
          "HYDR 1 3. 4. 5. 6. 7. 8.\nENDO 2 9. 10. 11.\nNEXT\n",
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 4, 1, 0, 0}, {0, 100, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 5, 7},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 4, 1, 0, 0}, {0, 100, 0.2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 5, 7},
         // Family 41 without HYDR: cock untouched (the values after the
         // hydraulic slot 0 are those of the criterion).
-        {"Consolidation2dNoHydr", 41, "CBQ8    ", "10000 1\nELAS 0 100. 2.\nCRT 5 30. 40.\nNEXT\n",
-         {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 100, 2, 30, 40}, 5, 1, 0},
+        {"Consolidation2dNoHydr", 41, "CBQ8    ", "10000 1\nELAS 0 100. 0.2\nCRT 5 30. 40.\nNEXT\n",
+         {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 100, 0.2, 30, 40}, 5, 1, 0},
         // Family 42, HYDR of 9 values.
-        {"Consolidation3d", 42, "CTH8    ", "10000\nELAS 0 100. 2.\nHYDR 1 3. 4. 5. 6. 7. 8. 9. 10. 11.\nNEXT\n",
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 0, 0}, {0, 100, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 1, 7},
+        {"Consolidation3d", 42, "CTH8    ", "10000\nELAS 0 100. 0.2\nHYDR 1 3. 4. 5. 6. 7. 8. 9. 10. 11.\nNEXT\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 0, 0}, {0, 100, 0.2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 1, 7},
     };
     for (const Case &t : cases) {
         tvplas = Tvplas{};
@@ -357,13 +359,13 @@ TEST_F(ToolboxReader, TheRecordsAfterTheBlockBelongToTheGroupReader) {
     };
     const Case cases[] = {
         // A RHO line after ELAS ends the block.
-        {"RhoAfterElas", "10000 1\nELAS 0 1. 2.\nRHO 3.\nNEXT\n", 3},
+        {"RhoAfterElas", "10000 1\nELAS 0 1. 0.2\nRHO 3.\nNEXT\n", 3},
         // POT after ECR of the same mechanism ends the block.
-        {"PotAfterEcr", "10000 1\nELAS 0 1. 2.\nCRT 2 3.\nECR 1 4.\nPOT 2 5.\nNEXT\n", 5},
+        {"PotAfterEcr", "10000 1\nELAS 0 1. 0.2\nCRT 2 3.\nECR 1 4.\nPOT 2 5.\nNEXT\n", 5},
         // ECR without CRT: the code alone.
-        {"EcrWithoutCrt", "10000 1\nELAS 0 1. 2.\nECR 3\nNEXT\n", 3},
+        {"EcrWithoutCrt", "10000 1\nELAS 0 1. 0.2\nECR 3\nNEXT\n", 3},
         // DEFI ends the block even if keyword lines follow.
-        {"DefiEnds", "10000 1\nELAS 0 1. 2.\nDEFI 21 3. 4.\nGONF 21 5. 6.\nNEXT\n", 5},
+        {"DefiEnds", "10000 1\nELAS 0 1. 0.2\nDEFI 21 3. 4.\nGONF 21 5. 6.\nNEXT\n", 5},
     };
     for (const Case &t : cases) {
         read(1, "MBQ4    ", t.text);
@@ -383,7 +385,7 @@ TEST_F(ToolboxReader, TheRecordsAfterTheBlockBelongToTheGroupReader) {
         }
     }
     // The next group, a classical one, is read where the block ended.
-    read(1, "MBQ4    ", "10000 1\nELAS 0 1. 2.\nCRT 2 3.\n1 1 2.5 30000. 0.2\nNEXT\n");
+    read(1, "MBQ4    ", "10000 1\nELAS 0 1. 0.2\nCRT 2 3.\n1 1 2.5 30000. 0.2\nNEXT\n");
     kprop.fill(0);
     kprop(elem.ncg - 1) = 1;
     GroupReaderCall c = reader_call(1);
@@ -409,52 +411,52 @@ TEST_F(ToolboxReader, RefusalsStopWithTheirTextAndStatus) {
     for (int i = 0; i < 12; ++i) big += renf11; // NCT 147
     const std::string nct151 = big + "NDR\n1. 2.\nGONF 21 1. 2.\n";
     const std::string renf_block = "RENF\n1 1. 2.\n1 1. 2.\n";
-    std::string three_renf = "10000 1\nELAS 0 1. 2.\n";
+    std::string three_renf = "10000 1\nELAS 0 1. 0.2\n";
     for (int i = 0; i < 4; ++i) three_renf += renf_block;
     const Case cases[] = {
-        {"RenfPlaneStress", 1, "10000 3 0.5\nELAS 0 1. 2.\nRENF\n1 1. 2.\n1 1. 2.\n", 200, 50, " 9999",
+        {"RenfPlaneStress", 1, "10000 3 0.5\nELAS 0 1. 0.2\nRENF\n1 1. 2.\n1 1. 2.\n", 200, 50, " 9999",
          "DONNEES INCOMPATIBLES : RENF+INAT=3"},
-        {"GonfAxisymmetric", 1, "10000 2\nELAS 0 1. 2.\nGONF 1\n", 200, 50, " 9999",
+        {"GonfAxisymmetric", 1, "10000 2\nELAS 0 1. 0.2\nGONF 1\n", 200, 50, " 9999",
          "DONNEES INCOMPATIBLES : GONF+INAT=2"},
-        {"DefiPlaneStress", 1, "10000 3 0.5\nELAS 0 1. 2.\nDEFI 2\n", 200, 50, " 9999",
+        {"DefiPlaneStress", 1, "10000 3 0.5\nELAS 0 1. 0.2\nDEFI 2\n", 200, 50, " 9999",
          "DONNEES INCOMPATIBLES : DEFI+INAT=3"},
-        {"DefiAxisymmetric41", 41, "10000 2\nELAS 0 1. 2.\nDEFI 31\n", 200, 50, " 9999",
+        {"DefiAxisymmetric41", 41, "10000 2\nELAS 0 1. 0.2\nDEFI 31\n", 200, 50, " 9999",
          "DONNEES INCOMPATIBLES : DEFI+INAT=2"},
-        {"HydrPlaneStress", 41, "10000 3\nELAS 0 1. 2.\nHYDR 1 1. 2. 3. 4. 5. 6.\n", 200, 50, " 9999",
+        {"HydrPlaneStress", 41, "10000 3\nELAS 0 1. 0.2\nHYDR 1 1. 2. 3. 4. 5. 6.\n", 200, 50, " 9999",
          "DONNEES INCOMPATIBLES : HYDR+INAT=3"},
-        {"Endo8", 1, "10000 1\nELAS 0 1. 2.\nENDO 8\n", 200, 50, " 9999",
+        {"Endo8", 1, "10000 1\nELAS 0 1. 0.2\nENDO 8\n", 200, 50, " 9999",
          "    la valeur lue ( 8) est incorrecte pour le mot cle ENDO"},
-        {"Endo15", 2, "10000\nELAS 0 1. 2.\nENDO 15\n", 200, 50, " 9999", "SUBROUTINE LEC000"},
-        {"Endo27", 1, "10000 1\nELAS 0 1. 2.\nENDO 27\n", 200, 50, " 9999", "SUBROUTINE LEC000"},
-        {"Endo23", 1, "10000 1\nELAS 0 1. 2.\nENDO 23 1. 2. 3. 4. 5.\n", 200, 50, " 9999", "IENDO 23 : A COMPLETER"},
+        {"Endo15", 2, "10000\nELAS 0 1. 0.2\nENDO 15\n", 200, 50, " 9999", "SUBROUTINE LEC000"},
+        {"Endo27", 1, "10000 1\nELAS 0 1. 0.2\nENDO 27\n", 200, 50, " 9999", "SUBROUTINE LEC000"},
+        {"Endo23", 1, "10000 1\nELAS 0 1. 0.2\nENDO 23 1. 2. 3. 4. 5.\n", 200, 50, " 9999", "IENDO 23 : A COMPLETER"},
         // "CRT2" needs no blank, "CRT" one: "CRT2" alone is mechanism 2
         // without a mechanism 1, which no return integrates.
-        {"Crt2Alone", 1, "10000 1\nELAS 0 1. 2.\nCRT2 2 3.\nNEXT\n", 200, 50, " 9999",
+        {"Crt2Alone", 1, "10000 1\nELAS 0 1. 0.2\nCRT2 2 3.\nNEXT\n", 200, 50, " 9999",
          "    la valeur lue ( 2) est incorrecte pour le mot cle CRT2"},
-        {"Criterion60", 1, "10000 1\nELAS 0 1. 2.\nCRT 60\n", 200, 50, " 9999",
+        {"Criterion60", 1, "10000 1\nELAS 0 1. 0.2\nCRT 60\n", 200, 50, " 9999",
          "    la valeur lue (60) est incorrecte pour le mot cle CRT "},
-        {"RenfIndicator", 1, "10000 1\nELAS 0 1. 2.\nRENF\n12 1.\n", 200, 50, " 9999", "mot-cle : RENF"},
+        {"RenfIndicator", 1, "10000 1\nELAS 0 1. 0.2\nRENF\n12 1.\n", 200, 50, " 9999", "mot-cle : RENF"},
         // Codes the group print has no layout for, refused whatever the
         // listing level with the print's lines.
         {"Elas9PlaneStrain", 1, "10000 1\nELAS 9 1. 2. 3. 4. 5. 6.\n", 200, 50, " 9999", "STOP ROUTINE IMP000"},
         {"Elas10PlaneStress41", 41, "10000 3\nELAS 10 1. 2. 3. 4. 5. 6.\n", 200, 50, " 9999", "STOP ROUTINE IMP000"},
-        {"RenfBehaviour5", 1, "10000 1\nELAS 0 1. 2.\nRENF\n5 1.\n", 200, 50, " 9999",
+        {"RenfBehaviour5", 1, "10000 1\nELAS 0 1. 0.2\nRENF\n5 1.\n", 200, 50, " 9999",
          " arret impression de donnees dans IMP000 / TIBREX\n type de comportement renforcement inconnu ICOMP=           5"},
-        {"RenfDivergentPlane", 1, "10000 1\nELAS 0 1. 2.\nRENF\n1 1. 2.\n3\n", 200, 50, " 9999",
+        {"RenfDivergentPlane", 1, "10000 1\nELAS 0 1. 0.2\nRENF\n1 1. 2.\n3\n", 200, 50, " 9999",
          " donnees incorrectes:renforcement divergent + def plane"},
-        {"RenfGeometry5Axi", 1, "10000 2\nELAS 0 1. 2.\nRENF\n1 1. 2.\n5\n", 200, 50, " 9999",
+        {"RenfGeometry5Axi", 1, "10000 2\nELAS 0 1. 0.2\nRENF\n1 1. 2.\n5\n", 200, 50, " 9999",
          " arret impression de donnees dans IMP000 / TIBREX\n type de geometrie renforcement inconnu"},
-        {"Gonf21", 1, "10000 1\nELAS 0 1. 2.\nGONF 21 1. 2.\n", 200, 50, " 9999",
+        {"Gonf21", 1, "10000 1\nELAS 0 1. 0.2\nGONF 21 1. 2.\n", 200, 50, " 9999",
          " MODELE DE GONFLEMENT NON PREVU IGONF=          21"},
-        {"Defi2", 2, "10000\nELAS 0 1. 2.\nDEFI 2 1. 2. 3. 4.\n", 200, 50, " 9999",
+        {"Defi2", 2, "10000\nELAS 0 1. 0.2\nDEFI 2 1. 2. 3. 4.\n", 200, 50, " 9999",
          " IMP000 : MODELE DE DEFORMATION INTERNE NON PREVU IDEFI=           2"},
         {"NoElas", 1, "10000 1\nCRT 2 1.\n", 200, 50, " 1106", "keyword ELAS was not found - group # 1 ****"},
         {"Nct151", 1, nct151.c_str(), 200, 50, " 1105", "Characteristics - group # 1 ****"},
         {"NcmSmall", 1,
-         "10000 1\nELAS 0 1. 2.\nCRT 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\n"
+         "10000 1\nELAS 0 1. 0.2\nCRT 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\n"
          "POT 51 1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11.\n",
          20, 50, " 1105", "NCT is too large"},
-        {"NcgSmall", 1, "10000 1\nELAS 0 1. 2.\n", 200, 21, "  308", "308"},
+        {"NcgSmall", 1, "10000 1\nELAS 0 1. 0.2\n", 200, 21, "  308", "308"},
         {"TooManyRenf", 1, three_renf.c_str(), 200, 22, "  308", "308"},
     };
     const int32_t ncm0 = elem.ncm, ncg0 = elem.ncg;

@@ -198,7 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"QabFitWithoutConvergence", false, "2 0. 20. 20. 10. 40. 20.\n0. 0. 1. 1. 1.E6\n", "127",
                  "FQEXO not converged in 100 passes"},
         StopCase{"QabMissingParameters", false, "2 0. 20. 20. 10. 40. 20.\n", "1000", ""},
-        StopCase{"IsoUnreadablePoint", true, "2\n0. 0.\n1. x\n20. 1. 0.\n", "1000", ""}),
+        StopCase{"IsoUnreadablePoint", true, "2\n0. 0.\n1. x\n20. 1. 0.\n", "1000", ""},
+        // The heat capacities divide the heat balance.
+        StopCase{"IsoZeroCapacity", true, "2\n0. 0.\n1. 10.\n20. 0. 0.\n", "1001", "CM = 0.00000E+00"},
+        StopCase{"QabZeroCapacity", false, "2 0. 20. 20. 10. 40. 20.\n0. 0. 1. 0. 0.\n", "1001",
+                 "CM = 0.00000E+00"},
+        StopCase{"QabZeroSetUpCapacity", false, "2 0. 20. 20. 10. 40. 20.\n0. 0. 0. 1. 0.\n", "1001",
+                 "CCAL = 0.00000E+00"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -196,6 +196,10 @@ TEST_F(RodoOptionLines, RefusalsWhenRead) {
         {"MassNegative", "SRT\n3\n0.1 -2 0 0 1.1 0 0 -1 0\n", " 1001\n", "ASPHER(2) = -2.00000E+00"},
         {"NodeAboveNnt", "VVV\n2\n1 9\n", " 1001\n", "NOEU = 9"},
         {"NodeZero", "VVV\n1\n0\n", " 1001\n", "NOEU = 0"},
+        // The regularisation GF/(RTD CL) of HIL.
+        {"HilLengthZero", "HIL\n0. 100 3e6\n", " 1001\n", "CL = 0.00000E+00"},
+        {"HilStrengthZero", "HIL\n0.1 100 0.\n", " 1001\n", "RTD = 0.00000E+00"},
+        {"HilEnergyZero", "HIL\n0.1 0. 3e6\n", " 1001\n", "GF = 0.00000E+00"},
         {"HistoryOverTheDataFile", "VVV\n0\nstudy.data\n", " 1001\n", "study.data"},
         {"UnreadableRecord", "LIM\nx\n", " 1000\n", "ITOT"},
     };

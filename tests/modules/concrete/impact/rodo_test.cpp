@@ -47,6 +47,9 @@ TEST_F(Convex, RatiosAndTheTolerance) {
         {"LaterIterationFailsOnTheDisplacement", {0.1, 0}, {3, 4}, {0.01, 0}, {1, 2}, 0.01, 2, 0,
          0.01 / std::sqrt(5.0), 0.02, 0.001 / 11},
         {"NoIncrementGivesOne", {0.1, 0}, {0, 0}, {0, 0}, {1, 0}, 0.5, 3, 0, 0, 1, 1},
+        // UI.F = 0: a zero reference work gives RE = 1 (0 when DU.R is 0).
+        {"ZeroReferenceWorkGivesOne", {0.1, 0}, {0, 1}, {0.01, 0}, {1, 0}, 0.5, 2, 0, 0.01, 0.1, 1},
+        {"ZeroWorksGiveZero", {0, 0.1}, {0, 1}, {0.01, 0}, {1, 0}, 0.5, 2, 1, 0.01, 0.1, 0},
     };
     for (const Case &c : cases) {
         FArray<double> du(2), ui(2), r(2), f(2);
