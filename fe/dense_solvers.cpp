@@ -4,6 +4,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -258,20 +259,46 @@ void resol(int32_t n, FView<double> a, FView<double> x, int32_t &ierr) {
     ierr = 0;
     if (n < 1) return;
     auto A = [&](int32_t i, int32_t j) -> double & { return a(i, j, n); };
-    double amax = 0.0;
-    for (int32_t j = 1; j <= n; ++j)
-        for (int32_t i = 1; i <= n; ++i) amax = std::max(amax, std::fabs(A(i, j)));
-    const double threshold = 1e-12 * amax;
-    for (int32_t l = 1; l <= n; ++l) {
-        int32_t p = l;
-        for (int32_t i = l + 1; i <= n; ++i)
-            if (std::fabs(A(i, l)) > std::fabs(A(p, l))) p = i;
-        if (std::fabs(A(p, l)) < threshold) {
+    // The pivot test works on the matrix scaled to unit rows and columns
+    // (row i by 1/r(i), column j by 1/c(j)), so that equations and unknowns
+    // in units of very different sizes (stresses and a multiplier, a modulus
+    // of 1e12 beside strains) do not make a sound system look singular.
+    // Elimination commutes with that scaling: the reduced entry A(i, l)
+    // stands for A(i, l) / (r(i) c(l)) of the scaled system.  A zero row or
+    // column (an all-zero matrix among them) is singular.
+    std::vector<double> r(static_cast<std::size_t>(n) + 1, 0.0), c(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int32_t i = 1; i <= n; ++i) {
+        for (int32_t j = 1; j <= n; ++j) r[size_t(i)] = std::max(r[size_t(i)], std::fabs(A(i, j)));
+        if (!(r[size_t(i)] > 0.0)) {
             ierr = 1;
             return;
         }
-        if (p != l)
+    }
+    for (int32_t j = 1; j <= n; ++j) {
+        for (int32_t i = 1; i <= n; ++i) c[size_t(j)] = std::max(c[size_t(j)], std::fabs(A(i, j)) / r[size_t(i)]);
+        if (!(c[size_t(j)] > 0.0)) {
+            ierr = 1;
+            return;
+        }
+    }
+    constexpr double threshold = 1e-12;
+    for (int32_t l = 1; l <= n; ++l) {
+        int32_t p = l;
+        double scaled = 0.0;
+        for (int32_t i = l; i <= n; ++i) {
+            if (i > l && std::fabs(A(i, l)) > std::fabs(A(p, l))) p = i;
+            scaled = std::max(scaled, std::fabs(A(i, l)) / (r[size_t(i)] * c[size_t(l)]));
+        }
+        // No candidate stands out of rounding in the scaled system (a value
+        // that is not a number counts as singular too).
+        if (!(scaled >= threshold)) {
+            ierr = 1;
+            return;
+        }
+        if (p != l) {
             for (int32_t j = l; j <= n + 1; ++j) std::swap(A(l, j), A(p, j));
+            std::swap(r[size_t(l)], r[size_t(p)]);
+        }
         if (l < n) {
             for (int32_t i = l + 1; i <= n; ++i) {
                 const double m = (1.0 / A(l, l)) * A(i, l);

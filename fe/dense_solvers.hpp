@@ -59,8 +59,10 @@ void matprod_dg(FView<double> c, FView<double> a, FView<double> b, int32_t n);
 void mat2vec(FView<double> t, FView<double> v, int32_t idir);
 
 // Gauss elimination with partial pivoting of a (n x n+1, the right-hand side
-// in column n + 1; destroyed); ierr 1 when a pivot is below 1e-12 times the
-// largest entry (x then not set).
+// in column n + 1; destroyed); ierr 1 (x then not set) when the matrix has a
+// zero row or column or, scaled to unit rows and columns, no candidate pivot
+// of a column reaches 1e-12: a test that the units of the equations and of
+// the unknowns do not change.
 void resol(int32_t n, FView<double> a, FView<double> x, int32_t &ierr);
 // Symmetric tridiagonal system, diagonal d, off-diagonal e (both destroyed);
 // b is the right-hand side in and the solution out.

@@ -33,6 +33,20 @@ FView<int32_t> table(const int32_t *t, int32_t n) { return FView<int32_t>(const_
 
 bool has_second_set(int32_t imod) { return (imod >= 10 && imod <= 100) || imod == 106 || imod == 10000; }
 
+// The second set of point values, words cont(1) + 1 to cont(1) + n of the
+// state passed, read only when the model keeps one and the state holds it:
+// a caller without element states (or a family that keeps its stresses
+// alone) passes a shorter state, which is then taken as holding none.
+bool reads_second_set(int32_t imod, FView<double> vlong, int64_t n) {
+    return has_second_set(imod) && vlong.size() >= int64_t{cont.nsig} + n;
+}
+
+// The nodal indicator goes to words 2 cont(1) + 1 to 2 cont(1) + inel, when
+// the state passed has room for them.
+bool has_room_for_indicator(FView<double> vlong, int32_t inel) {
+    return vlong.size() >= 2 * int64_t{cont.nsig} + inel;
+}
+
 } // namespace
 
 void contn1(FView<int32_t> kn, FView<double> vpts, FView<double> vlong, FView<double> /*unused4*/,
@@ -43,7 +57,7 @@ void contn1(FView<int32_t> kn, FView<double> vpts, FView<double> vlong, FView<do
     if (4 * inel > kLimit) ertblo("CONTN1", "VN", 4 * inel, kLimit);
     const int32_t imod = kprop(1);
     std::array<double, kLimit> second{}, out1{}, out2{};
-    if (has_second_set(imod))
+    if (reads_second_set(imod, vlong, 4 * int64_t{npi}))
         for (int32_t k = 1; k <= 4 * npi; ++k) second[k - 1] = vlong(cont.nsig + k);
     std::array<double, kLimit> first{};
     for (int32_t k = 1; k <= 4 * npi; ++k) first[k - 1] = vpts(k);
@@ -69,7 +83,8 @@ void contn1(FView<int32_t> kn, FView<double> vpts, FView<double> vlong, FView<do
     apply(second, out2);
     for (int32_t k = 1; k <= 4 * inel; ++k) vpts(k) = out1[k - 1];
     for (int32_t k = 4 * inel + 1; k <= 4 * npi; ++k) vpts(k) = 0.0;
-    if (icod == 721 || imod == 81 || imod == 82 || plas.npg < 1 || inel < 1) return;
+    if (icod == 721 || imod == 81 || imod == 82 || plas.npg < 1 || inel < 1 || !has_room_for_indicator(vlong, inel))
+        return;
     for (int32_t k = 1; k <= inel; ++k) {
         const double *s = &out2[(k - 1) * 4];
         double v = s[0] * s[0] + s[1] * s[1] + 2.0 * s[2] * s[2] + s[3] * s[3];
@@ -86,7 +101,7 @@ void contn2(FView<int32_t> kn, FView<double> vpts, FView<double> vlong, FView<do
     if (6 * inel > kLimit) ertblo("CONTN2", "VN", 6 * inel, kLimit);
     const int32_t imod = kprop(1);
     std::array<double, kLimit> first{}, second{}, out1{}, out2{};
-    if (has_second_set(imod))
+    if (reads_second_set(imod, vlong, 6 * int64_t{npi}))
         for (int32_t k = 1; k <= 6 * npi; ++k) second[k - 1] = vlong(cont.nsig + k);
     for (int32_t k = 1; k <= 6 * npi; ++k) first[k - 1] = vpts(k);
     const auto apply = [&](std::array<double, kLimit> &in, std::array<double, kLimit> &out) {
@@ -108,7 +123,7 @@ void contn2(FView<int32_t> kn, FView<double> vpts, FView<double> vlong, FView<do
     apply(second, out2);
     for (int32_t k = 1; k <= 6 * inel; ++k) vpts(k) = out1[k - 1];
     for (int32_t k = 6 * inel + 1; k <= 6 * npi; ++k) vpts(k) = 0.0;
-    if (rgdt.icod == 721 || imod == 82 || plas.npg < 1 || inel < 1) return;
+    if (rgdt.icod == 721 || imod == 82 || plas.npg < 1 || inel < 1 || !has_room_for_indicator(vlong, inel)) return;
     for (int32_t k = 1; k <= inel; ++k) {
         const double *s = &out2[(k - 1) * 6];
         double v = s[0] * s[0] + s[1] * s[1] + s[2] * s[2] + 2.0 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5]);

@@ -38,6 +38,10 @@ void cont2(FView<int32_t> kn, FView<double> vcore, FView<double> sig, FView<int3
            FView<double> vn, FView<double> vdn, FView<double> d, int32_t stride, int32_t inel, std::string_view type);
 
 // ---- Nodal extrapolation, in place on the point values. ----
+// vlong is the element's state as the caller keeps it: the second set of
+// point values (models 10 to 100, 106, 10000) is read from word cont(1) + 1
+// when the state holds it, the nodal indicator written from word
+// 2 cont(1) + 1 when it has room for it; a shorter state holds neither.
 void contn1(FView<int32_t> kn, FView<double> vpts, FView<double> vlong, FView<double> unused4, FView<int32_t> kprop,
             FView<double> unused6, FView<double> unused7, FView<double> vcore, int32_t inel, int32_t npi,
             std::string_view type, int32_t icod);

@@ -101,4 +101,15 @@ void blppor();
 void bllico();
 void blcsns();
 
+// What modules keep from one module to the next in a run (the place where
+// the next MECR's data scan starts, the crack state, the units an analysis
+// module left open for the next to close, the module whose header the
+// results file holds, GDEF's curve file), back at its start values: the
+// start of a run calls them with the fresh shared records.  Each owner
+// folder defines its own.
+void fresh_fracture_records();
+void fresh_linear_records();
+void fresh_results_file_records();
+void fresh_large_strain_records();
+
 } // namespace voran

@@ -12,4 +12,9 @@ void iosvor();
 // the solvers and the modules.
 void bdatac();
 
+// Every shared record back to its start value, the model's tables given
+// back: the first step of a run, so that a run in a process where another
+// ran before starts as the first one did (the unit layer's records aside).
+void fresh_shared_records();
+
 } // namespace voran

@@ -33,6 +33,8 @@ template <class Visit> void scan_keywords(int32_t unit, Visit visit) {
     while (fread(unit, "(A4)", word) == IO_OK) visit(word);
 }
 
+} // namespace
+
 // The words that a module sets for its own time and that no later module
 // may inherit: the phased activation of the groups (option ACT), the
 // matrix symmetry flag and the solver.  Every module starts from them;
@@ -43,8 +45,6 @@ void clean_module_start() {
     asse.nsym = 0;
     types::isolv = 0;
 }
-
-} // namespace
 
 void rpvora() {
     tcdtnl.value = 0;

@@ -41,6 +41,7 @@ std::string first_vocabulary_line(std::string_view key) {
 
 // Steps shared by both entries: version, configuration, records, language.
 void start_records(std::string_view version) {
+    fresh_shared_records();
     vrsvor(1, fixed(version, 32), kVersionType);
     bdconf();
     litmat();

@@ -104,12 +104,23 @@ void prexpp(int32_t ifam, int32_t dof_per_node, DatasetPlan &plan, int32_t resul
         else if (any_of(imod, {2, 4, 5, 9, 10, 40, 43, 44})) title = "Hydraulic Head";
         else if (any_of(imod, {3, -3, -4})) title = "Potential";
         else if (imod == 6) title = "Concentration";
+        // DTTH's nodal unknown: the water content of the moisture law (model
+        // 88), the temperature of its conduction models (1 and 3).
+        if (key == "DTTH") title = imod == 88 ? "Water content" : "Temperature";
     }
     // 5. Real and imaginary parts.
     if ((key == "EQUA" || key == "LINC") && (part == 1 || part == 2)) {
         title = std::string(d3 ? "3D " : "2D ") + (part == 1 ? "Real" : "Imaginary") + " part of displacements";
     }
     if (key == "EQUA" && d3) last = std::min(3, dof_per_node);
+    // One unknown a node in the frequency sweep of the integral equations
+    // (the boundary nodes and the interior points): the acoustic pressure,
+    // as the part asked for (modulus, real or imaginary part, level).
+    if ((key == "DYNF" || key == "EQUA") && dof_per_node == 1) {
+        static constexpr std::string_view kPressure[4] = {"Pressure", "Real part of pressure",
+                                                          "Imaginary part of pressure", "Sound pressure level"};
+        title = kPressure[part >= 1 && part <= 3 ? part : 0];
+    }
     set(plan, 1, 1, last, title);
     // 6. Reinforced soil.
     if (ifam == 431 || ifam == 433) {

@@ -2,6 +2,7 @@
 // file header with the two property records, and the result-set headers.
 #include "output/results_file.hpp"
 
+#include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
@@ -194,6 +195,8 @@ std::string heading_module;
 } // namespace
 
 const std::string &results_file_module() { return heading_module; }
+
+void fresh_results_file_records() { heading_module.clear(); }
 
 void headfi(int32_t identifier, std::string_view keyword, FView<int32_t> kprop, FView<double> vprop,
             FView<float> work, int32_t steady) {

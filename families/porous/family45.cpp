@@ -246,10 +246,15 @@ struct Elem45 {
         const FView<double> wv(work.data(), static_cast<int64_t>(work.size()));
         // The points of the element's own rule (the reduced one by default in MPNL).
         const int32_t np = npi;
+        // State block 2 where the module keeps one for the element; a state
+        // of the results alone leaves the second set at zero.
+        const bool second = c.vlong.size() >= int64_t{cont.nsig} + int64_t{np - 1} * cont.ncomp + 4;
         for (int32_t k = 1; k <= np; ++k)
             for (int32_t j = 1; j <= 4; ++j) {
                 wv(4 * (k - 1) + j) = slot(k)(j);
-                wv(cont.nsig + 4 * (k - 1) + j) = c.vlong(cont.nsig + static_cast<int64_t>(k - 1) * cont.ncomp + j);
+                if (second)
+                    wv(cont.nsig + 4 * (k - 1) + j) =
+                        c.vlong(cont.nsig + static_cast<int64_t>(k - 1) * cont.ncomp + j);
             }
         contn1(c.nodes, wv, wv, FView<double>(), c.kprop, FView<double>(), FView<double>(), c.vcore, nnel, np, c.type,
                icod);

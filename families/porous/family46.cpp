@@ -237,10 +237,15 @@ struct Elem46 {
         const int64_t room = 2 * static_cast<int64_t>(cont.nsig) + 6 * 27;
         std::vector<double> work(static_cast<std::size_t>(std::max<int64_t>(room, 6 * 27)), 0.0);
         const FView<double> wv(work.data(), static_cast<int64_t>(work.size()));
+        // State block 2 where the module keeps one for the element; a state
+        // of the results alone leaves the second set at zero.
+        const bool second = c.vlong.size() >= int64_t{cont.nsig} + int64_t{np - 1} * cont.ncomp + 6;
         for (int32_t k = 1; k <= np; ++k)
             for (int32_t j = 1; j <= 6; ++j) {
                 wv(6 * (k - 1) + j) = slot(k)(j);
-                wv(cont.nsig + 6 * (k - 1) + j) = c.vlong(cont.nsig + static_cast<int64_t>(k - 1) * cont.ncomp + j);
+                if (second)
+                    wv(cont.nsig + 6 * (k - 1) + j) =
+                        c.vlong(cont.nsig + static_cast<int64_t>(k - 1) * cont.ncomp + j);
             }
         std::array<double, 27> wn{};
         std::array<double, 81> wdn{};

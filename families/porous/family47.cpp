@@ -346,10 +346,15 @@ struct Elem47 {
         const int64_t room = 2 * static_cast<int64_t>(cont.nsig) + 36;
         std::vector<double> work(static_cast<std::size_t>(std::max<int64_t>(room, 4 * 25 + 1)), 0.0);
         const FView<double> wv(work.data(), static_cast<int64_t>(work.size()));
+        // State block 2 where the module keeps one for the element; a state
+        // of the results alone leaves the second set at zero.
+        const bool second = c.vlong.size() >= int64_t{cont.nsig} + int64_t{pint.npg_max - 1} * cont.ncomp + 4;
         for (int32_t k = 1; k <= pint.npg_max; ++k)
             for (int32_t j = 1; j <= 4; ++j) {
                 wv(4 * (k - 1) + j) = row(k)(j);
-                wv(cont.nsig + 4 * (k - 1) + j) = c.vlong(cont.nsig + static_cast<int64_t>(k - 1) * cont.ncomp + j);
+                if (second)
+                    wv(cont.nsig + 4 * (k - 1) + j) =
+                        c.vlong(cont.nsig + static_cast<int64_t>(k - 1) * cont.ncomp + j);
             }
         contn1(c.nodes, wv, wv, FView<double>(), c.kprop, FView<double>(), FView<double>(), c.vcore, nnel, npi, c.type,
                icod);

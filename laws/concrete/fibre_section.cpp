@@ -80,8 +80,7 @@ std::array<double, 3> solve_section_increment(std::array<double, 6> k, std::arra
     int32_t ierr = 0;
     resol(3, a.view(), x.view(), ierr);
     // A section with no stiffness for a free parameter (zero area, or all its
-    // points on one line) has no plane-section increment; the solver takes an
-    // all-zero matrix for a solvable one, whose solution is then not a number.
+    // points on one line) has no plane-section increment.
     if (ierr != 0 || !std::isfinite(x(1)) || !std::isfinite(x(2)) || !std::isfinite(x(3)))
         msgerr(routine, 101, 1, 9999);
     sefn.eps0 += x(1);

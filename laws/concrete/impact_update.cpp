@@ -17,6 +17,7 @@
 #include "fe/dense_solvers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 #include "records/modules.hpp"
@@ -254,7 +255,9 @@ void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two
         std::array<double, 7> x{};
         int32_t ierr = 0;
         resol(7, FView<double>(a.data(), 56), FView<double>(x.data(), 7), ierr);
-        if (ierr != 0) break;
+        // A correction without a solution would leave the point at its last
+        // iterate as if converged: the run stops.
+        if (ierr != 0) msgerr("CONVS", 101, 1, 9999);
         Six sn = s;
         bool done = std::fabs(x[6]) <= kTolEv;
         for (int r = 0; r < 6; ++r) {
@@ -383,7 +386,7 @@ void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int3
         std::array<double, 9> x{};
         int32_t ierr = 0;
         resol(s.n, FView<double>(s.a.data(), int64_t{s.n} * (s.n + 1)), FView<double>(x.data(), s.n), ierr);
-        if (ierr != 0) break;
+        if (ierr != 0) msgerr(visc ? "ITVSC" : "ITEND", 101, 1, 9999);
         Six sn = sv;
         converged = true;
         for (int a = 0; a < 6; ++a) {

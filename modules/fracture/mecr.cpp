@@ -288,6 +288,42 @@ void print_step_time(std::string_view label, std::string_view second_label) {
     }
 }
 
+void fresh_fracture_records() {
+    limtab = {};
+    csta = {};
+    activ = {};
+    maxfis = {};
+    cnpf = {};
+    epsi = {};
+    xntfis = {};
+    prog1 = {};
+    prog2 = {};
+    prog6 = {};
+    prog3 = {};
+    prog4 = {};
+    fact = {};
+    parfis = {};
+    donfis = {};
+    trsfis = {};
+    carfis = {};
+    mecr_scan = {};
+    remesh_trial = {};
+    fonfis = {};
+    capf = {};
+    nstat = {};
+    prog7 = {};
+    cntfis = {};
+    borli = {};
+    elems = {};
+    elem0 = {};
+    fact2 = {};
+    fact3 = {};
+    lonfis = {};
+    // The module's arrays too; its scratch files went with the earlier run.
+    mecr_m::files = {};
+    mecr_m::release_all();
+}
+
 void blmecr() {
     const int32_t unit = esexe.data_unit;
     if (io_tell(unit, keyword_end) != IO_OK) gsterr(kDriver, 9999, 1);

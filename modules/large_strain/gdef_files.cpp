@@ -17,6 +17,7 @@
 // Curve file: study_model.gnp, one line "(2E15.8)" per converged increment.
 #include "modules/large_strain/gdef.hpp"
 
+#include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
@@ -108,6 +109,8 @@ void read_gdef_restart(int32_t unit, const std::string &name, double &amdat_rest
     for (int32_t k = 0; k < 4; ++k)
         for (int64_t i = 1; i <= m; ++i) bk2.table(tables[k])(i) = rec[k + 4].values[size_t(i - 1)];
 }
+
+void fresh_large_strain_records() { gdef_m::curve_unit = 0; }
 
 void open_gdef_curve_file() {
     if (gdef_m::curve_unit > 0 && io_is_open(gdef_m::curve_unit)) return;

@@ -727,6 +727,8 @@ void close_units_of_the_previous_module() {
     left_open = ModuleUnits{};
 }
 
+void fresh_linear_records() { left_open = ModuleUnits{}; }
+
 void remember_units_of_this_module() {
     left_open = ModuleUnits{ftrav.unit, frigi.unit2, frigi.unit4, fint.unit, fint.unit2, flim.unit};
 }

@@ -93,9 +93,18 @@ void solin1(FView<double> vsol, FView<double> vcoel, FView<double> vdto, FView<d
 void soline(FView<double> vsol, FView<double> vdimp, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav,
             FView<float> buffer, int32_t icas);
 
+// What the third degree of freedom of plane nodes is: a rotation (its
+// reaction a moment), a field's nodal unknown (head, pressure: a flow), or
+// both kinds among the nodes.
+enum class ThirdDof { Rotation, FieldUnknown, Mixed };
+
+// The kind of the third degree of freedom of the nodes(1..count), from the
+// elements that meet them.
+ThirdDof third_dof_of_nodes(FView<int32_t> nodes, int32_t count);
+
 // Label and component count of the reactions dataset; false for an NDLMX and
 // NDIM the table does not cover.
-bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s);
+bool reaction_label(int32_t ndlmx, int32_t ndim, ThirdDof third, std::string &label, int32_t &s);
 
 // Helpers of the linear modules that solve outside the skyline road (VEVU).
 

@@ -24,6 +24,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
+#include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "output/results_file.hpp"
 #include "records/fe.hpp"
@@ -49,7 +50,7 @@ void complete_nodal_vector(FView<double> vsol, FView<double> vdimp, FView<int32_
     }
 }
 
-bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s) {
+bool reaction_label(int32_t ndlmx, int32_t ndim, ThirdDof third, std::string &label, int32_t &s) {
     std::string_view t;
     if (ndlmx == 1) {
         // One degree of freedom a node (springs of one component): its
@@ -66,11 +67,18 @@ bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s)
         t = "3D Reactions";
         s = 3;
     } else if ((ndlmx == 3 || ndlmx == 4) && ndim == 2) {
-        // Four per node: the plane nodes of the bars and beams with friction
-        // (u, v, rotation, slip), whose first three are kept, as the 3D
-        // nodes of seven keep their first six.
-        t = "2D Reactions with moment";
-        s = 3;
+        // The third degree of freedom of a plane node: the rotation of the
+        // beams (and of the bars and beams with friction: u, v, rotation,
+        // slip), whose reaction is a moment, or the head or pressure of the
+        // coupled families, whose reaction is a flow; nodes of both kinds
+        // keep their two forces alone.
+        if (third == ThirdDof::Mixed) {
+            t = "2D Reactions";
+            s = 2;
+        } else {
+            t = third == ThirdDof::Rotation ? "2D Reactions with moment" : "2D Reactions with flow";
+            s = 3;
+        }
     } else if ((ndlmx == 6 || ndlmx == 7) && ndim == 3) {
         t = "3D Reactions with moments";
         s = 6;
@@ -80,6 +88,30 @@ bool reaction_label(int32_t ndlmx, int32_t ndim, std::string &label, int32_t &s)
     label = std::string(t);
     label.resize(50, ' ');
     return true;
+}
+
+ThirdDof third_dof_of_nodes(FView<int32_t> nodes, int32_t count) {
+    // A node's degrees of freedom beyond the dimension are those of the
+    // elements that carry more than NDIM a node: a field's nodal unknown for
+    // the continua (heads, pressures, temperatures), a rotation otherwise.
+    const int32_t ndim = codl.ndim;
+    std::vector<unsigned char> kind(static_cast<std::size_t>(codl.nnt) + 1, 0); // 1 rotation, 2 field, 3 both
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const std::string &type = model::ktype(e);
+        if (jddl(type) <= ndim) continue;
+        int32_t ifam = 0, ierr = 0, continuum = 0, beam_shell = 0, bar = 0;
+        family(type, ifam, ierr);
+        if (ierr == 0) family_indicators(ifam, continuum, beam_shell, bar);
+        const unsigned char k = continuum == 1 ? 2 : 1;
+        for (int32_t p = model::kpnte(e); p < model::kpnte(e + 1); ++p) {
+            const int32_t n = model::knte(p);
+            if (n > 0) kind[static_cast<std::size_t>(n)] |= k;
+        }
+    }
+    unsigned char seen = 0;
+    for (int32_t i = 1; i <= count; ++i) seen |= kind[static_cast<std::size_t>(nodes(i))];
+    if (seen == 3) return ThirdDof::Mixed;
+    return seen == 2 ? ThirdDof::FieldUnknown : ThirdDof::Rotation;
 }
 
 // ---------------------------------------------------------------------------
@@ -263,7 +295,8 @@ void solin1(FView<double> vsol, FView<double> vcoel, FView<double> vdto, FView<d
     glistr(model::kdlnc.view(), model::kneq.view(), ktrav, codl.nnt, nnreac);
     std::string label;
     int32_t s = 0;
-    if (!reaction_label(ndlmx, codl.ndim, label, s)) ervali("SOLIN1", "NDLMX", ndlmx);
+    if (!reaction_label(ndlmx, codl.ndim, third_dof_of_nodes(ktrav, nnreac), label, s))
+        ervali("SOLIN1", "NDLMX", ndlmx);
     int64_t k = 0;
     for (int32_t j = 1; j <= nnreac; ++j)
         for (int32_t c = 1; c <= s; ++c)

@@ -3,6 +3,7 @@
 #include "tests/fe/fe_fixture.hpp"
 
 #include <cmath>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -129,6 +130,46 @@ TEST_F(DenseSolvers, GaussWithPartialPivoting) {
     EXPECT_EQ(ierr, 0);
     EXPECT_NEAR(xt(1), 1.0, 1e-15);
     EXPECT_NEAR(xt(2), 0.0, 1e-15);
+}
+
+// The singularity test of resol does not depend on the units of the rows
+// (equations) or of the columns (unknowns): a system is singular when no
+// candidate pivot stands out of rounding against its own row and column,
+// whatever their scales; an all-zero matrix is singular.
+TEST_F(DenseSolvers, GaussSingularityTestIsScaleFree) {
+    struct Case {
+        const char *what;
+        std::vector<double> a; // by columns, the right-hand side last
+        int32_t ierr;
+        std::vector<double> x;
+    };
+    const std::vector<Case> cases = {
+        {"all zero", {0, 0, 0, 0, 1, 2}, 1, {}},
+        {"all zero with zero right-hand side", {0, 0, 0, 0, 0, 0}, 1, {}},
+        // x = (1, 2): column 2 in units 1e12 times those of column 1.
+        {"unknowns in different units", {2, 1, 3e12, 4e12, 8, 9}, 0, {1, 2e-12}},
+        // The same equations, the first one in units 1e-13 of the second.
+        {"equations in different units", {1e-13, 3, 2e-13, 4, 5e-13, 11}, 0, {1, 2}},
+        // Both at once: diag(1e-13, 1e6) [[2, 1], [1, 3]] diag(1, 1e9).
+        {"both", {2e-13, 1e6, 1e-4, 3e15, 3e-13, 4e6}, 0, {1, 1e-9}},
+        // Rows proportional, whatever their units: singular.
+        {"dependent rows in different units", {1, 2e6, 2e12, 4e18, 1, 1}, 1, {}},
+        // A cancellation down to rounding against its own row and column.
+        {"nearly dependent", {1, 1, 1, 1 + 1e-15, 0, 1}, 1, {}},
+    };
+    for (const Case &c : cases) {
+        FArray<double> a(6), x{7, 7};
+        for (int i = 1; i <= 6; ++i) a(i) = c.a[size_t(i - 1)];
+        int32_t ierr = -1;
+        resol(2, a.view(), x.view(), ierr);
+        EXPECT_EQ(ierr, c.ierr) << c.what;
+        if (c.ierr != 0) {
+            EXPECT_EQ(x(1), 7.0) << c.what; // x not set
+            continue;
+        }
+        for (int i = 1; i <= 2; ++i)
+            EXPECT_NEAR(x(i), c.x[size_t(i - 1)], 1e-14 * std::fabs(c.x[size_t(i - 1)])) << c.what << " " << i;
+    }
 }
 
 TEST_F(DenseSolvers, Tridiagonal) {

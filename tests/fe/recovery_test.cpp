@@ -345,6 +345,43 @@ TEST_F(Recovery, NodalIndicatorOfTheSecondSet) {
     EXPECT_EQ(vlong[40], 0.0);
 }
 
+// The state a caller passes holds what it keeps and no more: a module
+// without element states hands one value, a family its stresses alone.
+// The point values come to the nodes all the same; the second set is read
+// only where the state holds it, the nodal indicator written only where it
+// has room, nothing outside the state passed is read or written.
+TEST_F(Recovery, StateWithoutASecondSetIsNotReadPast) {
+    cont.nsig = 20;
+    plas.npg = 4;
+    std::vector<int32_t> kn = {1, 2, 3}, kprop = {10, 1};
+    std::vector<double> work(64), xy(6);
+    for (const int64_t kept : {int64_t{1}, int64_t{20}, int64_t{32}, int64_t{42}, int64_t{60}}) {
+        SCOPED_TRACE(kept);
+        std::vector<double> pts(20, 0.0), state(60, 5.0);
+        for (int32_t p = 0; p < 3; ++p) pts[size_t(4 * p)] = p + 1.0;
+        contn1(FView<int32_t>(kn.data(), 3), FView<double>(pts.data(), 20), FView<double>(state.data(), kept),
+               FView<double>(work.data(), 64), FView<int32_t>(kprop.data(), 2), FView<double>(work.data(), 64),
+               FView<double>(work.data(), 64), FView<double>(xy.data(), 6), 3, 3, "MBT3    ", 72);
+        EXPECT_EQ(pts[0], 2.0);
+        EXPECT_EQ(pts[4], 3.0);
+        EXPECT_EQ(pts[8], 1.0);
+        // The indicator of the second set (5, 5, 5, 5 at every point: the
+        // root of 125), where there is room for it.
+        for (int64_t i = 0; i < 60; ++i)
+            EXPECT_EQ(state[size_t(i)], kept >= 43 && i >= 40 && i < 43 ? std::sqrt(125.0) : 5.0) << i;
+    }
+    std::vector<double> t4(24, 0.0), vn(27), vdn(81);
+    for (int32_t c = 0; c < 6; ++c) t4[size_t(c)] = c + 1.0;
+    std::vector<int32_t> kn4 = {1, 2, 3, 4};
+    std::vector<double> one{7.0};
+    contn2(FView<int32_t>(kn4.data(), 4), FView<double>(t4.data(), 24), FView<double>(one.data(), 1),
+           FView<double>(), FView<int32_t>(kprop.data(), 2), FView<double>(vn.data(), 27),
+           FView<double>(vdn.data(), 81), 4, 1, "MTT4    ");
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t c = 0; c < 6; ++c) EXPECT_EQ(t4[size_t(6 * k + c)], c + 1.0);
+    EXPECT_EQ(one[0], 7.0);
+}
+
 TEST_F(Recovery, ExtrapolationStops) {
     std::vector<double> pts(64), work(64);
     std::vector<int32_t> kn(16, 0), kprop = {1, 1};

@@ -12,6 +12,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/initial_values.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/module_loop.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
@@ -47,11 +48,9 @@ class ModuleRun : public Sandbox {
     // The start of a run (records, language, run files) with direct-access
     // records of ndir reals (0: the configured length).
     void start(int32_t ndir = 0) {
-        // A fresh run, as at a program's start: COOR and ELEM refuse to
-        // build the node and element tables of a run twice, and an earlier
-        // test in this process left them built.
-        model::vcorg = FArray<double>();
-        model::kpnte = FArray<int32_t>();
+        // A fresh run, as the program starts one (an earlier test in this
+        // process may have left its model and records).
+        fresh_shared_records();
         bdconf();
         litmat();
         iosvor();
@@ -68,13 +67,18 @@ class ModuleRun : public Sandbox {
     }
 
     // The module loop over an EXEC data file (the run word and the modules
-    // given), calling `after` with each keyword once its module has run.
-    void run_modules(const std::string &modules, const std::function<void(const std::string &)> &after) {
+    // given), calling `after` with each keyword once its module has run and
+    // `before` (when given) between the loop's clean start of a module and
+    // its driver.
+    void run_modules(const std::string &modules, const std::function<void(const std::string &)> &after,
+                     const std::function<void(const std::string &)> &before = {}) {
         open_exec_data(modules);
         for (;;) {
             if (!next_keyword() || modex.keyword == "STOP") break;
             const ModuleDriver driver = find_module_driver(modex.keyword);
             ASSERT_NE(driver, nullptr) << modex.keyword;
+            clean_module_start();
+            if (before) before(modex.keyword);
             driver();
             after(modex.keyword);
         }

@@ -119,6 +119,20 @@ TEST_F(GroupResults, NodalDatasetPlans) {
         {21, 1, 1, 2, 4, 0, "LINE", {{1, 1, "Hydraulic Head"}}},
         {14, 7, 1, 3, 1, 0, "LINE", {{1, 6, "3D Displacements with rotation parameters"}}},
         {2, 6, 1, 3, 1, 2, "EQUA", {{1, 3, "3D Imaginary part of displacements"}}},
+        // DTTH: temperatures of the conduction models, water contents of
+        // the moisture law.
+        {21, 1, 1, 2, 1, 0, "DTTH", {{1, 1, "Temperature"}}},
+        {21, 1, 1, 2, 3, 0, "DTTH", {{1, 1, "Temperature"}}},
+        {21, 1, 1, 2, 88, 0, "DTTH", {{1, 1, "Water content"}}},
+        {22, 1, 1, 3, 88, 0, "DTTH", {{1, 1, "Water content"}}},
+        // The frequency sweep, nodes of one unknown (boundary nodes and
+        // interior points): the acoustic pressure; of two, the displacements.
+        {31, 1, 1, 2, 0, 0, "DYNF", {{1, 1, "Pressure"}}},
+        {31, 1, 1, 2, 0, 1, "EQUA", {{1, 1, "Real part of pressure"}}},
+        {31, 1, 1, 2, 0, 2, "DYNF", {{1, 1, "Imaginary part of pressure"}}},
+        {31, 1, 1, 2, 0, 3, "DYNF", {{1, 1, "Sound pressure level"}}},
+        {21, 1, 1, 2, 1, 0, "DYNF", {{1, 1, "Pressure"}}},
+        {31, 2, 1, 2, 0, 0, "DYNF", {{1, 2, "2D Displacements"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("family " + std::to_string(c.ifam) + " " + c.key);

@@ -1,6 +1,7 @@
 #include "tests/support/sandbox.hpp"
 
 #include "kernel/fortio/units.hpp"
+#include "kernel/initial_values.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 
@@ -10,6 +11,21 @@
 #include <unistd.h>
 
 namespace voran::testing {
+
+namespace {
+
+// Every test starts from the shared records of a fresh run, as in a process
+// of its own: the whole binary can run in one process, in any order.
+class FreshRecordsAtEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { fresh_shared_records(); }
+};
+
+const bool registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRecordsAtEachTest);
+    return true;
+}();
+
+} // namespace
 
 int exit_status_of(const std::function<void()> &run) {
     try {

@@ -477,6 +477,39 @@ TEST(DtthRun, ImportedTemperaturesOfAnEarlierRun) {
     keep_on_failure(other);
 }
 
+// The moisture law (model 88) under THR: its nodal unknown, the water
+// content (uniform 100, which no diffusion changes), is stored over the STR
+// divisor under "Water content", whatever the earlier run's temperatures.
+TEST(DtthRun, WaterContentsOfTheMoistureLawUnderTheirOwnTitle) {
+    const RectangleMesh m = strip(1.0, 10);
+    std::ostringstream earlier;
+    earlier << "DTLI\n0\n5\n0. 0.01 0.01 0.01 0.01\n" << raised_at_first_step(5);
+    const Study dtli = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) + earlier.str() + "STOP\n");
+    ASSERT_EQ(dtli.exit_status, 0) << dtli.screen;
+    const std::string moisture = mesh_records(m.coordinates(), 2, m.elements(), {"88 1 1.E-3 0.05 4000. 20."});
+    const std::string options = "INI\n1\n100.\nTHR\n0\nearlier.rsv4\nSTR\n2.\n";
+    const Study study = run_voran_with("EXEC\n" + moisture + dtth(0, std::vector<double>(4, 0.01), options) + "STOP\n",
+                                       {{"earlier.rsv4", dtli.read("etude_calc.rsv4")}});
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    int checked = 0;
+    for (const Rsv4Set &set : file.sets) {
+        if (set.type() != "TimeStep") continue;
+        SCOPED_TRACE(set.number());
+        const Rsv4Block *f = set.find("NodesByGroup", 1, "Water content");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(set.find("NodesByGroup", 1, "2D Displacements"), nullptr);
+        ASSERT_GE(f->values.size(), m.nodes.size());
+        for (size_t i = 0; i < m.nodes.size(); ++i) EXPECT_NEAR(f->values[i], 50.0f, 1e-4f);
+        EXPECT_NE(set.find("NodesByGroup", 1, "Imported temperature"), nullptr);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
+    keep_on_failure(dtli);
+    keep_on_failure(study);
+}
+
 // CPU reports: the initial one, one for the assembly of each iteration of
 // step 1, one for each step.  PPM: the file starts with two zeros and
 // takes one line per step where the change 100 (M / M1 - 1) is defined;

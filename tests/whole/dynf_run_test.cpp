@@ -123,10 +123,12 @@ TEST(DynfRun, PulsatingCylinder) {
         const char *option;
         double value; // stored at r = 2
         double tolerance;
-    } cases[] = {{"", modulus, 0.01 * modulus},
-                 {"REE\n", re, 0.01 * modulus},
-                 {"IMA\n", im, 0.01 * modulus},
-                 {"REE\nDBL\n", 10.0 * std::log10(modulus * modulus / 8.000000000000001e-10), 0.1}};
+        const char *title; // of the pressures of the boundary and of the interior point
+    } cases[] = {{"", modulus, 0.01 * modulus, "Pressure"},
+                 {"REE\n", re, 0.01 * modulus, "Real part of pressure"},
+                 {"IMA\n", im, 0.01 * modulus, "Imaginary part of pressure"},
+                 {"REE\nDBL\n", 10.0 * std::log10(modulus * modulus / 8.000000000000001e-10), 0.1,
+                  "Sound pressure level"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
         const Study study = run_voran(data("EXEC", std::string("DYNF\n2\n1\n1.\n") + c.option));
@@ -145,6 +147,11 @@ TEST(DynfRun, PulsatingCylinder) {
         EXPECT_EQ(f.sets[0].number(), 1);
         EXPECT_FLOAT_EQ(f.sets[0].head.v[0], 1.0f);
         EXPECT_NEAR(stored(f, 0), c.value, c.tolerance);
+        for (int32_t group : {1, 2}) {
+            const Rsv4Block *b = f.sets[0].find("NodesByGroup", group, c.title);
+            ASSERT_NE(b, nullptr) << group;
+            EXPECT_EQ(f.sets[0].find("NodesByGroup", group, "2D Displacements"), nullptr) << group;
+        }
         keep_on_failure(study);
     }
 }

@@ -462,6 +462,47 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, LineFamilies, ::testing::ValuesIn(rows()),
                          [](const ::testing::TestParamInfo<Row> &info) { return case_name(info.param); });
 
 
+// The reactions of plane consolidation nodes (u, v, head): the two forces
+// and, at the prescribed heads, the flow of the steady seepage, under the
+// title of what they hold.  The column of the row "41 CBQ4": sigma_xx = 0.1
+// on its side of height 2 against the held nodes 1, 3 and 5; heads 4 and
+// 10 at its ends, permeability 1e-5 over the length 2: a flow 3e-5 through
+// the unit width, half at each end node, in at the top, out at the bottom.
+TEST(LineReactions, OfConsolidationNodesAreForcesAndFlows) {
+    const Nodes column{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}};
+    const Study study =
+        run_voran(data(column, 2, {{{1, 2, 4, 3}, "CBQ4", 1}, {{3, 4, 6, 5}, "CBQ4", 1}},
+                       {"1 1 0. 1000. 0.3 10. 0.3 0. 1.E-5 1.E-5 0."},
+                       {{1, {1, 3, 5}, 0.0}, {2, {1, 2}, 0.0}, {3, {1, 2}, 4.0}, {3, {5, 6}, 10.0}},
+                       sol({{1, {2, 6}, 0.05}, {1, {4}, 0.1}})) +
+                  kLine);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_FALSE(f.sets.empty());
+    EXPECT_EQ(f.sets.front().find("NodesByList", 0, "2D Reactions with moment"), nullptr);
+    const Rsv4Block *r = f.sets.front().find("NodesByList", 0, "2D Reactions with flow");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->nodes, (std::vector<int>{1, 2, 3, 5, 6}));
+    ASSERT_GE(r->values.size(), 15u);
+    double fx = 0.0, fy = 0.0;
+    std::vector<double> flow;
+    for (size_t i = 0; i < 5; ++i) {
+        fx += r->values[3 * i];
+        fy += r->values[3 * i + 1];
+        flow.push_back(r->values[3 * i + 2]);
+    }
+    EXPECT_NEAR(fx, -0.2, 1e-6);
+    EXPECT_NEAR(fy, 0.0, 1e-6);
+    const double half = 1.5e-5;
+    EXPECT_NEAR(std::fabs(flow[0]), half, 1e-4 * half);
+    EXPECT_NEAR(flow[1], flow[0], 1e-4 * half);
+    EXPECT_NEAR(flow[2], 0.0, 1e-4 * half);
+    EXPECT_NEAR(flow[3], -flow[0], 1e-4 * half);
+    EXPECT_NEAR(flow[4], -flow[0], 1e-4 * half);
+    keep_on_failure(study);
+}
+
 // ------------------------------------- the other modules of the same models
 
 // VEVU and LINH share LINE's element passes and post-processing: without

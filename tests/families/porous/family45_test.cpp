@@ -402,6 +402,22 @@ TEST_F(Family45, PointAndNodalCopies) {
     }
 }
 
+// Code 72 with a state of the results alone (a module that keeps no second
+// block for the element): the point stresses come back at the nodes and
+// nothing past the state is read.
+TEST_F(Family45, NodalStressesFromAStateWithoutItsSecondBlock) {
+    element("OBQ4", 4, 1);
+    cont.ncomp = 8;
+    cont.nsig = 32;
+    pint.npg_max = 4;
+    for (int32_t g = 1; g <= 4; ++g)
+        for (int32_t j = 1; j <= 4; ++j) vpts(8 * (g - 1) + j) = 10.0 * j;
+    c.vlong = FView<double>(&vlong(1), 32);
+    run(72);
+    for (int32_t i = 1; i <= 4; ++i)
+        for (int32_t j = 1; j <= 4; ++j) EXPECT_NEAR(vpts(8 * (i - 1) + j), 10.0 * j, 1e-10) << i << ' ' << j;
+}
+
 // Constitutive and residual passes of a linear group (no point update): a
 // uniform state with results sigma, m, s and start records sigma0, m0, s0.
 struct PassCase {

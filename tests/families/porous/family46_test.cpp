@@ -1010,6 +1010,19 @@ TEST_F(Family46, NodalStressesFromThePoints) {
     }
 }
 
+// The same from a state of the results alone (no second block kept).
+TEST_F(Family46, NodalStressesFromAStateWithoutItsSecondBlock) {
+    element("OTH8", 8);
+    pint.npg_max = 8;
+    cont.nsig = 96;
+    for (int32_t g = 1; g <= 8; ++g)
+        for (int32_t j = 1; j <= 6; ++j) vpts(12 * (g - 1) + j) = 10.0 * j;
+    c.vlong = FView<double>(&vlong(1), 96);
+    run(72);
+    for (int32_t i = 1; i <= 8; ++i)
+        for (int32_t j = 1; j <= 6; ++j) EXPECT_NEAR(vpts(12 * (i - 1) + j), 10.0 * j, 1e-10) << i << " " << j;
+}
+
 TEST_F(Family46, UnknownCodesStop) {
     element("OTH8", 8);
     for (int32_t icod : {3, 21, 24, 999}) EXPECT_THROW(run(icod), RunStop) << icod;

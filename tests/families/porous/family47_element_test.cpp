@@ -420,6 +420,18 @@ TEST_F(Family47Element, NodeRowsFromStoredPointStresses) {
     }
 }
 
+// The same from a state of the results alone (no second block kept).
+TEST_F(Family47Element, NodeRowsFromAStateWithoutItsSecondBlock) {
+    element("ABQ8", 8, 1);
+    for (int32_t g = 1; g <= 9; ++g)
+        for (int32_t m = 1; m <= 4; ++m) vpts(int64_t(g - 1) * cont.ncomp + m) = m == 3 ? 0.0 : -5e4;
+    c.vlong = FView<double>(&vlong(1), cont.nsig);
+    run(72);
+    for (int32_t i = 1; i <= 8; ++i)
+        for (int32_t m = 1; m <= 4; ++m)
+            EXPECT_NEAR(vpts(int64_t(i - 1) * cont.ncomp + m), m == 3 ? 0.0 : -5e4, 1e-6) << i;
+}
+
 // Code 72 on an element of the reduced rule (2 x 2 points) in a model whose
 // groups reach 9 points: the element's own points are extrapolated, a
 // stress linear in x and y comes back exact at every node whatever the

@@ -447,6 +447,44 @@ TEST_F(ImpactUpdate, ACappedLocalSolveStillAddsItsPlasticStrain) {
     lawtest::expect_tensor(epsp[1], epsp[0], 1e-9, "capped");
 }
 
+// The local Newton in a stress unit 1e8 times smaller (E = 3e12, K = 1e9):
+// the same uniaxial response of criterion 12 in every unit, its systems of
+// large moduli beside unit strains solved as in MPa.
+TEST_F(ImpactUpdate, LocalNewtonOfLargeModuliSolvesAsInSmallOnes) {
+    const double root3k = std::sqrt(3.0) * 10, h12 = 3000, e = 30000;
+    for (double unit : {1.0, 1e8}) {
+        auto vp = props_of({0, e * unit, 0.2, 10 * unit, h12 * unit}, 20);
+        auto kp = kp106(0, 12);
+        const std::size_t before = screen().size();
+        const int steps = 24;
+        const std::vector<double> s = uniaxial_path(vp, kp, Scheme::implicit, 1.2e-3, steps);
+        for (int i = 0; i < steps; ++i) {
+            const double eps = 1.2e-3 * (i + 1) / steps;
+            double expected = std::min(e * eps, root3k);
+            if (e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
+            EXPECT_NEAR(s[size_t(i)] / unit, expected, 1e-6 * expected) << unit << " step " << i;
+        }
+        EXPECT_EQ(screen().find("iterations effectuees", before), std::string::npos) << screen();
+    }
+}
+
+// A local system with no solution stops the run, naming the solver: the
+// viscous return of a point with no elastic modulus and a viscosity law
+// without stiffness or viscosity (Kv = eta = 0) leaves the viscous strain
+// out of every equation.
+TEST_F(ImpactUpdate, SingularLocalSystemStopsTheRun) {
+    auto vp = props_of({0, 0, 0.2, 1e6, 0, 0, 0.5, 3}, 20);
+    auto kp = kp106(0, 11, 51);
+    Point p;
+    p.crou = 1e6;
+    p.sig = sym(0, 0, 0, 5);
+    const std::size_t before = screen().size();
+    EXPECT_EQ(exit_status_of([&] { step(p, sym(0, 0, 0, 1e-4), vp, kp, Scheme::implicit); }), 1);
+    const std::string said = screen().substr(before);
+    EXPECT_NE(said.find("CONVS"), std::string::npos) << said;
+    EXPECT_NE(said.find("101"), std::string::npos) << said;
+}
+
 // retmat with IUPD = 0 leaves the state and gives the same stress twice;
 // IUPD = 1 stores it.  An explicit initialisation call (MODE 4) leaves the
 // trial stress and PLAS at 0.

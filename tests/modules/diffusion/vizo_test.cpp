@@ -33,11 +33,13 @@ std::string strip_with_load() {
 
 TEST_F(VizoModule, LeavesNoConditionSetNorLoadCaseAndItsSolverChoiceUntouched) {
     start();
-    // An earlier module chose a sparse solver: VIZO works on the skyline and
+    // A sparse solver chosen when VIZO starts: VIZO works on the skyline and
     // gives the choice back.
-    types::isolv = 2;
     int32_t sets_before = -1, cases_before = -1;
     bool ran = false;
+    const auto sparse_at_vizo = [](const std::string &keyword) {
+        if (keyword == "VIZO") types::isolv = 2;
+    };
     try {
         run_modules(strip_with_load(), [&](const std::string &keyword) {
             if (keyword == "CHAR") {
@@ -54,7 +56,7 @@ TEST_F(VizoModule, LeavesNoConditionSetNorLoadCaseAndItsSolverChoiceUntouched) {
             EXPECT_FALSE(vizo_m::vumk.allocated());
             EXPECT_FALSE(vizo_m::vkgs.allocated());
             EXPECT_FALSE(vizo_m::kperm.allocated());
-        });
+        }, sparse_at_vizo);
     } catch (const RunStop &) {
         ADD_FAILURE() << screen() << errors();
     }

@@ -28,25 +28,34 @@ TEST(LineNodalVector, TakesSolutionPrescribedValueOrZero) {
 TEST(LineReactionLabel, FollowsTheDegreesOfFreedomAndTheDimension) {
     struct Case {
         int32_t ndlmx, ndim;
+        ThirdDof third;
         const char *label;
         int32_t s;
     };
-    for (const Case &c : {Case{1, 2, "1D Reactions", 1}, Case{1, 3, "1D Reactions", 1}, Case{2, 2, "2D Reactions", 2},
-                          Case{2, 3, "2D Reactions", 2}, Case{3, 3, "3D Reactions", 3},
-                          Case{3, 2, "2D Reactions with moment", 3}, Case{4, 2, "2D Reactions with moment", 3}, Case{4, 3, "3D Reactions", 3},
-                          Case{5, 3, "3D Reactions", 3}, Case{6, 3, "3D Reactions with moments", 6},
-                          Case{7, 3, "3D Reactions with moments", 6}}) {
+    const ThirdDof r = ThirdDof::Rotation, f = ThirdDof::FieldUnknown, m = ThirdDof::Mixed;
+    for (const Case &c : {Case{1, 2, r, "1D Reactions", 1}, Case{1, 3, r, "1D Reactions", 1},
+                          Case{2, 2, r, "2D Reactions", 2}, Case{2, 3, r, "2D Reactions", 2},
+                          Case{3, 3, r, "3D Reactions", 3}, Case{3, 3, f, "3D Reactions", 3},
+                          // Plane beams, bars and beams with friction: moments.
+                          Case{3, 2, r, "2D Reactions with moment", 3}, Case{4, 2, r, "2D Reactions with moment", 3},
+                          // Plane consolidation (u, v, head) and porous (u, v, pressure,
+                          // temperature) nodes: the flow at the prescribed field.
+                          Case{3, 2, f, "2D Reactions with flow", 3}, Case{4, 2, f, "2D Reactions with flow", 3},
+                          // Both kinds among the supported nodes: the forces alone.
+                          Case{3, 2, m, "2D Reactions", 2}, Case{4, 2, m, "2D Reactions", 2},
+                          Case{4, 3, f, "3D Reactions", 3}, Case{5, 3, f, "3D Reactions", 3},
+                          Case{6, 3, r, "3D Reactions with moments", 6}, Case{7, 3, r, "3D Reactions with moments", 6}}) {
         std::string label;
         int32_t s = 0;
-        ASSERT_TRUE(reaction_label(c.ndlmx, c.ndim, label, s)) << c.ndlmx << ' ' << c.ndim;
+        ASSERT_TRUE(reaction_label(c.ndlmx, c.ndim, c.third, label, s)) << c.ndlmx << ' ' << c.ndim;
         EXPECT_EQ(label.size(), 50u);
-        EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1), c.label);
-        EXPECT_EQ(s, c.s);
+        EXPECT_EQ(label.substr(0, label.find_last_not_of(' ') + 1), c.label) << c.ndlmx << ' ' << c.ndim;
+        EXPECT_EQ(s, c.s) << c.ndlmx << ' ' << c.ndim;
     }
     for (const auto &[ndlmx, ndim] : {std::pair{6, 2}, std::pair{7, 2}, std::pair{8, 3}}) {
         std::string label;
         int32_t s = 0;
-        EXPECT_FALSE(reaction_label(ndlmx, ndim, label, s)) << ndlmx << ' ' << ndim;
+        EXPECT_FALSE(reaction_label(ndlmx, ndim, ThirdDof::Rotation, label, s)) << ndlmx << ' ' << ndim;
     }
 }
 
