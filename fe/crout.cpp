@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <omp.h>
 #include <vector>
 
@@ -22,34 +23,65 @@ constexpr double kFlush = 1.0e-30;
 // (the rounding error of that step) is bad.
 constexpr double kSymmetricPivotLimit = 0x1p-51;
 
-double skip_threshold(FView<double> vkgd, int32_t neq) {
-    double dmax = 0.0;
-    for (int32_t i = 1; i <= neq; ++i) dmax = std::max(dmax, std::fabs(vkgd(i)));
-    return 1.0e-20 * dmax;
-}
-
 int64_t height(FView<int64_t> kld, int32_t j) { return kld(j + 1) - kld(j); }
 
-// A bad pivot of sol0 under the policy ipiv: message 100, then policy 2
-// becomes -2 and the caller returns (true); any other policy stops the run.
-bool bad_pivot(double pivot, int32_t ik, int32_t &ipiv) {
-    msg100(pivot, ik);
-    if (ipiv == 2) {
+// A bad pivot of equation ik under the policy ipiv: message 100, then
+// policy 2, policy 4 of sol0 and policy 3 of sol1 (silently) become -2 and
+// the caller returns (true); any other policy stops the run (routine
+// `routine`, code 100).
+bool bad_pivot(const char *routine, double pivot, int32_t ik, int32_t &ipiv, bool nonsymmetric) {
+    const bool silent = nonsymmetric && ipiv == 3;
+    if (!silent) msg100(pivot, ik);
+    if (ipiv == 2 || silent || (!nonsymmetric && ipiv == 4)) {
         ipiv = -2;
         return true;
     }
-    gsterr("SOL0", 100, 1);
+    gsterr(routine, 100, 1);
     return true;
+}
+
+// The equations whose pivot is exactly zero at a solve, right-hand side
+// `rhs` reduced up to the division: 0 when none is loaded (those not
+// loaded get 0 and the listing names them, once for the same set), else the
+// first loaded one.  A zero pivot of an equation that a later one couples
+// has already been refused: what is left are free equations without
+// stiffness, whose solution no load fixes.
+int32_t divide_by_pivots(FView<double> vfg, FView<double> vkgd, int32_t neq, std::vector<int32_t> *zero) {
+    for (int32_t i = 1; i <= neq; ++i) {
+        if (vkgd(i) != 0.0) {
+            vfg(i) /= vkgd(i);
+            continue;
+        }
+        if (vfg(i) != 0.0) return i;
+        if (zero != nullptr) zero->push_back(i);
+    }
+    return 0;
+}
+
+// Names the free equations left with a zero solution, once for each set.
+void note_zero_pivots(const std::vector<int32_t> &zero) {
+    static std::vector<int32_t> noted;
+    if (zero.empty() || zero == noted) return;
+    note_zero_solution(zero);
+    noted = zero;
 }
 
 int32_t upper_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + 1; }
 int32_t lower_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + nrec + 1; }
 
+// A lower term divided by the pivot of its row: a zero pivot that a term
+// must be divided by leaves a NaN, which the column's pivot then carries to
+// its test (a zero pivot that couples has no solution to give).
+inline double divided(double term, double pivot) {
+    if (pivot != 0.0) return term / pivot;
+    return term == 0.0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+}
+
 // Rows jlo..jhi (held at offset on of the buffer) of column ik (at offset o)
 // of a non-symmetric matrix: the upper terms reduced, the lower terms
 // reduced and divided by the pivot of their row.
 void reduce_nonsymmetric(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld, int32_t ik,
-                         int64_t jlo, int64_t jhi, int64_t o, int64_t on, double tol) {
+                         int64_t jlo, int64_t jhi, int64_t o, int64_t on) {
     const int64_t r0 = ik - height(kld, ik);
     for (int64_t j = jlo; j <= jhi; ++j) {
         const int64_t q = kld(ik) - o + (j - r0);
@@ -61,58 +93,69 @@ void reduce_nonsymmetric(FView<double> vkgs, FView<double> vkgi, FView<double> v
             vkgs(q) = std::fabs(v) < kFlush ? 0.0 : v;
             c = scaldp8(vkgs.at(e - m), vkgi.at(q - m), m);
         }
-        const double d = vkgd(static_cast<int32_t>(j));
-        vkgi(q) = std::fabs(d) > tol ? (vkgi(q) - c) / d : 0.0;
+        vkgi(q) = divided(vkgi(q) - c, vkgd(static_cast<int32_t>(j)));
     }
 }
 
 // The first lower term of column ik, divided before every reduction of the
 // column by the pivot of its row r0.
-void divide_first_lower(FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld, int32_t ik, int64_t o, double tol) {
+void divide_first_lower(FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld, int32_t ik, int64_t o) {
     const int64_t r0 = ik - height(kld, ik);
-    const double d = vkgd(static_cast<int32_t>(r0));
     const int64_t p0 = kld(ik) - o;
-    vkgi(p0) = std::fabs(d) > tol ? vkgi(p0) / d : 0.0;
+    vkgi(p0) = divided(vkgi(p0), vkgd(static_cast<int32_t>(r0)));
 }
 
 // The pivot of column ik of sol1 once its terms are reduced, tested under
 // policy ipiv: true when a bad pivot ends the factorisation (policies 2 and
-// 3; any other policy but 0 and 4 stops the run).
+// 3; any other policy but 0 and 4 stops the run).  A pivot that is not a
+// number comes from a zero pivot of a row that the column couples (see
+// divided): it is refused under every policy, naming that row.
 bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld,
                                 int32_t ik, int64_t o, int32_t &ipiv) {
-    const int64_t p0 = kld(ik) - o;
-    vkgd(ik) -= scaldp8(vkgs.at(p0), vkgi.at(p0), height(kld, ik));
-    if (ipiv == 0 || ipiv == 4 || vkgd(ik) > 0.0) return false;
-    if (ipiv != 3) msg100(vkgd(ik), ik);
-    if (ipiv == 2 || ipiv == 3) {
-        ipiv = -2;
-        return true;
+    const int64_t h = height(kld, ik), p0 = kld(ik) - o;
+    vkgd(ik) -= scaldp8(vkgs.at(p0), vkgi.at(p0), h);
+    if (std::isnan(vkgd(ik))) {
+        // Policies 0 and 4 pass no bad pivot: here they stop.
+        if (ipiv == 0 || ipiv == 4) ipiv = 1;
+        for (int64_t k = 0; k < h; ++k) {
+            const int32_t row = static_cast<int32_t>(ik - h + k);
+            if (std::isnan(vkgi(p0 + k)) && vkgd(row) == 0.0) return bad_pivot("SOL1", 0.0, row, ipiv, true);
+        }
+        return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
     }
-    gsterr("SOL1", 100, 1);
-    return true;
-}
-
-// Whether sol1 reduces column ik: its diagonal term is not below tol and
-// it has terms.
-bool nonsymmetric_column_reduced(FView<double> vkgd, FView<int64_t> kld, int32_t ik, double tol) {
-    return std::fabs(vkgd(ik)) >= tol && height(kld, ik) >= 1;
+    if (ipiv == 0 || ipiv == 4 || vkgd(ik) > 0.0) return false;
+    return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
 }
 
 // sol1's pass n over column ik of block b (at offset o) against the rows of
 // block n (at offset on): the first lower term divided in the pass that
 // precedes every reduction of the column, then the column's rows in block
-// n reduced.
+// n reduced.  A column left alone, or without terms, has nothing to reduce.
 void reduce_against_block(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld,
-                          FView<int32_t> keb, FView<int32_t> kpb, int32_t b, int32_t n, int32_t ik, int64_t o,
-                          int64_t on, double tol) {
-    if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) return;
+                          FView<int32_t> keb, FView<int32_t> kpb, FView<int32_t> left_alone, int32_t b, int32_t n,
+                          int32_t ik, int64_t o, int64_t on) {
     const int64_t h = height(kld, ik);
+    if (left_alone(ik) != 0 || h < 1) return;
     const int64_t r0 = ik - h;
     const int32_t first_pass = r0 >= keb(b) ? b : kpb(b);
-    if (n == first_pass) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
+    if (n == first_pass) divide_first_lower(vkgi, vkgd, kld, ik, o);
     if (!(n == b && ik == keb(b)) && h != 1)
         reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, keb(n)),
-                            std::min<int64_t>(ik - 1, keb(n + 1) - 1), o, on, tol);
+                            std::min<int64_t>(ik - 1, keb(n + 1) - 1), o, on);
+}
+
+// Marks the columns first..last (their terms at offset o of the buffers;
+// the lower ones too when nonsymmetric) that nothing couples so far: a zero
+// diagonal and no term.  A later column that couples one finds its zero
+// pivot.
+void mark_left_alone(FView<int32_t> left_alone, FView<double> vkgd, FView<double> vkgs, FView<double> vkgi,
+                     bool nonsymmetric, FView<int64_t> kld, int32_t first, int32_t last, int64_t o) {
+    for (int32_t ik = first; ik <= last; ++ik) {
+        bool empty = vkgd(ik) == 0.0;
+        for (int64_t p = kld(ik) - o; empty && p < kld(ik + 1) - o; ++p)
+            empty = vkgs(p) == 0.0 && (!nonsymmetric || vkgi(p) == 0.0);
+        left_alone(ik) = empty ? 1 : 0;
+    }
 }
 
 // Symmetric reduction of the term (j, ik), j above ik and below the top row
@@ -199,11 +242,12 @@ int32_t group_end(FView<int64_t> kld, int32_t g0, int32_t last) {
     return g1;
 }
 
-// The columns g0..g1 that have terms to reduce.
+// The columns g0..g1 that are not left alone (a column without terms has
+// its pivot, its diagonal, tested as any other).
 Group columns_reduced(FView<int64_t> kld, FView<int32_t> left_alone, int32_t g0, int32_t g1) {
     Group g;
     for (int32_t ik = g0; ik <= g1; ++ik)
-        if (left_alone(ik) == 0 && height(kld, ik) >= 1) g.add(ik, kld);
+        if (left_alone(ik) == 0) g.add(ik, kld);
     return g;
 }
 
@@ -348,10 +392,9 @@ struct Pivots {
     FView<double> vkgs, vkgd, vfg;
     FView<int64_t> kld;
     FView<int32_t> left_alone;
-    double tol;
     int32_t isolve;
 
-    // false when a bad pivot under policy 2 ends the factorisation.
+    // false when a bad pivot under policy 2 or 4 ends the factorisation.
     bool finish_group(const Group &g, int32_t g0, int64_t o, int32_t &ipiv) const {
         for (int32_t t = 0; t < g.count; ++t) {
             const int32_t ik = g.column[t];
@@ -367,10 +410,14 @@ struct Pivots {
                 const double c1 = vkgs(p0 + k);
                 const int32_t row = static_cast<int32_t>(r0 + k);
                 const double piv = vkgd(row);
-                // A row left alone that couples with this column has no
-                // pivot to divide by: it is a bad pivot.
-                if (ipiv != 0 && left_alone(row) == 1 && std::fabs(c1) >= tol && bad_pivot(piv, row, ipiv))
+                // A zero pivot that this column couples (a row left alone,
+                // or one that cancelled under policy 0) has nothing to
+                // divide by: refused under every policy, policy 0 stopping.
+                if (piv == 0.0 && c1 != 0.0) {
+                    if (ipiv == 0) ipiv = 1;
+                    bad_pivot("SOL0", 0.0, row, ipiv, false);
                     return false;
+                }
                 const double c2 = piv == 0.0 ? 0.0 : c1 / piv;
                 vkgs(p0 + k) = c2;
                 s += c2 * c1;
@@ -382,7 +429,10 @@ struct Pivots {
             // pivot whatever the units of the model.
             const double limit = kSymmetricPivotLimit * static_cast<double>(h) * (std::fabs(vkgd(ik)) + cancelled);
             vkgd(ik) -= s;
-            if (ipiv != 0 && vkgd(ik) <= limit && bad_pivot(vkgd(ik), ik, ipiv)) return false;
+            // Policy 4 leaves the sign alone (an indefinite tangent) and
+            // refuses only a pivot that vanishes.
+            const bool bad = ipiv == 4 ? std::fabs(vkgd(ik)) <= limit : vkgd(ik) <= limit;
+            if (ipiv != 0 && bad && bad_pivot("SOL0", vkgd(ik), ik, ipiv, false)) return false;
             if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
         }
         return true;
@@ -551,15 +601,16 @@ void reduce_groups_on_team(FView<double> vkgs, FView<int64_t> kld, const std::ve
 // they were, as one thread leaves them.  Any other stop is thrown again
 // after the team.
 bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg,
-                                    FView<int64_t> kld, int32_t first, int32_t last, int64_t o, double tol,
-                                    int32_t isolve, int32_t &ipiv, int threads) {
+                                    FView<int64_t> kld, FView<int32_t> left_alone, int32_t first, int32_t last,
+                                    int64_t o, int32_t isolve, int32_t &ipiv, int threads) {
     // Rows a..b of column ik, its first lower term divided first when its
     // top row is among them.
     const auto reduce_rows = [&](int32_t ik, int64_t a, int64_t b) {
-        if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) return;
-        const int64_t r0 = ik - height(kld, ik);
-        if (r0 >= a && r0 <= b) divide_first_lower(vkgi, vkgd, kld, ik, o, tol);
-        reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, a), b, o, o, tol);
+        const int64_t h = height(kld, ik);
+        if (left_alone(ik) != 0 || h < 1) return;
+        const int64_t r0 = ik - h;
+        if (r0 >= a && r0 <= b) divide_first_lower(vkgi, vkgd, kld, ik, o);
+        reduce_nonsymmetric(vkgs, vkgi, vkgd, kld, ik, std::max<int64_t>(r0 + 1, a), b, o, o);
     };
     const int32_t steps = (last - first) / kFactorStep + 1;
     const auto step_first = [&](int32_t s) { return first + s * kFactorStep; };
@@ -588,7 +639,7 @@ bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FVie
         if (omp_get_thread_num() == 0) {
             try {
                 for (int32_t ik = lo; ik <= hi && stopped_at < 0; ++ik) {
-                    if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) continue;
+                    if (left_alone(ik) != 0) continue;
                     reduce_rows(ik, lo, ik - 1);
                     if (nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) {
                         stopped_at = s;
@@ -621,22 +672,13 @@ bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FVie
 void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
           FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc, int32_t lbloc,
           int32_t nrec, int32_t isolve, int32_t &ipiv) {
-    const double tol = skip_threshold(vkgd, neq);
-    // An equation is left unreduced only when nothing couples it: its
-    // diagonal and every term of its column above are below tol, and (tested
-    // as the later columns reach its row) every term of its row too.  An
-    // equation with a small diagonal and a term that is not small is reduced
-    // and its pivot tested like any other: an indefinite matrix is refused
-    // rather than solved without that equation.
+    // Only an equation that nothing couples is left unreduced: a zero
+    // diagonal, no term in its column and (tested as the later columns reach
+    // its row) none in its row.  Every other one is reduced and its pivot
+    // tested against the size of its own terms, whatever the units and
+    // however small the equation against the rest of the matrix.
     FArray<int32_t> left_alone(neq > 0 ? neq : 0);
-    const auto mark_left_alone = [&](int32_t b, int64_t o) {
-        for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
-            bool small = std::fabs(vkgd(ik)) < tol;
-            for (int64_t p = kld(ik) - o; small && p < kld(ik + 1) - o; ++p) small = std::fabs(vkgs(p)) < tol;
-            left_alone(ik) = small ? 1 : 0;
-        }
-    };
-    const Pivots pivots{vkgs, vkgd, vfg, kld, left_alone.view(), tol, isolve};
+    const Pivots pivots{vkgs, vkgd, vfg, kld, left_alone.view(), isolve};
     const int threads = factorisation_team(kld, neq, 1);
     const bool team = threads > 1;
     std::vector<Group> groups;    // of block b's columns with terms to reduce
@@ -644,7 +686,7 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
     for (int32_t b = 1; b <= nbloc; ++b) {
         if (nbloc != 1) lectur(unit_in, block_record(b, nrec), vkgs, lbloc);
         const int64_t o = kld(keb(b)) - 1;
-        mark_left_alone(b, o);
+        mark_left_alone(left_alone.view(), vkgd, vkgs, vkgs, false, kld, keb(b), keb(b + 1) - 1, o);
         // The columns of block b go by groups: the rows above a group are
         // reduced row by row for all its columns together, so that a column
         // of the factors is read from memory once per group rather than once
@@ -679,8 +721,14 @@ void sol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64
         if (nbloc != 1) ecrit(unit_out, block_record(b, nrec), vkgs, lbloc);
     }
     if (isolve == 0) return;
-    for (int32_t i = 1; i <= neq; ++i) vfg(i) = vkgd(i) == 0.0 ? 0.0 : vfg(i) / vkgd(i);
+    std::vector<int32_t> zero;
+    if (const int32_t loaded = divide_by_pivots(vfg, vkgd, neq, &zero); loaded != 0) {
+        if (ipiv == 0) ipiv = 1;
+        bad_pivot("SOL0", 0.0, loaded, ipiv, false);
+        return;
+    }
     back_symmetric(vkgs, vfg, kld, neq, keb, unit_out, nbloc, lbloc, nrec);
+    note_zero_pivots(zero);
 }
 
 void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int64_t> kld, int32_t neq,
@@ -695,14 +743,20 @@ void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int
                 if (height(kld, ik) != 0) forward(vkgs, vfg, kld, ik, o);
         }
     }
-    for (int32_t i = 1; i <= neq; ++i) vfg(i) = std::fabs(vkgd(i)) > kFlush ? vfg(i) / vkgd(i) : 0.0;
+    // The factorisation let through only the zero pivots that nothing
+    // couples: a load on one has no solution.
+    std::vector<int32_t> zero;
+    if (const int32_t loaded = divide_by_pivots(vfg, vkgd, neq, &zero); loaded != 0) {
+        int32_t stop = 1;
+        bad_pivot("RESOL0", 0.0, loaded, stop, false);
+    }
     back_symmetric(vkgs, vfg, kld, neq, keb, unit, nbloc, lbloc, nrec);
+    note_zero_pivots(zero);
 }
 
 void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<double> vfg, FView<int64_t> kld,
           int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc,
           int32_t lbloc, int32_t nrec, int32_t ifac, int32_t isolve, int32_t &ipiv) {
-    const double tol = skip_threshold(vkgd, neq);
     const int64_t second = int64_t(lbloc) + 1;
     // Policy 4 judges each pivot against its assembled diagonal term.
     const bool magnitude = ipiv == 4 && ifac == 1;
@@ -711,6 +765,10 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
         assembled.allocate(std::max(neq, 1));
         for (int32_t i = 1; i <= neq; ++i) assembled(i) = vkgd(i);
     }
+    // As in sol0, only a column that nothing couples is left alone (a zero
+    // diagonal and no term in its column or its row); a solve alone reduces
+    // every column that has terms, those of a column left alone being 0.
+    FArray<int32_t> left_alone(neq > 0 ? neq : 0);
     const int threads = ifac == 1 ? factorisation_team(kld, neq, 2) : 1;
     const bool team = threads > 1;
     for (int32_t b = 1; b <= nbloc; ++b) {
@@ -719,6 +777,7 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
             lectur(unit_in, lower_record(b, nrec), vkgi, lbloc);
         }
         const int64_t o = kld(keb(b)) - 1;
+        if (ifac == 1) mark_left_alone(left_alone.view(), vkgd, vkgs, vkgi, true, kld, keb(b), keb(b + 1) - 1, o);
         for (int32_t n = kpb(b); n <= b; ++n) {
             int64_t on = o;
             if (n < b) {
@@ -732,27 +791,26 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
             if (team && n < b) {
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 16)
                 for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik)
-                    reduce_against_block(vkgs, vkgi, vkgd, kld, keb, kpb, b, n, ik, o, on, tol);
+                    reduce_against_block(vkgs, vkgi, vkgd, kld, keb, kpb, left_alone.view(), b, n, ik, o, on);
                 continue;
             }
             if (team) {
-                if (!factorise_nonsymmetric_on_team(vkgs, vkgi, vkgd, vfg, kld, keb(b), keb(b + 1) - 1, o, tol,
-                                                    isolve, ipiv, threads))
+                if (!factorise_nonsymmetric_on_team(vkgs, vkgi, vkgd, vfg, kld, left_alone.view(), keb(b),
+                                                    keb(b + 1) - 1, o, isolve, ipiv, threads))
                     return;
                 continue;
             }
             if (ifac == 0 && isolve == 1 && on_team(kld, neq, nbloc)) {
-                forward_on_team(vkgi, vfg, kld, neq, o, solver_threads(),
-                                [&](int32_t ik) { return !nonsymmetric_column_reduced(vkgd, kld, ik, tol); });
+                forward_on_team(vkgi, vfg, kld, neq, o, solver_threads(), [](int32_t) { return false; });
                 continue;
             }
             for (int32_t ik = keb(b); ik <= keb(b + 1) - 1; ++ik) {
-                if (!nonsymmetric_column_reduced(vkgd, kld, ik, tol)) continue;
                 if (ifac == 1) {
-                    reduce_against_block(vkgs, vkgi, vkgd, kld, keb, kpb, b, n, ik, o, on, tol);
+                    if (left_alone(ik) != 0) continue;
+                    reduce_against_block(vkgs, vkgi, vkgd, kld, keb, kpb, left_alone.view(), b, n, ik, o, on);
                     if (n == b && nonsymmetric_pivot_refused(vkgs, vkgi, vkgd, kld, ik, o, ipiv)) return;
                 }
-                if (isolve == 1 && n == b) forward(vkgi, vfg, kld, ik, o);
+                if (isolve == 1 && n == b && height(kld, ik) >= 1) forward(vkgi, vfg, kld, ik, o);
             }
         }
         if (nbloc != 1) {
@@ -769,10 +827,34 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
     }
     if (isolve != 1) return;
 
-    const auto divide = [&](int32_t ik) { vfg(ik) = std::fabs(vkgd(ik)) > tol ? vfg(ik) / vkgd(ik) : 0.0; };
+    // The back substitution divides each equation by its pivot as it comes
+    // to it: a zero pivot (nothing coupled it) with a right-hand side left
+    // there has no solution; the first one met is refused after the loop.
+    std::vector<int32_t> zero;
+    int32_t loaded = 0;
+    const auto divide = [&](int32_t ik) {
+        if (vkgd(ik) != 0.0) {
+            vfg(ik) /= vkgd(ik);
+        } else if (vfg(ik) != 0.0) {
+            if (loaded == 0) loaded = ik;
+            vfg(ik) = 0.0;
+        } else {
+            zero.push_back(ik);
+        }
+    };
+    const auto refuse_or_note = [&] {
+        if (loaded != 0) {
+            if (ipiv == 0 || ipiv == 4) ipiv = 1;
+            bad_pivot("SOL1", 0.0, loaded, ipiv, true);
+            return;
+        }
+        std::sort(zero.begin(), zero.end());
+        note_zero_pivots(zero);
+    };
     if (on_team(kld, neq, nbloc)) {
         back_on_team(vkgs, vfg, kld, neq, kld(keb(1)) - 1, solver_threads(), divide);
         divide(1);
+        refuse_or_note();
         return;
     }
     int32_t b = nbloc;
@@ -793,6 +875,7 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
         if (ik == 1) break;
         back_column(vkgs, vfg, kld, ik, o);
     }
+    refuse_or_note();
 }
 
 void somme(FView<double> a, FView<double> b, int32_t nbloc, int32_t lbloc, int32_t nrec, int32_t unit_a,
@@ -819,6 +902,15 @@ void somm2(FView<double> c, FView<double> a, FView<double> b, double alpha, doub
         for (int32_t i = 1; i <= lbloc; ++i) c(i) = alpha * a(i) + beta * b(i);
         if (nbloc != 1) ecrit(unit_c, rec, c, lbloc);
     }
+}
+
+void refuse_loaded_zero_pivots(const std::vector<int32_t> &zero, FView<double> vfg, const char *routine) {
+    for (const int32_t i : zero) {
+        if (vfg(i) == 0.0) continue;
+        int32_t stop = 1;
+        bad_pivot(routine, 0.0, i, stop, false);
+    }
+    note_zero_pivots(zero);
 }
 
 int32_t vanishing_pivot(FView<double> assembled, FView<double> pivots, int32_t neq) {

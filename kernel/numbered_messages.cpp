@@ -2,13 +2,16 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbers.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +42,62 @@ void msg100(double pivot, int32_t equation) {
     print_empty_line();
     print_message(MessageLine("      " + voc("VALEURPIV")).place(32, "= " + fformat1("(E12.5)", pivot)));
     print_message(MessageLine("      " + voc("NEQUATION")).place(32, "= " + fformat1("(I12)", equation)));
+    const auto [node, dof] = equation_places({equation}).front();
+    if (node == 0) return;
+    print_message(MessageLine("      " + voc("NOEUDPIVOT")).place(32, "= " + fformat1("(I12)", node)));
+    print_message(MessageLine("      " + voc("DDLPIVOT")).place(32, "= " + fformat1("(I12)", dof)));
+}
+
+std::vector<std::pair<int32_t, int32_t>> equation_places(const std::vector<int32_t> &equations) {
+    std::vector<std::pair<int32_t, int32_t>> places(equations.size(), {0, 0});
+    const auto &kneq = model::kneq;
+    const auto &kdlnc = model::kdlnc;
+    if (!kneq.allocated() || !kdlnc.allocated() || kdlnc.size() < 1 || equations.empty()) return places;
+    // The requested equations in order, each with the degree of freedom
+    // numbered so (-1 when two are).
+    std::vector<std::pair<int32_t, int32_t>> wanted; // equation, dof
+    wanted.reserve(equations.size());
+    for (int32_t e : equations) wanted.emplace_back(e, 0);
+    std::sort(wanted.begin(), wanted.end());
+    const int64_t ndlt = std::min<int64_t>(kneq.upper(), kdlnc(kdlnc.upper()));
+    for (int64_t d = std::max<int64_t>(1, kneq.lower()); d <= ndlt; ++d) {
+        const int32_t e = kneq(d);
+        if (e <= 0) continue;
+        auto it = std::lower_bound(wanted.begin(), wanted.end(), std::pair<int32_t, int32_t>{e, INT32_MIN});
+        for (; it != wanted.end() && it->first == e; ++it) it->second = it->second == 0 ? int32_t(d) : -1;
+    }
+    for (std::size_t k = 0; k < equations.size(); ++k) {
+        const auto it =
+            std::lower_bound(wanted.begin(), wanted.end(), std::pair<int32_t, int32_t>{equations[k], INT32_MIN});
+        if (it == wanted.end() || it->first != equations[k] || it->second <= 0) continue;
+        const int32_t d = it->second;
+        // Node n holds the degrees of freedom kdlnc(n) + 1 to kdlnc(n + 1).
+        int64_t lo = kdlnc.lower(), hi = kdlnc.upper(); // kdlnc(lo) < d <= kdlnc(hi)
+        if (kdlnc(lo) >= d || kdlnc(hi) < d) continue;
+        while (hi - lo > 1) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            (kdlnc(mid) < d ? lo : hi) = mid;
+        }
+        places[k] = {static_cast<int32_t>(lo - kdlnc.lower() + 1), d - kdlnc(lo)};
+    }
+    return places;
+}
+
+void note_zero_solution(const std::vector<int32_t> &equations) {
+    if (equations.empty()) return;
+    wlig("l", " ");
+    wlig("l", (MessageLine(" **** " + voc("PIVNULSOL0")) << " ****").text());
+    const auto places = equation_places(equations);
+    for (std::size_t k = 0; k < equations.size(); ++k) {
+        MessageLine line("      " + voc("NEQUATION"));
+        line.place(32, "= " + fformat1("(I12)", equations[k]));
+        if (places[k].first != 0) {
+            line << "   " + voc("NOEUDPIVOT") + fformat1("(I10)", places[k].first);
+            line << "   " + voc("DDLPIVOT") + fformat1("(I4)", places[k].second);
+        }
+        wlig("l", line.text());
+    }
+    wlig("l", " ");
 }
 
 void msg104(std::string_view routine, int32_t m1, int32_t m2, double t1, double t2) {

@@ -9,11 +9,23 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace voran {
 
-// Non-positive pivot in a factorisation (a warning: the run goes on).
+// Non-positive pivot in a factorisation (a warning: the run goes on).  The
+// equation's node and degree of freedom follow when the model's numbering
+// gives them.
 void msg100(double pivot, int32_t equation);
+// The node and the rank at that node of the degree of freedom of each of
+// `equations` under the model's numbering (model::kneq, model::kdlnc);
+// {0, 0} where no single degree of freedom has that equation.  One pass
+// over the degrees of freedom.
+std::vector<std::pair<int32_t, int32_t>> equation_places(const std::vector<int32_t> &equations);
+// The listing lines that name free equations whose pivot is zero and that
+// no load reaches: their solution is 0.
+void note_zero_solution(const std::vector<int32_t> &equations);
 // Measured hydration heat decreasing between measures m1 and m2 (times t1, t2).
 [[noreturn]] void msg104(std::string_view routine, int32_t m1, int32_t m2, double t1, double t2);
 // Diagonal preconditioning impossible: term `index` of the diagonal is `value`.

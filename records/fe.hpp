@@ -73,6 +73,16 @@ struct Assmie {
 };
 inline Assmie assmie;
 
+// The first point of a GTEP equilibrium pass (option 246) whose deformation
+// gradient has a determinant at or below 0: the law computes nothing there
+// and the module ends the step as diverged.  Element 0: none.
+struct InvertedPoint {
+    int32_t element = 0;
+    int32_t point = 0;
+    double detf = 0.0;
+};
+inline InvertedPoint inverted_point;
+
 } // namespace voran
 
 namespace voran {

@@ -1,6 +1,7 @@
 #include "solvers/lu_solve.hpp"
 
 #include "fe/blas_kernels.hpp"
+#include "fe/crout.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/thread_counts.hpp"
 #include "records/solvers.hpp"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace voran {
 
@@ -166,6 +168,12 @@ void nssol(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> knv,
             }
         }
     }
+    // The null pivots set aside get 0: a load on one has no solution.
+    std::vector<int32_t> null_pivots;
+    for (int32_t k = 1; k <= n; ++k)
+        if (done(k) != 1) null_pivots.push_back(kp(k));
+    std::sort(null_pivots.begin(), null_pivots.end());
+    refuse_loaded_zero_pivots(null_pivots, b, "NSSOL");
     for (int32_t k = 1; k <= n; ++k) out(kp(k)) = done(k) == 1 ? y(k) : 0.0;
 }
 

@@ -29,6 +29,9 @@ struct State {
     std::vector<SuiteSparse_long> ap, ai;
     std::vector<double> ax;
     void *symbolic = nullptr, *numeric = nullptr;
+    // Equations (1-based) without a non-zero term in their row or column:
+    // their pivot, zero, is taken as 1 in the copy.
+    std::vector<int32_t> zero;
 
     ~State() {
         if (common_started) {
@@ -47,6 +50,26 @@ std::map<int64_t, std::unique_ptr<State>> &states() {
     return table;
 }
 int64_t next_key = 0;
+
+// The equations of the copied matrix (entry q at row row[q] of column
+// col(q)) that no non-zero term reaches get 1 on their diagonal when it is
+// stored, and are kept in s.zero: a pivot that nothing couples is not a
+// failure of the factorisation, a load on it is one of the solve.
+template <class Row, class Column>
+void set_zero_pivots_aside(State &s, int64_t nz, Row row, Column col, double *x) {
+    std::vector<char> reached(static_cast<std::size_t>(s.n), 0);
+    for (int64_t q = 0; q < nz; ++q)
+        if (x[q] != 0.0) reached[std::size_t(row(q))] = reached[std::size_t(col(q))] = 1;
+    s.zero.clear();
+    for (int64_t q = 0; q < nz; ++q) {
+        const int64_t r = row(q);
+        if (r == col(q) && !reached[std::size_t(r)]) {
+            x[q] = 1.0;
+            s.zero.push_back(static_cast<int32_t>(r) + 1);
+        }
+    }
+    std::sort(s.zero.begin(), s.zero.end());
+}
 
 // Copies the pattern (and the values when given) into the state's matrix.
 int32_t load_matrix(State &s, FView<double> a, FView<int64_t> ia, FView<int32_t> ja, bool values) {
@@ -75,6 +98,14 @@ int32_t load_matrix(State &s, FView<double> a, FView<int64_t> ia, FView<int32_t>
             ii[q] = r - 1;
             x[q] = values ? a(q + 1) : 0.0;
         }
+        if (values) {
+            std::vector<SuiteSparse_long> column(static_cast<std::size_t>(nz));
+            for (int32_t c = 0; c < n; ++c)
+                for (SuiteSparse_long q = p[c]; q < p[c + 1]; ++q) column[std::size_t(q)] = c;
+            set_zero_pivots_aside(
+                s, nz, [&](int64_t q) { return int64_t(ii[q]); }, [&](int64_t q) { return int64_t(column[std::size_t(q)]); },
+                x);
+        }
         return 0;
     }
     s.ap.resize(static_cast<std::size_t>(n) + 1);
@@ -86,6 +117,14 @@ int32_t load_matrix(State &s, FView<double> a, FView<int64_t> ia, FView<int32_t>
         if (r < 1 || r > n) return -1;
         s.ai[static_cast<std::size_t>(q)] = r - 1;
         s.ax[static_cast<std::size_t>(q)] = values ? a(q + 1) : 0.0;
+    }
+    if (values) {
+        std::vector<SuiteSparse_long> column(static_cast<std::size_t>(nz));
+        for (int32_t c = 0; c < n; ++c)
+            for (SuiteSparse_long q = s.ap[std::size_t(c)]; q < s.ap[std::size_t(c) + 1]; ++q) column[std::size_t(q)] = c;
+        set_zero_pivots_aside(
+            s, nz, [&](int64_t q) { return int64_t(s.ai[std::size_t(q)]); },
+            [&](int64_t q) { return int64_t(column[std::size_t(q)]); }, s.ax.data());
     }
     return 0;
 }
@@ -102,6 +141,15 @@ int32_t analyse(State &s) {
                                            nullptr);
     if (status == UMFPACK_ERROR_out_of_memory) return -2;
     return status == UMFPACK_OK ? 0 : -3;
+}
+
+// The equation (1-based) of the column where a factorisation failed, 0
+// when the platform does not tell.
+int32_t failed_equation(const State &s) {
+    if (s.mtype != 2 || s.l == nullptr || s.l->minor >= static_cast<std::size_t>(s.n)) return 0;
+    const auto *perm = static_cast<const SuiteSparse_long *>(s.l->Perm);
+    const std::size_t k = s.l->minor;
+    return static_cast<int32_t>(perm != nullptr ? perm[k] : static_cast<SuiteSparse_long>(k)) + 1;
 }
 
 int32_t factorise(State &s) {
@@ -265,6 +313,8 @@ void pardiso(FView<int64_t> pt, int32_t maxfct, int32_t mnum, int32_t mtype, int
         error = load_matrix(*s, a, ia, ja, true);
         if (error == 0 && !analysed) error = analyse(*s);
         if (error == 0) error = factorise(*s);
+        // As PARDISO, the equation of a zero or negative pivot in iparm(30).
+        iparm(30) = error == -4 ? failed_equation(*s) : 0;
         if (error != 0 || phase == 12 || phase == 22) return;
     }
     const bool factorised = mtype == 2 ? s->l != nullptr && s->l->minor == static_cast<std::size_t>(n)
@@ -273,9 +323,22 @@ void pardiso(FView<int64_t> pt, int32_t maxfct, int32_t mnum, int32_t mtype, int
         error = -1;
         return;
     }
+    // A load on an equation whose pivot is zero has no solution.
+    iparm(30) = 0;
+    for (const int32_t i : s->zero)
+        if (b(i) != 0.0) {
+            iparm(30) = i;
+            error = -4;
+            return;
+        }
     int32_t done = 0;
     error = solve(*s, b, x, std::max(0, iparm(8)), done);
     iparm(7) = done;
+}
+
+std::vector<int32_t> pardiso_zero_equations(FView<int64_t> pt) {
+    const auto it = states().find(pt(1));
+    return it == states().end() ? std::vector<int32_t>{} : it->second->zero;
 }
 
 } // namespace voran

@@ -2,6 +2,8 @@
 
 #include "fe/crout.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 #include "records/solvers.hpp"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace voran {
 
@@ -74,6 +77,13 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
                 else
                     fac_multi_io(neq, kbicn, vbaval, knb, klptn, kaptn, icur, rcur, kna, kne, kp, kp1);
             } else if (iopt == 1) {
+                // The null pivots set aside get 0: a load on one has no
+                // solution.
+                std::vector<int32_t> null_pivots;
+                for (int32_t p = 1; p <= neq; ++p)
+                    if (kp(p) < 0) null_pivots.push_back(-kp(p));
+                std::sort(null_pivots.begin(), null_pivots.end());
+                refuse_loaded_zero_pivots(null_pivots, vfg, types::iio == 0 ? "SOL_MULTI" : "SOL_MULTI_IO");
                 for (int32_t i = 1; i <= neq; ++i) vrhs(i) = vfg(i);
                 if (types::iio == 0)
                     sol_multi(kp, kp1, vrhs, vfg, kbicn, vbaval, klptn, kaptn, stat_fac::nphase, neq);
@@ -149,8 +159,16 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
         } else {
             d.phase = -1;
         }
+        // Equations that nothing couples have a unit pivot in the platform's
+        // copy: a load on one has no solution, and without load it gets 0.
+        if (iopt == 1) refuse_loaded_zero_pivots(pardiso_zero_equations(d.pt.view()), vfg, "PARDISO");
         call_pardiso(d);
         if (iopt == -1) d.b.deallocate();
+        // A zero or non-positive pivot of a known equation: message 100.
+        if (d.error == -4 && d.iparm(30) >= 1 && d.iparm(30) <= neq) {
+            msg100(0.0, d.iparm(30));
+            gsterr("PARDISO", 100, 1);
+        }
         if (d.error != 0)
             stop_at_once({free_format_line("IOPT=", {iopt}),
                           free_format_line("SOLVEUR PARDISO : ERREUR CODE=", {d.error})});

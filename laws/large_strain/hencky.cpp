@@ -7,6 +7,7 @@
 #include "kernel/stop.hpp"
 #include "laws/damage/solid_options.hpp"
 #include "records/fe.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +40,10 @@ struct PointState {
     V6 stress{};               // Kirchhoff, law order
 };
 
-void compute_stress(PointState &st, FView<double> s6, FView<double> f, FView<double> vprop, int32_t ndim,
+// false when the point is inverted in an equilibrium pass of GTEP (option
+// 246): the iteration has diverged, the point is noted for the module and
+// nothing is computed; in any other pass an inverted point stops the run.
+bool compute_stress(PointState &st, FView<double> s6, FView<double> f, FView<double> vprop, int32_t ndim,
                     int32_t kind, bool with_fibre, int32_t point) {
     M3 &F = st.f;
     F.fill(0.0);
@@ -48,6 +52,10 @@ void compute_stress(PointState &st, FView<double> s6, FView<double> f, FView<dou
     if (ndim == 2) F[8] = kind == 2 ? (s6(1) + s6(2)) / s6(2) : 1.0;
     const double det = F[0] * (F[4] * F[8] - F[7] * F[5]) - F[3] * (F[1] * F[8] - F[7] * F[2]) +
                        F[6] * (F[1] * F[5] - F[4] * F[2]);
+    if (!(det > 0.0) && !std::isnan(det) && rgdt.icod == 246) {
+        if (inverted_point.element == 0) inverted_point = {assmie.element, point, det};
+        return false;
+    }
     if (!(det > 0.0) && !std::isnan(det)) {
         const std::string at = where(point), value = fformat1("(1P,E13.5)", det);
         stop_at_once({" STOP : EXPHNK - element " + at + " : det F =" + value + " <= 0 (retournement de matiere)",
@@ -83,6 +91,7 @@ void compute_stress(PointState &st, FView<double> s6, FView<double> f, FView<dou
         const double tf = vprop(6) * st.u * std::exp(st.u * st.u);
         for (int32_t r = 0; r < 6; ++r) st.stress[r] += tf * st.a[r];
     }
+    return true;
 }
 
 } // namespace
@@ -135,7 +144,11 @@ void tmodexp(FView<double> c, FView<double> eps, FView<double> vprop) {
 void exphnk(FView<double> d6, FView<double> s6, FView<double> f, double &j, FView<double> vprop, int32_t ndim,
             int32_t kind, int32_t imod, int32_t point) {
     PointState st;
-    compute_stress(st, s6, f, vprop, ndim, kind, imod == 74, point);
+    if (!compute_stress(st, s6, f, vprop, ndim, kind, imod == 74, point)) {
+        for (int32_t r = 1; r <= 6; ++r) s6(r) = 0.0;
+        for (int32_t r = 1; r <= 36; ++r) d6(r) = 0.0;
+        return;
+    }
     j = st.j;
     for (int32_t r = 0; r < 6; ++r) s6(r + 1) = st.stress[r];
     M3 c{};
@@ -174,7 +187,10 @@ void exphnk(FView<double> d6, FView<double> s6, FView<double> f, double &j, FVie
 void expstrs(FView<double> s, FView<double> f, double &j, FView<double> vprop, int32_t ndim, int32_t kind,
              int32_t imod, int32_t point) {
     PointState st;
-    compute_stress(st, s, f, vprop, ndim, kind, imod == 74, point);
+    if (!compute_stress(st, s, f, vprop, ndim, kind, imod == 74, point)) {
+        for (int32_t r = 1; r <= (ndim == 2 ? 4 : 6); ++r) s(r) = 0.0;
+        return;
+    }
     j = st.j;
     if (ndim == 2) {
         s(1) = st.stress[0];

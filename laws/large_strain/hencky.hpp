@@ -39,7 +39,9 @@ void tmodexp(FView<double> c, FView<double> eps, FView<double> vprop);
 // gradient f (ndim x ndim).  kind 2 (axisymmetry, ndim 2): s6(1) and s6(2)
 // carry u_r and R on entry, and F33 = (u_r + R) / R.  j receives the J of
 // the decomposition.  det F <= 0 stops the run (status 1) naming the
-// element of record assmie and `point`.
+// element of record assmie and `point`; in an equilibrium pass of GTEP
+// (option 246) it is noted in record inverted_point instead, with zero
+// stress and tangent, for the module to end the step as diverged.
 void exphnk(FView<double> d6, FView<double> s6, FView<double> f, double &j, FView<double> vprop, int32_t ndim,
             int32_t kind, int32_t imod, int32_t point = 0);
 // The stress part of exphnk alone: 2D (xx, yy, xy, zz), 3D the six-vector.

@@ -597,6 +597,22 @@ void resou(DtthRun &run, int32_t iopt) {
 }
 
 // One step: Newton iterations on the equations from the start-of-step
+// The equations (1..neq) whose diagonal the assembly just done made
+// non-zero: the skyline's diagonal, or the diagonal terms of the module's
+// compressed columns.
+std::vector<char> equations_with_a_diagonal(const DtthArrays &a, int32_t neq) {
+    std::vector<char> held(std::size_t(std::max(neq, 0)) + 1, 0);
+    for (int32_t i = 1; i <= neq; ++i) {
+        if (!sparse()) {
+            held[std::size_t(i)] = a.vkgd(i) != 0.0;
+            continue;
+        }
+        for (int64_t k = tab_mul::kjcn(i); k < tab_mul::kjcn(i + 1); ++k)
+            if (tab_mul::kicn(k) == i && tab_mul::vaval(k) != 0.0) held[std::size_t(i)] = 1;
+    }
+    return held;
+}
+
 // temperatures; a step not converged within the limit stops the run.
 void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
     DtthArrays &a = run.a;
@@ -654,8 +670,13 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
                 print_message(" **** DTTH PPM: the mass of the first step is 0: no mass change is defined ****");
             }
         }
+        // The load cases reach the equations that the step's matrix holds:
+        // in a model that mixes mechanical groups with the diffusion ones, a
+        // mechanical load case acts on degrees of freedom to which DTTH's
+        // passes give no term, and belongs to another module.
+        const std::vector<char> held = equations_with_a_diagonal(a, neq);
         for (int32_t i = 1; i <= neq; ++i) {
-            a.vfg(i) += a.vchr(i);
+            if (held[std::size_t(i)]) a.vfg(i) += a.vchr(i);
             a.vfgg(i) = a.vfg(i);
         }
         if (sparse()) {

@@ -79,6 +79,15 @@ void resou(int32_t iopt) {
 }
 
 
+// Step n has diverged at iteration iter: the listing says so and the run
+// stops with the non-convergence status, the results of the steps before
+// kept.
+[[noreturn]] void diverged(int32_t n, int32_t iter) {
+    int32_t step = -n;
+    afnoco(iter, step, 31, 1);
+    msgerr(kRoutine, 200, 0, 9999);
+}
+
 // The Newton iterations of step n; the step not converged after the bound
 // stops the run with its results kept.
 void solve_step(int32_t n, int32_t nstep, int32_t ncond, double tol, int32_t ndrct) {
@@ -93,10 +102,19 @@ void solve_step(int32_t n, int32_t nstep, int32_t ncond, double tol, int32_t ndr
             if (model::kneq(d) < 0) vdim2(-model::kneq(d)) = vtrav(d);
         asse.nsym = 0;
         rgdt.icod = 246;
+        inverted_point = InvertedPoint{};
         if (sparse())
             assglocsc(fields, tab_mul::vaval.view(), vfg.view());
         else
             assglo(fields, keb.view(), frigi.unit1, vkgs.view(), vkgd.view(), vfg.view());
+        if (inverted_point.element != 0) {
+            const std::string at = std::to_string(inverted_point.element) + ", point " +
+                                   std::to_string(inverted_point.point),
+                              value = fformat1("(1P,E13.5)", inverted_point.detf);
+            print_message(" **** EXGTEP - element " + at + " : det F =" + value + " <= 0 (retournement de matiere)");
+            print_message(" **** EXGTEP - element " + at + ": det F =" + value + " <= 0 (inverted material)");
+            diverged(n, iter);
+        }
         external_load(n + 1, nstep);
         for (int32_t q = 1; q <= neq; ++q) {
             vfg(q) += vdum(q);
@@ -105,12 +123,15 @@ void solve_step(int32_t n, int32_t nstep, int32_t ncond, double tol, int32_t ndr
         if (sparse()) {
             for (int32_t iopt : {0, 1, 2}) resou(iopt);
         } else if (neq > 0) {
-            // Past a limit point the tangent is indefinite: no pivot test,
-            // the iteration bound and the not-a-number test end a step
-            // that finds no equilibrium.
-            int32_t pivot = 0;
+            // Past a limit point the tangent is indefinite: its sign is not
+            // tested, and the iteration bound and the not-a-number test end
+            // a step that finds no equilibrium.  A pivot that vanishes (at
+            // the limit point, or a mechanism) leaves no correction: the
+            // step has diverged.
+            int32_t pivot = 4;
             sol0(vkgs.view(), vkgd.view(), vfg.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit1,
                  frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, pivot);
+            if (pivot == -2) diverged(n, iter);
         }
         for (int32_t q = 1; q <= neq; ++q) vum(q) += vfg(q);
         for (int32_t d = 1; d <= ndlt; ++d) {

@@ -210,15 +210,15 @@ TEST_F(Crout, SymmetricBlockedFactorsAndSolutionsAreBitIdenticalToInMemory) {
 TEST_F(Crout, SubstitutionsOnAnyTeamGiveTheOneThreadBits) {
     // Factors in memory large enough for the team (over 2^21 terms), the
     // columns by nodes of three unknowns: resol0, and sol1 without the
-    // factorisation.  A vanishing pivot leaves its equation out of sol1's
-    // forward substitution and gives it 0.
+    // factorisation.  A zero pivot that a load reaches has no solution: it
+    // stops the run with message 100, on every team as on one thread.
     struct Case {
         const char *name;
         bool symmetric;
-        int32_t vanishing_pivot;
+        int32_t zero_pivot;
     };
-    for (const Case &c : {Case{"resol0", true, 0}, Case{"sol1", false, 0},
-                          Case{"sol1, a vanishing pivot", false, 2437}}) {
+    for (const Case &c : {Case{"resol0", true, 0}, Case{"sol1", false, 0}, Case{"resol0, a zero pivot", true, 2437},
+                          Case{"sol1, a zero pivot", false, 2437}}) {
         SCOPED_TRACE(c.name);
         Skyline k = random_skyline(24000, 200, c.symmetric, 41, 3);
         ASSERT_GT(k.terms(), int64_t{1} << 21);
@@ -234,28 +234,40 @@ TEST_F(Crout, SubstitutionsOnAnyTeamGiveTheOneThreadBits) {
             sol1(upper.view(), d.view(), lower.view(), none.view(), k.kld.view(), k.neq, mem.keb.view(),
                  mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 1, 0, ipiv);
         ASSERT_EQ(ipiv, 1);
-        if (c.vanishing_pivot != 0) d(c.vanishing_pivot) = 0.0;
+        if (c.zero_pivot != 0) d(c.zero_pivot) = 0.0;
         FArray<double> one;
+        std::string one_screen;
         for (int threads : {1, 2, 3, 8, 15}) {
             SCOPED_TRACE(threads);
             set_solver_threads(threads);
             FArray<double> x = f;
-            if (c.symmetric)
-                resol0(upper.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), 0, 1, mem.lbloc,
-                       mem.nrec);
-            else
-                sol1(upper.view(), d.view(), lower.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(),
-                     mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 0, 1, ipiv);
+            const std::size_t before = screen().size();
+            const int status = stops([&] {
+                if (c.symmetric)
+                    resol0(upper.view(), d.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(), 0, 1, mem.lbloc,
+                           mem.nrec);
+                else
+                    sol1(upper.view(), d.view(), lower.view(), x.view(), k.kld.view(), k.neq, mem.keb.view(),
+                         mem.kpb.view(), 0, 0, 1, mem.lbloc, mem.nrec, 0, 1, ipiv);
+            });
+            const std::string printed = screen().substr(before);
+            if (c.zero_pivot != 0) {
+                EXPECT_EQ(status, 1);
+                EXPECT_NE(printed.find("=         2437\n"), std::string::npos) << printed;
+                EXPECT_NE(printed.find(c.symmetric ? "STOP in RESOL0" : "STOP in SOL1"), std::string::npos);
+                if (threads == 1)
+                    one_screen = printed;
+                else
+                    EXPECT_EQ(one_screen, printed);
+                continue;
+            }
+            ASSERT_EQ(status, -1);
             if (threads != 1) {
                 expect_bit_identical(one, x, k.neq, "solution");
                 continue;
             }
-            if (c.vanishing_pivot == 0) {
-                FArray<double> rhs = f;
-                EXPECT_LT(relative_residual(k, x, rhs), 1e-13);
-            } else {
-                EXPECT_EQ(x(c.vanishing_pivot), 0.0);
-            }
+            FArray<double> rhs = f;
+            EXPECT_LT(relative_residual(k, x, rhs), 1e-13);
             one = std::move(x);
         }
     }
@@ -267,23 +279,26 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
     // nodes of three unknowns, factorised and solved by sol0 and sol1, in
     // memory and in five blocks on a work file (the one-thread solutions
     // are checked above).  Equation 5003 couples with nothing and its
-    // diagonal is below the skip threshold: it is left alone.  With a
+    // diagonal is 1e-30: it is solved at its own scale.  Equation 7001 has
+    // no term at all and no load: it is left alone and gets 0.  With a
     // negative diagonal term in the middle of the matrix, policy 2 (3:
     // silently) stops there: the factors, pivots and right-hand side are
     // left as one thread leaves them.
     Skyline symmetric = random_skyline(24000, 200, true, 43, 3);
     Skyline nonsymmetric = random_skyline(24000, 200, false, 45, 3);
-    const int32_t alone = 5003;
-    for (Skyline *k : {&symmetric, &nonsymmetric}) {
-        k->d(alone) = 1e-30;
-        for (int64_t p = k->kld(alone); p < k->kld(alone + 1); ++p) k->up(p) = k->lo(p) = 0.0;
-        for (int32_t j = alone + 1; j <= k->neq; ++j) {
-            if (j - k->height(j) > alone) continue;
-            const int64_t p = k->kld(j + 1) - (j - alone);
-            k->up(p) = k->lo(p) = 0.0;
+    const int32_t alone = 5003, empty = 7001;
+    for (Skyline *k : {&symmetric, &nonsymmetric})
+        for (const int32_t e : {alone, empty}) {
+            k->d(e) = e == alone ? 1e-30 : 0.0;
+            for (int64_t p = k->kld(e); p < k->kld(e + 1); ++p) k->up(p) = k->lo(p) = 0.0;
+            for (int32_t j = e + 1; j <= k->neq; ++j) {
+                if (j - k->height(j) > e) continue;
+                const int64_t p = k->kld(j + 1) - (j - e);
+                k->up(p) = k->lo(p) = 0.0;
+            }
         }
-    }
-    const FArray<double> f = random_vector(symmetric.neq, 44);
+    FArray<double> f = random_vector(symmetric.neq, 44);
+    f(empty) = 0.0;
     struct Case {
         const char *name;
         bool symmetric, blocks;
@@ -346,6 +361,10 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
                 io_close(out, false);
             }
             if (threads == 1) {
+                if (c.returned_policy == 1) {
+                    EXPECT_EQ(x(empty), 0.0);
+                    EXPECT_DOUBLE_EQ(x(alone), f(alone) / 1e-30);
+                }
                 if (c.policy == 2) {
                     EXPECT_NE(printed.find("=         " + std::to_string(c.negative_diagonal) + "\n"),
                               std::string::npos)
@@ -362,7 +381,10 @@ TEST_F(Crout, FactorisationsOnAnyTeamGiveTheOneThreadBits) {
             if (!c.symmetric) expect_bit_identical(one_lower, lower, k.terms(), "lower factor");
             expect_bit_identical(one_pivots, d, k.neq, "pivot");
             expect_bit_identical(one_x, x, k.neq, "right-hand side");
-            EXPECT_EQ(one_screen, printed);
+            // The note of equation 7001 comes once in the run, on one thread.
+            if (c.returned_policy == -2) {
+                EXPECT_EQ(one_screen, printed);
+            }
         }
     }
     set_solver_threads(0);
@@ -601,53 +623,37 @@ TEST_F(Crout, AMechanismIsABadPivotWhateverTheUnits) {
     }
 }
 
-TEST_F(Crout, EquationsLeftAlone) {
-    // Equation 2 has a zero-height column: its pivot is its diagonal and
-    // it is never tested.  Equation 3's diagonal and its one column term are
-    // below the skip threshold (1e-20 of the largest diagonal): nothing
-    // couples it, its column stays as assembled and its right-hand side is
-    // divided by it.
-    FArray<int64_t> kld{1, 1, 1, 2};
-    FArray<int32_t> keb{1, 4}, kpb{1};
-    FArray<double> up{1e-25}, d{4.0, -3.0, 1e-30}, f{1.0, 2.0, 3.0};
-    int32_t ipiv = 1;
-    sol0(up.view(), d.view(), f.view(), kld.view(), 3, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, ipiv);
-    EXPECT_EQ(ipiv, 1);
-    EXPECT_EQ(d(2), -3.0);
-    EXPECT_EQ(d(3), 1e-30);
-    EXPECT_EQ(up(1), 1e-25);
-    EXPECT_EQ(f(3), 3e30);
-    EXPECT_EQ(f(2), 2.0 / -3.0 - 3e30 * 1e-25);
-
-    // resol0 gives 0 where the pivot is at most 1e-30.
-    FArray<double> g{1.0, 2.0, 3.0};
-    resol0(up.view(), d.view(), g.view(), kld.view(), 3, keb.view(), 0, 1, 1, 1);
-    EXPECT_EQ(g(3), 0.0);
-}
-
-TEST_F(Crout, ASmallDiagonalThatCouplesIsReducedAndTested) {
-    // Equations 2 and 3 of [[4, 0, 0], [0, d2, k23], [0, k23, d3]] with a
-    // diagonal below the skip threshold on one of them and a coupling term
-    // that is not: the equation is reduced (an indefinite matrix solves when
-    // its pivots allow) or refused at its own number, never left out.
+// [[4, 0, 0], [0, d2, k23], [0, k23, d3]] in memory, f = (1, 2, 3), the
+// column of equation 2 without terms.  Every equation that has a term is
+// reduced and its pivot tested against the size of its own terms, however
+// small it is against the rest of the matrix: an indefinite matrix solves
+// without the test, a column without terms has its diagonal tested, and a
+// pair whose pivot vanishes is refused at any scale.
+TEST_F(Crout, EveryEquationWithTermsIsReducedAndTestedAtItsOwnScale) {
     struct Case {
         const char *name;
         double d2, k23, d3;
+        int32_t policy;
         int32_t bad; // equation refused, 0 for none
     };
-    for (const Case &c : {Case{"indefinite, solvable", -3.0, 0.5, 1e-30, 0},
-                          Case{"indefinite, zero pivot after reduction", 3.0, 0.5, 1e-30, 3},
-                          Case{"a row that couples a diagonal left alone", 1e-30, 0.5, 1.0, 2}}) {
+    for (const Case &c : {Case{"indefinite, no test", -3.0, 0.5, 1e-30, 0, 0},
+                          Case{"indefinite, a column without terms tested", -3.0, 0.5, 1e-30, 2, 2},
+                          Case{"tiny and well posed", 1e-25, 1e-28, 1e-30, 2, 0},
+                          Case{"tiny and well posed, scaled up", 1e5, 1e2, 1.0, 2, 0},
+                          Case{"indefinite, zero pivot after reduction", 3.0, 0.5, 1.0 / 12.0, 2, 3},
+                          Case{"negligible against its column", 1.0, 1e-21, 1e-42, 2, 3},
+                          Case{"negligible against its column, scaled up", 1e30, 1e9, 1e-12, 2, 3},
+                          Case{"a zero diagonal that a later column couples", 0.0, 0.5, 1.0, 2, 2}}) {
         SCOPED_TRACE(c.name);
         FArray<int64_t> kld{1, 1, 1, 2};
         FArray<int32_t> keb{1, 4}, kpb{1};
         FArray<double> up{c.k23}, d{4.0, c.d2, c.d3}, f{1.0, 2.0, 3.0};
         const std::size_t before = screen().size();
-        int32_t ipiv = 2;
+        int32_t ipiv = c.policy;
         sol0(up.view(), d.view(), f.view(), kld.view(), 3, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, ipiv);
         const std::string out = screen().substr(before);
         if (c.bad == 0) {
-            EXPECT_EQ(ipiv, 2);
+            EXPECT_EQ(ipiv, c.policy);
             EXPECT_EQ(out, "");
             // The solution of the 2 x 2 block by Cramer's rule.
             const double det = c.d2 * c.d3 - c.k23 * c.k23;
@@ -661,6 +667,169 @@ TEST_F(Crout, ASmallDiagonalThatCouplesIsReducedAndTested) {
         }
     }
 }
+
+// An equation that nothing couples (a zero diagonal, no term in its column
+// or its row: a node without stiffness) in a matrix of 60 equations, in
+// memory and in blocks.  Unloaded it gets 0 and the listing names it once;
+// loaded it has no solution: message 100 naming it, and the run stops in
+// the routine that meets the load (or sol0 returns under policy 2).
+struct EmptyCase {
+    const char *name;
+    bool symmetric, blocks;
+    double load;       // on the empty equation
+    bool later_solve;  // the load comes with the second right-hand side
+    int32_t policy;
+    const char *stop;  // routine of the stop, empty: none
+};
+
+void PrintTo(const EmptyCase &c, std::ostream *os) { *os << c.name; }
+
+class CroutEmpty : public Crout, public ::testing::WithParamInterface<EmptyCase> {};
+
+TEST_P(CroutEmpty, IsSolvedAsZeroOnlyWithoutLoad) {
+    const EmptyCase &c = GetParam();
+    acdir.ndir = 7;
+    const int32_t empty = 17;
+    Skyline k = random_skyline(60, 12, c.symmetric, 61, 3);
+    k.d(empty) = 0.0;
+    for (int64_t p = k.kld(empty); p < k.kld(empty + 1); ++p) k.up(p) = k.lo(p) = 0.0;
+    for (int32_t j = empty + 1; j <= k.neq; ++j)
+        if (j - k.height(j) <= empty) k.up(k.kld(j + 1) - (j - empty)) = k.lo(k.kld(j + 1) - (j - empty)) = 0.0;
+    FArray<double> f = random_vector(k.neq, 62), g = random_vector(k.neq, 63);
+    f(empty) = c.later_solve ? 0.0 : c.load;
+    g(empty) = c.later_solve ? c.load : 0.0;
+
+    Plan p = c.blocks ? plan(k, 40) : in_memory(k);
+    const int32_t stride = c.symmetric ? p.nrec : 2 * p.nrec;
+    FArray<double> upper = k.up, lower = k.lo, d = k.d, x = f, y = g;
+    int32_t in = 0, out = 0;
+    if (c.blocks) {
+        ASSERT_GT(p.nbloc, 1);
+        in = 15;
+        out = 16;
+        open_work(in, "assembled.dat");
+        open_work(out, "factors.dat");
+        write_blocks(p, k, k.up, in, 1, stride);
+        if (!c.symmetric) write_blocks(p, k, k.lo, in, 1 + p.nrec, stride);
+        upper = FArray<double>(2 * int64_t(p.lbloc));
+        lower = FArray<double>(2 * int64_t(p.lbloc));
+    }
+    int32_t ipiv = c.policy;
+    const int status = stops([&] {
+        if (c.symmetric) {
+            sol0(upper.view(), d.view(), x.view(), k.kld.view(), k.neq, p.keb.view(), p.kpb.view(), in, out, p.nbloc,
+                 p.lbloc, p.nrec, 1, ipiv);
+            if (ipiv == -2) return;
+            resol0(upper.view(), d.view(), y.view(), k.kld.view(), k.neq, p.keb.view(), out, p.nbloc, p.lbloc,
+                   p.nrec);
+        } else {
+            sol1(upper.view(), d.view(), lower.view(), x.view(), k.kld.view(), k.neq, p.keb.view(), p.kpb.view(), in,
+                 out, p.nbloc, p.lbloc, p.nrec, 1, 1, ipiv);
+            if (ipiv == -2) return;
+            sol1(upper.view(), d.view(), lower.view(), y.view(), k.kld.view(), k.neq, p.keb.view(), p.kpb.view(),
+                 out, out, p.nbloc, p.lbloc, p.nrec, 0, 1, ipiv);
+        }
+    });
+    const std::string printed = screen();
+    if (*c.stop != 0 || c.policy == 2) {
+        EXPECT_NE(printed.find("Error in factorisation: negative or zero pivot"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("Pivot value              =  0.00000E+00\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("=           17\n"), std::string::npos) << printed;
+    }
+    if (*c.stop != 0) {
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(printed.find(std::string("STOP in ") + c.stop + ", IERRVQ = 100"), std::string::npos) << printed;
+        EXPECT_EQ(status_code(), "100");
+        return;
+    }
+    ASSERT_EQ(status, -1) << printed;
+    if (c.policy == 2 && c.load != 0.0) {
+        EXPECT_EQ(ipiv, -2);
+        return;
+    }
+    EXPECT_EQ(ipiv, c.policy);
+    EXPECT_EQ(x(empty), 0.0);
+    EXPECT_EQ(y(empty), 0.0);
+    EXPECT_LT(relative_residual(k, x, f), 1e-14);
+    EXPECT_LT(relative_residual(k, y, g), 1e-14);
+    // Named once for the two solves.
+    const std::string note = "Free equations with a zero pivot and no load: zero solution";
+    ASSERT_NE(printed.find(note), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(note), printed.rfind(note)) << printed;
+    EXPECT_NE(printed.find("Equation number          =           17\n"), std::string::npos) << printed;
+    if (c.blocks) {
+        io_close(in, false);
+        io_close(out, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crout, CroutEmpty,
+    ::testing::Values(EmptyCase{"Sol0Unloaded", true, false, 0.0, false, 1, ""},
+                      EmptyCase{"Sol0UnloadedInBlocks", true, true, 0.0, false, 1, ""},
+                      EmptyCase{"Sol0LoadedStops", true, false, 1.0, false, 1, "SOL0"},
+                      EmptyCase{"Sol0LoadedStopsInBlocks", true, true, 1.0, false, 1, "SOL0"},
+                      EmptyCase{"Sol0WithoutTestLoadedStops", true, false, 1.0, false, 0, "SOL0"},
+                      EmptyCase{"Sol0LoadedUnderPolicy2Returns", true, false, 1.0, false, 2, ""},
+                      EmptyCase{"Resol0LoadedStops", true, false, -1e-300, true, 1, "RESOL0"},
+                      EmptyCase{"Resol0LoadedStopsInBlocks", true, true, 2.0, true, 1, "RESOL0"},
+                      EmptyCase{"Sol1Unloaded", false, false, 0.0, false, 1, ""},
+                      EmptyCase{"Sol1UnloadedInBlocks", false, true, 0.0, false, 1, ""},
+                      EmptyCase{"Sol1LoadedStops", false, false, 1.0, false, 1, "SOL1"},
+                      EmptyCase{"Sol1WithoutTestLoadedStopsInBlocks", false, true, 1.0, false, 0, "SOL1"},
+                      EmptyCase{"Sol1SolveAloneLoadedStops", false, false, 1.0, true, 1, "SOL1"}),
+    [](const ::testing::TestParamInfo<EmptyCase> &info) { return std::string(info.param.name); });
+
+// [[0, k], [k, 1]] with f = (1, 1) and a zero first diagonal whose column has
+// no term: the second column couples it, and no pivot is there to divide
+// by.  Refused under every policy, sol1 too (its lower term k divided by 0);
+// policies 0 (and 4 of sol1) stop as policy 1 does.
+struct CoupledZeroCase {
+    const char *name;
+    bool symmetric;
+    int32_t policy;
+    int expected_exit; // -1 returns with -2
+};
+
+void PrintTo(const CoupledZeroCase &c, std::ostream *os) { *os << c.name; }
+
+class CroutCoupledZero : public testing::FeFixture, public ::testing::WithParamInterface<CoupledZeroCase> {};
+
+TEST_P(CroutCoupledZero, IsRefused) {
+    const CoupledZeroCase &c = GetParam();
+    FArray<int64_t> kld{1, 1, 2};
+    FArray<int32_t> keb{1, 3}, kpb{1};
+    FArray<double> up{0.5}, lo{0.5}, d{0.0, 1.0}, f{1.0, 1.0};
+    int32_t ipiv = c.policy;
+    const int status = stops([&] {
+        if (c.symmetric)
+            sol0(up.view(), d.view(), f.view(), kld.view(), 2, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1, ipiv);
+        else
+            sol1(up.view(), d.view(), lo.view(), f.view(), kld.view(), 2, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1,
+                 1, ipiv);
+    });
+    EXPECT_EQ(status, c.expected_exit);
+    const std::string out = screen();
+    if (c.policy != 3) {
+        EXPECT_NE(out.find("Error in factorisation"), std::string::npos) << out;
+        EXPECT_NE(out.find("=            1\n"), std::string::npos) << out;
+    }
+    if (status == -1)
+        EXPECT_EQ(ipiv, -2);
+    else
+        EXPECT_EQ(status_code(), "100");
+}
+
+INSTANTIATE_TEST_SUITE_P(Crout, CroutCoupledZero,
+                         ::testing::Values(CoupledZeroCase{"Sol0WithoutTest", true, 0, 1},
+                                           CoupledZeroCase{"Sol0Policy2", true, 2, -1},
+                                           CoupledZeroCase{"Sol0Policy4", true, 4, -1},
+                                           CoupledZeroCase{"Sol1WithoutTest", false, 0, 1},
+                                           CoupledZeroCase{"Sol1Policy3", false, 3, -1},
+                                           CoupledZeroCase{"Sol1Policy4", false, 4, 1}),
+                         [](const ::testing::TestParamInfo<CoupledZeroCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Crout, CombinationsInMemoryAndInBlocks) {
     acdir.ndir = 4;

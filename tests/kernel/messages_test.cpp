@@ -8,6 +8,7 @@
 #include "kernel/unit_table.hpp"
 #include "kernel/vocabulary.hpp"
 #include "records/kernel.hpp"
+#include "records/model_arrays.hpp"
 #include "records/output.hpp"
 #include "tests/support/sandbox.hpp"
 
@@ -276,6 +277,55 @@ TEST_F(Messages, Msg100WarnsAndReturns) {
                                "      Pivot value              = -0.15000E+01",
                                "      Equation number          =           12"}));
     EXPECT_TRUE(io_is_open(messg.unit));
+}
+
+// Three nodes of 2, 0 and 3 degrees of freedom, node 1's first one held:
+// equations 1 to 4 are the dofs 2, 3, 4, 5.
+void number_three_nodes() {
+    model::kdlnc = FArray<int32_t>{0, 2, 2, 5};
+    model::kneq = FArray<int32_t>{-1, 1, 2, 3, 4};
+}
+void forget_numbering() {
+    model::kdlnc.deallocate();
+    model::kneq.deallocate();
+}
+
+TEST_F(Messages, Msg100NamesTheNodeAndDegreeOfFreedomOfTheEquation) {
+    open_run_files();
+    number_three_nodes();
+    msg100(0.0, 3);
+    EXPECT_EQ(run_screen(), lines({kEmpty, " **** Error in factorisation: negative or zero pivot ****", kEmpty,
+                               "      Pivot value              =  0.00000E+00",
+                               "      Equation number          =            3",
+                               "      Node                     =            3",
+                               "      Degree of freedom        =            2"}));
+    forget_numbering();
+}
+
+TEST_F(Messages, EquationPlacesFollowTheNumbering) {
+    number_three_nodes();
+    using Places = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(equation_places({4, 1, 9, 2}), (Places{{3, 3}, {1, 2}, {0, 0}, {3, 1}}));
+    model::kneq.deallocate();
+    EXPECT_EQ(equation_places({1}), (Places{{0, 0}}));
+    forget_numbering();
+}
+
+TEST_F(Messages, ZeroSolutionNoteNamesEachEquationOnTheListing) {
+    open_run_files();
+    number_three_nodes();
+    note_zero_solution({2, 4});
+    io_flush_all();
+    const std::string text = listing();
+    EXPECT_NE(text.find(" **** Free equations with a zero pivot and no load: zero solution ****\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("      Equation number          =            2   Node         3   Degree of freedom   1\n"
+                        "      Equation number          =            4   Node         3   Degree of freedom   3\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(run_screen().find("zero solution"), std::string::npos);
+    forget_numbering();
 }
 
 TEST_F(Messages, Msg305WritesTheRequiredCountInTheStatusFile) {

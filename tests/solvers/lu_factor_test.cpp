@@ -470,6 +470,18 @@ TEST_F(LuSolve, LargeFrontsWithRejectedAndNullCandidatesAcrossPanels) {
     }
 }
 
+// Three equations without any value: unloaded they get 0 (above); a load
+// on one has no solution and stops the solve with message 100 naming it.
+TEST_F(LuSolve, ALoadOnANullPivotStopsTheSolve) {
+    Entries m;
+    for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j) m[{i, j}] = i == 4 || j == 4 ? 0.0 : (i == j ? 4.0 : 1.0 / (i + 2 * j));
+    analyse(m, 6, 0);
+    std::vector<double> b(6, 1.0);
+    EXPECT_EQ(testing::exit_status_of([&] { solve(b); }), 1);
+    EXPECT_NE(screen().find("STOP in NSSOL, IERRVQ = 100"), std::string::npos) << screen();
+}
+
 TEST_F(LuSolve, FivePointMatrixAgreesWithTheSkylineSolver) {
     const Entries m = five_point(9, 8, 1.7, -0.4);
     const int32_t size = 72;
@@ -523,8 +535,8 @@ TEST_F(LuSolve, NullPivotsGetZeroAndAreCountedOnceWithoutStopping) {
         if (rc.first == 7 || rc.second == 7) v = 0.0;
     std::vector<double> xs = manufactured(16);
     xs[6] = 0.0;
-    std::vector<double> b = product(m, xs);
-    b[6] = 5.0; // no equation to satisfy it
+    // No load on it either (a load would have no solution: see below).
+    const std::vector<double> b = product(m, xs);
     esexe.mexe = 1;
     for (int32_t iio : {0, 1}) {
         SCOPED_TRACE(iio);

@@ -8,6 +8,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/thread_counts.hpp"
 #include "kernel/unit_table.hpp"
+#include "kernel/vocabulary.hpp"
 #include "records/kernel.hpp"
 #include "records/model_arrays.hpp"
 #include "records/solvers.hpp"
@@ -138,6 +139,16 @@ double rel_diff(const std::vector<double> &x, const std::vector<double> &y) {
     return num / den;
 }
 
+// A screen up to the listing note that names the null pivots left at 0
+// (the vocabulary is not loaded here: the note shows its key).  The note
+// comes once for the same set of equations, after the first solve only.
+std::string before_zero_pivot_note(const std::string &screen) {
+    const std::size_t at = screen.find("PIVNULSOL0");
+    if (at == std::string::npos) return screen;
+    const std::size_t blank = screen.rfind("\n      \n", at);
+    return screen.substr(0, blank == std::string::npos ? at : blank + 1);
+}
+
 // A grid model (3 components a node, base nodes fixed) set up for the
 // multifrontal solver and assembled with SPD element matrices M M^T; the
 // same matrix is kept dense.  `scale(eq)` multiplies row and column eq.
@@ -148,6 +159,9 @@ class Multifrontal : public testing::Sandbox {
     bool keep_dense = true; // false: models too large for the dense reference
     int32_t compaction = 1; // 0: the pattern's rows outlive the factorisation, as modules that factorise again need
     std::vector<double> rhs;
+    // The equations without stiffness of the last assembly: no load reaches
+    // them (a load on one stops the solve).
+    std::function<bool(int32_t)> unloaded;
 
     void build(int32_t nx, int32_t ny, int32_t nz, int32_t ignd, int32_t iio,
                const std::function<double(int32_t)> &scale = nullptr,
@@ -201,7 +215,9 @@ class Multifrontal : public testing::Sandbox {
                    knb.view(), kp1.view(), ke.view());
         }
         rhs.assign(static_cast<std::size_t>(n), 0.0);
-        for (int32_t i = 1; i <= n; ++i) rhs[static_cast<std::size_t>(i - 1)] = std::sin(1.0 + i);
+        unloaded = zero_eq;
+        for (int32_t i = 1; i <= n; ++i)
+            rhs[static_cast<std::size_t>(i - 1)] = zero_eq && zero_eq(i) ? 0.0 : std::sin(1.0 + i);
     }
 
     // The matrix assembled again on the same set-up, as a module's next
@@ -236,7 +252,7 @@ class Multifrontal : public testing::Sandbox {
         std::vector<double> all;
         FArray<double> vfg(g.neq);
         for (int32_t r = 1; r <= count; ++r) {
-            for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = std::cos(0.5 * r + i);
+            for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = unloaded && unloaded(i) ? 0.0 : std::cos(0.5 * r + i);
             call(1, vfg);
             all.insert(all.end(), vfg.data(), vfg.data() + g.neq);
         }
@@ -536,7 +552,7 @@ TEST_F(Multifrontal, SubtreesOnWorkerThreadsLeaveTheOneThreadFactorBitForBit) {
                     EXPECT_GT(multifrontal_subtrees_of_last_run(), 1);
                 }
                 EXPECT_TRUE(same_bits(x, x_1));
-                EXPECT_EQ(said, screen_1);
+                EXPECT_EQ(before_zero_pivot_note(said), before_zero_pivot_note(screen_1));
                 close_factor_files();
             }
         if (c.null_every > 0) {
@@ -602,7 +618,7 @@ TEST_F(Multifrontal, ARunThatMeetsTheLastRunsEntriesTakesBackItsSubtreesWithTheB
                 if (t > 0) reassemble(steps[t], zero);
                 const std::size_t mark = screen().size();
                 EXPECT_TRUE(same_bits(solve(), fresh_x[t]));
-                EXPECT_EQ(screen().substr(mark), fresh_said[t]);
+                EXPECT_EQ(before_zero_pivot_note(screen().substr(mark)), before_zero_pivot_note(fresh_said[t]));
                 EXPECT_TRUE(factor_image(n) == fresh[t]);
                 const int32_t back = factor_reuse().fronts_taken_back();
                 if (t < 2) {
@@ -945,7 +961,9 @@ TEST_F(Multifrontal, ARefinementLeftWithAResidualThatIsNotANumberStops) {
 }
 
 TEST_F(Multifrontal, ZeroRowIsANullPivotWithZeroSolutionAndAReportedCount) {
-    // Equation 5 has no stiffness at all (a node of an inactive group).
+    lifit2("EN");
+    // Equation 5 has no stiffness at all (a node of an inactive group) and
+    // no load: it gets 0 and the listing names it once.
     const int32_t null_eq = 5;
     esexe.mexe = 1;
     esexe.listing_unit = 6;
@@ -953,19 +971,39 @@ TEST_F(Multifrontal, ZeroRowIsANullPivotWithZeroSolutionAndAReportedCount) {
         SCOPED_TRACE(iio);
         build(2, 2, 3, 0, iio, nullptr, [](int32_t eq) { return eq == null_eq; });
         dense(null_eq, null_eq) = 1.0;
-        rhs[null_eq - 1] = 3.0;
         const std::vector<double> x = solve(true);
         EXPECT_EQ(x[null_eq - 1], 0.0);
         EXPECT_LT(tab_mul::kp(tab_mul::kp1(null_eq)), 0);
-        std::vector<double> b = rhs;
-        b[null_eq - 1] = 0.0;
-        EXPECT_LT(rel_diff(x, dense.solve(b)), 1e-10);
-        // The residual of the null row is its right-hand side; omega ignores it.
-        EXPECT_DOUBLE_EQ(stat_fac::res_i, 3.0);
+        EXPECT_LT(rel_diff(x, dense.solve(rhs)), 1e-10);
         EXPECT_EQ(stat_fac::stop_voran, 0);
         close_factor_files();
     }
     EXPECT_NE(screen().find("ATTENTION :         1 PIVOT(S) NUL(S)"), std::string::npos) << screen();
+    const std::string note = "Free equations with a zero pivot and no load: zero solution";
+    EXPECT_EQ(screen().find(note), screen().rfind(note)) << screen();
+    EXPECT_NE(screen().find("Equation number          =            5"), std::string::npos) << screen();
+}
+
+// A load on the null pivot has no solution: message 100 naming the
+// equation, status 100, in memory and with the factors on files.
+TEST_F(Multifrontal, ALoadOnANullPivotStopsTheSolve) {
+    lifit2("EN");
+    for (int32_t iio : {0, 1}) {
+        SCOPED_TRACE(iio);
+        build(2, 2, 3, 0, iio, nullptr, [](int32_t eq) { return eq == 5; });
+        FArray<double> vfg(g.neq);
+        for (int32_t i = 1; i <= g.neq; ++i) vfg(i) = rhs[static_cast<std::size_t>(i - 1)];
+        vfg(5) = 3.0;
+        call(0, vfg);
+        const std::size_t before = screen().size();
+        EXPECT_EQ(testing::exit_status_of([&] { call(1, vfg); }), 1);
+        const std::string out = screen().substr(before);
+        EXPECT_NE(out.find("Error in factorisation: negative or zero pivot"), std::string::npos) << out;
+        EXPECT_NE(out.find("Equation number          =            5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(iio == 0 ? "STOP in SOL_MULTI, IERRVQ = 100" : "STOP in SOL_MULTI_IO, IERRVQ = 100"),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST_F(Multifrontal, NegativePivotFollowsThePivotPolicy) {
@@ -1040,12 +1078,33 @@ TEST_F(Multifrontal, PardisoPathGivesTheMultifrontalSolution) {
 }
 
 TEST_F(Multifrontal, PardisoStopsOnAMatrixThatIsNotPositiveDefinite) {
-    // Equation 4 scaled by 0: a zero pivot, PARDISO's error -4.
-    build(2, 2, 2, 0, 0, nullptr, [](int32_t eq) { return eq == 4; }, 2);
+    lifit2("EN");
+    // Equation 4 with a negative diagonal: PARDISO's error -4, message 100
+    // naming the equation.
+    build(2, 2, 2, 0, 0, nullptr, nullptr, 2);
+    for (int64_t q = tab_mul::kjcn(4); q < tab_mul::kjcn(5); ++q)
+        if (tab_mul::kicn(q) == 4) tab_mul::vaval(q) = -std::fabs(tab_mul::vaval(q)) - 1e3;
     FArray<double> vfg(g.neq);
     EXPECT_EQ(testing::exit_status_of([&] { call(0, vfg); }), 1);
-    EXPECT_NE(screen().find(" IOPT=           0"), std::string::npos) << screen();
-    EXPECT_NE(screen().find(" SOLVEUR PARDISO : ERREUR CODE=          -4"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("Error in factorisation: negative or zero pivot"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("Equation number          =            4\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP in PARDISO, IERRVQ = 100"), std::string::npos) << screen();
+}
+
+// Equation 4 without stiffness: the factorisation lets it through; without
+// load it gets 0, and a load on it stops the solve with message 100.
+TEST_F(Multifrontal, PardisoLetsAnEquationWithoutStiffnessThroughUnlessLoaded) {
+    lifit2("EN");
+    build(2, 2, 2, 0, 0, nullptr, [](int32_t eq) { return eq == 4; }, 2);
+    dense(4, 4) = 1.0;
+    const std::vector<double> x = solve();
+    EXPECT_EQ(x[3], 0.0);
+    EXPECT_LT(rel_diff(x, dense.solve(rhs)), 1e-10);
+    FArray<double> vfg(g.neq);
+    vfg(4) = 1.0;
+    EXPECT_EQ(testing::exit_status_of([&] { call(1, vfg); }), 1);
+    EXPECT_NE(screen().find("Equation number          =            4\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP in PARDISO, IERRVQ = 100"), std::string::npos) << screen();
 }
 
 // --- index lists -----------------------------------------------------------

@@ -232,6 +232,62 @@ TEST(SpaceTruss, TripodOnEverySolverPath) {
     }
 }
 
+// ------------------------------------------------------------ plane truss
+
+// Three BT2 bars in the plane z = 0 of a 3D model meet at a free node: the
+// bars give its out-of-plane displacement no stiffness at all.  Loaded out
+// of the plane, the structure is a mechanism: every solver path stops with
+// message 100 naming the node and its degree of freedom 3.  Loaded in the
+// plane, the node moves in the plane as the truss formulas say, its
+// out-of-plane displacement is 0 and the listing names that equation.
+TEST(PlaneTrussIn3D, ALoadOutOfItsPlaneIsAMechanismOnEverySolverPath) {
+    const double l = 2.0;
+    Truss t;
+    t.ndim = 3;
+    const int apex = t.node({0.0, 0.0, 0.0});
+    std::vector<int> supports;
+    for (int k = 0; k < 3; ++k) {
+        const double theta = (10.0 + 120.0 * k) * std::numbers::pi / 180;
+        supports.push_back(t.node({l * std::cos(theta), l * std::sin(theta), 0.0}));
+        t.held[supports.back()] = {1, 2, 3};
+    }
+    t.bars = {{"BT2", {supports[0], apex}}, {"BT2", {apex, supports[1]}}, {"BT2", {supports[2], apex}}};
+    t.law = "2 0. " + real(kE) + " " + real(kS);
+    t.loaded = apex;
+    for (const char *path : kSolverPaths) {
+        SCOPED_TRACE(*path ? path : "skyline");
+        t.load_rank = 3;
+        t.load = -kP;
+        const Study out = run_voran(t.model() + line_module(path));
+        EXPECT_EQ(out.exit_status, 1) << out.screen;
+        EXPECT_EQ(out.read("etude_calc.mesg"), "  100\n");
+        EXPECT_NE(out.screen.find("Error in factorisation: negative or zero pivot"), std::string::npos) << out.screen;
+        EXPECT_NE(out.screen.find("      Node                     =            1\n"
+                                  "      Degree of freedom        =            3\n"),
+                  std::string::npos)
+            << out.screen;
+        keep_on_failure(out);
+
+        // In the plane: three bars at 120 degrees share the load along x,
+        // the apex moving by P l / (1.5 E S).
+        t.load_rank = 1;
+        t.load = kP;
+        const Study in = run_voran(t.model() + line_module(path));
+        ASSERT_EQ(in.exit_status, 0) << in.screen;
+        const std::vector<double> u = cho_nodal_vector(in.read("cho.bin"));
+        ASSERT_EQ(u.size(), 3 * t.xyz.size());
+        const double deflection = kP * l / (1.5 * kE * kS);
+        EXPECT_NEAR(u[0], deflection, 1e-10 * deflection);
+        EXPECT_NEAR(u[1], 0.0, 1e-10 * deflection);
+        EXPECT_EQ(u[2], 0.0);
+        const std::string listing = in.read("etude_calc.list");
+        EXPECT_NE(listing.find("Free equations with a zero pivot and no load: zero solution"), std::string::npos)
+            << listing;
+        EXPECT_NE(listing.find("   Node         1   Degree of freedom   3\n"), std::string::npos) << listing;
+        keep_on_failure(in);
+    }
+}
+
 // ------------------------------------------------------------------ LINH
 
 // A fixed-free bar of 20 BT2 elements along x, density rho, its transverse

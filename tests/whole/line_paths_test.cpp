@@ -277,9 +277,12 @@ TEST(LinePaths, ResultsScanListsTheModuleTheLoadingCasesAndTheirTables) {
 
 // ---------------------------------------------------------------------------
 // A unit square of two MBT3 (E = 1, nu = 0) fixed at its base, a force of -1
-// at each top node: the exact solution is uniform, v = -2 y, syy = -2.
+// at each top node: the exact solution is uniform, v = -2 y, syy = -2.  Node
+// 5 belongs to an inactive triangle only: its two equations have no
+// stiffness; `node5_load` is its vertical force.
 
-std::string square_data(const std::string &cond, const std::string &head = "") {
+std::string square_data(const std::string &cond, const std::string &head = "", const std::string &options = "",
+                        const std::string &node5_load = "0.") {
     return "EXEC\n" + head +
            "COOR\n2 0\n5 2\n0 0  1 0  0 1  1 1  2 2\n"
            "ELEM\n2 0\n3 2\n1 4 7 10\n1 2 4   1 4 3   2 5 4\nMBT3 MBT3 MBT3\n1 1 2\ntriangles\n1 1 0.0 1.0 0.0\n"
@@ -287,20 +290,69 @@ std::string square_data(const std::string &cond, const std::string &head = "") {
            "COND\n2\nNUL\n1\n1 2 1\n" +
            cond +
            "\n0\n"
-           "CHAR\n1\nSOL\n0\n2\n3 3 4 5\n2\n-1. -1. -7.\n0\n" +
-           line_module() + "STOP\n";
+           "CHAR\n1\nSOL\n0\n2\n3 3 4 5\n2\n-1. -1. " +
+           node5_load + "\n0\n" + line_module("0 0", options) + "STOP\n";
 }
 
-// Node 5 belongs to an inactive element only: its equations have no
-// stiffness, are passed over by the factorisation and keep a zero solution,
-// the load placed on them included.
-TEST(LinePaths, EquationsWithoutStiffnessKeepAZeroSolution) {
-    const Study study = run_voran(square_data("1 1"));
-    ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> expected = {0, 0, 0, 0, 0, -2, 0, -2, 0, 0};
-    EXPECT_EQ(cho_nodal_vector(study.read("u.cho")), expected);
+// Every solver path and storage: the skyline in memory and in blocks (a
+// pool of 12 words: blocks of 5 terms), the multifrontal solver and the
+// PARDISO layer.
+struct SolverPath {
+    const char *name, *options, *dediva;
+};
+const SolverPath kSolverPaths[] = {{"SkylineInMemory", "", ""},
+                                   {"SkylineInBlocks", "", "12 20000"},
+                                   {"Multifrontal", "MUL\n1 0\n", ""},
+                                   {"Pardiso", "PAR\n", ""}};
+
+class LineNodeWithoutStiffness : public ::testing::TestWithParam<SolverPath> {
+  protected:
+    Study run(const std::string &node5_load) const {
+        StudyFiles files;
+        if (*GetParam().dediva) files.push_back({"DEDIVA", std::string(GetParam().dediva) + "\n"});
+        return run_voran_with(square_data("1 1", "", GetParam().options, node5_load), files);
+    }
+};
+
+// Loaded, node 5 has nothing to carry its force: the run stops with message
+// 100 naming the node and the degree of freedom, before any result.
+TEST_P(LineNodeWithoutStiffness, LoadedStopsWithTheZeroPivotMessage) {
+    const Study study = run("-7.");
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  100\n");
+    const std::string &s = study.screen;
+    EXPECT_NE(s.find("Error in factorisation: negative or zero pivot"), std::string::npos) << s;
+    EXPECT_NE(s.find("      Node                     =            5\n"
+                     "      Degree of freedom        =            2\n"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find(", IERRVQ = 100"), std::string::npos) << s;
+    EXPECT_EQ(study.read("etude_calc.list").find("DISPLACEMENTS AT NODES"), std::string::npos);
     keep_on_failure(study);
 }
+
+// Unloaded, its equations get 0 and the listing names them once; the square
+// has its exact solution.
+TEST_P(LineNodeWithoutStiffness, UnloadedIsNamedOnTheListingAndGetsZero) {
+    const Study study = run("0.");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> u = cho_nodal_vector(study.read("u.cho"));
+    const std::vector<double> expected = {0, 0, 0, 0, 0, -2, 0, -2, 0, 0};
+    ASSERT_EQ(u.size(), expected.size());
+    for (std::size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k], expected[k], 1e-12) << k;
+    const std::string listing = study.read("etude_calc.list");
+    const std::string note = "Free equations with a zero pivot and no load: zero solution";
+    EXPECT_EQ(count(listing, note), 1) << listing;
+    EXPECT_TRUE(std::regex_search(listing, std::regex(R"(Equation number += +\d+   Node +5   Degree of freedom +1\n)")))
+        << listing;
+    EXPECT_TRUE(std::regex_search(listing, std::regex(R"(Equation number += +\d+   Node +5   Degree of freedom +2\n)")))
+        << listing;
+    EXPECT_EQ(study.screen.find(note), std::string::npos);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LineNodeWithoutStiffness, ::testing::ValuesIn(kSolverPaths),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // With the base on rollers nothing holds the square horizontally: the
 // factorisation meets a zero pivot and the run stops instead of printing a
