@@ -132,6 +132,45 @@ TEST_F(Conver, FirstResidualWithoutLoadIsTheReference) {
     EXPECT_EQ(pres.value, 0.0);
 }
 
+// A state already in balance: the load of the increment and its residual
+// are the round-off of the state's forces (|F| = 1e-14, |R| = 1e-15 of
+// them).  Measured against those forces the increment converges at its
+// first iteration, whatever the units of the forces; without them the load
+// is its own reference.  A real load keeps its ratio, and so does a real
+// first residual without load.
+TEST_F(Conver, StateInBalanceConvergesAtOnceInAnyUnits) {
+    for (double unit : {1e-3, 1.0, 1e3, 1e6}) {
+        SCOPED_TRACE(unit);
+        const double state = (1e4 * unit) * (1e4 * unit);
+        const Vectors balance{{0.0, 0.0}, {0.0, 0.0}, {1e-11 * unit, 0.0}, {1e-10 * unit, 0.0}};
+        bdatnl();
+        plas.imet = 2;
+        int32_t iconv = -1;
+        Vectors v = balance;
+        const auto view = [](std::vector<double> &x) { return FView<double>(x.data(), int64_t(x.size())); };
+        conver(view(v.du), view(v.u), view(v.r), view(v.f), 1e-5, 2, 1, 1, iconv, state);
+        EXPECT_EQ(iconv, 1);
+        EXPECT_NEAR(ratios.word(5), 1e-15, 1e-20);
+        bdatnl();
+        conver(view(v.du), view(v.u), view(v.r), view(v.f), 1e-5, 2, 1, 1, iconv);
+        if (unit >= 1e3) {
+            EXPECT_EQ(iconv, 0); // 0.1 of its own round-off load
+        }
+        // A real load, and a real first residual without load.
+        bdatnl();
+        Vectors loaded{{0.0, 0.0}, {0.0, 0.0}, {3.0 * unit, 0.0}, {1e3 * unit, 0.0}};
+        conver(view(loaded.du), view(loaded.u), view(loaded.r), view(loaded.f), 1e-5, 2, 1, 1, iconv, state);
+        EXPECT_NEAR(ratios.word(5), 3e-3, 1e-15);
+        bdatnl();
+        Vectors unloaded{{0.0, 0.0}, {0.0, 0.0}, {3.0 * unit, 4.0 * unit}, {0.0, 0.0}};
+        conver(view(unloaded.du), view(unloaded.u), view(unloaded.r), view(unloaded.f), 1e-5, 2, 1, 1, iconv,
+               state);
+        EXPECT_DOUBLE_EQ(pres.value, 25.0 * unit * unit);
+        EXPECT_EQ(ratios.word(5), 1.0);
+        EXPECT_EQ(iconv, 0);
+    }
+}
+
 TEST_F(Conver, NonZeroPrescribedValuesWithoutLoad) {
     // The first iteration is not accepted; the later ones are judged by the
     // residual against the first one.
