@@ -32,6 +32,12 @@ void open_nonlinear_work_files();
 void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f, double tol, int32_t n,
             int32_t iter, int32_t incr, int32_t &iconv, double state = 0.0);
 
+// A tolerance of 1e-10 or less switches the convergence tests off (every
+// iteration is accepted): once per module (until the next bdatnl) the
+// listing says so with the tolerance, and a positive tolerance, which the
+// user meant as one, also warns on the screen.
+void note_tolerance_off(double tol);
+
 // Convergence test of an equilibrium iteration on four vectors of n reals
 // (ratios |A|/|B|, |C|/|D|, |A.C|/|B.D| and |A| against the previous
 // iteration), kept in record ratios and printed as a row of the convergence

@@ -11,7 +11,9 @@
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/text.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "records/kernel.hpp"
 #include "records/laws.hpp"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace voran {
 
@@ -44,6 +47,18 @@ void bdatnl() {
     // it: a module's convergence must not depend on the modules run before
     // it in the same process.
     pres.value = 0.0;
+    convergence_notes = ConvergenceNotes{};
+}
+
+void note_tolerance_off(double tol) {
+    if (tol > 1e-10 || convergence_notes.test_off != 0) return;
+    convergence_notes.test_off = 1;
+    wlig("l", " ");
+    wlig("l", fformat1("(10X,A,1PE12.5)", std::string(trim_right(message_text("TOLTESTOFF"))), tol));
+    if (tol > 0.0) {
+        wlig("e", " ");
+        wlig("e", fformat1("(10X,A,1PE12.5)", std::string(trim_right(message_text("TOLTESTPET"))), tol));
+    }
 }
 
 namespace {
@@ -138,6 +153,7 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
     }
 
     // 8. The decision; each step may overwrite the code of the ones before.
+    note_tolerance_off(tol);
     if (tol > 1e-10) {
         if (ratio1 > tol) iconv = 0;
         if (fsec.mode == 1 && cchar.nchar == 0) iconv = 1;

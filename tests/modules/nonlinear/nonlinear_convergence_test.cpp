@@ -21,6 +21,12 @@ namespace {
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
+int32_t count_of(const std::string &text, const std::string &what) {
+    int32_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // One call: the four vectors of n = their length.
 struct Vectors {
     std::vector<double> du, u, r, f;
@@ -169,6 +175,34 @@ TEST_F(Conver, StateInBalanceConvergesAtOnceInAnyUnits) {
         EXPECT_EQ(ratios.word(5), 1.0);
         EXPECT_EQ(iconv, 0);
     }
+}
+
+// A tolerance of 1e-10 or less switches the test off: every call converges,
+// the listing says so once per module and why, and a positive tolerance
+// (meant as one) also warns on the screen once.
+TEST_F(Conver, ToleranceThatSwitchesTheTestOffIsReportedOncePerModule) {
+    const std::string note = "Convergence test off (TOL <= 1.E-10) : every step is accepted at its first iteration, TOL =";
+    const std::string warning = "WARNING : positive TOL below 1.E-10, the convergence test is off : TOL =";
+    struct Case {
+        double tol;
+        bool warned;
+    };
+    int32_t modules = 0;
+    for (const Case &c : {Case{1e-12, true}, Case{0.0, false}, Case{1e-10, true}, Case{-1.0, false}}) {
+        SCOPED_TRACE(c.tol);
+        bdatnl();
+        ++modules;
+        const std::size_t screen_before = count_of(screen(), warning);
+        for (int32_t incr = 1; incr <= 2; ++incr)
+            for (int32_t iter = 1; iter <= 2; ++iter) EXPECT_EQ(call(kLargeRatios, c.tol, iter, incr), 1);
+        EXPECT_EQ(count_of(listing(), note), modules);
+        EXPECT_EQ(count_of(screen(), warning), screen_before + (c.warned ? 1 : 0)) << screen();
+    }
+    // A tolerance that tests says nothing.
+    bdatnl();
+    call(kSmallRatios, 1e-3, 1);
+    EXPECT_EQ(count_of(listing(), note), modules);
+    EXPECT_NE(listing().find(note + " 1.00000E-12"), std::string::npos) << listing();
 }
 
 TEST_F(Conver, NonZeroPrescribedValuesWithoutLoad) {
