@@ -132,9 +132,6 @@ struct ElementPassArrays {
     FView<int32_t> kloce;  // one element's equation numbers
     FView<double> vcore, vfe, vint, vcone, vdle, vnoli; // one element's arrays
     ElementRoutine routine = nullptr; // libele, or a test's own family
-    // The prescribed values reached so far (DUVU's vdim2), which the
-    // elements' total displacements take; when empty they take vdim1.
-    FView<double> vdim_total;
 };
 // DUVU's: the second integration set and the duvu_m arrays.
 ElementPassArrays duvu_pass_arrays();
@@ -188,6 +185,10 @@ struct IterationVectors {
                                          // vup: their previous value)
     FView<double> vtrav; // correction of the previous iteration (accelerator)
     FView<int32_t> kj;   // equations the accelerator leaves alone
+    // Squared norm of the internal forces of the iteration's stresses, where
+    // the method's residual pass computes them (methods 2 and 11 to 13); 0
+    // otherwise.
+    double internal = 0.0;
 };
 
 // Before iteration it of increment incr: the stiffness option icod (2

@@ -419,23 +419,6 @@ IterationVectors iteration_vectors(Locals &l) {
     return v;
 }
 
-// The squared norm of the internal forces of the stresses that the
-// increment starts from: the forces in balance against which the
-// convergence test judges a load or a residual at their round-off.
-double state_forces() {
-    using namespace duvu_m;
-    const int32_t neq = reso.neq;
-    if (neq < 1) return 0.0;
-    FArray<double> still(neq), forces(neq);
-    still.fill(0.0);
-    ElementPassArrays passes = duvu_pass_arrays();
-    const int32_t icod = rgdt.icod;
-    rgdt.icod = 50;
-    rsvres(passes, still.view(), vut.view(), forces.view(), 0, rgdt);
-    rgdt.icod = icod;
-    return scaldp(forces.view(), forces.view(), neq);
-}
-
 // The iterations of increment incr; s.iconv and s.nitdone as they end.
 // A step of the safety-factor search also watches for divergence.
 void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch *watch = nullptr) {
@@ -444,7 +427,6 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
     float seconds = 0.0f;
     ElementPassArrays passes = duvu_pass_arrays();
     IterationVectors v = iteration_vectors(l);
-    const double state = state_forces();
     for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {
         const int32_t it = bfgs.iter;
         if (preco.applied == 1) preco.in_force = 0;
@@ -480,7 +462,12 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         if (it == 2)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
-        conver(vui.view(), vuj.view(), vres.view(), vpj.at(neq + 1), tol, neq, it, incr, s.iconv, state);
+        // Where the residual pass gives the internal forces, a load at
+        // their round-off (an increment that starts in balance) is judged
+        // against them.  Under non-zero prescribed values the forces in
+        // balance are reactions, which the free equations do not hold.
+        conver(vui.view(), vuj.view(), vres.view(), vpj.at(neq + 1), tol, neq, it, incr, s.iconv,
+               cond.nclnz == 0 ? v.internal : 0.0);
         s.nitdone = it;
         if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
         if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;

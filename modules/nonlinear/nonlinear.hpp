@@ -24,11 +24,12 @@ void open_nonlinear_work_files();
 // since the last iteration), 3 blowing up.  A blow-up stops the run (status
 // 205) except under the accelerated methods 12 and 13, and a residual ratio
 // that is not a number always does (status 206).
-// `state` is the squared norm of the forces in balance in the state the
-// increment starts from (its internal forces), 0 when the caller does not
-// give it: a load or a reference residual at the round-off of those forces
-// is no reference, and the residual is then measured against them, so that
-// an increment that starts in balance converges at once in any units.
+// `state` is the squared norm of the forces in balance in the state (the
+// internal forces of its stresses at the free equations), 0 when the
+// caller does not give it: a load or a reference residual at the round-off
+// of those forces is no reference, and the residual is then measured
+// against them, so that an increment that starts in balance converges at
+// once in any units.
 void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f, double tol, int32_t n,
             int32_t iter, int32_t incr, int32_t &iconv, double state = 0.0);
 

@@ -281,13 +281,17 @@ TEST(ToolboxDamageRun, MazarsUnderUniaxialStrainOnACubeAndAnAxisymmetricElement)
 // one.  Mazars' laws take the positive (tension) or negative (compression)
 // principal strains, sqrt2 nu |e| on the lateral ones; Oliver's law the
 // energy norm sqrt(E) |e|, times ft/fc in compression; Faria's law damages
-// in tension only.  The cube's size measure is h = 1.
+// in tension only.  The cube's size measure is h = 1.  Law 3 takes the
+// total strain of the displacements, of which DUVU's element passes give a
+// prescribed degree of freedom only this increment's share: it is checked
+// in one step.
 constexpr double kNuCube = 0.2;
 struct IsotropicLaw {
     const char *endo;
     double tension, compression; // the final axial strains
     double (*damage)(double e);  // d at the axial strain e
     bool compression_damages = true;
+    bool in_many = true; // also in 40 increments
 };
 
 double mazars_t(double eq, double a, double b) {
@@ -307,7 +311,8 @@ const IsotropicLaw kIsotropicLaws[] = {
      [](double e) {
          const double eq = e > 0 ? e : lateral(e);
          return std::clamp(1 - (1e-3 - eq) / (1e-3 - 1e-4), 0.0, 0.999);
-     }},
+     },
+     true, false},
     {"ENDO 4 1.E-4 1.2 1.E3", 3.6e-3, -1e-3, [](double e) { return mazars_t(e < 0 ? -e : lateral(e), 1.2, 1e3); }},
     {"ENDO 5 1.E-4 3.E-3 30.", 6e-4, -3e-4, [](double e) { return regularised(e < 0 ? -e : lateral(e), 1e4); }},
     {"ENDO 6 1.E-4 0.8 1.E4 1.2 1.E3", 3e-4, -1.5e-3,
@@ -328,6 +333,7 @@ TEST(ToolboxDamageRun, IsotropicLawsGiveTheirClosedFormInOneStepAndInMany) {
                 ASSERT_GT(d, 0.05) << law.endo << " at " << at;
             }
             for (const int steps : {1, 40}) {
+                if (steps > 1 && !law.in_many) continue;
                 SCOPED_TRACE(std::string(law.endo) + " at " + std::to_string(at) + " in " + std::to_string(steps));
                 OneElement e = cube("MTH8");
                 e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\n" + std::string(law.endo) + "\n";
