@@ -301,6 +301,14 @@ struct Pres {
 };
 inline Pres pres;
 
+// Whether the running non-linear module has written that its tolerance
+// switches the convergence test off (once per module; cleared with the
+// module's other records).
+struct ConvergenceNotes {
+    int32_t test_off = 0;
+};
+inline ConvergenceNotes convergence_notes;
+
 // Stiffness requests that the group scan derives from the materials.
 struct Matini {
     int32_t tangent = 0;       // word 1: > 0 the tangent stiffness at the first solution (1 also the

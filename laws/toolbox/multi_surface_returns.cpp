@@ -54,16 +54,24 @@ void pair_solve(const double f[3], const double b[3], const Coupling &c, std::si
     }
 }
 
-// The three-surface solve; false when the determinant is below `limit`.
+// The three-surface solve; false when the determinant is below `limit`
+// times the product of the rows' sums of magnitudes, a measure of the
+// system's conditioning that does not depend on the units of the moduli.
 bool triple_solve(const double f[3], const double b[3], const Coupling &c, double limit, double l[3]) {
     Tensor m;
-    for (int32_t i = 1; i <= 3; ++i)
-        for (int32_t j = 1; j <= 3; ++j)
+    double rows = 1.0;
+    for (int32_t i = 1; i <= 3; ++i) {
+        double row = 0.0;
+        for (int32_t j = 1; j <= 3; ++j) {
             m(i, j) = i == j ? b[i - 1] : c.a[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+            row += std::abs(m(i, j));
+        }
+        rows *= row;
+    }
     double det = 0.0;
     int32_t singular = 0;
     invers(m, det, singular);
-    if (singular != 0 || std::abs(det) < limit) return false;
+    if (singular != 0 || !(std::abs(det) >= limit * rows)) return false;
     for (int32_t i = 1; i <= 3; ++i) {
         double s = 0.0;
         for (int32_t j = 1; j <= 3; ++j) s += m(i, j) * f[j - 1];
@@ -73,6 +81,22 @@ bool triple_solve(const double f[3], const double b[3], const Coupling &c, doubl
 }
 
 bool non_negative(const double l[3]) { return l[0] >= 0.0 && l[1] >= 0.0 && l[2] >= 0.0; }
+
+// The size of the terms that a criterion's value at `stress` sums, |N : S|
+// term by term plus the rest of F: the rounding of F is a few ulps of it,
+// in the units of F whatever the units of the data.
+double rounding_scale(const Tensor &stress, const Tensor &n, double f) {
+    double terms = 0.0, linear = 0.0;
+    for (int32_t k = 1; k <= 9; ++k) {
+        terms += std::abs(n(k) * stress(k));
+        linear += n(k) * stress(k);
+    }
+    return terms + std::abs(f - linear);
+}
+
+// A returned value within this share of the rounding scale is on its
+// surface.
+constexpr double kOnSurface = 1e-12;
 
 Tensor returned(const Tensor &stress, const double l[3], const Coupling &c) {
     Tensor t;
@@ -177,7 +201,10 @@ void projmcd(Tensor &stress, FView<double> d, Tensor &e, const Tensor &e0, Mecha
         crtmcd(p1, p2, p3, p4, returned(stress, l, c), g1, g2, g3, code, 0);
         return g1;
     };
-    const double tol = 1e-4 * f[0];
+    // Relative to f1 while the trial is well outside; a trial on the face
+    // to within rounding (the last iterations of an increment) is judged
+    // on the rounding of F instead, which 1e-4 f1 would be far below.
+    const double tol = std::max(1e-4 * f[0], kOnSurface * rounding_scale(stress, c.n[0], f[0]));
     double l[3] = {f[0] / b[0], 0.0, 0.0};
     bool accepted = l[0] <= 0.0 || plane1(l) <= tol;
     const auto take = [&](const double t[3], bool zero) {
@@ -241,10 +268,12 @@ void projhs1(Tensor &stress, FView<double> d, Tensor &e, const Tensor &e0, Mecha
     double f[3];
     values(stress, f);
     const double fmax = std::max({f[0], f[1], f[2]});
-    const double tol = 1e-6 * fmax;
     Coupling c;
     derhs1(cc, phi, psi, crt(5), crt(6), crt(7), crt(8), crt(9), v(1), v(2), v(3), stress, c.n[0], c.n[1], c.n[2], 1);
     derhs1(cc, phi, psi, crt(5), crt(6), crt(7), crt(8), crt(9), v(1), v(2), v(3), stress, c.g[0], c.g[1], c.g[2], 2);
+    // As in projmcd: a trial on the surfaces to within rounding is judged
+    // on the rounding of their values.
+    const double tol = std::max(1e-6 * fmax, kOnSurface * rounding_scale(stress, c.n[0], f[0]));
     c.build(d);
     const double b[3] = {c.a[0][0], c.a[1][1], c.a[2][2]};
 

@@ -99,11 +99,14 @@ const HardeningLaw *hardening_law(int32_t criterion, int32_t code) {
     return nullptr;
 }
 
-// Damage laws 1 to 26: values and internal variables.
+// Damage laws 1 to 26: values and internal variables.  Every isotropic law
+// keeps its effective stress in words 6 to 11 after its own words (the
+// damage entry accumulates it there step after step), so its block holds
+// 11 words; law 8 damages nothing and keeps its two unused words.
 constexpr std::array<int32_t, 27> kDamageValues = {0, 3, 3, 3, 3, 3, 5, 3, 0, 5, 5, 0, 0, 0,
                                                    0, 0, 0, 0, 0, 0, 0, 6, 10, 5, 10, 10, 6};
-constexpr std::array<int32_t, 27> kDamageVariables = {0,  11, 4, 4, 3, 3, 11, 11, 2,  11, 11, 0,  0,  0,
-                                                      0,  0,  0, 0, 0, 0, 0,  90, 90, 90, 90, 90, 90};
+constexpr std::array<int32_t, 27> kDamageVariables = {0,  11, 11, 11, 11, 11, 11, 11, 2,  11, 11, 0,  0,  0,
+                                                      0,  0,  0,  0,  0,  0,  0,  90, 90, 90, 90, 90, 90};
 
 // Reinforcement indicators 0 to 4 (5 to 9: no values, one variable).
 constexpr std::array<int32_t, 5> kRenfValues = {0, 2, 4, 4, 6};

@@ -185,6 +185,10 @@ struct IterationVectors {
                                          // vup: their previous value)
     FView<double> vtrav; // correction of the previous iteration (accelerator)
     FView<int32_t> kj;   // equations the accelerator leaves alone
+    // Squared norm of the internal forces of the iteration's stresses, where
+    // the method's residual pass computes them (methods 2 and 11 to 13); 0
+    // otherwise.
+    double internal = 0.0;
 };
 
 // Before iteration it of increment incr: the stiffness option icod (2

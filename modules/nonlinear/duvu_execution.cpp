@@ -275,6 +275,7 @@ int32_t icharnul = 0;
 // Where the loop stands.
 struct LoopState {
     int32_t iconv = 0, nitdone = 0, incr = 1, ndone = 0, ierr = 0;
+    bool unbracketed = false; // a safety-factor search in which no step converged
 };
 
 // The local arrays of the execution.
@@ -337,9 +338,9 @@ void element_set_up() {
 }
 
 // The load increment of increment incr into vpj, and the total load
-// by degree of freedom.  A step of the safety-factor search applies the
-// whole load of its factor at once.
-void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullptr) {
+// by degree of freedom.  A part of a step of the safety-factor search
+// applies `share` of the load of increment incr (1: all of it).
+void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullptr, double share = 1.0) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, ndlt = codl.ndlt;
     for (int32_t k = 1; k <= neq; ++k) vuj(k) = vpj(k) = 0.0;
@@ -348,7 +349,7 @@ void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullpt
     const bool total_follows = plas.imet == 1 || plas.imet == 3;
     for (int32_t j = 1; j <= cchar.nchar; ++j) {
         double step = incr == 1 ? vft(1, j) : vft(incr, j) - vft(incr - 1, j);
-        if (search != nullptr) step = chrfsc(j, vft(1, j), search->fact);
+        if (search != nullptr) step = share * chrfsc(j, step, search->fact);
         for (int32_t k = 1; k <= neq; ++k) {
             vpj(k) += step * vch(k, j);
             if (total_follows) vpt(k) += step * vch(k, j);
@@ -461,7 +462,12 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         if (it == 2)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
-        conver(vui.view(), vuj.view(), vres.view(), vpj.at(neq + 1), tol, neq, it, incr, s.iconv);
+        // Where the residual pass gives the internal forces, a load at
+        // their round-off (an increment that starts in balance) is judged
+        // against them.  Under non-zero prescribed values the forces in
+        // balance are reactions, which the free equations do not hold.
+        conver(vui.view(), vuj.view(), vres.view(), vpj.at(neq + 1), tol, neq, it, incr, s.iconv,
+               cond.nclnz == 0 ? v.internal : 0.0);
         s.nitdone = it;
         if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
         if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;
@@ -616,17 +622,23 @@ void module_end(Selections &sel, Locals &l, LoopState &s) {
     release_module();
     if (s.ierr != 200) return;
     macrit();
-    int32_t step = s.incr;
-    afnoco(s.nitdone, step, 31, 1);
+    // A search without a factor has said why; the banner of a step that
+    // did not converge would not.
+    if (!s.unbracketed) {
+        int32_t step = s.incr;
+        afnoco(s.nitdone, step, 31, 1);
+    }
     fwrite(0, "(//)");
     msgerr("EXMCNL", 200, 2, 9999);
 }
 
 // What every increment or step does first: the constitutive pass when the
 // method asks for one at each increment, the accelerator states cleared.
-void start_increment(int32_t incr) {
+// `banner`: the increment's heading on the listing (a part of a step after
+// its first has none).
+void start_increment(int32_t incr, bool banner = true) {
     using namespace duvu_m;
-    afincr(incr, 31, 4);
+    if (banner) afincr(incr, 31, 4);
     damd.value = 0;
     ejoin.word1 = 0;
     if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
@@ -687,11 +699,21 @@ void restart_step(Locals &l) {
     else constitutive_pass();
 }
 
+// A step of the tangent method's search with a single increment read takes
+// its load in this many equal parts.
+constexpr int32_t kTangentParts = 5;
+
 // The bisection on the safety factor: each step one computation from the
 // initial state at the factor in the middle of the bracket; a step that
 // fails lowers the upper end, one that converges raises the lower end.
-// Only the last step is stored.  The strengths read with the data are put
-// back at the end, for the modules that follow.
+// Under FSR a step applies the load by the increments read with the data,
+// each iterated to convergence (a single increment read: under the tangent
+// method in kTangentParts equal parts), so that a step fails where the
+// structure cannot carry its load at that factor, not where the whole load
+// at once was too large a step for the method: the tangent method's
+// iterations then diverge well below the factor.  Only the last step is stored.  The strengths read
+// with the data are put back at the end, for the modules that follow; a
+// search in which no step converged ends as a non-convergence.
 void safety_factor_search(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
     using namespace duvu_m;
     if (fsec.mode == 1 && cond.nclnz != 0) stop_with_text("PB COND LIM NON NULLES DANS FSEC");
@@ -709,14 +731,26 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
         restart_step(l);
         if (step == 1)
             nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
-        load_increment(1, l, &search);
-        carry_over(step);
-        prescribed_increments(1);
-        s.iconv = 0;
-        s.nitdone = 0;
-        DivergenceWatch watch;
-        iterate(step, tol, l, s, &watch);
-        after_iterations(step, l, s);
+        // The increments read; one alone, under the tangent method, in
+        // equal parts.
+        const bool split = fsec.mode == 1 && nincr_read <= 1 && method.imet == 2;
+        const int32_t parts = fsec.mode != 1 ? 1 : split ? kTangentParts : std::max(nincr_read, 1);
+        for (int32_t part = 1; part <= parts; ++part) {
+            if (part > 1) start_increment(step, false);
+            if (split) load_increment(1, l, &search, 1.0 / parts);
+            else load_increment(part, l, &search);
+            // What the part before left out of balance goes with the next.
+            if (part > 1)
+                for (int32_t k = 1; k <= reso.neq; ++k) vpj(k) += vres(k);
+            carry_over(step);
+            prescribed_increments(1);
+            s.iconv = 0;
+            s.nitdone = 0;
+            DivergenceWatch watch;
+            iterate(step, tol, l, s, &watch);
+            after_iterations(step, l, s);
+            if (s.iconv == 0 || s.nitdone == method.niter) break;
+        }
         suivic(kiter.view(), vconv.view(), step, 0);
         if (s.nitdone == method.niter) s.iconv = 0;
         affred(search, s.iconv, false);
@@ -735,6 +769,11 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
     restore_strengths(search);
     method.nincr = nincr_read;
     s.ndone = nsteps;
+    // No step converged: not even FSMIN leaves a state in balance.
+    if (!search_bracketed(search, s.iconv) && search.converged_once == 0 && s.iconv == 0) {
+        s.unbracketed = true;
+        s.ierr = 200;
+    }
 }
 
 } // namespace

@@ -277,6 +277,8 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         // rebuild file, whose stresses go with the restored loads, already
         // in vpt (vinit then holds only the reference forces).
         if (imet == 2) {
+            v.internal = 0.0;
+            for (int32_t k = 1; k <= neq; ++k) v.internal += v.vres(k) * v.vres(k);
             const bool restored = frep.read_unit > 0 || freb.unit > 0;
             const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0) && !restored;
             for (int32_t k = 1; k <= neq; ++k)
@@ -293,6 +295,8 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         pass(51, v.vui, v.vres);
         for (int32_t k = 1; k <= neq; ++k) v.vup(k) = v.vui2(k);
         pass(50, v.vui, v.vui2);
+        v.internal = 0.0;
+        for (int32_t k = 1; k <= neq; ++k) v.internal += v.vui2(k) * v.vui2(k);
     } else if (imet > 100) {
         rgdt.icod = 710;
         stress_pass(a, v.vui, counters, initial, 710);

@@ -80,6 +80,7 @@ int32_t safety_steps() {
 }
 
 void incrfs(SafetySearch &s) {
+    s.steps = 0;
     s.fup = fsec.fsmax;
     s.flo = fsec.fsmin;
     s.fact = fsec.fsmin;
@@ -90,6 +91,7 @@ void incrfs(SafetySearch &s) {
 }
 
 void inifsc(SafetySearch &s, int32_t step, int32_t previous_iconv) {
+    s.steps = step;
     s.factp = 1.0;
     if (step >= 2) {
         s.factp = s.fact;
@@ -97,6 +99,7 @@ void inifsc(SafetySearch &s, int32_t step, int32_t previous_iconv) {
             s.converged_once = 1;
             s.flo = s.fact;
         } else {
+            s.failed_once = 1;
             s.fup = s.fact;
         }
     }
@@ -177,6 +180,11 @@ bool detdiv(DivergenceWatch &w, double x, double tol, int32_t it, int32_t niter,
     return diverges;
 }
 
+bool search_bracketed(const SafetySearch &s, int32_t iconv) {
+    if (s.steps < 1) return false;
+    return (s.converged_once != 0 || iconv != 0) && (s.failed_once != 0 || iconv == 0);
+}
+
 void affred(const SafetySearch &s, int32_t iconv, bool final) {
     if (!final) {
         wlig("l+e", " ");
@@ -189,6 +197,18 @@ void affred(const SafetySearch &s, int32_t iconv, bool final) {
     const std::string stars = "          " + std::string(55, '*');
     wlig("l+e", " ");
     wlig("l+e", stars);
+    if (!search_bracketed(s, iconv)) {
+        // No factor to report: the interval's bounds and on which side of
+        // them the steps put it.
+        if (s.steps < 1) afqcq("INTERVALTP", "", "", 10);
+        else afqcq(s.converged_once != 0 || iconv != 0 ? "FSNONENCHA" : "FSNONENCBA", "", "", 10);
+        afqcq("BORNESINTE", fformat1("('[',F10.4,',',F10.4,']')", fsec.fsmin, fsec.fsmax), "", 10);
+        afqcq("FSPREC", fformat1("(F10.4)", fsec.fsprc), "", 10);
+        if (s.converged_once == 0 && iconv == 0) afqcq("CONVERGPAS", "", "", 10);
+        wlig("l+e", stars);
+        wlig("l+e", " ");
+        return;
+    }
     afqcq("SAFETYFACT", fformat1("(F10.4)", v), "", 10);
     if (std::fabs(v - fsec.fsmin) <= fsec.fsprc || std::fabs(v - fsec.fsmax) <= fsec.fsprc) {
         afqcq("INTERVALTP", "", "", 10);

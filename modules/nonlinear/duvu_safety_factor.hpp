@@ -17,6 +17,8 @@ struct SafetySearch {
     double fup = 0.0;   // upper end of the bracket (failing side)
     double flo = 0.0;   // lower end of the bracket (safe side)
     int32_t converged_once = 0;
+    int32_t failed_once = 0;  // a step before this one did not converge
+    int32_t steps = 0;        // steps run so far
     FArray<double> strengths_read;
 };
 
@@ -43,7 +45,7 @@ void restore_strengths(const SafetySearch &s);
 // FSC without load cases, or naming a case that does not exist, stops.
 void check_search_load();
 
-// The factor of load case j in a step: its factor of the first increment
+// The factor of load case j in a step (or in a part of a step): the factor
 // read with the data, under FSC the factor of the step for case INDFC.
 double chrfsc(int32_t j, double first_factor, double fact);
 
@@ -59,7 +61,15 @@ struct DivergenceWatch {
 // iterations.
 bool detdiv(DivergenceWatch &w, double x, double tol, int32_t it, int32_t niter, int32_t imet, int32_t &iconv);
 
-// The report of one step (final false) or of the whole search.
+// The report of one step (final false) or of the whole search.  A search
+// whose steps did not both converge and fail never bracketed the factor: its
+// report says so, and on which side of the interval the factor lies, in
+// place of a factor that would only be a bound (the module then ends as a
+// non-convergence when no step converged).
 void affred(const SafetySearch &s, int32_t iconv, bool final);
+
+// Whether the search bracketed the factor: one step at least converged and
+// one failed, `iconv` the outcome of the last step.
+bool search_bracketed(const SafetySearch &s, int32_t iconv);
 
 } // namespace voran

@@ -42,6 +42,7 @@ void convr1(FView<double> a, FView<double> b, FView<double> c, FView<double> d, 
     }
     // A ratio above the previous iteration's one means divergence.
     iconv = 1;
+    note_tolerance_off(tol);
     if (tol > 1e-10) {
         if (r1 > tol) iconv = r1 > ratios.word(2) && iter > 1 ? 2 : 0;
         if (r3 > tol) iconv = r3 > ratios.word(3) && iter > 1 ? 2 : 0;

@@ -24,8 +24,20 @@ void open_nonlinear_work_files();
 // since the last iteration), 3 blowing up.  A blow-up stops the run (status
 // 205) except under the accelerated methods 12 and 13, and a residual ratio
 // that is not a number always does (status 206).
+// `state` is the squared norm of the forces in balance in the state (the
+// internal forces of its stresses at the free equations), 0 when the
+// caller does not give it: a load or a reference residual at the round-off
+// of those forces is no reference, and the residual is then measured
+// against them, so that an increment that starts in balance converges at
+// once in any units.
 void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f, double tol, int32_t n,
-            int32_t iter, int32_t incr, int32_t &iconv);
+            int32_t iter, int32_t incr, int32_t &iconv, double state = 0.0);
+
+// A tolerance of 1e-10 or less switches the convergence tests off (every
+// iteration is accepted): once per module (until the next bdatnl) the
+// listing says so with the tolerance, and a positive tolerance, which the
+// user meant as one, also warns on the screen.
+void note_tolerance_off(double tol);
 
 // Convergence test of an equilibrium iteration on four vectors of n reals
 // (ratios |A|/|B|, |C|/|D|, |A.C|/|B.D| and |A| against the previous

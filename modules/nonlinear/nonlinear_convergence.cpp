@@ -11,7 +11,9 @@
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/text.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "records/kernel.hpp"
 #include "records/laws.hpp"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace voran {
 
@@ -44,11 +47,25 @@ void bdatnl() {
     // it: a module's convergence must not depend on the modules run before
     // it in the same process.
     pres.value = 0.0;
+    convergence_notes = ConvergenceNotes{};
+}
+
+void note_tolerance_off(double tol) {
+    if (tol > 1e-10 || convergence_notes.test_off != 0) return;
+    convergence_notes.test_off = 1;
+    wlig("l", " ");
+    wlig("l", fformat1("(10X,A,1PE12.5)", std::string(trim_right(message_text("TOLTESTOFF"))), tol));
+    if (tol > 0.0) {
+        wlig("e", " ");
+        wlig("e", fformat1("(10X,A,1PE12.5)", std::string(trim_right(message_text("TOLTESTPET"))), tol));
+    }
 }
 
 namespace {
 
 constexpr double kGuard = 1e-20;
+// A force below this share of the forces in balance is their round-off.
+constexpr double kRoundOff = 1e-10;
 
 bool accelerated(int32_t imet) { return imet == 12 || imet == 13; }
 
@@ -64,7 +81,7 @@ double prestress_forces() {
 } // namespace
 
 void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f, double tol, int32_t n,
-            int32_t iter, int32_t incr, int32_t &iconv) {
+            int32_t iter, int32_t incr, int32_t &iconv, double state) {
     const int32_t imet = plas.imet;
     const int32_t nclnz = cond.nclnz;
     const bool duvu = modex.keyword == "DUVU";
@@ -82,14 +99,31 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
     iconv = 1;
     const bool prestressed = preco.applied == 1;
 
+    // Below this a squared force is the round-off of the state's forces
+    // (0 when the caller gives none).
+    const double negligible = kRoundOff * kRoundOff * state;
+    const bool against_state = state > 0.0;
+
     // 2. Without load the first residual of the analysis is the reference.
-    if ((n < 1 || qf < kGuard) && iter == 1 && incr == 1) pres.value = qr;
+    if ((n < 1 || qf < kGuard || (against_state && qf <= negligible)) && iter == 1 && incr == 1) pres.value = qr;
     // 3.
     if (prestressed && duvu) qf += prestress_forces();
 
-    // 4. The ratio on the residual.
+    // 4. The ratio on the residual.  Against the state's forces the guards
+    // are relative: a load, or a first residual, at their round-off measures
+    // nothing, and the residual is measured against the state's forces.
     double ratio1 = 0.0, ratio2 = 0.0, ratio3 = 0.0;
-    if (qf >= kGuard) {
+    if (against_state) {
+        if (qf > negligible) {
+            ratio2 = std::sqrt(qr / qf);
+        } else if (pres.value > negligible) {
+            ratio2 = std::sqrt(qr / pres.value);
+            ratio1 = ratio2;
+            ratio3 = ratio2;
+        } else {
+            ratio2 = std::sqrt(qr / state);
+        }
+    } else if (qf >= kGuard) {
         ratio2 = std::sqrt(qr / qf);
     } else if (qr < kGuard) {
         ratio2 = 0.0;
@@ -119,6 +153,7 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
     }
 
     // 8. The decision; each step may overwrite the code of the ones before.
+    note_tolerance_off(tol);
     if (tol > 1e-10) {
         if (ratio1 > tol) iconv = 0;
         if (fsec.mode == 1 && cchar.nchar == 0) iconv = 1;

@@ -3,14 +3,17 @@
 // where it is, its stresses are the weight of the soil above and K0 times
 // it at every node, and a surface load then adds the oedometric increment;
 // in plane strain and in 3D, under load control, arc length and the
-// strength-reduction search.
+// strength-reduction search; the geostatic first stage of an excavation
+// converges at once under methods 1, 2 and 11 in kN and kPa as in N and Pa.
 #include "box_mesh.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -198,6 +201,134 @@ TEST(DuvuGeostaticSafetyFactor, EveryStepRestartsFromTheK0Field) {
     EXPECT_EQ(count(study.read("etude_calc.list"), "--> non convergence"), 0);
     keep_on_failure(study);
 }
+
+// ------------------------------------------------------ a staged excavation
+
+// Ground 10 m wide and 5 m deep (MBQ8 cells of 1 m, rollers at its sides,
+// fixed at its base) with a pit 2 m wide and 2 m deep at its top left,
+// Mohr-Coulomb soil (unit weight 20, E 2e4, nu 0.3, c 6, phi 30, psi 0 in
+// kN and kPa, `unit` times these in N and Pa).  Case 1 is the ground before
+// the excavation: its weight, its K0 field (SIG option 3, K0 0.5) and, on
+// the pit's wall and floor, the pressure of the ground still in the pit,
+// which balances it; case 2 takes that pressure away.
+struct Pit {
+    double unit;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+
+    explicit Pit(double u) : unit(u) {
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 10; ++i) {
+                const double x = i, y = j;
+                if (x < 2 && y >= 3) continue;
+                const auto at = [&](double a, double b) { return add_point(nodes, {a, b, 0}); };
+                cells.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1), at(x + 0.5, y),
+                                 at(x + 1, y + 0.5), at(x + 0.5, y + 1), at(x, y + 0.5)});
+            }
+    }
+    const Point &p(int n) const { return nodes[size_t(n - 1)]; }
+    double gamma() const { return 20.0 * unit; }
+
+    // The pit's faces, each listed so that its pressure pushes into the
+    // ground, with the pressure of the ground inside times `sign`: the wall
+    // K0 gamma depth (one value per face node), the floor gamma 2.
+    std::string pit_pressures(double sign) const {
+        std::ostringstream wall, values, floor;
+        int nwall = 0, nfloor = 0;
+        for (const auto &c : cells) {
+            if (p(c[0])[0] == 2.0 && p(c[0])[1] >= 3.0) {
+                wall << c[0] << ' ' << c[3] << ' ' << c[7] << '\n';
+                for (int k : {c[0], c[3], c[7]}) values << real(sign * 0.5 * gamma() * (5.0 - p(k)[1])) << ' ';
+                values << '\n';
+                ++nwall;
+            }
+            if (p(c[3])[1] == 3.0 && p(c[3])[0] < 2.0) floor << c[3] << ' ' << c[2] << ' ' << c[6] << '\n', ++nfloor;
+        }
+        return "PNU\n" + std::to_string(nwall) + " 3\n" + wall.str() + values.str() + "PUR\n" +
+               std::to_string(nfloor) + " 3\n" + floor.str() + real(sign * gamma() * 2.0) + "\n";
+    }
+
+    std::string data(int imet) const {
+        std::ostringstream d;
+        d << "EXEC\nCOOR\n1 0\n" << nodes.size() << " 2\n";
+        for (const Point &q : nodes) d << real(q[0]) << ' ' << real(q[1]) << '\n';
+        d << "ELEM\n1 0\n" << cells.size() << " 1\n";
+        for (size_t e = 0; e <= cells.size(); ++e) d << 1 + 8 * e << '\n';
+        for (const auto &c : cells) d << ints(c);
+        for (size_t e = 0; e < cells.size(); ++e) d << "MBQ8\n";
+        for (size_t e = 0; e < cells.size(); ++e) d << "1\n";
+        d << "ground\n10 1 " << real(gamma()) << ' ' << real(2e4 * unit) << " 0.3 " << real(6.0 * unit)
+          << " 30. 0.\n";
+        std::vector<std::pair<int, int>> held;
+        for (int n = 1; n <= int(nodes.size()); ++n) {
+            if (p(n)[1] == 0.0) held.insert(held.end(), {{n, 1}, {n, 2}});
+            else if (p(n)[0] == 0.0 || p(n)[0] == 10.0) held.push_back({n, 1});
+        }
+        d << supports(held) << "CHAR\n1\nSIG\n0 1\n3\n1\n5. " << real(gamma()) << " 0.5 0.5\n0\nPOI\n"
+          << pit_pressures(1.0) << "CHAR\n1\n" << pit_pressures(-1.0) << "IMPR\n2 2\n";
+        // The geostatic stage alone, then the excavation in three steps.
+        d << "DUVU\n1\n4 200 1.E-5\n" << imet << "\n1 1 1 1 0 0.5 0.75 1\nSTOP\n";
+        return d.str();
+    }
+};
+
+// Every stored value of a block (stresses, displacements), set after set.
+std::vector<double> stored_values(const Rsv4File &f, const std::string &title) {
+    std::vector<double> out;
+    for (const Rsv4Set *s : increments(f))
+        for (const Rsv4Block &b : s->blocks)
+            if (b.title() == title) out.insert(out.end(), b.values.begin(), b.values.end());
+    return out;
+}
+
+class DuvuExcavation : public ::testing::TestWithParam<int> {};
+
+TEST_P(DuvuExcavation, GeostaticStageConvergesAtOnceInAnyUnits) {
+    const int imet = GetParam();
+    std::vector<double> stresses[2], displacements[2];
+    for (int run = 0; run < 2; ++run) {
+        const Pit pit(run == 0 ? 1.0 : 1000.0);
+        SCOPED_TRACE(pit.unit);
+        const Study study = run_voran(pit.data(imet));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
+        ASSERT_EQ(iterations.size(), 4u);
+        EXPECT_EQ(iterations[0], 1);
+        // The ground yields at the foot of the wall in the last step.
+        if (imet != 2) {
+            EXPECT_GT(iterations[3], 1);
+        }
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        const std::vector<const Rsv4Set *> sets = increments(f);
+        ASSERT_EQ(sets.size(), 4u);
+        // The geostatic stage: the K0 field at every node of every element.
+        const Rsv4Block *stress = sets[0]->find("ElementsByGroup", 1, "2D Stress tensor");
+        ASSERT_NE(stress, nullptr);
+        each_value(*stress, 4, [&](int c, double v, int e, int k) {
+            const double depth = 5.0 - pit.p(pit.cells[size_t(e - 1)][size_t(k - 1)])[1];
+            const double want[4] = {-0.5 * pit.gamma() * depth, -pit.gamma() * depth, 0.0, -0.5 * pit.gamma() * depth};
+            EXPECT_NEAR(v, want[c], 1e-5 * pit.gamma() * 5.0) << "element " << e << " node " << k << " component " << c;
+        });
+        stresses[run] = stored_values(f, "2D Stress tensor");
+        displacements[run] = stored_values(f, "2D Displacements");
+        keep_on_failure(study);
+    }
+    // The same run in both units: stresses 1000 times larger, the same
+    // displacements (to the 4-byte reals of the results file).
+    ASSERT_EQ(stresses[1].size(), stresses[0].size());
+    ASSERT_EQ(displacements[1].size(), displacements[0].size());
+    ASSERT_FALSE(displacements[0].empty());
+    double umax = 0.0;
+    for (double u : displacements[0]) umax = std::max(umax, std::fabs(u));
+    ASSERT_GT(umax, 0.0);
+    for (size_t i = 0; i < stresses[0].size(); ++i)
+        EXPECT_NEAR(stresses[1][i], 1000.0 * stresses[0][i], 1e-5 * 1000.0 * 100.0) << i;
+    for (size_t i = 0; i < displacements[0].size(); ++i)
+        EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * umax) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11),
+                         [](const auto &info) { return "Imet" + std::to_string(info.param); });
 
 } // namespace
 } // namespace voran::whole

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -1047,17 +1048,73 @@ TEST(DuvuSafetyFactor, ToolboxMohrCoulombGroupGivesTheStepsOfModel10) {
     EXPECT_EQ(steps[1], steps[0]);
 }
 
-// An empty interval runs no step: the factor reported is FSMIN, with the
-// warnings of a search that never converged in a too narrow interval.
+// An empty interval runs no step: no factor is reported, only the warnings
+// of a search that never converged in a too narrow interval, and the run
+// ends as a non-convergence.
 TEST(DuvuSafetyFactor, AnEmptyIntervalRunsNoStep) {
     Block block = mohr_coulomb_block();
     const Study study = run_voran(block.m.data(duvu(100, 1e-6, 1, {19.42}, 1, "FSR\n0 1.2 1.2 0.001\n")));
-    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
     const std::string listing = study.read("etude_calc.list");
     EXPECT_EQ(count(listing, "reduction factor ="), 0);
-    EXPECT_DOUBLE_EQ(printed_after(listing, "Safety factor ="), 1.2);
+    EXPECT_EQ(count(listing, "Safety factor ="), 0);
     EXPECT_EQ(count(listing, "CAUTION : CONVERGENCE WAS NEVER OBTAINED"), 1);
     EXPECT_EQ(count(listing, "CAUTION : SEARCH INTERVAL TOO NARROW"), 1);
+    keep_on_failure(study);
+}
+
+// The slope of examples/ (c = 10 kPa, phi = psi = 20 degrees; Bishop's
+// factor 1.38, the initial-stress method's search 1.375) with its DUVU
+// module replaced: method, iterations, increments of the self weight and
+// the option line FSR.
+std::string slope(int imet, int niter, const std::string &factors, const std::string &fsr) {
+    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/examples/slope-safety/etude_calc.data");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string data = text.str();
+    const size_t at = data.find("DUVU\n1\n1 300 1.E-3\n1\n1.\nFSR\n");
+    if (at == std::string::npos) return "";
+    const int nincr = int(std::count(factors.begin(), factors.end(), ' ')) + 1;
+    data = data.substr(0, at) + "DUVU\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " 1.E-3\n" +
+           std::to_string(imet) + "\n" + factors + "\nFSR\n" + fsr + "\nSTOP\n";
+    data.replace(data.find("EXPO\n1\n"), 7, "");
+    return data;
+}
+
+// Under the tangent method the whole weight at once makes the iterations
+// diverge well below the factor (the search then found 1.30): a step takes
+// its load by parts, the weight's one increment in equal parts or the
+// increments read, and the search finds the factor of the initial-stress
+// method's, within its precision.
+TEST(DuvuSafetyFactor, TheTangentMethodFindsTheFactorOfTheSlope) {
+    for (const char *factors : {"1.", "0.25 0.5 0.75 1."}) {
+        SCOPED_TRACE(factors);
+        const std::string data = slope(2, 60, factors, "0 1.3 1.5 0.05");
+        ASSERT_FALSE(data.empty());
+        const Study study = run_voran(data);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        const double f = printed_after(listing, "Safety factor =");
+        EXPECT_NEAR(f, 1.375, 0.05) << listing;
+        EXPECT_NEAR(f, 1.38, 0.03 * 1.38);
+        keep_on_failure(study);
+    }
+}
+
+// A search whose steps never converge does not report its lower bound as
+// the factor: it says that the factor lies below the interval, and the run
+// ends as a non-convergence (status 200).
+TEST(DuvuSafetyFactor, ASearchBelowItsIntervalSaysSoAndEndsAsANonConvergence) {
+    const Study study = run_voran(slope(2, 60, "1.", "0 1.45 1.6 0.1"));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "--> non convergence"), 2) << listing;
+    EXPECT_EQ(count(listing, "--> convergence"), 0);
+    EXPECT_EQ(count(listing, "Safety factor ="), 0);
+    EXPECT_EQ(count(listing, "CAUTION : NO STEP CONVERGED, THE FACTOR LIES BELOW THE SEARCH INTERVAL"), 1);
+    EXPECT_EQ(count(listing, "CAUTION : CONVERGENCE WAS NEVER OBTAINED"), 1);
     keep_on_failure(study);
 }
 

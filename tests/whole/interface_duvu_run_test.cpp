@@ -133,8 +133,8 @@ TEST(DuvuInterface, BlockSticksBelowTheCoulombLimitAndSlidesAtItUnderEveryMethod
 
 // Every step of a strength-reduction search starts from cleared element
 // states: the interface keeps its normals, and the stored last step (the
-// first increment's load, far from the limit over the whole bracket) is
-// the elastic state of the load-controlled run.
+// load of the increments read, far from the limit over the whole bracket)
+// is the elastic state of the load-controlled run at its last increment.
 TEST(DuvuInterface, SafetyFactorStepsKeepThePointNormals) {
     const Study plain = run_voran(duvu_case(1));
     ASSERT_EQ(plain.exit_status, 0) << plain.screen;
@@ -148,7 +148,7 @@ TEST(DuvuInterface, SafetyFactorStepsKeepThePointNormals) {
     ASSERT_EQ(reference.size(), 3u);
     for (int n = 9; n <= 16; ++n)
         for (int c = 0; c < 2; ++c)
-            EXPECT_NEAR(tables.back().at(n)[size_t(c)], reference[0].at(n)[size_t(c)], 1e-6) << "node " << n;
+            EXPECT_NEAR(tables.back().at(n)[size_t(c)], reference[2].at(n)[size_t(c)], 1e-6) << "node " << n;
     keep_on_failure(s);
     keep_on_failure(plain);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -270,6 +271,92 @@ TEST(ToolboxDamageRun, MazarsUnderUniaxialStrainOnACubeAndAnAxisymmetricElement)
             keep_on_failure(study);
         }
     }
+}
+
+// Every isotropic damage law on the unit cube whose nodes follow the field
+// of uniaxial stress along x (E = 30000, nu = 0.2: the lateral strains are
+// -nu times the axial one), in tension and in compression: the stress
+// s = (1 - d) E e and the damage d of the law's closed form in the
+// equivalent measure of that state, the same after 40 increments as after
+// one.  Mazars' laws take the positive (tension) or negative (compression)
+// principal strains, sqrt2 nu |e| on the lateral ones; Oliver's law the
+// energy norm sqrt(E) |e|, times ft/fc in compression; Faria's law damages
+// in tension only.  The cube's size measure is h = 1.  Law 3 takes the
+// total strain of the displacements, of which DUVU's element passes give a
+// prescribed degree of freedom only this increment's share: it is checked
+// in one step.
+constexpr double kNuCube = 0.2;
+struct IsotropicLaw {
+    const char *endo;
+    double tension, compression; // the final axial strains
+    double (*damage)(double e);  // d at the axial strain e
+    bool compression_damages = true;
+    bool in_many = true; // also in 40 increments
+};
+
+double mazars_t(double eq, double a, double b) {
+    return eq <= 1e-4 ? 0.0 : 1 - (1 - a) * 1e-4 / eq - a * std::exp(b * (1e-4 - eq));
+}
+double regularised(double eq, double b) { return eq <= 1e-4 ? 0.0 : 1 - 1e-4 / eq * std::exp(-(eq - 1e-4) * b); }
+double lateral(double e) { return std::sqrt(2.0) * kNuCube * std::fabs(e); }
+double oliver_d(double tau, double ft, double gf) {
+    const double r0 = ft / std::sqrt(kE), a = 1.0 / (gf * kE / (ft * ft) - 0.5);
+    return tau <= r0 ? 0.0 : 1 - r0 / tau * std::exp(a * (1 - tau / r0));
+}
+
+const IsotropicLaw kIsotropicLaws[] = {
+    {"ENDO 1 1.E-4 0.8 1.E4", 3e-4, -1e-3, [](double e) { return mazars_t(e > 0 ? e : lateral(e), 0.8, 1e4); }},
+    {"ENDO 2 1.E-4 3.E-4 3.", 3e-4, -1e-3, [](double e) { return regularised(e > 0 ? e : lateral(e), 1e4); }},
+    {"ENDO 3 1.E-4 3000. 3.", 5e-4, -1.5e-3,
+     [](double e) {
+         const double eq = e > 0 ? e : lateral(e);
+         return std::clamp(1 - (1e-3 - eq) / (1e-3 - 1e-4), 0.0, 0.999);
+     },
+     true, false},
+    {"ENDO 4 1.E-4 1.2 1.E3", 3.6e-3, -1e-3, [](double e) { return mazars_t(e < 0 ? -e : lateral(e), 1.2, 1e3); }},
+    {"ENDO 5 1.E-4 3.E-3 30.", 6e-4, -3e-4, [](double e) { return regularised(e < 0 ? -e : lateral(e), 1e4); }},
+    {"ENDO 6 1.E-4 0.8 1.E4 1.2 1.E3", 3e-4, -1.5e-3,
+     [](double e) { return e > 0 ? mazars_t(e, 0.8, 1e4) : mazars_t(lateral(e), 1.2, 1e3); }},
+    {"ENDO 7 3. 4.5E-4 30.", 4e-4, -3e-3,
+     [](double e) { return oliver_d(std::sqrt(kE) * std::fabs(e) * (e > 0 ? 1.0 : 0.1), 3.0, 4.5e-4); }},
+    {"ENDO 9 1.E-4 1.E4 1. 1.2 1.E3", 3e-4, -1.5e-3,
+     [](double e) { return e > 0 ? regularised(e, 1e4) : mazars_t(lateral(e), 1.2, 1e3); }},
+    {"ENDO 10 3. 30. 1.2 1.E3 4.5E-4", 4e-4, -3e-3,
+     [](double e) { return e > 0 ? oliver_d(std::sqrt(kE) * e, 3.0, 4.5e-4) : 0.0; }, false},
+};
+
+TEST(ToolboxDamageRun, IsotropicLawsGiveTheirClosedFormInOneStepAndInMany) {
+    for (const IsotropicLaw &law : kIsotropicLaws)
+        for (const double at : {law.tension, law.compression}) {
+            const double d = law.damage(at), want = (1 - d) * kE * at;
+            if (at > 0 || law.compression_damages) {
+                ASSERT_GT(d, 0.05) << law.endo << " at " << at;
+            }
+            for (const int steps : {1, 40}) {
+                if (steps > 1 && !law.in_many) continue;
+                SCOPED_TRACE(std::string(law.endo) + " at " + std::to_string(at) + " in " + std::to_string(steps));
+                OneElement e = cube("MTH8");
+                e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\n" + std::string(law.endo) + "\n";
+                for (int n = 1; n <= 8; ++n) {
+                    const auto &p = e.x[size_t(n - 1)];
+                    e.conditions.emplace_back(n, 1, at * p[0]);
+                    e.conditions.emplace_back(n, 2, -kNuCube * at * p[1]);
+                    e.conditions.emplace_back(n, 3, -kNuCube * at * p[2]);
+                }
+                std::vector<double> factors;
+                for (int i = 1; i <= steps; ++i) factors.push_back(double(i) / steps);
+                const Study study = run_voran(e.data(duvu(factors, 1, "ECM\n")));
+                ASSERT_EQ(study.exit_status, 0) << study.screen;
+                const std::vector<double> s = stresses(study, 3, 0);
+                ASSERT_EQ(s.size(), factors.size());
+                EXPECT_NEAR(s.back(), want, 1e-3 * std::fabs(want) + 1e-6 * kE * std::fabs(at));
+                for (int c : {1, 2}) EXPECT_NEAR(stresses(study, 3, c).back(), 0.0, 1e-6 * kE * std::fabs(at));
+                const std::vector<double> nodal = nodal_damage(study);
+                ASSERT_FALSE(nodal.empty());
+                for (double v : nodal) EXPECT_NEAR(v, d, 1e-4);
+                keep_on_failure(study);
+            }
+        }
 }
 
 // An axisymmetric group of a masonry damage law is refused by its damaged

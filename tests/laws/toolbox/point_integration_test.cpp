@@ -521,6 +521,75 @@ TEST_F(Returns, FrictionHardeningFollowsThePlasticVolumetricStrain) {
     }
 }
 
+// The stress R diag(s1, s2, s3) R' with R a turn of 30 degrees about z.
+Tensor turned(double s1, double s2, double s3) {
+    const double c = std::cos(0.5235987755982988), s = std::sin(0.5235987755982988);
+    Tensor t;
+    t(1, 1) = c * c * s1 + s * s * s2;
+    t(2, 2) = s * s * s1 + c * c * s2;
+    t(1, 2) = t(2, 1) = c * s * (s1 - s2);
+    t(3, 3) = s3;
+    return t;
+}
+
+// Mohr-Coulomb (c = 10, phi = 30 in kPa, times `unit`) and its potential.
+Mechanisms mohr_coulomb(int32_t code, double unit, double psi) {
+    Mechanisms m;
+    if (code == 15)
+        m.crt[0] = {15.0, 10.0 * unit, 0.0, 30.0, 0.0};
+    else
+        m.crt[0] = {4.0, 10.0 * unit, 30.0};
+    if (psi >= 0.0) m.pot[0] = {4.0, 10.0 * unit, psi};
+    return m;
+}
+
+// A trial just outside the face, by a deviator of eps times its size, goes
+// back to the face at once, whatever the units (kPa, Pa, GPa) and however
+// close it is; one beyond the apex goes to the apex, one beyond an edge to
+// the edge.
+TEST_F(Returns, MohrCoulombTrialOnTheFaceReturnsToTheFaceInAnyUnits) {
+    const double phi = 30.0 * 0.017453292519943295, sphi = std::sin(phi);
+    for (double unit : {1.0, 1e3, 1e-6})
+        for (int32_t code : {4, 15})
+            for (double psi : {-1.0, 10.0, 30.0})
+                for (double eps : {1e-13, 1e-11, 1e-9, 1e-6}) {
+                    SCOPED_TRACE(::testing::Message() << "unit " << unit << " code " << code << " psi " << psi
+                                                    << " eps " << eps);
+                    Mechanisms m = mohr_coulomb(code, unit, psi);
+                    auto d = stiffness(2e4 * unit, 0.3);
+                    // On the face: s3 = -100, s2 = -60, s1 from F = 0.
+                    const double c = 10.0 * unit, s3 = -100.0 * unit, s2 = -60.0 * unit;
+                    const double s1 = (s3 * (1 - sphi) + 2 * c * std::cos(phi)) / (1 + sphi);
+                    const Tensor on = turned(s1, s2, s3);
+                    Tensor trial = turned(s1 + eps * 100.0 * unit, s2, s3 - eps * 100.0 * unit);
+                    ASSERT_GT(criterion(trial, m), 0.0);
+                    Tensor e;
+                    Tensor s = trial;
+                    prj000(s, FView<double>(d.data(), 36), e, Tensor{}, m, ReturnPoint{0, 0, 0, 4, 0, 1, 75});
+                    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(s(k), on(k), 10 * eps * 100.0 * unit + 1e-12 * 100.0 * unit) << k;
+                    EXPECT_LT(std::abs(criterion(s, m)), 1e-12 * 100.0 * unit);
+                }
+    // Beyond the apex a = c / tan phi (and with a plastic volume change a
+    // deviator that stays under the cone of the apex), and beyond the edge
+    // s2 = s3 of a compression.
+    for (double unit : {1.0, 1e3, 1e-6}) {
+        SCOPED_TRACE(unit);
+        Mechanisms m = mohr_coulomb(4, unit, -1.0);
+        auto d = stiffness(2e4 * unit, 0.3);
+        const double apex = 10.0 * unit / std::tan(phi);
+        Tensor s = turned(30.0 * unit, 25.0 * unit, 20.0 * unit), e;
+        prj000(s, FView<double>(d.data(), 36), e, Tensor{}, m, ReturnPoint{0, 0, 0, 4, 0, 1, 75});
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) EXPECT_NEAR(s(i, j), i == j ? apex : 0.0, 1e-9 * apex) << i << j;
+        Mechanisms edge = mohr_coulomb(4, unit, -1.0);
+        s = turned(20.0 * unit, -100.0 * unit, -101.0 * unit);
+        prj000(s, FView<double>(d.data(), 36), e, Tensor{}, edge, ReturnPoint{0, 0, 0, 4, 0, 1, 75});
+        const auto p = principal(s);
+        EXPECT_NEAR(p[1], p[2], 1e-9 * std::abs(p[2]));
+        EXPECT_LT(std::abs(criterion(s, edge)), 1e-9 * 100.0 * unit);
+    }
+}
+
 } // namespace
 } // namespace voran
 

@@ -322,10 +322,11 @@ TEST_F(ToolboxReader, GroupsOfTheOtherKindsAndFamilies) {
          "CRT 19 8. 9. 10. 11.\nCRT2 5 12. 13.\nNEXT\n",
          {2, 19, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 0.3, 0.4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 14, 2,
          0}, // pc of criterion 19 without hardening is kept in the state
-        // Family 41 with HYDR and ENDO: cock from the HYDR values only.
+        // Family 41 with HYDR and ENDO: cock from the HYDR values only; law
+        // 2 keeps 11 variables (its 3 words, then the effective stress).
         {"Consolidation2d", 41, "CBQ8    ", "10000 1\nELAS 0 100. 0.2\n"
          "HYDR 1 3. 4. 5. 6. 7. 8.\nENDO 2 9. 10. 11.\nNEXT\n",
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 4, 1, 0, 0}, {0, 100, 0.2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 5, 7},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 4, 1, 0, 0}, {0, 100, 0.2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, 12, 7},
         // Family 41 without HYDR: cock untouched (the values after the
         // hydraulic slot 0 are those of the criterion).
         {"Consolidation2dNoHydr", 41, "CBQ8    ", "10000 1\nELAS 0 100. 0.2\nCRT 5 30. 40.\nNEXT\n",

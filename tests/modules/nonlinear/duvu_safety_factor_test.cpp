@@ -90,21 +90,46 @@ TEST_F(SafetyFactor, FirstStepTriesTheMiddleAndEachOutcomeHalvesTheBracket) {
     EXPECT_DOUBLE_EQ(fsec.factp, 1.75);
 }
 
-TEST_F(SafetyFactor, EveryStepConvergingEndsNearFsmaxWithTheNarrowIntervalLines) {
+// A search whose steps all converge, or all fail, never brackets the
+// factor: the report gives no factor (FSMAX or FSMIN would only be a bound)
+// but the side of the interval where it lies, and the interval.  One that
+// brackets it reports it, with the narrow-interval lines when it lies
+// within the precision of a bound.
+TEST_F(SafetyFactor, ASearchThatNeverBracketsTheFactorSaysSoInsteadOfGivingABound) {
     groups({1}, 10.0, 30.0);
     fsec.fsmin = 1.0;
     fsec.fsmax = 2.0;
     fsec.fsprc = 0.01;
-    SafetySearch s;
-    incrfs(s);
-    for (int32_t step = 1; step <= safety_steps(); ++step) inifsc(s, step, 1);
-    affred(s, 1, true);
-    EXPECT_NEAR(s.fact, 2.0, 0.01);
-    EXPECT_LT(s.fact, 2.0);
-    const std::string text = listing();
-    EXPECT_NE(text.find("CAUTION : SEARCH INTERVAL TOO NARROW"), std::string::npos) << text;
-    EXPECT_NE(text.find("Final value of the factor ="), std::string::npos);
-    EXPECT_EQ(text.find("CONVERGENCE WAS NEVER OBTAINED"), std::string::npos);
+    struct Case {
+        const char *name;
+        int32_t others, last; // outcomes of the steps before the last and of the last
+        const char *said;
+        bool factor;
+    };
+    const Case cases[] = {
+        {"every step converges", 1, 1, "CAUTION : EVERY STEP CONVERGED, THE FACTOR LIES ABOVE THE SEARCH INTERVAL", false},
+        {"every step fails", 0, 0, "CAUTION : NO STEP CONVERGED, THE FACTOR LIES BELOW THE SEARCH INTERVAL", false},
+        {"every step converges but the last", 1, 0, "CAUTION : SEARCH INTERVAL TOO NARROW", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t from = listing().size();
+        SafetySearch s;
+        incrfs(s);
+        const int32_t n = safety_steps();
+        for (int32_t step = 1; step <= n; ++step) inifsc(s, step, c.others);
+        affred(s, c.last, true);
+        EXPECT_EQ(search_bracketed(s, c.last), c.factor);
+        const std::string text = listing().substr(from);
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_EQ(text.find("Safety factor =") != std::string::npos, c.factor) << text;
+        EXPECT_NE(text.find("Bounds of the search interval = [    1.0000,    2.0000]"), std::string::npos) << text;
+        EXPECT_EQ(text.find("CONVERGENCE WAS NEVER OBTAINED") != std::string::npos, c.others == 0) << text;
+    }
+    // No step at all (an empty interval): nothing converged either.
+    SafetySearch none;
+    incrfs(none);
+    EXPECT_FALSE(search_bracketed(none, 0));
 }
 
 TEST_F(SafetyFactor, StrengthsAreDividedFromTheValuesReadAndPutBack) {

@@ -95,6 +95,28 @@ TEST_F(Convergence, ConvergedCases) {
     EXPECT_EQ(test(2), 0);
 }
 
+// As in conver: a tolerance that switches the test off is written once per
+// module, with a warning when it is positive.
+TEST_F(Convergence, ToleranceThatSwitchesTheTestOffIsReportedOncePerModule) {
+    const std::string note = "Convergence test off (TOL <= 1.E-10)";
+    const std::string warning = "WARNING : positive TOL below 1.E-10";
+    const auto count = [&](const std::string &what) {
+        int32_t n = 0;
+        const std::string text = screen();
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    esexe.mexe = 0;
+    bdatnl();
+    for (int32_t iter = 1; iter <= 3; ++iter) EXPECT_EQ(test(iter, 1e-11), 1);
+    EXPECT_EQ(count(note), 1);
+    EXPECT_EQ(count(warning), 1);
+    bdatnl();
+    EXPECT_EQ(test(1, 0.0), 1);
+    EXPECT_EQ(count(note), 2);
+    EXPECT_EQ(count(warning), 1);
+}
+
 // A zero displacement, load or previous correction: the ratio of a zero
 // vector is 0, of a non-zero one against a zero reference 1 (as far from
 // converged as the ratios go), never a division by zero.

@@ -21,6 +21,12 @@ namespace {
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
+int32_t count_of(const std::string &text, const std::string &what) {
+    int32_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // One call: the four vectors of n = their length.
 struct Vectors {
     std::vector<double> du, u, r, f;
@@ -130,6 +136,73 @@ TEST_F(Conver, FirstResidualWithoutLoadIsTheReference) {
     // Each module starts without a reference.
     bdatnl();
     EXPECT_EQ(pres.value, 0.0);
+}
+
+// A state already in balance: the load of the increment and its residual
+// are the round-off of the state's forces (|F| = 1e-14, |R| = 1e-15 of
+// them).  Measured against those forces the increment converges at its
+// first iteration, whatever the units of the forces; without them the load
+// is its own reference.  A real load keeps its ratio, and so does a real
+// first residual without load.
+TEST_F(Conver, StateInBalanceConvergesAtOnceInAnyUnits) {
+    for (double unit : {1e-3, 1.0, 1e3, 1e6}) {
+        SCOPED_TRACE(unit);
+        const double state = (1e4 * unit) * (1e4 * unit);
+        const Vectors balance{{0.0, 0.0}, {0.0, 0.0}, {1e-11 * unit, 0.0}, {1e-10 * unit, 0.0}};
+        bdatnl();
+        plas.imet = 2;
+        int32_t iconv = -1;
+        Vectors v = balance;
+        const auto view = [](std::vector<double> &x) { return FView<double>(x.data(), int64_t(x.size())); };
+        conver(view(v.du), view(v.u), view(v.r), view(v.f), 1e-5, 2, 1, 1, iconv, state);
+        EXPECT_EQ(iconv, 1);
+        EXPECT_NEAR(ratios.word(5), 1e-15, 1e-20);
+        bdatnl();
+        conver(view(v.du), view(v.u), view(v.r), view(v.f), 1e-5, 2, 1, 1, iconv);
+        if (unit >= 1e3) {
+            EXPECT_EQ(iconv, 0); // 0.1 of its own round-off load
+        }
+        // A real load, and a real first residual without load.
+        bdatnl();
+        Vectors loaded{{0.0, 0.0}, {0.0, 0.0}, {3.0 * unit, 0.0}, {1e3 * unit, 0.0}};
+        conver(view(loaded.du), view(loaded.u), view(loaded.r), view(loaded.f), 1e-5, 2, 1, 1, iconv, state);
+        EXPECT_NEAR(ratios.word(5), 3e-3, 1e-15);
+        bdatnl();
+        Vectors unloaded{{0.0, 0.0}, {0.0, 0.0}, {3.0 * unit, 4.0 * unit}, {0.0, 0.0}};
+        conver(view(unloaded.du), view(unloaded.u), view(unloaded.r), view(unloaded.f), 1e-5, 2, 1, 1, iconv,
+               state);
+        EXPECT_DOUBLE_EQ(pres.value, 25.0 * unit * unit);
+        EXPECT_EQ(ratios.word(5), 1.0);
+        EXPECT_EQ(iconv, 0);
+    }
+}
+
+// A tolerance of 1e-10 or less switches the test off: every call converges,
+// the listing says so once per module and why, and a positive tolerance
+// (meant as one) also warns on the screen once.
+TEST_F(Conver, ToleranceThatSwitchesTheTestOffIsReportedOncePerModule) {
+    const std::string note = "Convergence test off (TOL <= 1.E-10) : every step is accepted at its first iteration, TOL =";
+    const std::string warning = "WARNING : positive TOL below 1.E-10, the convergence test is off : TOL =";
+    struct Case {
+        double tol;
+        bool warned;
+    };
+    int32_t modules = 0;
+    for (const Case &c : {Case{1e-12, true}, Case{0.0, false}, Case{1e-10, true}, Case{-1.0, false}}) {
+        SCOPED_TRACE(c.tol);
+        bdatnl();
+        ++modules;
+        const std::size_t screen_before = count_of(screen(), warning);
+        for (int32_t incr = 1; incr <= 2; ++incr)
+            for (int32_t iter = 1; iter <= 2; ++iter) EXPECT_EQ(call(kLargeRatios, c.tol, iter, incr), 1);
+        EXPECT_EQ(count_of(listing(), note), modules);
+        EXPECT_EQ(count_of(screen(), warning), screen_before + (c.warned ? 1 : 0)) << screen();
+    }
+    // A tolerance that tests says nothing.
+    bdatnl();
+    call(kSmallRatios, 1e-3, 1);
+    EXPECT_EQ(count_of(listing(), note), modules);
+    EXPECT_NE(listing().find(note + " 1.00000E-12"), std::string::npos) << listing();
 }
 
 TEST_F(Conver, NonZeroPrescribedValuesWithoutLoad) {
