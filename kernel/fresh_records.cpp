@@ -80,6 +80,7 @@ void fresh_shared_records() {
     fint = {};
     fvec = {};
     penal = {};
+    inverted_point = {};
     typea = {};
     assmie = {};
     nolint = {};
@@ -178,6 +179,7 @@ void fresh_shared_records() {
     // records/modules.hpp
     plas = {};
     duvu = {};
+    convergence_notes = {};
     exp_ = {};
     time_ = {};
     pilo2 = {};
