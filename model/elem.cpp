@@ -118,37 +118,63 @@ void check_group_types() {
     }
 }
 
-// The solid, shell, interface and reinforced-soil elements fill the slots of
-// their shape: the element routines read as many nodes as the shape has (and
-// the empty mid-side slots of a transition shape) and integrate by the
-// type's rule, so that a missing node would shift the rest (and the
-// renumbering of an interface element would reach into the next element).
+// The node slots that an element's type fixes: the solid, shell,
+// interface, reinforced-soil, diffusion, seepage, consolidation,
+// thermo-hydro-mechanical, finite-volume and damage elements take the shape
+// of their code (from character 3 to the first blank), the boundary elements
+// of families 31 ("2S", "3S") and 32 (a "T3" or "Q4" face, then "M" for the
+// other sign) the code of characters 3 and 4.  {0, 0}: the family works on
+// the nodes the element is given (beams, bars, relations, springs, exchange
+// edges and faces, user elements).
+ShapeSlots type_slots(const std::string &type, int32_t ifam) {
+    switch (ifam) {
+    case 1: case 2: case 5: case 6: case 11: case 12: case 15: case 21: case 22: case 25: case 41: case 42:
+    case 45: case 46: case 47: case 51: case 61: case 62: case 431: case 432: case 434:
+        return shape_slots(type.substr(0, type.find(' ', 2)));
+    case 31: {
+        const std::string code = type.substr(2, 2);
+        return code == "2S" ? ShapeSlots{2, 2} : code == "3S" ? ShapeSlots{3, 3} : ShapeSlots{};
+    }
+    case 32: return shape_slots(type.substr(0, 4));
+    default: return {};
+    }
+}
+
+// Every element fills the slots of its type: the element routines read as
+// many nodes as the shape has (and the empty mid-side slots of a transition
+// shape) and integrate by the type's rule, so that a missing node or a slot
+// too few or too many would shift the rest (and the renumbering of an
+// interface element would reach into the next element).  An element of a
+// family that works on its nodes holds one at least.
 void check_shape_nodes() {
     for (int32_t i = 1; i <= elem.nelt; ++i) {
         int32_t ifam = 0, ierr = 0;
         family(model::ktype(i), ifam, ierr);
-        if (ifam != 1 && ifam != 2 && ifam != 5 && ifam != 6 && ifam != 11 && ifam != 12 && ifam != 15 &&
-            ifam != 431 && ifam != 432 && ifam != 434)
-            continue;
-        const ShapeSlots shape = shape_slots(model::ktype(i));
-        if (shape.slots == 0) continue;
         const int32_t first = model::kpnte(i), slots = model::kpnte(i + 1) - first;
-        // The corners (the first `least` slots) always hold a node.
         int32_t nodes = 0;
+        for (int32_t s = 0; s < slots; ++s) nodes += model::knte(first + s) != 0 ? 1 : 0;
+        const ShapeSlots shape = type_slots(model::ktype(i), ifam);
+        if (shape.slots == 0 && nodes > 0) continue;
+        // The corners (the first `least` slots) always hold a node.
         bool corners = true;
-        for (int32_t s = 0; s < slots; ++s) {
-            nodes += model::knte(first + s) != 0 ? 1 : 0;
-            if (s < shape.least && model::knte(first + s) == 0) corners = false;
-        }
-        if (slots == shape.slots && corners) continue;
+        for (int32_t s = 0; s < std::min(slots, shape.least); ++s)
+            if (model::knte(first + s) == 0) corners = false;
+        if (shape.slots != 0 && slots == shape.slots && corners) continue;
         const std::string e = std::to_string(i), type(trim_right(model::ktype(i)));
-        const std::string want = std::to_string(shape.slots), have = std::to_string(slots),
-                          given = std::to_string(nodes);
+        const std::string have = std::to_string(slots), given = std::to_string(nodes);
         print_empty_line();
-        print_message(" **** element " + e + " : le type " + type + " a " + want + " noeuds ; l'element a " + have +
-                      " places et " + given + " noeuds ****");
-        print_message(" **** element " + e + ": type " + type + " has " + want + " nodes; the element has " + have +
-                      " slots and " + given + " nodes ****");
+        if (shape.slots == 0) {
+            print_message(" **** element " + e + " : le type " + type + " ; l'element a " + have +
+                          " places et aucun noeud ****");
+            print_message(" **** element " + e + ": type " + type + "; the element has " + have +
+                          " slots and no node ****");
+        } else {
+            const std::string want = std::to_string(shape.slots);
+            print_message(" **** element " + e + " : le type " + type + " a " + want + " noeuds ; l'element a " +
+                          have + " places et " + given + " noeuds ****");
+            print_message(" **** element " + e + ": type " + type + " has " + want + " nodes; the element has " +
+                          have + " slots and " + given + " nodes ****");
+        }
         gsterr("EXELEM", 1001, 1);
         throw RunStop{exit_status_for_code(1001)};
     }

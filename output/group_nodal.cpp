@@ -265,7 +265,8 @@ void pargrp(const GroupArrays &groups, FView<double> dof_values, FView<float> bu
                                    dof_values, nnt, nelt, codl.ndim, modex.keyword, part, result_kind, "GMSH");
 }
 
-void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab) {
+void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab,
+            bool by_dof) {
     static const std::string_view ktypds[6] = {"Pressure",    "Hydration degree",           "Water content",
                                                "Temperature", "Sulfate reaction indicator", "Imported temperature"};
     if (itab < 1 || itab > 6) ervali("TAREGR", "ITAB", itab);
@@ -281,7 +282,15 @@ void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list
         int32_t count = 0;
         group_node_list(model::knte.view(), model::kpnte.view(), index.elements_of(g), index.size_of(g), node_list,
                         count);
-        for (int32_t k = 1; k <= count; ++k) buffer(k) = static_cast<float>(scale * scalars(node_list(k)));
+        for (int32_t k = 1; k <= count; ++k) {
+            const int32_t n = node_list(k);
+            double v = 0.0;
+            if (!by_dof)
+                v = scalars(n);
+            else if (model::kdlnc(n + 1) > model::kdlnc(n))
+                v = scalars(model::kdlnc(n) + 1);
+            buffer(k) = static_cast<float>(scale * v);
+        }
         ecrnbg(buffer, count, g, count, title);
     }
 }

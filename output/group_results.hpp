@@ -63,8 +63,11 @@ void pargrp(const GroupArrays &groups, FView<double> dof_values, FView<float> bu
 
 // One "NodesByGroup" block per group of scale x scalar(node); itab 1
 // "Pressure", 2 "Hydration degree", 3 "Water content", 4 "Temperature",
-// 5 "Sulfate reaction indicator", 6 "Imported temperature".
-void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab);
+// 5 "Sulfate reaction indicator", 6 "Imported temperature".  The scalars
+// are one per node, or (by_dof) one per degree of freedom, a node taking
+// that of its first degree of freedom (0 for a node without one).
+void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab,
+            bool by_dof = false);
 
 // ---------------------------------------------------------------------------
 // Element-result layouts.

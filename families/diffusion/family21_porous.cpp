@@ -44,6 +44,15 @@ void require_increasing_unknown(FView<double> x, int32_t nc, int32_t imod) {
     }
 }
 
+// The conductivity tensor (KX, KY, KXY) must be positive definite: with a
+// direction of negative conductivity the diffusion runs backwards and the
+// sub-steps of VIZO shrink without end.
+void require_conductivity_tensor(int32_t g, FView<double> v) {
+    if (!(v(1) > 0.0)) refuse_group_value("PREL21", g, "AKX", v(1));
+    if (!(v(2) > 0.0)) refuse_group_value("PREL21", g, "AKY", v(2));
+    if (!(v(1) * v(2) > v(3) * v(3))) refuse_group_value("PREL21", g, "AKXY", v(3));
+}
+
 } // namespace
 
 void read_porous_medium(const RecordPlace &place, FView<int32_t> kprop, FView<double> vprop, int32_t imod) {
@@ -59,6 +68,7 @@ void read_porous_medium(const RecordPlace &place, FView<int32_t> kprop, FView<do
         read_array(place, "IMOD=90 : 6 param apres NC", vprop, 6);
     else
         read_array(place, "IMOD=96 : 8 param apres NC", vprop, 8);
+    require_conductivity_tensor(place.group, vprop);
     read_values(place, m90 ? "IMOD=90: 4 indic. entiers" : "IMOD=96: 4 indic. entiers", kprop(4), kprop(5),
                 kprop(6));
     if (kprop(4) == 2) read_values(place, "CDIFF1,CDIFF2", cfdiff.cdiff1, cfdiff.cdiff2);

@@ -14,6 +14,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "model/numbering.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
@@ -166,8 +167,7 @@ void read_time_list(int32_t npas1) {
     using namespace csli_m;
     read_new_array(kPlace, "VTEMPS(I),I=1,NPAS1", vtemps, npas1);
     // The steps divide by their length (head scale, reuse test).
-    for (int32_t j = 2; j <= npas1; ++j)
-        if (!(vtemps(j) > 0.0)) refuse_real_value("EXCSLI", "DT", vtemps(j));
+    check_start_and_step_list(TimeList{"CSLI", "EXCSLI", "VTEMPS(I),I=1,NPAS1"}, vtemps.view(), npas1);
 }
 
 // The files the module opens for itself: the saved diagonal, the matrix

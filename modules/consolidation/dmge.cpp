@@ -14,6 +14,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "model/numbering.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/linear/line.hpp"
@@ -115,8 +116,7 @@ void open_work_files() {
 // allowed; a negative one would run time backwards.
 void read_time_list(int32_t npas1) {
     read_new_array(kPlace, "VTEMPS(I), I=1,NPAS1", vtemps, npas1);
-    for (int32_t j = 2; j <= npas1; ++j)
-        if (!(vtemps(j) >= 0.0)) refuse_real_value("BLDMGE", "DT", vtemps(j));
+    check_start_and_step_list(TimeList{"DMGE", "BLDMGE", "VTEMPS(I), I=1,NPAS1"}, vtemps.view(), npas1, true);
 }
 
 void storage_report() {

@@ -19,6 +19,7 @@
 #include "kernel/unit_table.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "model/numbering.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/linear/line.hpp"
@@ -84,8 +85,7 @@ Header read_header_records() {
 void read_time_record(int32_t npas1) {
     using vudi_m::vtemps;
     read_new_array(kPlace, "T0, DT(I),I=1,NPAS", vtemps, npas1);
-    for (int32_t j = 2; j <= npas1; ++j)
-        if (!(vtemps(j) > 0.0)) refuse_real_value("BLCSNL", "VUDI \"T0, DT(I),I=1,NPAS\" DT", vtemps(j));
+    check_start_and_step_list(TimeList{"VUDI", "BLCSNL", "T0, DT(I),I=1,NPAS"}, vtemps.view(), npas1);
 }
 
 // The arrays of vudi_m, in the order of their table, cleared (vtemps holds

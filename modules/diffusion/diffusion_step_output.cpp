@@ -55,7 +55,7 @@ void sodiff(std::string_view name, FView<int32_t> ksre, FView<double> vu, FView<
         pargrp(vu, buffer, node_list, 0, 1);
         if (name == "RARA") {
             if (sequential_file()) resu_real_table("TEN_EAU", vu.at(int64_t{ndlt} + 1), ndlt, true);
-            taregr(vu.at(int64_t{ndlt} + 1), buffer, node_list, 1.0, 3);
+            taregr(vu.at(int64_t{ndlt} + 1), buffer, node_list, 1.0, 3, true);
         }
         element_field("GRAD", vcoel, buffer, 1);
         element_field("VITS", vvit, buffer, 2);

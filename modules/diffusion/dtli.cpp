@@ -268,7 +268,6 @@ void exdtli(int32_t npas1, int32_t ncset) {
         close_storage_file(options);
         return;
     }
-    check_step_lengths(kRoutine, t);
 
     ResultsHeader header;
     inihead(header);
@@ -327,7 +326,7 @@ void bldtli() {
     alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
 
     try {
-        read_step_lengths("DTLI", dtli_m::vtemp, npas1);
+        read_step_lengths("DTLI", kRoutine, dtli_m::vtemp, npas1);
         dtli_m::allocate_arrays(npas1, ncset);
         matrix.nbloc = 500;
         gesma1(1, 2, model::kld.view(), dtli_m::keb.view(), dtli_m::kpb.view(), matrix.nbloc);

@@ -735,7 +735,7 @@ void sodtth(DtthRun &run, FView<int32_t> ksre, FView<double> f, FView<double> g,
         if (sequential_file()) resu_real_table("D_AV_REAC", g, ndlt);
         // G under the title of what it holds: the imported temperatures
         // with THR, else the sulfate-reaction indicator.
-        taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, run.thr ? 6 : 5);
+        taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, run.thr ? 6 : 5, true);
         if (postpro.ipgmsh == 1) gechno(1.0, g, a.ktrav.view(), "Hydration degree", 1, "GMSH");
         element_field("GRAD", a.vcoel.view(), a.tabsp.view(), 1);
         element_field("VITS", a.vvit.view(), a.tabsp.view(), 2);
@@ -829,7 +829,6 @@ void execute(DtthRun &run) {
     set_condition_defaults(t);
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
-    check_step_lengths(kRoutine, t);
     refuse_exchange_elements_without_outside_temperature(run);
     time_loop(run, t);
 }
@@ -860,7 +859,7 @@ void bldtth() {
     afflbl(2);
 
     try {
-        read_step_lengths("DTTH", run.a.vtemp, run.npas1);
+        read_step_lengths("DTTH", kRoutine, run.a.vtemp, run.npas1);
         allocate_arrays(run);
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         matrix.nbloc = 1;

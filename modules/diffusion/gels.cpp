@@ -329,7 +329,6 @@ void exgels(GelsRun &run) {
     set_condition_defaults(t);
     read_option_blocks(run, t);
     if (test_run()) return;
-    check_step_lengths(kGelsRoutine, t);
     gels_time_loop(run, t);
 }
 
@@ -363,7 +362,7 @@ void blgels() {
         // as they come, so that a step count that the table cannot fill
         // stops at the end of the table before the step tables (load and
         // condition multipliers, storage flags) are reserved for it.
-        read_new_array(kHeader, "VTEMPS(I),I=1,NPAS1", gels_m::vtemps, run.npas1);
+        read_step_lengths("GELS", kGelsRoutine, gels_m::vtemps, run.npas1, "VTEMPS(I),I=1,NPAS1");
         allocate_arrays(run);
         calicp(model::knte.view(), model::kpnte.view(), model::ktype, model::kpgre.view(), gels_m::icp,
                gels_m::ncp.view(), codl.nnt);

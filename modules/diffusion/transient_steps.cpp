@@ -18,6 +18,7 @@
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
@@ -301,16 +302,10 @@ StepPrints step_prints(int32_t mexe) {
 
 int32_t condition_set_rows() { return std::max(condt.nset, 1); }
 
-void read_step_table(const StepReader &reader, const StepTables &tables, std::string_view label,
-                     std::string_view heading) {
-    read_array(RecordPlace{reader.keyword}, label, tables.vtemp, tables.npas1);
-    if (!test_run()) return;
-    fwrite(esexe.listing_unit, heading);
-    imprva(tables.npas1, tables.vtemp);
-}
-
-void read_step_lengths(std::string_view module, FArray<double> &vtemps, int32_t npas1, std::string_view label) {
+void read_step_lengths(std::string_view module, std::string_view routine, FArray<double> &vtemps, int32_t npas1,
+                       std::string_view label) {
     read_new_array(RecordPlace{module}, label, vtemps, npas1);
+    check_start_and_step_list(TimeList{module, routine, label}, vtemps.view(), npas1);
 }
 
 void print_step_table(const StepTables &tables, std::string_view heading) {
@@ -319,9 +314,17 @@ void print_step_table(const StepTables &tables, std::string_view heading) {
     imprva(tables.npas1, tables.vtemp);
 }
 
-void check_step_lengths(std::string_view routine, const StepTables &tables) {
-    for (int32_t i = 2; i <= tables.npas1; ++i)
-        if (!(tables.vtemp(i) > 0.0)) refuse_real_value(routine, "DT", tables.vtemp(i));
+void require_one_unknown_per_node(std::string_view module, std::string_view routine) {
+    const std::string name(module);
+    for (int32_t n = 1; n <= codl.nnt; ++n) {
+        const int32_t count = model::kdlnc(n + 1) - model::kdlnc(n);
+        if (count == 1) continue;
+        print_message(" **** " + name + " : le noeud " + std::to_string(n) + " porte " + std::to_string(count) +
+                      " degres de liberte ; " + name + " demande un degre de liberte par noeud ****");
+        print_message(" **** " + name + ": node " + std::to_string(n) + " carries " + std::to_string(count) +
+                      " degrees of freedom; " + name + " needs one degree of freedom per node ****");
+        gsterr(routine, 9999, 1);
+    }
 }
 
 void set_condition_defaults(const StepTables &tables) {

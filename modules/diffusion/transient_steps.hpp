@@ -28,6 +28,12 @@ struct StepTables {
     FView<int32_t> ksre;  // KSRE(J) > 0: time point J is stored
 };
 
+// The modules whose nodal tables are indexed by node number (VIZU, VIZO,
+// RARA) need every node to carry exactly one degree of freedom, its
+// own number: a node of no element (none) or of an element of another kind
+// (more) stops the run in `routine`, naming the node.
+void require_one_unknown_per_node(std::string_view module, std::string_view routine);
+
 // What the option blocks choose besides the tables.
 struct StepOptions {
     int32_t iperm = 0;        // not 0: the run starts from the steady state
@@ -59,24 +65,16 @@ StepPrints step_prints(int32_t mexe);
 // 1), or 1 when there is none.
 int32_t condition_set_rows();
 
-// Reads the step table, one record of NPAS1 reals under `label`; a "TEST"
-// run prints it under the heading format.
-void read_step_table(const StepReader &reader, const StepTables &tables,
-                     std::string_view label = "VTEMPS(I), I=1,NPAS1",
-                     std::string_view heading = "(//,10X,'T0,DT(I),I=1,NPA :',/)");
-// The same in two steps, for a driver whose step table follows NPAS1 in the
-// data: read_step_lengths reads it into `vtemps` before the driver reserves
-// the other step tables, gathering the values as they come, so that a step
-// count that the table cannot fill stops at the table's end without taking
-// the memory of the steps; print_step_table is the echo of a "TEST" run.
-void read_step_lengths(std::string_view module, FArray<double> &vtemps, int32_t npas1,
+// Reads the step table of `module` (T0 and the NPAS1 - 1 step lengths, one
+// record under `label`) into `vtemps`, before the driver reserves the other
+// step tables, gathering the values as they come, so that a step count that
+// the table cannot fill stops at the table's end without taking the memory
+// of the steps.  A step length that is not positive (the capacity term C /
+// DT has no meaning otherwise) stops the run in `routine` as it is read;
+// print_step_table is the echo of a "TEST" run.
+void read_step_lengths(std::string_view module, std::string_view routine, FArray<double> &vtemps, int32_t npas1,
                        std::string_view label = "VTEMPS(I), I=1,NPAS1");
 void print_step_table(const StepTables &tables, std::string_view heading = "(//,10X,'T0,DT(I),I=1,NPA :',/)");
-
-
-// A step length must be positive (the capacity term C / DT has no meaning
-// otherwise): another one stops in `routine` naming DT.
-void check_step_lengths(std::string_view routine, const StepTables &tables);
 
 // The option blocks common to the transient diffusion modules, one by one,
 // for a module that reads blocks of its own among them (place: the module

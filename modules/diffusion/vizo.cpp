@@ -61,22 +61,6 @@ void print_title() {
                                "'EN MILIEU POREUX SATURE  ( L I X I )',/,1X,75('='),//)");
 }
 
-// The row map of the relation elements and the initial state by groups take
-// node numbers for degree-of-freedom numbers: every node must carry exactly
-// one degree of freedom.
-void require_one_unknown_per_node() {
-    for (int32_t n = 1; n <= codl.nnt; ++n) {
-        if (model::kdlnc(n + 1) - model::kdlnc(n) == 1) continue;
-        print_message(" **** VIZO : le noeud " + std::to_string(n) + " porte " +
-                      std::to_string(model::kdlnc(n + 1) - model::kdlnc(n)) +
-                      " degres de liberte ; VIZO demande un degre de liberte par noeud ****");
-        print_message(" **** VIZO: node " + std::to_string(n) + " carries " +
-                      std::to_string(model::kdlnc(n + 1) - model::kdlnc(n)) +
-                      " degrees of freedom; VIZO needs one degree of freedom per node ****");
-        gsterr(kDriver, 9999, 1);
-    }
-}
-
 // Every degree of freedom an equation, in degree-of-freedom order, the
 // profile holding the couplings of the relation elements.
 void number_equations() {
@@ -122,7 +106,8 @@ void read_header(VizoRun &run) {
     // or turn back.
     if (!(run.dco > 0.0)) refuse_real_value(kDriver, "DCO", run.dco);
     read_values(kHeader, "NFLU", run.nflu);
-    if (run.nflu < 0) ervali(kDriver, "NFLU", run.nflu);
+    // Each exchange function of ENL names a group of the model.
+    if (run.nflu < 0 || run.nflu > elem.ngrpe) ervali(kDriver, "NFLU", run.nflu);
     read_values(kHeader, "NPAS1", run.npas1);
     if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
 }
@@ -316,7 +301,6 @@ void exlixi(VizoRun &run) {
     echo_step_table(run);
     read_option_blocks(run, t);
     if (test_run()) return;
-    check_step_lengths(kRoutine, t);
     vizo_time_loop(run);
 }
 
@@ -326,7 +310,9 @@ void bllixi() {
     // VIZO assembles and solves on the skyline path only, whatever solver an
     // earlier module chose.
     const SkylineSolverScope skyline;
-    require_one_unknown_per_node();
+    // The row map of the relation elements and the initial state by groups
+    // take node numbers for degree-of-freedom numbers.
+    require_one_unknown_per_node("VIZO", kDriver);
     number_equations();
 
     VizoRun run;
@@ -339,7 +325,7 @@ void bllixi() {
     alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
 
     try {
-        read_step_lengths("VIZO", vizo_m::vtemps, run.npas1, "VTEMPS(I),I=1,NPAS1");
+        read_step_lengths("VIZO", kRoutine, vizo_m::vtemps, run.npas1, "VTEMPS(I),I=1,NPAS1");
         allocate_arrays(run);
         plan_storage();
         open_work_files();

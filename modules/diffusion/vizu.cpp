@@ -88,7 +88,8 @@ void read_header(VizuRun &run) {
     read_values(kHeader, "NITER,TOL", run.niter, run.tol);
     if (run.niter < 0) ervali(kDriver, "NITER", run.niter);
     read_values(kHeader, "NFLU", run.nflu);
-    if (run.nflu < 0) ervali(kDriver, "NFLU", run.nflu);
+    // Each exchange function of ENL names a group of the model.
+    if (run.nflu < 0 || run.nflu > elem.ngrpe) ervali(kDriver, "NFLU", run.nflu);
     read_values(kHeader, "NPAS1", run.npas1);
     if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
 }
@@ -391,12 +392,14 @@ void exdtnl(VizuRun &run) {
     set_condition_defaults(t);
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
-    check_step_lengths(kRoutine, t);
     vizu_time_loop(run);
 }
 
 void bldtnl() {
     aftimo("TITMODDTNL", "VIZU", 4, 1);
+    // The iteration services take node numbers for degree-of-freedom
+    // numbers.
+    require_one_unknown_per_node("VIZU", kDriver);
     if (typex.value == 1) sores1("VIZU", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
 
     solver_defaults();
@@ -420,7 +423,7 @@ void bldtnl() {
     int_sol::getpiv(policy);
     int32_t ntri = 1;
     try {
-        read_step_lengths("VIZU", vizu_m::vtemps, run.npas1);
+        read_step_lengths("VIZU", kRoutine, vizu_m::vtemps, run.npas1);
         allocate_arrays(run);
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
         if (sparse()) int_sol::camapd(tab_mul::kjcn.view(), tab_mul::kicn.view(), reso.neq, asse, vizu_m::kimapd);

@@ -27,6 +27,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "model/numbering.hpp"
 #include "modules/dynamics/eigen_modules.hpp"
 #include "modules/linear/line.hpp"
@@ -97,7 +98,7 @@ Header read_header(DyniOptions &options) {
     read_values(kHeader, "TINI,DT", h.tini, h.dt);
     // The tables hold NPAS1 time points, and the scheme divides by DT.
     if (h.npas1 < 1) ervali(kDriver, "NPAS1", h.npas1);
-    if (h.npas1 > 1 && !(h.dt > 0.0)) refuse_real_value(kDriver, "DT", h.dt);
+    check_regular_steps(TimeList{"DYNI", kDriver, "TINI,DT"}, h.tini, h.dt, h.npas1 - 1);
     return h;
 }
 

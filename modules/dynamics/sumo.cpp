@@ -19,6 +19,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "model/result_print.hpp"
 #include "modules/dynamics/eigen_modules.hpp"
 #include "modules/linear/line.hpp"
@@ -145,7 +146,7 @@ void read_spectrum(const SumoRun &run) {
 void read_time_data(const SumoRun &run) {
     if (sumo.iprob == 2) aftitr("TITREPCOMP", 11, 4, "-");
     read_values(kPlace, "TINI,DT", sumor.tini, sumor.dt);
-    if (run.npas1 > 1 && !(sumor.dt > 0.0)) refuse_real_value("EXSUMO", "DT", sumor.dt);
+    check_regular_steps(TimeList{"SUMO", "EXSUMO", "TINI,DT"}, sumor.tini, sumor.dt, run.npas1 - 1);
     afvali("NOMBRDEPAS", run.npas1 - 1, 55, 11);
     afvalr("VALPASTEMP", sumor.dt, 55, 11);
     print_modes_kept(run);

@@ -49,7 +49,14 @@ void semis(int32_t nseg, FView<int32_t> seg, FView<double> xy, int32_t nnm, int3
         sum += std::sqrt(dist2(xy, p1, p2));
     }
     const double delta = ymax - ymin, l = sum / nseg;
-    const int32_t nl = static_cast<int32_t>(delta / l - 0.5);
+    // A contour with a point at no finite place, or of no length, has no
+    // interior to seed (a crack grown by fracture parameters that are not
+    // numbers): the run stops rather than count its lines.
+    if (!(std::isfinite(delta) && std::isfinite(l) && l > 0.0))
+        stop_with_text(" ARRET DANS SEMIS CONTOUR SANS LONGUEUR FINIE ");
+    // More lines or points than the mesh can hold end at its capacity below.
+    const double lines = delta / l - 0.5;
+    const int32_t nl = lines < nnm ? static_cast<int32_t>(lines) : nnm + 1;
     std::vector<double> cross;
     for (int32_t j = 1; j <= nl; ++j) {
         const double y = ymin + j * delta / (nl + 1);
@@ -66,7 +73,8 @@ void semis(int32_t nseg, FView<int32_t> seg, FView<double> xy, int32_t nnm, int3
         std::sort(cross.begin(), cross.end());
         for (std::size_t s = 0; s + 1 < cross.size(); s += 2) {
             const double xa = cross[s], xb = cross[s + 1];
-            const int32_t m = static_cast<int32_t>((xb - xa) / l - 0.5);
+            const double points = (xb - xa) / l - 0.5;
+            const int32_t m = points < nnm ? static_cast<int32_t>(points) : nnm + 1;
             for (int32_t p = 1; p <= m; ++p) {
                 const double x = xa + p * (xb - xa) / (m + 1);
                 // The nearest segment by the sum of the squared distances to

@@ -7,6 +7,7 @@
 // stands (an earlier module may have left model::kld holding row pointers).
 #include "modules/fracture/mecr.hpp"
 
+#include "fe/family_dispatch.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -324,6 +326,31 @@ void fresh_fracture_records() {
     mecr_m::release_all();
 }
 
+namespace {
+
+// The solve and the fracture parameters take the modulus and the Poisson's
+// ratio of the elastic groups of plane solids and crack-tip elements (the
+// plane elastic matrix, kappa): a ratio outside (-1, 0.5) or a modulus that
+// is not positive gives no elastic field, and the remeshing would be handed
+// a crack grown by no number.
+void refuse_groups_without_elastic_field() {
+    const int64_t ncg = elem.ncg, nreal = int64_t{elem.ncm} + elem.nprel;
+    std::vector<char> seen(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > elem.ngrpe || seen[static_cast<std::size_t>(g)]) continue;
+        seen[static_cast<std::size_t>(g)] = 1;
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(e), ifam, ierr);
+        if ((ifam != 1 && ifam != 12) || model::kprop(int64_t{g - 1} * ncg + 1) != 1) continue;
+        const double young = model::vprop(int64_t{g - 1} * nreal + 2), nu = model::vprop(int64_t{g - 1} * nreal + 3);
+        if (!(young > 0.0)) refuse_group_value(kRoutine, g, "YOUNG", young);
+        if (!(nu > -1.0 && nu < 0.5)) refuse_group_value(kRoutine, g, "POISS", nu);
+    }
+}
+
+} // namespace
+
 void blmecr() {
     const int32_t unit = esexe.data_unit;
     if (io_tell(unit, keyword_end) != IO_OK) gsterr(kDriver, 9999, 1);
@@ -385,6 +412,7 @@ void exmecr(int64_t nvkgs) {
 
     calfon(model::vcorg.view(), model::knte.view(), model::kpnte.view(), model::ktype.view(), model::kpgre.view());
     if (fonfis.nfon == 0) stop_with_text(" AUCUNE FISSURE INITIALE , ARRET S.P.EXMECR ");
+    refuse_groups_without_elastic_field();
     fwrite(esexe.listing_unit, "(//20X,'NOMBRE DE FISSURES DANS LA STRUCTURE =',I3/20X,38('-')//)", fonfis.nfon);
     for (int32_t i = 1; i <= fonfis.nfon; ++i)
         for (int32_t b = 3; b <= 6; ++b) maxfis.value(b, i, 2) = static_cast<double>(1.0e30f);
@@ -411,6 +439,10 @@ void exmecr(int64_t nvkgs) {
         if (v > INT32_MAX) gsterr(kRoutine, 311, 1);
         kld_initial(j) = static_cast<int32_t>(v);
     }
+    // From here on the model's tables hold the part of the mesh that no
+    // crack zone holds, and codl, elem, cond and reso the mesh in force: no
+    // module that needs the model can follow.
+    model_replaced.by = "MECR";
     MecrModel initial{model::vcorg.view(), model::kpnte.view(), model::knte.view(),  model::kpgre.view(),
                       model::ktype.view(), model::kdlnc.view(), model::vdimp.view(), model::krepn.view(),
                       model::vrepv.view(), model::kneq.view(),  kld_initial.view(), model::knemm.view()};

@@ -301,7 +301,6 @@ void exnapp(NappRun &run) {
     print_step_table(t, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
     read_options(run, reader, t);
     if (test_run()) return;
-    check_step_lengths(kRoutine, t);
     napp_time_loop(run);
 }
 
@@ -341,7 +340,7 @@ void blnapp() {
         afflbl(2);
         run.ncond = condition_set_rows();
 
-        read_step_lengths("NAPP", napp_m::vtemps, run.npas1, "VTEMPS(I), I=1,NPAS1");
+        read_step_lengths("NAPP", kRoutine, napp_m::vtemps, run.npas1, "VTEMPS(I), I=1,NPAS1");
         allocate_arrays(run);
         matrix.nbloc = 500;
         gesma1(1, 2, model::kld.view(), napp_m::keb.view(), napp_m::kpb.view(), matrix.nbloc);

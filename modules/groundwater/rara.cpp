@@ -273,12 +273,14 @@ void exnsat(RaraRun &run) {
     print_step_table(t, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
     read_options(run, reader, t);
     if (test_run()) return;
-    check_step_lengths(kRoutine, t);
     rara_time_loop(run);
 }
 
 void blnsat() {
     aftimo("TITMODNSAT", "RARA", 4, 1);
+    // The iteration services take node numbers for degree-of-freedom
+    // numbers.
+    require_one_unknown_per_node("RARA", kDriver);
     if (typex.value == 1) sores1("RARA", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
 
     // Every degree of freedom an equation for the time of the module; the
@@ -301,7 +303,7 @@ void blnsat() {
     int_sol::getpiv(policy);
     const int32_t ntri = run.met1 == 'N' ? 2 : 1;
     try {
-        read_step_lengths("RARA", rara_m::vtemps, run.npas1, "VTEMPS(I),I=1,NPAS1");
+        read_step_lengths("RARA", kRoutine, rara_m::vtemps, run.npas1, "VTEMPS(I),I=1,NPAS1");
         allocate_arrays(run);
         stat_fac::cmp_data = 0;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());

@@ -414,7 +414,7 @@ void sosurf(FView<double> free_values, FView<double> prescribed, FView<double> e
                 write_real_record(stk_unit, vtrav.view(), ndlt, "SOSURF");
             }
         } else {
-            taregr(vtrav.view(), buffer, ktrav.view(), 1.0, 1);
+            taregr(vtrav.view(), buffer, ktrav.view(), 1.0, 1, true);
         }
     } else if (mode == 3 || mode == 4) {
         const int64_t n = int64_t{elem.nelt} * cont.nsig;

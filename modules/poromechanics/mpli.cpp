@@ -318,7 +318,7 @@ void blmpli() {
     // The element results hold every point's components.
     cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);
     try {
-        read_time_table("MPLI", mpli_m::vtemps, npas1);
+        read_time_table("MPLI", kDriver, mpli_m::vtemps, npas1);
         allocate_mpli_arrays(npas1);
         matrix.nbloc = 500;
         gesma1(1, 2, model::kld.view(), mpli_m::keb.view(), mpli_m::kpb.view(), matrix.nbloc);

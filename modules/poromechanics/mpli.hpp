@@ -151,8 +151,16 @@ double function_value(FArray<double> &table, FView<double> vtemps, int32_t j, in
 // Reads the time table of `module` into vtemps: the times as read when "TEM"
 // follows them, else T0 and increments summed in place; printed in a TEST
 // run.  The drivers read it before they reserve the step tables, the values
-// gathered as they come.
-void read_time_table(std::string_view module, FArray<double> &vtemps, int32_t npas1);
+// gathered as they come.  Times that decrease, or increments that are
+// negative, stop the run in `routine` (two equal times are an interval of
+// one sub-step of no length).
+void read_time_table(std::string_view module, std::string_view routine, FArray<double> &vtemps, int32_t npas1);
+inline constexpr std::string_view kTimeTable = "VTEMPS(I),I=1,NPAS1";
+
+// After the options: a CAL option whose longest sub-step (the larger of
+// DTINI and DTMAX) cuts the time table into more sub-steps than a run can
+// take stops the run in `routine`.
+void check_sub_steps(std::string_view module, std::string_view routine, FView<double> vtemps, int32_t npas1);
 
 // Prescribed values act at their full value and load cases are off unless
 // an option gives them a function.

@@ -15,6 +15,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/consolidation/consolidation.hpp"
 #include "modules/poromechanics/mpnl.hpp"
 #include "modules/poromechanics/porous_options.hpp"
@@ -23,6 +24,7 @@
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -339,7 +341,9 @@ struct Reader : PorousOptionArgs {
             break;
         }
         case TEM:
+            // The values as read were the times.
             for (int32_t k = npas1; k >= 2; --k) vtemps(k) -= vtemps(k - 1);
+            check_instant_list(TimeList{module, routine, kTimeTable}, vtemps, 1, npas1, true);
             break;
         case CAL:
             read_values(place(word), "DTINI,DTMAX,VARD,VARP,VART", gtmp.dt0, gtmp.dtmax, varmp.v[0], varmp.v[1],
@@ -385,6 +389,19 @@ void lempli(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
     read_option_lines(kRoutine, kOptions, [&](size_t option, const std::string &line) {
         return r.handle(option, line);
     });
+    check_sub_steps("MPLI", kRoutine, vtemps, npas1);
+}
+
+void check_sub_steps(std::string_view module, std::string_view routine, FView<double> vtemps, int32_t npas1) {
+    // Without CAL every interval is one sub-step; with it no sub-step is
+    // longer than the larger of DTINI and DTMAX (the first of an interval
+    // takes DTINI; a sub-step that is not positive falls back to the rest of
+    // its interval).
+    const double longest = std::max(gtmp.dt0, gtmp.dtmax);
+    if (!(gtmp.growth > 0.0) || !(longest > 0.0) || npas1 < 2) return;
+    const bool dtmax = gtmp.dtmax >= gtmp.dt0;
+    check_implied_steps(TimeList{module, routine, "DTINI,DTMAX,VARD,VARP,VART", dtmax ? "DTMAX" : "DTINI"},
+                        (vtemps(npas1) - vtemps(1)) / longest, dtmax ? 2 : 1, longest);
 }
 
 } // namespace voran

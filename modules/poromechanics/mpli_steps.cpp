@@ -27,6 +27,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/poromechanics/coupled_modules.hpp"
 #include "modules/poromechanics/prescribed_conditions_file.hpp"
@@ -60,10 +61,10 @@ double function_value(FArray<double> &table, FView<double> vtemps, int32_t j, in
     return f;
 }
 
-void read_time_table(std::string_view module, FArray<double> &vtemps, int32_t npas1) {
+void read_time_table(std::string_view module, std::string_view routine, FArray<double> &vtemps, int32_t npas1) {
     // Gathered as the values come: a step count that the table cannot fill
     // stops at the table's end before the step tables are reserved.
-    read_new_array(RecordPlace{module}, "VTEMPS(I),I=1,NPAS1", vtemps, npas1);
+    read_new_array(RecordPlace{module}, kTimeTable, vtemps, npas1);
     std::string line;
     bool times = false;
     if (next_data_line(line)) {
@@ -72,8 +73,14 @@ void read_time_table(std::string_view module, FArray<double> &vtemps, int32_t np
         else
             io_backspace(esexe.data_unit);
     }
-    if (!times)
+    // Two equal times make an interval of one sub-step of no length.
+    const TimeList list{module, routine, kTimeTable};
+    if (times) {
+        check_instant_list(list, vtemps.view(), 1, npas1, true);
+    } else {
+        check_start_and_step_list(list, vtemps.view(), npas1, true);
         for (int32_t i = 2; i <= npas1; ++i) vtemps(i) += vtemps(i - 1);
+    }
     if (typex.value == 0) {
         fwrite(esexe.listing_unit, "(//,10X,'T0,DT(I),I=1,NPAS :',/)");
         imprva(npas1, vtemps.view());

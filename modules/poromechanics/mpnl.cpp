@@ -226,7 +226,7 @@ void blmpnl() {
             asse.nsym = 1;
             ntri = 2;
         }
-        read_time_table("MPNL", mpnl_m::vtemps, npas1);
+        read_time_table("MPNL", kDriver, mpnl_m::vtemps, npas1);
         allocate_mpnl_arrays(npas1);
         matrix.nbloc = 500;
         gesma1(ntri, 2 * ntri, model::kld.view(), mpnl_m::keb.view(), mpnl_m::kpb.view(), matrix.nbloc);

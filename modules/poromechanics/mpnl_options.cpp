@@ -88,6 +88,7 @@ void lempnl(FArray<double> &vcorg, FView<double> vut, FArray<int32_t> &knte, FAr
         else return porous_option(args, kOptions[option].word, line);
         return true;
     });
+    check_sub_steps("MPNL", kRoutine, vtemps, npas1);
 }
 
 } // namespace voran

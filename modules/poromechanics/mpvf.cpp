@@ -27,6 +27,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "model/numbering.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/poromechanics/mpli.hpp"
@@ -264,6 +265,25 @@ void check_mpvf_model() {
     }
 }
 
+namespace {
+
+// The time record: T0 and the interval lengths, each positive; no sub-step
+// is longer than the larger of DTINIT and DTMAX (DTINIT starts every
+// interval), so that the span over it bounds the sub-steps from below.
+void check_time_record(int32_t npas1) {
+    const std::string_view label = "DTINIT,DTMAX,VTEMPS(I=1,NPS1";
+    check_start_and_step_list(TimeList{"MPVF", kDriver, label}, mpvf_m::vtemps.view(), npas1);
+    double span = 0.0;
+    for (int32_t k = 2; k <= npas1; ++k) span += mpvf_m::vtemps(k);
+    const double longest = std::max(rmpvf.dtinit, rmpvf.dtmax);
+    const bool dtmax = rmpvf.dtmax >= rmpvf.dtinit;
+    if (longest > 0.0)
+        check_implied_steps(TimeList{"MPVF", kDriver, label, dtmax ? "DTMAX" : "DTINIT"}, span / longest,
+                            dtmax ? 2 : 1, longest);
+}
+
+} // namespace
+
 void check_mpvf_steps(double dtinit, double dtmax) {
     if (!(dtinit > 0.0)) refuse_real_value(kLoop, "DTINIT", dtinit);
     if (!(dtmax > 0.0)) refuse_real_value(kLoop, "DTMAX", dtmax);
@@ -423,6 +443,7 @@ void blmpvf() {
         });
         allocate_arrays(npas1, ncond);
         for (std::size_t i = 0; i < times.size(); ++i) mpvf_m::vtemps(static_cast<int64_t>(i) + 1) = times[i];
+        check_time_record(npas1);
         matrix.nbloc = 500;
         asse.nsym = 1;
         gesma1(2, 4, model::kld.view(), mpvf_m::keb.view(), mpvf_m::kpb.view(), matrix.nbloc);

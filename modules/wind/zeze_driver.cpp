@@ -22,6 +22,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -277,9 +278,10 @@ zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
         read_values(place, "INELP", tempo.inelp);
         if (tempo.inelp < 0 || tempo.inelp > profi.nelp) ervali("BLEOLE", "INELP", tempo.inelp);
         read_values(place, "DT", tempo.dt);
-        require_positive(tempo.dt, "DT");
+        check_step_list(TimeList{"ZEZE", "BLEOLE", "DT"}, 0.0, FView<double>(&tempo.dt, 1), 1, 1);
         read_values(place, "TEMPS", tempo.temps);
         sizes.npas1 = table_count(tempo.temps / tempo.dt, "NPAS1");
+        check_implied_steps(TimeList{"ZEZE", "BLEOLE", "DT"}, tempo.temps / tempo.dt, 1, tempo.dt);
         // The variances of the response divide by NPAS1 - 1.
         if (word == "TMP" && sizes.npas1 < 2) refuse_real_value("BLEOLE", "TEMPS", tempo.temps);
     }

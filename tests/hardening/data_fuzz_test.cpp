@@ -73,8 +73,12 @@ std::string wind_study() {
 // The studies the mutants start from: the bundled example, whole-model test
 // studies, small models through each linear analysis module, and one small
 // study of each non-linear, time-stepping, coupled, dynamic and output
-// module that the whole-run tests run (seeds/, one file a module, taken in
-// the order of their names so that the series stays the same).
+// module that the whole-run tests run, of each family of the concrete
+// modules (early age, swelling, impact, probabilistic), a fracture study
+// (COND, CHAR and MECR on a cracked plate), the boundary elements (EQUA and
+// LINF) and modules of several kinds chained on one model, whose swaps put
+// a module after one that changed the model (seeds/, one file a study,
+// taken in the order of their names so that the series stays the same).
 std::vector<std::string> seed_studies() {
     const fs::path root = VORAN_SOURCE_DIR;
     std::vector<std::string> seeds;

@@ -165,5 +165,17 @@ TEST(ProbRun, AStepBeyondTheTransferFileIsRefusedWhenRead) {
     }
 }
 
+// The increments read the stored steps of the transfer file in their
+// order: a step before the one of the increment before is refused at the
+// option.
+TEST(ProbRun, AStepOfTheTransferFileThatGoesBackIsRefusedWhenRead) {
+    const Study s = run_voran_with(model("TEST") + prob("TXO\nthermal.bin\n2 1\n"), kTransferFiles);
+    EXPECT_EQ(s.exit_status, 1);
+    EXPECT_TRUE(has(s.read("etude_calc.list") + s.screen, "PROB: list KPAS(I),I=1,NINCR: value 2, KPAS = 1, comes before 2"))
+        << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 1001");
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole

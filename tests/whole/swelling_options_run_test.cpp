@@ -150,6 +150,8 @@ TEST(SwellingOptions, BadDataStopsTheRun) {
         {"INU file too short", "ALKA", "INU\n3\nthermal.prtx\n", 3, 1001, "NDLT"},
         {"INI file too short", "RGIB", "INI\nthermal.prtx\n", 3, 1001, "NDLT"},
         {"unreadable record", "ALKA", "TIM\n0. x 1.\n", 3, 1000, ""},
+        {"TIM step of no length", "RGIB", "TIM\n0. 1. 0.\n", 3, 1001,
+         "RGIB: list VTIM(J),J=1,NPAS1: value 3, DT = 0.00000E+00, is not positive"},
     };
     for (const StopCase &c : cases) {
         const Study s = run_voran_with("TEST\n" + model_3d(c.keyword == "ALKA" ? kAlka3d : "") +

@@ -103,7 +103,7 @@ TEST(VovaRun, IterationModesAndTheirDefaults) {
 }
 
 TEST(VovaRun, ThermalSourcesPrintTheirStepCounts) {
-    for (const char *option : {"PTX\n0\nhot.prtx\n", "TXO\n0\nhot.rsv4\n", "PTX\n1\nhot.prtx\n0 3 3 1\n"}) {
+    for (const char *option : {"PTX\n0\nhot.prtx\n", "TXO\n0\nhot.rsv4\n", "PTX\n1\nhot.prtx\n0 1 3 3\n"}) {
         const Study s = test_run(vova(option, 4), thermal());
         ASSERT_EQ(s.exit_status, 0) << option << s.screen;
         const std::string l = listing(s);
@@ -128,6 +128,7 @@ TEST(VovaRun, RefusedDataStopWithTheirMessages) {
         {"steps of the results file", vova("TXO\n0\nhot.rsv4\n", 5), "418"},
         {"KPAS beyond", vova("PTX\n1\nhot.prtx\n0 1 4 2\n", 4), "419"},
         {"KPAS negative", vova("TXO\n1\nhot.rsv4\n0 -1 2 3\n", 4), "1001"},
+        {"KPAS going back", vova("PTX\n1\nhot.prtx\n0 3 1 2\n", 4), "1001"},
         {"both sources", vova("TXO\n0\nhot.rsv4\nPTX\n0\nhot.prtx\n", 4), "420"},
         {"viscosity with PTX only", vova("PTX\n0\nhot.prtx\n", 4), "421", kViscous},
         {"NYOU 21", vova("DHY\n1 21\n"), "805"},

@@ -482,6 +482,13 @@ INSTANTIATE_TEST_SUITE_P(
                      z.records = "2\n1.E-300\n1.\n";
                  },
                  1001, "NPAS1 = "},
+        // A count within 4 bytes but more steps than a run can take.
+        StopCase{"TimeStepsPastTheMost",
+                 [](Zeze &z, Beams &) {
+                     z.option = "TMP";
+                     z.records = "2\n1.E-6\n100.\n";
+                 },
+                 1001, "ZEZE: list DT: value 1, DT = 1.00000E-06, makes 1.00000E+08 steps, more than 10000000"},
         StopCase{"MoreBeamsThanElements", [](Zeze &z, Beams &) { z.nelp = 11; }, 1001, "NELP = 11"},
         StopCase{"MoreBeamGroupsThanGroups", [](Zeze &z, Beams &) { z.ngrpp = 2; }, 1001, "NGRPP = 2"},
         StopCase{"ProfileNodeZero", [](Zeze &z, Beams &) { z.cor = "COR\n0 11\n0. 50.\n0. 0. 1000. 0.\n"; }, 1001,

@@ -19,6 +19,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "model/numbering.hpp"
 #include "modules/concrete/early_age/heat_laws.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
@@ -335,8 +336,7 @@ void option_defaults(const StepTables &t, int32_t mexe) {
 // T0, then the NPAS1 - 1 step lengths, each positive.
 void read_times(const StepTables &t) {
     read_array(kHeader, "T0,(VPAS(I),I=1,NPAS)", t.vtemp, t.npas1);
-    for (int32_t i = 2; i <= t.npas1; ++i)
-        if (!(t.vtemp(i) > 0.0)) refuse_real_value(kRoutine, "VPAS(I)", t.vtemp(i));
+    check_start_and_step_list(TimeList{"DEVO", kRoutine, "T0,(VPAS(I),I=1,NPAS)", "VPAS(I)"}, t.vtemp, t.npas1);
 }
 
 // The option lines, until a line that opens none (left for the module

@@ -72,7 +72,7 @@ void sotexo(double time, int32_t k, int32_t iustk) {
             for (int32_t i = 1; i <= ndlt; ++i) degree(i) = vqm(i) / qmax;
             resu_real_table("D_AV_REAC", degree.view(), ndlt);
         }
-        taregr(vqm.view(), tabsp.view(), ktrav.view(), 1.0 / qmax, 2);
+        taregr(vqm.view(), tabsp.view(), ktrav.view(), 1.0 / qmax, 2, true);
         if (postpro.ipgmsh == 1) gechno(1.0 / qmax, vqm.view(), ktrav.view(), "Hydration degree", 1, "GMSH");
         element_field("GRAD", vcoel.view(), 1);
         element_field("VITS", vvit.view(), 2);

@@ -14,6 +14,7 @@
 #include "kernel/unit_table.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
 #include "output/nonlinear_outputs.hpp"
 #include "records/kernel.hpp"
@@ -144,13 +145,15 @@ void step_table(const RecordPlace &place, int32_t m0, int32_t npas1, int32_t npa
     } else if (m0 == 1) {
         read_array(place, "KPAS(I),I=1,NPAS1", kpas.view(), npas1);
         for (int32_t j = 1; j <= npas1; ++j) {
-            if (kpas(j) < 0) ervali(kRoutine, "KPAS", kpas(j));
             if (kpas(j) >= npas2) {
                 for (int32_t unit : {eclav.screen, esexe.listing_unit})
                     fwrite(unit, "(//1X,'DEVO : NPAS2 =',I5)", npas2);
                 msgerr(kRoutine, 419, 1, 9999);
             }
         }
+        // The instants of the steps are those of the file's steps: they
+        // must not go back.
+        check_step_number_list(TimeList{"VOVA", kRoutine, "KPAS(I),I=1,NPAS1"}, kpas.view(), 1, npas1);
     }
 }
 
@@ -290,6 +293,7 @@ void lemexo(int32_t npas1, VovaOptions &o) {
             open_output_file(o.stu_unit);
         } else if (word == "TIM") {
             read_array(place, "VTIM(J),J=1,NPAS1", vtim.view(), npas1);
+            check_start_and_step_list(TimeList{"VOVA", kRoutine, "VTIM(J),J=1,NPAS1"}, vtim.view(), npas1);
             o.tim = 1;
         } else if (word == "TXO" || word == "PTX") {
             if (!read_thermal_source(place, word == "TXO", npas1, o)) {

@@ -19,6 +19,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/cond.hpp"
+#include "model/time_lists.hpp"
 #include "modules/concrete/fire/bfeu.hpp"
 #include "modules/concrete/fire/bfeu_assembly.hpp"
 #include "modules/concrete/early_age/mesh_correspondence.hpp"
@@ -215,6 +216,10 @@ void step(int32_t npas1, double tol, const BfeuOptions &o, ResultsHeader &header
     bfgs.incr = w;
     if (o.ifich == 1) {
         read_temperatures(o, w);
+        // The sets of the temperature file give the instants of the steps.
+        double instants[2] = {dynir.t0, dynir.time};
+        check_instant_list(TimeList{"BFEU", kRoutine, "TEMPS DES PAS DU FICHIER DE TEMPERATURES"},
+                           FView<double>(instants, 2, w - 1), w - 1, w);
         dynir.dt = dynir.time - dynir.t0;
     }
     if (impr.impsol > 0 || esexe.mexe > 0) {

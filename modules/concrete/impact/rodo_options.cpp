@@ -19,6 +19,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -239,6 +240,7 @@ void read_rodo_options(RodoOptions &o) {
             read_lim(place, o);
         } else if (word == "TIM") {
             read_array(place, "VTIM(I),I=1,NINCR1", vtim.view(), meth.nincr1);
+            check_start_and_step_list(TimeList{"RODO", kRoutine, "VTIM(I),I=1,NINCR1"}, vtim.view(), meth.nincr1);
             o.time_table = true;
         } else if (word == "DIN") {
             read_array(place, "VUIR(I),I=1,NDLT", vuir.view(), ndlt);

@@ -34,6 +34,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -171,6 +172,8 @@ void read_transfer_file(const RecordPlace &place, const std::string &option, int
     read_array(place, "KPAS(I),I=1,NINCR", prob_m::kpas.view(), nincr);
     for (int32_t i = 1; i <= nincr; ++i)
         if (prob_m::kpas(i) > last) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
+    // The increments read the steps of the file in their order.
+    check_step_number_list(TimeList{"PROB", kRoutine, "KPAS(I),I=1,NINCR"}, prob_m::kpas.view(), 1, nincr);
 }
 
 void read_hydration(const RecordPlace &place, ProbOptions &o) {

@@ -21,6 +21,7 @@
 #include "laws/concrete/swelling_concrete.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
 #include "output/nonlinear_outputs.hpp"
@@ -33,6 +34,7 @@
 #include "solvers/setup.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -428,9 +430,9 @@ void read_tmq(Reader &r, const RecordPlace &place) {
         return;
     }
     read_array(place, r.v.kpas, r.w.kpas1.view(), r.npas1);
+    // The transfer file is read forward only.
+    check_step_number_list(TimeList{r.v.keyword, r.v.routine, r.v.kpas}, r.w.kpas1.view(), 1, r.npas1);
     for (int32_t n = 1; n <= r.npas1; ++n) {
-        // The transfer file is read forward only.
-        if (r.w.kpas1(n) < 0 || (n > 1 && r.w.kpas1(n) < r.w.kpas1(n - 1))) ervali(r.v.routine, "KPAS", r.w.kpas1(n));
         if (r.w.kpas1(n) >= npas2) {
             const std::string format = "(//,1X,'VIZU : NPAS2 =',I5)";
             fwrite(6, format, npas2);
@@ -508,6 +510,7 @@ bool read_option(Reader &r, const std::string &word) {
     } else if (word == "TIM") {
         o.tim = 1;
         read_array(place, r.v.vtim, r.w.vtim.view(), r.npas1);
+        check_start_and_step_list(TimeList{r.v.keyword, r.v.routine, r.v.vtim}, r.w.vtim.view(), r.npas1);
     } else if (r.v.rgib && (word == "TXO" || word == "PTX")) {
         read_second_source(r, place, word == "TXO" ? 1 : 2);
     } else if (word == "TMQ") {
@@ -532,6 +535,32 @@ bool read_option(Reader &r, const std::string &word) {
     return true;
 }
 
+// The rate form of the reaction cuts every step into sub-steps of at most a
+// tenth of TAUC at every point (ALKA, and the chemical law 1 of RGIB): the
+// steps of TIM over a tenth of the shortest TAUC of those groups bound the
+// sub-steps of a point from below; the step that takes them past the most a
+// run can take is named.
+void check_kinetic_sub_steps(const Variant &v, FView<double> vtim, int32_t npas1) {
+    const bool sulfate = aar.iaar == 2 || aar.iaar == 3;
+    double tauc = 0.0;
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const int64_t k = int64_t{g - 1} * elem.ncg, voff = int64_t{g - 1} * (int64_t{elem.ncm} + elem.nprel);
+        const int32_t idx = model::kprop(k + 5);
+        if (model::kprop(k + 1) != 107 || idx == 0) continue;
+        if (v.rgib && model::kprop(k + 6) != 1) continue;
+        const int64_t last = voff + (v.rgib && sulfate ? idx - 4 : idx);
+        const double tempo = model::vprop(last - 2), tc = model::vprop(last - 1), tl = model::vprop(last);
+        if (std::fabs(tempo) + std::fabs(tc) + std::fabs(tl) < 1e-20 || !(tc > 0.0)) continue;
+        if (tauc == 0.0 || tc < tauc) tauc = tc;
+    }
+    if (tauc == 0.0) return;
+    double steps = 0.0;
+    for (int32_t j = 2; j <= npas1; ++j) {
+        steps += vtim(j) / (0.1 * tauc);
+        check_implied_steps(TimeList{v.keyword, v.routine, v.vtim}, steps, j, vtim(j));
+    }
+}
+
 void read_options(const Variant &v, SwellingWork &w, int32_t npas1, SwellingOptions &o) {
     o.ini = o.tim = o.iteration = o.tmq = o.hdq = o.source = 0;
     o.stk_unit = o.stu_unit = 0;
@@ -553,6 +582,7 @@ void read_options(const Variant &v, SwellingWork &w, int32_t npas1, SwellingOpti
         afmocl(word);
     }
     wlig("e", " ");
+    if (o.tim == 1) check_kinetic_sub_steps(v, w.vtim.view(), npas1);
     if (o.hdq == 1 && o.tmq == 0) {
         // The humidity file is read with the temperatures only: h = 0 would be used.
         print_message(std::string(" **** ") + v.routine + " : HDQ demande TMQ ****");

@@ -1,0 +1,224 @@
+// Whole runs of models that a typing mistake makes unfit for the module that
+// reads them: an element whose slots do not match its type (a node 0, a
+// slot too few or too many, an element of no node), a node that no element
+// holds, a module after MECR, which leaves the model remeshed, material
+// constants that give no field.  Each stops with its message, its status
+// code and exit status 1 where the model cannot be computed, and a model
+// that can be computed gives the answers of the same model written without
+// the mistake.
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace voran::whole {
+namespace {
+
+std::string status_code(const Study &s) {
+    std::string code = s.read("etude_calc.mesg");
+    code.erase(0, code.find_first_not_of(' '));
+    return code.substr(0, code.find_first_of(" \n"));
+}
+
+std::string seed_file(const char *module) {
+    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/" + module + ".data");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A study of the fuzz seeds with `from` replaced by `to`.
+std::string seed(const char *module, const std::string &from, const std::string &to) {
+    std::string data = seed_file(module);
+    const std::size_t at = data.find(from);
+    if (at == std::string::npos) return "seed " + std::string(module) + " holds no " + from;
+    return data.replace(at, from.size(), to);
+}
+
+// The run stopped within seconds with `code` and exit status 1, `message`
+// on the screen and the listing, the data file as it was.
+void expect_stop(const std::string &data, const std::string &code, const std::string &message) {
+    const auto start = std::chrono::steady_clock::now();
+    const Study s = run_voran(data);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(status_code(s), code) << s.screen;
+    EXPECT_NE(s.screen.find(message), std::string::npos) << s.screen;
+    EXPECT_NE(s.read("etude_calc.list").find(message), std::string::npos);
+    EXPECT_EQ(s.read("etude_calc.data"), data);
+    EXPECT_LT(seconds, 10.0);
+    keep_on_failure(s);
+}
+
+struct Refusal {
+    const char *name;
+    std::string data;
+    const char *code;
+    const char *message;
+};
+
+class RefusedModel : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedModel, StopsWithItsMessage) {
+    const Refusal &c = GetParam();
+    expect_stop(c.data, c.code, c.message);
+}
+
+// Two boundary elements of three nodes and one of two, a circle's worth of
+// nothing: ELEM reads them and stops before any group is read.
+const std::string kBoundary = "TEST\nCOOR\n1 0\n6 2\n0. 0.\n1. 0.\n1. 1.\n0.5 0.\n1. 0.5\n0. 1.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Connectivity, RefusedModel,
+    ::testing::Values(
+        // A node 0 in a diffusion element: VIZU's element pass read past its
+        // node table.
+        Refusal{"VizuElementWithANodeOfZero",
+                seed("vizu", "1 2 3 4  2 5 6 3  5 7 8 6", "0 2 3 4  2 5 6 3  5 7 8 6"), "1001",
+                "element 1: type DBQ4 has 4 nodes; the element has 4 slots and 3 nodes"},
+        // A 0 more in the connectivity: the elements after it shift by one
+        // slot, and the results of RARA read past the node table.
+        Refusal{"RaraExtraZeroInTheConnectivity",
+                seed("rara", "1 2 3 4  2 5 6 3", "1 2 3 4 0  2 5 6 3"), "1001",
+                "element 2: type DBQ4 has 4 nodes; the element has 4 slots and 3 nodes"},
+        // An element-start pointer lowered by one: the three-node boundary
+        // element gets two nodes, which the element routine of family 31
+        // indexes as three.
+        Refusal{"BoundaryElementShortOfANode",
+                kBoundary + "ELEM\n1 0\n3 2\n1 3 7 9\n1 2 4 2 3 5 3 6\nFB3S FB3S FB2S\n1 1 2\n", "1001",
+                "element 1: type FB3S has 3 nodes; the element has 2 slots and 2 nodes"},
+        Refusal{"BoundaryElementOfASlotTooMany",
+                kBoundary + "ELEM\n1 0\n3 2\n1 4 7 10\n1 2 4 2 3 5 3 6 1\nFB3S FB3S FB2S\n1 1 2\n", "1001",
+                "element 3: type FB2S has 2 nodes; the element has 3 slots and 3 nodes"},
+        Refusal{"BarOfNoNode",
+                "TEST\nCOOR\n1 0\n3 2\n0. 0.\n1. 0.\n2. 0.\nELEM\n1 0\n2 1\n1 3 5\n1 2 0 0\nBB2 BB2\n1 1\n", "1001",
+                "element 2: type BB2; the element has 2 slots and no node"}),
+    [](const auto &info) { return info.param.name; });
+
+// The strip of the DTTH seed with a node no element holds numbered first:
+// the strip's nodes are 2 to 11.
+std::string with_a_loose_first_node(const char *module) {
+    std::string data = seed_file(module);
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\n10 2\n", "\n11 2\n9. 9.\n"},
+          {"\n1 2 3 4 \n2 5 6 3 \n5 7 8 6 \n7 9 10 8 \n", "\n2 3 4 5\n3 6 7 4\n6 8 9 7\n8 10 11 9\n"},
+          {"\n1 2 3 4  2 5 6 3  5 7 8 6  7 9 10 8\n", "\n2 3 4 5  3 6 7 4  6 8 9 7  8 10 11 9\n"},
+          {"\n1 4\n", "\n2 5\n"}}) {
+        const std::size_t at = data.find(from);
+        if (at != std::string::npos) data.replace(at, from.size(), to);
+    }
+    return data;
+}
+
+// VIZU and RARA take node numbers for degree-of-freedom numbers in their
+// iteration services: a node of no element is refused, naming it.
+INSTANTIATE_TEST_SUITE_P(
+    OneUnknownPerNode, RefusedModel,
+    ::testing::Values(Refusal{"VizuNodeOfNoElement", with_a_loose_first_node("vizu"), "9999",
+                              "VIZU: node 1 carries 0 degrees of freedom; VIZU needs one degree of freedom per node"},
+                      Refusal{"RaraNodeOfNoElement", with_a_loose_first_node("rara"), "9999",
+                              "RARA: node 1 carries 0 degrees of freedom; RARA needs one degree of freedom per node"}),
+    [](const auto &info) { return info.param.name; });
+
+// DTTH writes its results by group from its values by degree of freedom: a
+// node of no element (a node count of COOR one higher than the mesh) read
+// one past them.  The run ends and its results are those of the strip
+// without the node: the results file differs only in the node count of its
+// header.
+TEST(NodeOfNoElement, DtthGivesTheResultsOfTheModelWithoutIt) {
+    const Study plain = run_voran(seed_file("dtth"));
+    ASSERT_EQ(plain.exit_status, 0) << plain.screen;
+    const Study loose = run_voran(with_a_loose_first_node("dtth"));
+    ASSERT_EQ(loose.exit_status, 0) << loose.screen;
+    const std::string a = plain.read("etude_calc.rsv4"), b = loose.read("etude_calc.rsv4");
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) differing += a[k] != b[k] ? 1 : 0;
+    EXPECT_LE(differing, 4);
+    EXPECT_EQ(plain.read("u.stk"), loose.read("u.stk"));
+    keep_on_failure(plain);
+    keep_on_failure(loose);
+}
+
+// The fracture study of the seeds: COND, CHAR, MECR.
+std::string fracture(const std::string &after_mecr) {
+    std::string data = seed_file("mecr");
+    const std::size_t at = data.rfind("STOP");
+    return data.substr(0, at) + after_mecr + "STOP\n";
+}
+
+// The CHAR block of the fracture study.
+std::string fracture_loads() {
+    const std::string data = seed_file("mecr");
+    const std::size_t from = data.find("\nCHAR\n") + 1, to = data.find("\nMECR\n") + 1;
+    return data.substr(from, to - from);
+}
+
+// MECR leaves the model's tables holding the mesh outside its crack zones
+// and its counts the last remeshed mesh: CHAR after it read past its node
+// table, LINE after it met elements turned inside out.  A module that needs
+// the model is refused after an EXEC MECR.
+INSTANTIATE_TEST_SUITE_P(
+    AfterMecr, RefusedModel,
+    ::testing::Values(Refusal{"Char", fracture(fracture_loads()), "1001",
+                              "module MECR left the model remeshed: module CHAR cannot follow it"},
+                      Refusal{"Line", fracture("LINE\n1\n0 0\n"), "1001",
+                              "module MECR left the model remeshed: module LINE cannot follow it"},
+                      Refusal{"Cond", fracture("COND\n0\nNUL\n2\n1 11\n1 1\n0\n"), "1001",
+                              "module MECR left the model remeshed: module COND cannot follow it"}),
+    [](const auto &info) { return info.param.name; });
+
+// Material constants that give no field.
+INSTANTIATE_TEST_SUITE_P(
+    NoField, RefusedModel,
+    ::testing::Values(
+        // A Poisson's ratio of -1 in a transition group around a crack tip: the
+        // solve gave no number, and the remeshing of the grown crack threw
+        // out of the program.
+        Refusal{"MecrPoissonRatioOfMinusOne",
+                seed("mecr", "group 3\n1 1 0. 2.1E5 0.3\n", "group 3\n1 1 0. 2.1E5 -1.\n"), "1001",
+                "POISS = -1.00000E+00"},
+        // A negative conductivity in a leaching group: the sub-steps of VIZO
+        // shrank without end.
+        Refusal{"VizoNegativeConductivity", seed("vizo", "\n1. 1. 0. 1. 1. 0.\n", "\n-1. 1. 0. 1. 1. 0.\n"), "1001",
+                "AKX = -1.00000E+00"}),
+    [](const auto &info) { return info.param.name; });
+
+// Each exchange function of VIZU names a group: a count of them past the
+// groups filled tables of its size at every time point for minutes before
+// the option that reads them.
+INSTANTIATE_TEST_SUITE_P(
+    WildCount, RefusedModel,
+    ::testing::Values(Refusal{"VizuExchangeFunctionsPastTheGroups",
+                              seed("vizu", "\n5 1.E-8\n0\n4\n", "\n5 1.E-8\n99999999\n4\n"), "1001",
+                              "NFLU = 99999999"}),
+    [](const auto &info) { return info.param.name; });
+
+// The phases of a DUVU with ACT are its own: LINE after it computes every
+// group of the model, as it does alone.
+TEST(AfterAStagedModule, LineTakesEveryGroup) {
+    const std::string model = "EXEC\nCOOR\n2 0\n6 2\n0 0  1 0  2 0\n0 1  1 1  2 1\nELEM\n2 0\n2 2\n1 5 9\n"
+                              "1 2 5 4   2 3 6 5\nMBQ4 MBQ4\n1 2\nleft\n1 1 0.0 2.0E5 0.3\nright\n1 1 0.0 2.0E5 0.3\n";
+    const std::string cond = "COND\n2\nNUL\n1\n1 3 1\n1 1\n0\nCHAR\n1\nSOL\n0\n2\n2 5 6\n2\n-10. -20.\n0\n";
+    const std::string line = "IMPR\n2 2\nLINE\n1\n0 0\n";
+    const Study alone = run_voran(model + cond + line + "STOP\n");
+    const Study after = run_voran(model + cond + "DUVU\n1\n1 20 1.E-6\n1\n1.\nACT\n1 9\n" + cond + line + "STOP\n");
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    ASSERT_EQ(after.exit_status, 0) << after.screen;
+    // The last nodal table of each listing is LINE's.
+    const auto last_table = [](const std::string &list) {
+        const std::size_t at = list.rfind("NODE       PARAMETERS VALUES");
+        return at == std::string::npos ? std::string() : list.substr(at, list.find("COMPLEMENTARY", at) - at);
+    };
+    const std::string want = last_table(alone.read("etude_calc.list"));
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(last_table(after.read("etude_calc.list")), want);
+    keep_on_failure(alone);
+    keep_on_failure(after);
+}
+
+} // namespace
+} // namespace voran::whole
