@@ -421,5 +421,37 @@ TEST(VovaSteps, NodeOfNoElementRecordsZeroDisplacements) {
     keep_on_failure(s);
 }
 
+// In iteration mode 0 (an elastic group of model 1, no iterations) the
+// residual forces of an INI file enter the first step once.  The free block
+// (no thermal source, no load) starts unstressed with the residual of a
+// traction p = 1 on its side x = 1: step 1 stretches it uniaxially, u = (1 -
+// nu^2) p / E at x = 1 and v = -nu (1 + nu) p / E at y = 1 (plane strain);
+// step 2, without load, takes it back to 0.
+TEST(VovaSteps, ResidualOfTheRestartFileEntersTheFirstStepOnce) {
+    const std::string group = "1 1 0. 30000. 0.2\n";
+    std::vector<double> residual(18, 0.0);
+    for (const auto &[node, share] : {std::pair{3, 0.25}, std::pair{6, 0.5}, std::pair{9, 0.25}})
+        residual[size_t(2 * node - 2)] = share;
+    const std::string restart = framed(reals8(std::vector<double>(18, 0.0))) +
+                                framed(reals8(std::vector<double>(64, 0.0))) +
+                                framed(reals8(std::vector<double>(4 * (4 * 16 + 5 * 4), 0.0))) + framed(reals8(residual));
+    const double e = 30000.0, nu = 0.2;
+    const double u1 = (1 - nu * nu) / e, v1 = -nu * (1 + nu) / e;
+    for (const int npas1 : {2, 3}) {
+        const Study s = run_voran_with("EXEC\n" + block(false, group) +
+                                           vova("INI\nstart.stk\nSTK\nend.stk\n", npas1) + "STOP\n",
+                                       {{"start.stk", restart}});
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const auto stk = records8(s, "end.stk");
+        ASSERT_EQ(stk.size(), 4u);
+        const double scale = npas1 == 2 ? 1.0 : 0.0;
+        for (int n = 1; n <= 9; ++n) {
+            EXPECT_NEAR(stk[0][size_t(2 * n - 2)], scale * u1 * kX[n - 1], 1e-9 * u1) << npas1 << " " << n;
+            EXPECT_NEAR(stk[0][size_t(2 * n - 1)], scale * v1 * kY[n - 1], 1e-9 * u1) << npas1 << " " << n;
+        }
+        keep_on_failure(s);
+    }
+}
+
 } // namespace
 } // namespace voran::whole
