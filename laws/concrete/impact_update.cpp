@@ -64,20 +64,6 @@ Six elastic_image(const Six &x, double two_g, double nu) {
 
 int32_t own_count(int32_t code) { return code > 0 ? std::max(jmcci(code) - 3, 0) : 0; }
 
-// The plane-stress projection of the local solvers and correctors.
-void project(Tensor &s, int32_t inat, double nu) {
-    if (inat == 3) {
-        const double r = nu / (1.0 - nu) * s(3, 3);
-        s(1, 1) -= r;
-        s(2, 2) -= r;
-        s(3, 3) = 0.0;
-    } else if (inat == 5) {
-        s(1, 1) -= 2.0 * nu * s(3, 3);
-        s(2, 2) = 0.0;
-        s(3, 3) = 0.0;
-    }
-}
-
 // The Newton rows of a reduced point (INAT 3, 5).  Rows 0..5 of a local
 // system are the residuals of the six stress components; they are combined
 // as project() combines the components, which makes them the residuals of
@@ -99,8 +85,9 @@ template <class At> void reduce_rows(At &&at, int ncols, int32_t inat, double nu
         }
         drop(5);
     } else if (inat == 5) {
-        for (int c = 0; c < ncols; ++c) at(0, c) -= 2.0 * nu * at(5, c);
+        for (int c = 0; c < ncols; ++c) at(0, c) -= nu * (at(3, c) + at(5, c));
         drop(3);
+        drop(4);
         drop(5);
     }
 }
@@ -424,6 +411,22 @@ void itvsc(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kpro
 }
 
 } // namespace
+
+void project(Tensor &s, int32_t inat, double nu) {
+    if (inat == 3) {
+        const double r = nu / (1.0 - nu) * s(3, 3);
+        s(1, 1) -= r;
+        s(2, 2) -= r;
+        s(3, 3) = 0.0;
+    } else if (inat == 5) {
+        // The free strains yy and zz: Hooke's law gives them d(sigma_xx) =
+        // -nu (sigma_yy + sigma_zz), which is 2 nu sigma_zz only where the
+        // two are equal; yz has a free strain of its own.
+        s(1, 1) -= nu * (s(2, 2) + s(3, 3));
+        s(2, 2) = s(3, 3) = 0.0;
+        s(2, 3) = s(3, 2) = 0.0;
+    }
+}
 
 void endir(FView<double> dkap, FView<double> dedx, FView<double> vprop, double &e, double &nu, double crou,
            int32_t ilend, int32_t noff, int32_t mode) {

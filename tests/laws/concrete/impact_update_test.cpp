@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -175,6 +176,88 @@ TEST_F(ImpactUpdate, WillamWarnkeCompressionAgreesBetweenSchemes) {
         for (size_t i = 0; i < si.size(); ++i)
             EXPECT_NEAR(si[i], se[i], 0.01 * std::fabs(se[i])) << c.criterion << " step " << i;
         EXPECT_EQ(screen().find("100 iterations effectuees"), std::string::npos) << screen();
+    }
+}
+
+// A fibre (INAT 5) of criteria 47 and 48 sheared past the surface in one
+// implicit step: the Lode terms of the flow make the lateral corrections
+// differ (yy from zz), and the free lateral strains of the fibre take both
+// out.  The independent route is the solid point (3D) whose lateral strains
+// yy, zz and yz are solved so that its lateral stresses vanish: the same xx,
+// xy and xz stresses.
+TEST_F(ImpactUpdate, FibreUnderShearIsTheSolidWithoutLateralStresses) {
+    struct Case {
+        int32_t criterion;
+        std::vector<double> vprop;
+        double scale; // of the strain increment: the solid's local solve of
+                      // 48 does not converge on the larger one
+    };
+    const Case cases[] = {
+        {47, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 0.5, 1.0, 300.0}, 1.0},
+        {48, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 20.0, 0.5, 1.0, 300.0}, 0.2},
+    };
+    for (const Case &c : cases) {
+        const double d11 = -1.5e-3 * c.scale, d12 = 1.0e-3 * c.scale, d13 = 0.4e-3 * c.scale;
+        auto vp = props_of(c.vprop, 20);
+        auto fibre = kp106(5, c.criterion), solid = kp106(0, c.criterion);
+        Point start;
+        start.crou = initial_crou(vp, solid);
+        const Point f = step(start, sym(d11, 0, 0, d12, 0, d13), vp, fibre, Scheme::implicit, 2);
+        ASSERT_EQ(f.iplas, 1) << c.criterion;
+        EXPECT_EQ(f.sig(2, 2), 0.0);
+        EXPECT_EQ(f.sig(3, 3), 0.0);
+        EXPECT_EQ(f.sig(2, 3), 0.0);
+        // Newton on the lateral strains, its Jacobian by differences, each
+        // step halved until the residual falls; it starts from the lateral
+        // strains of the fibre's answer (elastic and plastic), which only
+        // places it near the root of the solid's equations.
+        const double e = c.vprop[1], nu = c.vprop[2];
+        std::array<double, 3> x{-nu / e * f.sig(1, 1) + f.epsp(2, 2), -nu / e * f.sig(1, 1) + f.epsp(3, 3), f.epsp(2, 3)};
+        auto lateral = [&](const std::array<double, 3> &y, Point &out) {
+            out = step(start, sym(d11, y[0], y[1], d12, y[2], d13), vp, solid, Scheme::implicit, 3);
+            return std::array<double, 3>{out.sig(2, 2), out.sig(3, 3), out.sig(2, 3)};
+        };
+        auto size = [](const std::array<double, 3> &r) { return std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]); };
+        auto det = [](const double m[3][3]) {
+            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        };
+        Point s;
+        std::array<double, 3> r = lateral(x, s);
+        for (int it = 0; it < 60 && size(r) > 1e-9; ++it) {
+            double jac[3][3];
+            for (int k = 0; k < 3; ++k) {
+                std::array<double, 3> y = x;
+                y[size_t(k)] += 1e-8;
+                Point t;
+                const auto rk = lateral(y, t);
+                for (int i = 0; i < 3; ++i) jac[i][k] = (rk[size_t(i)] - r[size_t(i)]) / 1e-8;
+            }
+            // Cramer's rule on jac dx = -r.
+            std::array<double, 3> dx{};
+            for (int k = 0; k < 3; ++k) {
+                double m[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) m[i][j] = j == k ? -r[size_t(i)] : jac[i][j];
+                dx[size_t(k)] = det(m) / det(jac);
+            }
+            for (double t = 1.0; t > 1e-6; t *= 0.5) {
+                std::array<double, 3> y = x;
+                for (int k = 0; k < 3; ++k) y[size_t(k)] += t * dx[size_t(k)];
+                Point q;
+                const auto ry = lateral(y, q);
+                if (size(ry) < size(r)) {
+                    x = y, r = ry, s = q;
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(s.iplas, 1) << c.criterion;
+        EXPECT_EQ(screen().find("100 iterations"), std::string::npos) << c.criterion;
+        ASSERT_LT(std::fabs(s.sig(2, 2)) + std::fabs(s.sig(3, 3)) + std::fabs(s.sig(2, 3)), 1e-8) << c.criterion;
+        for (const auto &[i, j] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{1, 3}})
+            EXPECT_NEAR(f.sig(i, j), s.sig(i, j), 1e-4 * std::fabs(s.sig(1, 1)))
+                << c.criterion << " sigma " << i << j;
     }
 }
 
