@@ -138,6 +138,37 @@ TEST_F(ImpactUpdate, UniaxialVonMisesInBothSchemes) {
         }
 }
 
+// Explicit criterion 12 through the correctors of damage and viscosity:
+// with a damage law 61 that keeps the modulus (Eu = E0) and with a law 51
+// whose viscous strain is negligible (Kv 2e9, eta 1e11), the uniaxial path
+// still hardens as (sqrt(3) K + H12 eps)/(1 + H12/E), to first order in the
+// step; criterion 11 stays at sqrt(3) K.
+TEST_F(ImpactUpdate, ExplicitVonMisesWithDamageOrViscosityHardens) {
+    const double e = 30000, k = 10, h12 = 3000, root3k = std::sqrt(3.0) * k;
+    struct Case {
+        const char *what;
+        int32_t viscosity, damage;
+        std::vector<double> extra; // after the criterion's K (and H12 for 12)
+    };
+    const Case cases[] = {{"damage", 0, 61, {e, 0.0}}, {"viscosity", 51, 0, {2e9, 1e11, 0.5, 3.0}}};
+    for (const Case &c : cases)
+        for (int32_t criterion : {11, 12}) {
+            std::vector<double> values{0, e, 0.2, k};
+            if (criterion == 12) values.push_back(h12);
+            values.insert(values.end(), c.extra.begin(), c.extra.end());
+            auto vp = props_of(values, 20);
+            auto kp = kp106(0, criterion, c.viscosity, c.damage);
+            const int steps = 240;
+            const std::vector<double> s = uniaxial_path(vp, kp, Scheme::explicit_, 1.2e-3, steps);
+            for (int i = 0; i < steps; i += 20) {
+                const double eps = 1.2e-3 * (i + 1) / steps;
+                double expected = std::min(e * eps, root3k);
+                if (criterion == 12 && e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
+                EXPECT_NEAR(s[size_t(i)], expected, 3e-3 * expected) << c.what << " " << criterion << " step " << i;
+            }
+        }
+}
+
 // Criteria 47 and 48 with hardening in uniaxial compression to three times
 // the strain of first yield: both schemes agree, no local solver at its cap.
 TEST_F(ImpactUpdate, WillamWarnkeCompressionAgreesBetweenSchemes) {
@@ -623,43 +654,19 @@ TEST_F(ImpactUpdate, ExplicitCorrectionJustPastTheToleranceEnds) {
     }
 }
 
-// The stops: the pass limit of both correctors (message 200), a null
-// determinant, an unknown damage or viscosity law.
+// The stops: a null determinant, an unknown damage or viscosity law.  (The
+// pass limit of the correctors, message 200, had its case in criterion 11
+// under damage, whose MODE 3 left H at 1 without moving the yield value:
+// each pass took a fraction of the correction.  Criterion 11 now takes its
+// exact correction in one pass.)
 TEST_F(ImpactUpdate, Stops) {
-    // Criterion 11 with damage law 62 at CROU <= 0 (the modulus stays E):
-    // each damaged pass takes DLAM = 2G CRIT/(G + 1) for the exact 2 CRIT,
-    // so with G = 0.001 a thousand passes leave most of CRIT.
-    for (int32_t viscosity : {0, 51}) {
-        restart();
-        pilo2.tol = 1e-6;
-        time_.dt = 1e-3;
-        auto vp = props_of({0, 0.0024, 0.2, 10, 1e-3, 1.0, 0.5, 3, 0, 0}, 20);
-        if (viscosity == 0) vp(5) = 0, vp(6) = 0; // the damage words follow K
-        auto kp = kp106(0, 11, viscosity, 62);
-        Tensor sig = sym(0, 0, 0, 20), sigt, ep;
-        double plas = 0, c = -1, ev = 0, ev0 = 0;
-        EXPECT_EQ(exit_status_of([&] {
-                      cplasd(sig, sigt, ep, Tensor{}, vp.view(), kp.view(), plas, c, ev, ev0, 3, 0);
-                  }),
-                  2)
-            << viscosity;
-        const std::string s = screen();
-        EXPECT_NE(s.find(" **** Limite IDIV=1000 atteinte  ****"), std::string::npos) << s;
-        EXPECT_NE(s.find(" **** pour la PLASTICITE         ****"), std::string::npos) << s;
-        EXPECT_NE(s.find("CRIT0 = "), std::string::npos) << s;
-        EXPECT_NE(s.find(viscosity ? "CPLASV" : "CPLASE"), std::string::npos) << s;
-        EXPECT_NE(s.find("200"), std::string::npos) << s;
-        if (viscosity) {
-            EXPECT_NE(s.find("A0    = "), std::string::npos) << s;
-        }
-    }
-    // D = 0: criterion 11 in MODE 3 (H = 1) with 2G = -2 on a pure shear
-    // (DF:C:DG = G = -1), damage law 62 at CROU <= 0 (dE = 0).
+    // D = 0: criterion 12 in MODE 3 (H = H12/3 = 1) with 2G = -2 on a pure
+    // shear (DF:C:DG = G = -1), damage law 62 at CROU <= 0 (dE = 0).
     restart();
     pilo2.tol = 1e-6;
     {
-        auto vp = props_of({0, -2, 0.0, 10, 0, 0}, 20);
-        auto kp = kp106(0, 11, 0, 62);
+        auto vp = props_of({0, -2, 0.0, 10, 3, 0, 0}, 20);
+        auto kp = kp106(0, 12, 0, 62);
         Tensor sig = sym(0, 0, 0, 20), sigt, ep;
         double plas = 0, c = -1, ev = 0, ev0 = 0;
         EXPECT_EQ(exit_status_of([&] {
