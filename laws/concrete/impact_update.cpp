@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace voran {
 
@@ -208,6 +209,13 @@ struct Eval {
     FView<double> vdres() { return FView<double>(dres.data(), 10); }
 };
 
+// A Newton system that the solver finds singular leaves no correction to
+// go on with: the run stops there rather than keep the last iterate.
+[[noreturn]] void singular_local_system(const std::string &routine) {
+    stop_at_once({" !!! SYSTEME LOCAL SINGULIER DANS " + routine + " !!!",
+                  " !!! SINGULAR LOCAL SYSTEM IN " + routine + " !!!", " STOP IN " + routine});
+}
+
 // Viscous return: the stress SIGT and ev solving SIGTR - SIG - 2G n (ev -
 // ev0) = 0 and FV = 0 from SIGTR and ev = ev0.
 void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two_g, int32_t iloiv, int32_t iloip,
@@ -241,7 +249,7 @@ void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two
         std::array<double, 7> x{};
         int32_t ierr = 0;
         resol(7, FView<double>(a.data(), 56), FView<double>(x.data(), 7), ierr);
-        if (ierr != 0) break;
+        if (ierr != 0) singular_local_system("CONVS");
         Six sn = s;
         bool done = std::fabs(x[6]) <= kTolEv;
         for (int r = 0; r < 6; ++r) {
@@ -370,7 +378,7 @@ void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int3
         std::array<double, 9> x{};
         int32_t ierr = 0;
         resol(s.n, FView<double>(s.a.data(), int64_t{s.n} * (s.n + 1)), FView<double>(x.data(), s.n), ierr);
-        if (ierr != 0) break;
+        if (ierr != 0) singular_local_system(visc ? "ITVSC" : "ITEND");
         Six sn = sv;
         converged = true;
         for (int a = 0; a < 6; ++a) {

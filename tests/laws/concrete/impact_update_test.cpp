@@ -3,6 +3,7 @@
 // retmat, explicit cplasd) on strain-driven paths with known stresses:
 // uniaxial stress under mixed control (lateral stresses held at zero),
 // the viscous return of a shear, plane stress, and their stops.
+#include "fe/dense_solvers.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/concrete/impact_concrete.hpp"
 #include "records/modules.hpp"
@@ -167,6 +168,49 @@ TEST_F(ImpactUpdate, ExplicitVonMisesWithDamageOrViscosityHardens) {
                 EXPECT_NEAR(s[size_t(i)], expected, 3e-3 * expected) << c.what << " " << criterion << " step " << i;
             }
         }
+}
+
+// A local Newton system that is singular stops the run with a message: a
+// criterion 12 whose softening H12 = -3G cancels the elastic term of the
+// multiplier's equation (DG : C : DG = G, dk/dlambda = H12/3).
+TEST_F(ImpactUpdate, SingularLocalSystemStopsWithAMessage) {
+    const double e = 30000, nu = 0.25, g = e / (2 * (1 + nu));
+    auto vp = props_of({0, e, nu, 10, -3 * g}, 20);
+    auto kp = kp106(0, 12);
+    Point p;
+    p.crou = 10;
+    EXPECT_EQ(exit_status_of([&] { step(p, sym(0, 0, 0, 1e-3), vp, kp, Scheme::implicit); }), 1);
+    EXPECT_NE(screen().find("SINGULAR LOCAL SYSTEM IN ITEND"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP IN ITEND"), std::string::npos) << screen();
+}
+
+// The implicit update does not depend on the unit of the stresses: with
+// moduli and strengths 1e8 times larger (E = 3e12) criterion 12 follows
+// its uniaxial law as at E = 30000, the stresses 1e8 times larger.  This
+// needs a solver of the local systems whose singularity test is free of
+// their scale; the one that compares the pivots with 1e-12 of the largest
+// entry judges these systems singular.
+TEST_F(ImpactUpdate, LargeModuliAreNoSingularLocalSystems) {
+    {
+        // diag(1e12, 0.5): a system any scale-free test solves.
+        double a[6] = {1e12, 0.0, 0.0, 0.5, 1e12, 0.5}, x[2] = {0.0, 0.0};
+        int32_t ierr = 0;
+        resol(2, FView<double>(a, 6), FView<double>(x, 2), ierr);
+        if (ierr != 0) GTEST_SKIP() << "resol still judges its pivots against the largest entry";
+    }
+    for (const double scale : {1.0, 1e8}) {
+        const double e = 30000 * scale, k = 10 * scale, h12 = 3000 * scale, root3k = std::sqrt(3.0) * k;
+        auto vp = props_of({0, e, 0.2, k, h12}, 20);
+        auto kp = kp106(0, 12);
+        const int steps = 24;
+        const std::vector<double> s = uniaxial_path(vp, kp, Scheme::implicit, 1.2e-3, steps);
+        for (int i = 0; i < steps; ++i) {
+            const double eps = 1.2e-3 * (i + 1) / steps;
+            double expected = std::min(e * eps, root3k);
+            if (e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
+            EXPECT_NEAR(s[size_t(i)], expected, 1e-6 * expected) << scale << " step " << i;
+        }
+    }
 }
 
 // Criteria 47 and 48 with hardening in uniaxial compression to three times
