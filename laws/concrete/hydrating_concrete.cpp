@@ -72,6 +72,24 @@ bool own_model(FView<int32_t> kprop) { return kprop(1) == 105 || kprop(1) == 107
 
 bool plane_stress(FView<int32_t> kprop, int32_t ndimc) { return ndimc == 2 && kprop(2) == 3; }
 
+// A state of the plastic correction: stress, plastic strain, hardening and
+// the criterion's value there.
+struct ReturnState {
+    Tensor sig, s3;
+    double kappa = 0.0, f = 0.0;
+};
+
+// The state at fraction t of the way from a to b.
+ReturnState between(const ReturnState &a, const ReturnState &b, double t) {
+    ReturnState p;
+    for (int32_t k = 1; k <= 9; ++k) {
+        p.sig(k) = a.sig(k) + t * (b.sig(k) - a.sig(k));
+        p.s3(k) = a.s3(k) + t * (b.s3(k) - a.s3(k));
+    }
+    p.kappa = a.kappa + t * (b.kappa - a.kappa);
+    return p;
+}
+
 // After a correction in plane stress: the zz stress is taken out through the
 // in-plane normals, p = nu/(1 - nu) sig_zz.
 void plane_stress_correction(Tensor &sig, FView<double> chi) {
@@ -309,16 +327,55 @@ void cpmexo(Tensor &s1, Tensor &sig, Tensor &s3, const Tensor &, FView<double> v
         if (f0 > 0.0) {
             ipla = 1;
             const double two_g = c * vprop(2) / (1.0 + vprop(3));
+            const auto value_at = [&](const ReturnState &p) {
+                Tensor da, db;
+                double f = 0.0, k = p.kappa, dl = 0.0, hh = 0.0;
+                criter(p.sig, p.s3, da, db, chi.view(), f, k, dl, hh, icode.view(), ndimc, 0);
+                return f;
+            };
+            // The test is on the value at the end of each iteration.  A step
+            // that passes the surface (the criterion gives no correction
+            // from inside) is taken back along itself: regula falsi on its
+            // fraction, between the states on either side.
+            ReturnState outside{sig, s3, kappa, f0}, inside;
+            // The values regula falsi weighs the two ends with (Illinois:
+            // the end that stays has its weight halved).
+            double w_out = f0, w_in = 0.0;
+            bool bracketed = false;
             for (int32_t i = 1; i <= plas.niter; ++i) {
-                double fi = 0.0;
-                criter(sig, s3, a, b, chi.view(), fi, kappa, dlam, h, icode.view(), ndimc, 1);
-                corpla(sig, b, chi.view(), dlam, 0.0, iloip);
-                // A point without stiffness has no plastic strain to take.
-                const double r = two_g != 0.0 ? dlam / two_g : 0.0;
-                for (int32_t k = 1; k <= 9; ++k) s3(k) += r * b(k);
-                if (plane_stress(kprop, ndimc)) plane_stress_correction(sig, chi.view());
-                if (fi < iterlo.tol * f0) break;
+                ReturnState next;
+                if (!bracketed) {
+                    next = outside;
+                    double fi = 0.0;
+                    criter(next.sig, next.s3, a, b, chi.view(), fi, next.kappa, dlam, h, icode.view(), ndimc, 1);
+                    corpla(next.sig, b, chi.view(), dlam, 0.0, iloip);
+                    // A point without stiffness has no plastic strain to take.
+                    const double r = two_g != 0.0 ? dlam / two_g : 0.0;
+                    for (int32_t k = 1; k <= 9; ++k) next.s3(k) += r * b(k);
+                    if (plane_stress(kprop, ndimc)) plane_stress_correction(next.sig, chi.view());
+                } else {
+                    next = between(outside, inside, w_out / (w_out - w_in));
+                }
+                next.f = value_at(next);
+                const bool done = std::abs(next.f) <= iterlo.tol * f0;
+                if (next.f > 0.0 || done) {
+                    if (bracketed) w_in *= 0.5;
+                    outside = next;
+                    w_out = next.f;
+                } else {
+                    if (bracketed) w_out *= 0.5;
+                    inside = next;
+                    w_in = next.f;
+                    bracketed = true;
+                }
+                if (done) break;
             }
+            // NITER iterations without the tolerance (not reported, as
+            // ever) keep the state nearer the surface.
+            const ReturnState &kept = bracketed && std::abs(inside.f) < std::abs(outside.f) ? inside : outside;
+            sig = kept.sig;
+            s3 = kept.s3;
+            kappa = kept.kappa;
         }
     }
     q1 = f0;

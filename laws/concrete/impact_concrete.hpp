@@ -121,6 +121,11 @@ void endir(FView<double> dkap, FView<double> dedx, FView<double> vprop, double &
 void visdir(FView<double> dkap, FView<double> vprop, FView<double> vpropd, const Tensor &sig, FView<double> vn,
             FView<double> ddv, FView<double> vw, FView<double> fv, double ev, double ev0, double &dif, int32_t iloiv,
             int32_t iloip, int32_t mode);
+// The projection of a reduced point after each correction, Poisson's ratio
+// NU: INAT 3 (plane stress) zz to 0, xx and yy by nu/(1 - nu) zz; INAT 5 (a
+// fibre: xx, xy and xz only) yy, zz and yz to 0, xx by nu (yy + zz), as the
+// free strains of the dropped components give them.  Other INAT: nothing.
+void project(Tensor &s, int32_t inat, double nu);
 // The implicit (closest-point) update of one point over the strain
 // increment DEPS: SIG0 the stress at the start, SIGT the new stress, EPSP
 // the plastic strain, CROU the hardening variable, CROUT its new value,

@@ -47,20 +47,6 @@ Tensor elastic_image(const Tensor &a, double x, double nu) {
 // a : C(x) : b.
 double energy(const Tensor &a, double x, double nu, const Tensor &b) { return contract(a, elastic_image(b, x, nu)); }
 
-// The plane-stress projection after each correction.
-void project(Tensor &s, int32_t inat, double nu) {
-    if (inat == 3) {
-        const double r = nu / (1.0 - nu) * s(3, 3);
-        s(1, 1) -= r;
-        s(2, 2) -= r;
-        s(3, 3) = 0.0;
-    } else if (inat == 5) {
-        s(1, 1) -= 2.0 * nu * s(3, 3);
-        s(2, 2) = 0.0;
-        s(3, 3) = 0.0;
-    }
-}
-
 bool refused(int32_t iloip) { return iloip == 0 || iloip == 34 || iloip == 36 || iloip == 37 || iloip == 40; }
 
 [[noreturn]] void refuse(const char *text, int32_t iloip) {

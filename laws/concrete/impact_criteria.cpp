@@ -353,7 +353,17 @@ void rmpi14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> ddg, FView<
         }
         return;
     }
-    if (mode == 3) return;
+    if (mode == 3) {
+        // The coupling terms of the explicit correctors with damage or
+        // viscosity, as the Newton mode hardens: criterion 12's yield value
+        // by H12/3 per plastic multiplier, the other codes' hardening
+        // variable (the damage variable) by the multiplier, at a yield
+        // value K that stays.  The strength takes no dynamic factor here.
+        h = code == 12 ? vprop(5) / 3.0 : 0.0;
+        dkap(7) = code == 12 ? vprop(5) / 3.0 : 1.0;
+        dkap(8) = 0.0;
+        return;
+    }
     // Closed form of the multiplier: (J - DLAM/2)^2 = k^2 + 2 H12 S DLAM/(3 2G)
     // after the correction, S = SIG:DG = J.
     double two_g = 0.0;

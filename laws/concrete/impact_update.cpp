@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 namespace voran {
 
@@ -65,20 +66,6 @@ Six elastic_image(const Six &x, double two_g, double nu) {
 
 int32_t own_count(int32_t code) { return code > 0 ? std::max(jmcci(code) - 3, 0) : 0; }
 
-// The plane-stress projection of the local solvers and correctors.
-void project(Tensor &s, int32_t inat, double nu) {
-    if (inat == 3) {
-        const double r = nu / (1.0 - nu) * s(3, 3);
-        s(1, 1) -= r;
-        s(2, 2) -= r;
-        s(3, 3) = 0.0;
-    } else if (inat == 5) {
-        s(1, 1) -= 2.0 * nu * s(3, 3);
-        s(2, 2) = 0.0;
-        s(3, 3) = 0.0;
-    }
-}
-
 // The Newton rows of a reduced point (INAT 3, 5).  Rows 0..5 of a local
 // system are the residuals of the six stress components; they are combined
 // as project() combines the components, which makes them the residuals of
@@ -100,8 +87,9 @@ template <class At> void reduce_rows(At &&at, int ncols, int32_t inat, double nu
         }
         drop(5);
     } else if (inat == 5) {
-        for (int c = 0; c < ncols; ++c) at(0, c) -= 2.0 * nu * at(5, c);
+        for (int c = 0; c < ncols; ++c) at(0, c) -= nu * (at(3, c) + at(5, c));
         drop(3);
+        drop(4);
         drop(5);
     }
 }
@@ -222,6 +210,13 @@ struct Eval {
     FView<double> vdres() { return FView<double>(dres.data(), 10); }
 };
 
+// A Newton system that the solver finds singular leaves no correction to
+// go on with: the run stops there rather than keep the last iterate.
+[[noreturn]] void singular_local_system(const std::string &routine) {
+    stop_at_once({" !!! SYSTEME LOCAL SINGULIER DANS " + routine + " !!!",
+                  " !!! SINGULAR LOCAL SYSTEM IN " + routine + " !!!", " STOP IN " + routine});
+}
+
 // Viscous return: the stress SIGT and ev solving SIGTR - SIG - 2G n (ev -
 // ev0) = 0 and FV = 0 from SIGTR and ev = ev0.
 void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two_g, int32_t iloiv, int32_t iloip,
@@ -255,9 +250,7 @@ void convs(FView<double> vprop, Tensor &sigt, double ev0, double &ev, double two
         std::array<double, 7> x{};
         int32_t ierr = 0;
         resol(7, FView<double>(a.data(), 56), FView<double>(x.data(), 7), ierr);
-        // A correction without a solution would leave the point at its last
-        // iterate as if converged: the run stops.
-        if (ierr != 0) msgerr("CONVS", 101, 1, 9999);
+        if (ierr != 0) singular_local_system("CONVS");
         Six sn = s;
         bool done = std::fabs(x[6]) <= kTolEv;
         for (int r = 0; r < 6; ++r) {
@@ -386,7 +379,7 @@ void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int3
         std::array<double, 9> x{};
         int32_t ierr = 0;
         resol(s.n, FView<double>(s.a.data(), int64_t{s.n} * (s.n + 1)), FView<double>(x.data(), s.n), ierr);
-        if (ierr != 0) msgerr(visc ? "ITVSC" : "ITEND", 101, 1, 9999);
+        if (ierr != 0) singular_local_system(visc ? "ITVSC" : "ITEND");
         Six sn = sv;
         converged = true;
         for (int a = 0; a < 6; ++a) {
@@ -427,6 +420,22 @@ void itvsc(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kpro
 }
 
 } // namespace
+
+void project(Tensor &s, int32_t inat, double nu) {
+    if (inat == 3) {
+        const double r = nu / (1.0 - nu) * s(3, 3);
+        s(1, 1) -= r;
+        s(2, 2) -= r;
+        s(3, 3) = 0.0;
+    } else if (inat == 5) {
+        // The free strains yy and zz: Hooke's law gives them d(sigma_xx) =
+        // -nu (sigma_yy + sigma_zz), which is 2 nu sigma_zz only where the
+        // two are equal; yz has a free strain of its own.
+        s(1, 1) -= nu * (s(2, 2) + s(3, 3));
+        s(2, 2) = s(3, 3) = 0.0;
+        s(2, 3) = s(3, 2) = 0.0;
+    }
+}
 
 void endir(FView<double> dkap, FView<double> dedx, FView<double> vprop, double &e, double &nu, double crou,
            int32_t ilend, int32_t noff, int32_t mode) {

@@ -38,9 +38,11 @@ void exmode(int32_t neq, int32_t nse, int32_t iunit);
 
 // The initial stresses of option INI: the element stress table (JCOEL =
 // NSTR x NELT values) from the fourth record of the restart file on iunit,
-// whose first word must be JCOEL (message 312 otherwise); a file that ends
-// early or cannot be read stops with message 400.
-void relico(FView<double> v, int64_t &jcoel, int32_t nstr, int32_t nelt, int32_t iunit);
+// whose first word must be JCOEL (message 312 otherwise), and the rule code
+// of their points that follows them (1 or 11; 0 for a file of an earlier
+// version, whose record ends at the values); a file that ends early, cannot
+// be read or holds another rule code stops with message 400.
+void relico(FView<double> v, int64_t &jcoel, int32_t &rule, int32_t nstr, int32_t nelt, int32_t iunit);
 
 // The result sets of the NVALP modes ("EigenVector", the eigenvalue in real
 // word 1) in the direct-access results file and, when asked, the sequential

@@ -219,19 +219,28 @@ void exmode(int32_t neq, int32_t nse, int32_t iunit) {
     // option INI.
     integration_file(1, fint.unit);
     rgdt.icod = 2;
-    int32_t nsig = 0;
+    int32_t nsig = 0, stress_rule = nolint.icod;
     if (frep.read_unit > 0) {
         nsig = cont.nsig;
         fresh_array(vcoeli, int64_t{nsig} * elem.nelt);
         fresh_array(vcone, nsig);
         int64_t jcoel = 0;
-        relico(vcoeli.view(), jcoel, nsig, elem.nelt, frep.read_unit);
+        int32_t rule = 0;
+        relico(vcoeli.view(), jcoel, rule, nsig, elem.nelt, frep.read_unit);
+        if (rule == 0) {
+            rule = 1;
+            eigen_warning("le fichier de reprise ne donne pas la regle de ses contraintes : celle de la rigidite",
+                          "the restart file does not record the rule of its stresses: the stiffness rule is taken");
+        }
+        // The elements place the stresses on the points of their rule.
+        nolint.icod = rule;
         rgdt.icod = 223;
     } else {
         fresh_array(vcoeli, 1);
         fresh_array(vcone, 1);
     }
     assemble(fint.unit, vcoeli.view(), nsig, vkgd.view(), vkgs.view(), frigi.unit1, tab_mul::vaval.view());
+    nolint.icod = stress_rule;
     if (types::isolv != 0) int_sol::getmpm(neq, asse, pkp.view());
     affcpu(seconds, 0, 0, 5, 50, 11);
 
@@ -264,7 +273,7 @@ void exmode(int32_t neq, int32_t nse, int32_t iunit) {
     vcone.deallocate();
 }
 
-void relico(FView<double> v, int64_t &jcoel, int32_t nstr, int32_t nelt, int32_t iunit) {
+void relico(FView<double> v, int64_t &jcoel, int32_t &rule, int32_t nstr, int32_t nelt, int32_t iunit) {
     std::vector<unsigned char> bytes;
     for (int32_t k = 1; k <= 4; ++k)
         if (io_read_record(iunit, bytes) != IO_OK) msg400("REMODE", iunit, 4);
@@ -280,6 +289,11 @@ void relico(FView<double> v, int64_t &jcoel, int32_t nstr, int32_t nelt, int32_t
     }
     for (int64_t i = 1; i <= jcoel; ++i)
         if (!r.get_r8(v(i))) msg400("REMODE", iunit, 4);
+    // The rule of the values' points follows them, except in the files of
+    // earlier versions, whose record ends here.
+    rule = 0;
+    if (r.remaining() == 0) return;
+    if (r.remaining() != 4 || !r.get_i4(rule) || (rule != 1 && rule != 11)) msg400("REMODE", iunit, 4);
 }
 
 void write_eigenmode_header(int32_t iunit, double total_mass, int32_t nvalp) {

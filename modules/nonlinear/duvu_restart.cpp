@@ -5,7 +5,9 @@
 //
 // Records (big-endian, framed by their length):
 //   degree-of-freedom record: NDLT, then NDLT reals by degree of freedom;
-//   element values: JCOEL (= `cont` word 1 x NELT), then JCOEL reals;
+//   element values: JCOEL (= `cont` word 1 x NELT), then JCOEL reals, then
+//   the rule code of their points (1 or 11, `nolint` word 1; absent from
+//   the files of earlier versions);
 //   paging: LVEC1, LVEC2 (`lvec`);
 //   element states: LVEC2 > 1, one record of LVEC1 reals per page of the
 //   element-state work file; else JPLAS (= `pinl` x NELT), then JPLAS reals.
@@ -121,11 +123,16 @@ struct StateFile {
         if (jcoel < 0 || jcoel > jcoel1) inconsistent("JCOEL", jcoel, "JCOEL1", jcoel1);
         get_values(r, vtrav, jcoel);
     }
+    // After the values, the rule of the points they belong to (the
+    // stress rule, `nolint` word 1), which a module of another run needs to
+    // place them; readers of older files find the record ending at the
+    // values.
     void write_element_values(FView<double> vcoel) const {
         const int64_t jcoel1 = int64_t{cont.nsig} * elem.nelt;
         BigEndianWriter w;
         w.put_i4(static_cast<int32_t>(jcoel1));
         w.put_r8s(vcoel, jcoel1);
+        w.put_i4(nolint.icod);
         write_record(w);
     }
 

@@ -45,9 +45,11 @@ using namespace mpvf_m;
 // own block of 12.
 constexpr int64_t kStatePerElement = 12;
 
+// The iterate's value of degree of freedom d: a held one has the value of
+// the condition set in force (vdimt), not the model's sum of the sets.
 double dof_value(int32_t d) {
     const int32_t q = model::kneq(d);
-    return q > 0 ? vut(q) : q < 0 ? model::vdimp(-int64_t(q)) : 0.0;
+    return q > 0 ? vut(q) : q < 0 ? vdimt(-int64_t(q)) : 0.0;
 }
 
 // The saturation and the water pressure of the mid-side nodes of the
@@ -138,7 +140,7 @@ void sompvf(int32_t, int32_t, double, int32_t isrc) {
         ecrano(tabsp.view(), nnt, nnt, 1);
     }
     if (ttttt.stored == mpli.npas)
-        write_porous_storage_files(vut.view(), model::vdimp.view(), model::kneq.view(), model::kdlnc.view(),
+        write_porous_storage_files(vut.view(), vdimt.view(), model::kneq.view(), model::kdlnc.view(),
                                    fstk.displacements, fstk.heads, fstk.temperatures, "SOMPVF");
 }
 
@@ -157,7 +159,7 @@ void fsmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc) {
         fwrite(unit, "(/1X,110('-'),/)");
         fwrite(unit, "(35X,A,F15.5)", std::string(" SOLUTION au temps t = "), t);
         fwrite(unit, "(/1X,110('-'),/)");
-        prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vut.view(), model::kimso.view(),
+        prsol(model::kdlnc.view(), vdimt.view(), model::kneq.view(), vut.view(), model::kimso.view(),
               ktrav.view());
     }
     lmpvf.done = false;

@@ -91,6 +91,22 @@ TEST_F(DevoRun, LaterMulLineChoosesTheMultifrontalSolver) {
     keep_on_failure(study);
 }
 
+// A data file may end without STOP, here on DEVO's MUL line with no
+// record after it: the multifrontal solver with its defaults (METIS, the
+// factors in memory), as VOVA takes it.
+TEST_F(DevoRun, MulLineThatEndsTheDataFile) {
+    const Study study = run_voran("TEST\n" + model(m, {}) + devo(0, "1.E-4", {1.0}, kQab + "MUL\n"));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const size_t devo_report = listing.find("SOLUTION METHOD");
+    ASSERT_NE(devo_report, std::string::npos) << listing;
+    const std::string report = listing.substr(devo_report, listing.find("MEMORY MANAGEMENT", devo_report) - devo_report);
+    EXPECT_NE(report.find("MULTIFRONTAL"), std::string::npos) << report;
+    EXPECT_NE(report.find("with METIS reordering"), std::string::npos) << report;
+    EXPECT_NE(report.find("FACTORISED MATRIX IN MEMORY"), std::string::npos) << report;
+    keep_on_failure(study);
+}
+
 // Each DEVO module reads its own header, times and law; the second finds
 // no condition set and no load case left by the first.
 TEST_F(DevoRun, TwoModulesReadTheirOwnData) {

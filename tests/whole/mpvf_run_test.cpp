@@ -922,6 +922,36 @@ TEST(MpvfRun, PrescribedPressuresGiveTheLinearProfile) {
     keep_on_failure(s);
 }
 
+// Two condition sets: the second, in force from the second output on,
+// raises the top pressure.  The stored state is the iterate's: the linear
+// profile between the base pressure and the second set's top pressure, the
+// held vertices at the values of that set (not those of the first).
+TEST(MpvfRun, StorageTakesTheConditionSetInForce) {
+    const Grid m(2, 4, 0.25, 0.5, true, true, false);
+    const double pb = 2e5, pt1 = 1.5e5, pt2 = 1.8e5;
+    const std::vector<int> base = m.row_vertices(0), top = m.row_vertices(8), row = m.row(0);
+    std::string cond;
+    for (const double pt : {pt1, pt2})
+        cond += "COND\n1\nIMP\n2\n" + list(row) + "\n1\n" + values(std::vector<double>(row.size(), 0.0)) + "\n2\n" +
+                list(row) + "\n2\n" + values(std::vector<double>(row.size(), 0.0)) + "\n2\n" + list(base) + "\n4\n" +
+                values(std::vector<double>(base.size(), pb)) + "\n2\n" + list(top) + "\n4\n" +
+                values(std::vector<double>(top.size(), pt)) + "\n0\n";
+    const std::string mpvf = "MPVF\n1\n20 1.E-6\n0 0 4\n2\n1. 10. 0. 100.\n" + kTables +
+                             "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n" + kStorage;
+    Material mat;
+    mat.e = 1e10;
+    mat.ywt = 3.0;
+    const Study s = run_voran(column_data(m, mat, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> p = storage_record(s, "p.stk");
+    ASSERT_EQ(p.size(), m.nodes.size());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (!m.vertex(n)) continue;
+        EXPECT_NEAR(p[size_t(n - 1)], pb + (pt2 - pb) * m.y(n) / 2.0, 1e-3) << n;
+    }
+    keep_on_failure(s);
+}
+
 // The flow between prescribed pressures of SteadyFlow, with Gmsh output on:
 // tabout shows the three element datasets of every stored output, the
 // water flux of each node the one of Darcy's law, and the Gmsh file holds

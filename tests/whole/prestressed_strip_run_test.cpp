@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -118,6 +119,26 @@ double first_frequency(const Study &study) {
     return std::sqrt(f.lambda[0]) / (2 * std::numbers::pi);
 }
 
+// The restart file with its fourth record cut after its JCOEL values:
+// the layout of the files written before the rule of the stresses was
+// recorded after them.
+std::string record_without_rule(const std::string &file) {
+    auto word = [&](std::size_t at) {
+        uint32_t w = 0;
+        for (int k = 0; k < 4; ++k) w = w << 8 | static_cast<unsigned char>(file[at + k]);
+        return w;
+    };
+    auto put = [](uint32_t w) {
+        std::string s;
+        for (int k = 24; k >= 0; k -= 8) s += static_cast<char>((w >> k) & 0xff);
+        return s;
+    };
+    std::size_t at = 0;
+    for (int r = 1; r <= 3; ++r) at += 8 + word(at);
+    const uint32_t jcoel = word(at + 4), kept = 4 + 8 * jcoel;
+    return file.substr(0, at) + put(kept) + file.substr(at + 4, kept) + put(kept) + file.substr(at + 8 + word(at));
+}
+
 TEST(PrestressedStripRun, UnstressedAndUnderTheAxialForceOfADuvuRun) {
     const Strip strip;
     const Study plain = run_voran("EXEC\n" + strip.model(1) + mode() + "STOP\n");
@@ -147,6 +168,44 @@ TEST(PrestressedStripRun, UnstressedAndUnderTheAxialForceOfADuvuRun) {
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_NEAR(first_frequency(study) / f0, std::sqrt(1.5), 0.005 * std::sqrt(1.5));
     keep_on_failure(study);
+}
+
+// The restart file records the rule of its stresses, so that MODE in
+// another run (no DUVU before it) reads the reduced rule's 4 points of each
+// element as such: the same frequency as in DUVU's own run.  A file without
+// the rule (written before it was recorded) is taken on the stiffness rule
+// with a warning: right for stresses on the 9 points of ITC 1.
+TEST(PrestressedStripRun, RestartFileReadByMODEInAnotherRun) {
+    const Strip strip;
+    const Study plain = run_voran("EXEC\n" + strip.model(1) + mode() + "STOP\n");
+    ASSERT_EQ(plain.exit_status, 0) << plain.screen;
+    const double f0 = first_frequency(plain);
+    keep_on_failure(plain);
+    const double n = kBucklingLoad / 2, ratio = std::sqrt(1.5);
+    const std::string warning = "WARNING: the restart file does not record the rule of its stresses";
+    for (const char *rule : {"", "ITC\n1\n"}) {
+        const std::string duvu = std::string("DUVU\n1\n1 20 1.E-8\n1\n1.\n") + rule + "STK\nrestart.bin\n";
+        const Study first = run_voran("EXEC\n" + strip.model(11) + strip.end_forces(n) + duvu + "STOP\n");
+        ASSERT_EQ(first.exit_status, 0) << first.screen;
+        const std::string restart = first.read("restart.bin");
+        keep_on_failure(first);
+        const Study later = run_voran_with("EXEC\n" + strip.model(11) + mode("INI\n1\nrestart.bin\n") + "STOP\n",
+                                           {{"restart.bin", restart}});
+        ASSERT_EQ(later.exit_status, 0) << later.screen;
+        EXPECT_NEAR(first_frequency(later) / f0, ratio, 0.005 * ratio) << rule;
+        EXPECT_EQ(later.screen.find(warning), std::string::npos) << later.screen;
+        keep_on_failure(later);
+        if (*rule == 0) continue;
+        // The same file as an older program wrote it: record 4 without the
+        // rule after its values (its length and the count in its frames cut).
+        const std::string older = record_without_rule(restart);
+        const Study old = run_voran_with("EXEC\n" + strip.model(11) + mode("INI\n1\nrestart.bin\n") + "STOP\n",
+                                         {{"restart.bin", older}});
+        ASSERT_EQ(old.exit_status, 0) << old.screen;
+        EXPECT_NEAR(first_frequency(old) / f0, ratio, 0.005 * ratio);
+        EXPECT_NE(old.screen.find(warning), std::string::npos) << old.screen;
+        keep_on_failure(old);
+    }
 }
 
 } // namespace

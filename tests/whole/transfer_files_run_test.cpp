@@ -114,6 +114,28 @@ TEST(TransferFileRuns, DevoWritesItsInstantsWithTheHydrationDegrees) {
     keep_on_failure(s);
 }
 
+// The initial state left out of the results file (KSRE(1) = 0): the
+// stored instants, whose sets are numbered from 1, make the transfer file,
+// numbered from 0, with the values of the sets.
+TEST(TransferFileRuns, DevoWithoutItsInitialStateWritesTheStoredInstants) {
+    const RectangleMesh m = square();
+    const Study s = run_voran("EXEC\n" + model(m, {}) + devo(stored(4, {1, 2, 3}) + "PTX\n") + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const TransferSteps t = read_transfer(s.read("etude_calc.prtx"), true);
+    EXPECT_EQ(t.head, (std::vector<int32_t>{9, 3, 4, 3, 2}));
+    ASSERT_EQ(t.values.size(), 3u);
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(t.times[size_t(k)], 4.0 * (k + 1));
+        const std::vector<float> temperature = dataset(f, k + 1, "Temperature");
+        ASSERT_GE(temperature.size(), 9u) << k;
+        for (size_t n = 0; n < 9; ++n) EXPECT_EQ(t.values[size_t(k)][n], double(temperature[n])) << k << " node " << n + 1;
+    }
+    // The adiabatic curve: 28 at t = 4.
+    EXPECT_NEAR(t.values[0][4], 28.0, 1e-4);
+    keep_on_failure(s);
+}
+
 TEST(TransferFileRuns, VizuWritesItsTimePointsWithoutHydrationRecords) {
     const RectangleMesh m = strip(1.0, 8);
     const Study s = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 0.0}, {face(m, 1.0), 1.0}}}) +

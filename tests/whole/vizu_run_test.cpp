@@ -180,6 +180,20 @@ TEST(VizuRun, SparseSolversGiveTheSkylineTemperatures) {
     }
 }
 
+// A data file that ends on VIZU's MUL line (no record after it, no STOP):
+// the multifrontal solver with its defaults, the skyline's temperatures.
+TEST(VizuRun, MulLineThatEndsTheDataFile) {
+    const std::vector<double> skyline = transient_run('P', "");
+    const Study s = run_voran("EXEC\n" + bar_model(kLawMinus3) +
+                              vizu('P', 30, 1e-8, 0, std::vector<double>(10, 0.01), "STK\nend.stk\nMUL\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<double> t = final_state(s, "end.stk");
+    ASSERT_EQ(t.size(), skyline.size());
+    for (size_t k = 0; k < t.size(); ++k) EXPECT_NEAR(t[k], skyline[k], 1e-8 * std::max(1.0, std::fabs(skyline[k]))) << k;
+    EXPECT_NE(s.read("etude_calc.list").find("MULTIFRONTAL"), std::string::npos);
+    keep_on_failure(s);
+}
+
 // Passes that cannot converge: each sub-step is halved until NDIV halvings
 // are spent; the steady ramp is bounded in the same way.
 TEST(VizuRun, HalvingsStopAtTheirBound) {

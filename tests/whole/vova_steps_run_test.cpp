@@ -421,5 +421,69 @@ TEST(VovaSteps, NodeOfNoElementRecordsZeroDisplacements) {
     keep_on_failure(s);
 }
 
+// In iteration mode 0 (an elastic group of model 1, no iterations) the
+// residual forces of an INI file enter the first step once.  The free block
+// (no thermal source, no load) starts unstressed with the residual of a
+// traction p = 1 on its side x = 1: step 1 stretches it uniaxially, u = (1 -
+// nu^2) p / E at x = 1 and v = -nu (1 + nu) p / E at y = 1 (plane strain);
+// step 2, without load, takes it back to 0.
+TEST(VovaSteps, ResidualOfTheRestartFileEntersTheFirstStepOnce) {
+    const std::string group = "1 1 0. 30000. 0.2\n";
+    std::vector<double> residual(18, 0.0);
+    for (const auto &[node, share] : {std::pair{3, 0.25}, std::pair{6, 0.5}, std::pair{9, 0.25}})
+        residual[size_t(2 * node - 2)] = share;
+    const std::string restart = framed(reals8(std::vector<double>(18, 0.0))) +
+                                framed(reals8(std::vector<double>(64, 0.0))) +
+                                framed(reals8(std::vector<double>(4 * (4 * 16 + 5 * 4), 0.0))) + framed(reals8(residual));
+    const double e = 30000.0, nu = 0.2;
+    const double u1 = (1 - nu * nu) / e, v1 = -nu * (1 + nu) / e;
+    for (const int npas1 : {2, 3}) {
+        const Study s = run_voran_with("EXEC\n" + block(false, group) +
+                                           vova("INI\nstart.stk\nSTK\nend.stk\n", npas1) + "STOP\n",
+                                       {{"start.stk", restart}});
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const auto stk = records8(s, "end.stk");
+        ASSERT_EQ(stk.size(), 4u);
+        const double scale = npas1 == 2 ? 1.0 : 0.0;
+        for (int n = 1; n <= 9; ++n) {
+            EXPECT_NEAR(stk[0][size_t(2 * n - 2)], scale * u1 * kX[n - 1], 1e-9 * u1) << npas1 << " " << n;
+            EXPECT_NEAR(stk[0][size_t(2 * n - 1)], scale * v1 * kY[n - 1], 1e-9 * u1) << npas1 << " " << n;
+        }
+        keep_on_failure(s);
+    }
+}
+
+// A DUVU module whose option ACT brings the block's upper group in at its
+// increment 3, beyond its one increment, leaves that group out of its own
+// passes only: the VOVA module after it computes both groups.  The block of
+// model 1 (E = 30000, nu = 0.2) on rollers, its side x = 1 moved by d =
+// 1e-4 at instant 2, takes the plane-strain uniaxial strain everywhere:
+// sigma_xx = E (1 - nu) d / ((1 + nu)(1 - 2 nu)), sigma_yy = sigma_zz = E
+// nu d / ((1 + nu)(1 - 2 nu)).
+TEST(VovaSteps, GroupsLeftOutByAnEarlierModuleAreComputed) {
+    std::string data = "EXEC\nCOOR\n0 0\n9 2\n0 0  0.5 0  1 0  0 0.5  0.5 0.5  1 0.5  0 1  0.5 1  1 1\n"
+                       "ELEM\n0 0\n4 2\n1 5 9 13 17\n1 2 5 4  2 3 6 5  4 5 8 7  5 6 9 8\n"
+                       "MBQ4 MBQ4 MBQ4 MBQ4\n1 1 2 2\nlower\n1 1 0. 30000. 0.2\nupper\n1 1 0. 30000. 0.2\n"
+                       "COND\n1\nIMP\n";
+    for (int n = 1; n <= 9; ++n) {
+        if (kX[n - 1] == 0) data += "2\n1 " + std::to_string(n) + "\n1\n0.\n";
+        if (kX[n - 1] == 1) data += "2\n1 " + std::to_string(n) + "\n1\n1.E-4\n";
+        if (kY[n - 1] != 0.5) data += "2\n1 " + std::to_string(n) + "\n2\n0.\n";
+    }
+    data += "0\nDUVU\n0\n1 20 1.E-6\n1\n1.\nACT\n1 3\n";
+    data += vova("TIM\n0. 1.\nLIM\n0. 1.\nSTK\nend.stk\n", 2) + "STOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto stk = records8(s, "end.stk");
+    ASSERT_EQ(stk.size(), 4u);
+    ASSERT_EQ(stk[1].size(), 64u);
+    const double e = 30000.0, nu = 0.2, d = 1e-4, f = e * d / ((1 + nu) * (1 - 2 * nu));
+    const double want[4] = {(1 - nu) * f, nu * f, 0.0, nu * f};
+    for (int p = 0; p < 16; ++p)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(stk[1][size_t(4 * p + k)], want[k], 1e-9 * f) << "point " << p + 1 << " component " << k + 1;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole

@@ -368,9 +368,10 @@ void read_options(const StepTables &t, int32_t &iptx) {
         } else if (word == "PTX") {
             iptx = 1;
         } else if (word == "MUL") {
-            // IGND and IIO were taken by the driver's look-ahead.
+            // IGND and IIO were taken by the driver's look-ahead; a MUL line
+            // that ends the data file has no record.
             int32_t ignd = 0, iio = 0;
-            read_values(place, "IGND,IIO", ignd, iio);
+            if (data_record_follows()) read_values(place, "IGND,IIO", ignd, iio);
         } else if (word == "CPU") {
             chosen.cpu = true;
         } else if (word == "QUA") {

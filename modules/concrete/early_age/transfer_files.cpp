@@ -289,9 +289,13 @@ void protex(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, cons
     const FView<double> w1 = vaux2, w2 = vaux2.at(int64_t{nnt} + 1);
     double time = 0.0;
     int32_t nset = 0;
+    // The modules number their stored sets one after the other, from 0 when
+    // the initial state is stored and from 1 when it is not: step k of the
+    // file is the set numbered first + k, the count ending at the last.
+    const int32_t first = std::max(number - npasl + 1, 0);
     for (int32_t k = 0; k < npasl; ++k) {
-        rdtexo(buf, time, vteta, vdteta, valph, vdalph, w1, w2, knte, kpnte, kpgre, ktrav, k == 0 ? 0 : 1, k, k,
-               fadres.unit, nset);
+        rdtexo(buf, time, vteta, vdteta, valph, vdalph, w1, w2, knte, kpnte, kpgre, ktrav, k == 0 ? 0 : 1, k,
+               first + k, fadres.unit, nset);
         soptx2(vcorg, ktype, kpnte, knte, time, vteta, valph, k, nnt, elem.nelt, ndim, unit);
     }
     ficclo(unit);

@@ -6,7 +6,8 @@
 //   - the imposed stress increments dsigma_th of the step at the points,
 //     added to the stresses; the creep relaxation of model 55 (515);
 //   - K_t du = F(k + 1) + F_lim - F_int(sigma) + R(k), K_t the tangent at
-//     the points' hydration degrees, R(k) the residual left by step k - 1;
+//     the points' hydration degrees, R(k) the residual left by step k - 1
+//     (without iterations, that of an INI file at the first step only);
 //   - the stress increments of the solution (713); with the iteration
 //     mode, the residual of the law's update (513) and the convergence test,
 //     up to NITER iterations; then the end-of-step pass of the law (514) on
@@ -438,6 +439,10 @@ void time_step(Run &r, int32_t k) {
     const int32_t niter = plas.niter;
     int32_t iconv = 0, nit = 0;
     const bool iterating = r.o.mode != 0;
+    // Without iterations nothing replaces the residual: the one an INI file
+    // leaves enters the first solved step only.
+    if (!iterating && niter > 0)
+        for (int32_t j = 1; j <= neq; ++j) vres(j) = 0.0;
     if (niter > 0) {
         for (int32_t i = 1;;) {
             bfgs.iter = i;

@@ -323,9 +323,9 @@ TEST_F(ImpactExits, ElasticMatrixOfModel106) {
     }
 }
 
-// The plastic case of criterion 11 (von Mises without hardening, Hp left
-// at 1): De - (C:DG)(C:DF)/(DF:C:DG + 1), with DF = DG = s/(2J), C:DF =
-// 2G DF and DF:C:DG = G, in the 3D order with engineering shears.
+// The plastic case of criterion 11 (von Mises without hardening, Hp 0):
+// De - (C:DG)(C:DF)/(DF:C:DG), with DF = DG = s/(2J), C:DF = 2G DF and
+// DF:C:DG = G, in the 3D order with engineering shears.
 TEST_F(ImpactExits, PlasticTangentOfModel106Criterion11) {
     auto vp = props({0, 1000, 0.25, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     plas.imet = 1;
@@ -345,15 +345,15 @@ TEST_F(ImpactExits, PlasticTangentOfModel106Criterion11) {
         for (int32_t b = 1; b <= 6; ++b) {
             const double de = a <= 3 && b <= 3 ? (a == b ? g2 + lam : lam) : (a == b ? g : 0.0);
             const double va = g2 * s(row[a - 1], col[a - 1]) / (2 * j), vb = g2 * s(row[b - 1], col[b - 1]) / (2 * j);
-            EXPECT_NEAR(d6(a + 6 * (b - 1)), de - va * vb / (g + 1.0), 1e-9) << a << " " << b;
+            EXPECT_NEAR(d6(a + 6 * (b - 1)), de - va * vb / g, 1e-9) << a << " " << b;
         }
 }
 
 // Damage and viscosity in the tangents of model 106: without a criterion
 // the elastic matrix of the damaged modulus E(k) = (E0 - Eu) exp(-cd k) +
-// Eu; with criterion 11 on yield De - (C:DG)(C:DF)/(G + h), h the dynamic
-// increase factor 1 + 6.252 alpha/Rt at ev = 0 (law 51) or 1 with damage
-// (criterion 11 sets no hardening term), C of the damaged modulus.
+// Eu; with criterion 11 on yield De - (C:DG)(C:DF)/(G + h), C of the
+// damaged modulus: h = 0 under law 51 (its dynamic increase factor does not
+// scale criterion 11), the softening term of the damage law 61.
 TEST_F(ImpactExits, DamageAndViscosityInTheTangentsOfModel106) {
     plas.imet = 1;
     exp_.explicit_scheme = 1;
@@ -382,7 +382,12 @@ TEST_F(ImpactExits, DamageAndViscosityInTheTangentsOfModel106) {
         double e, h;
     };
     const double alpha = 0.5, rt = 3;
-    const Case cases[] = {{51, 0, e0, 1 + 6.252 * alpha / rt}, {0, 61, ed, 1.0}};
+    // The damage law moves with the multiplier (criterion 11's hardening
+    // variable): the softening of the stress by the modulus adds
+    // -DF : C(dE) : C(E)^-1 : sig = -dE J/E to the denominator, dE/dlambda
+    // = -cd (E0 - Eu) exp(-cd k).
+    const double hd = 2 * (e0 - 100) * std::exp(-2 * k) * j / ed;
+    const Case cases[] = {{51, 0, e0, 0.0}, {0, 61, ed, hd}};
     for (const Case &c : cases) {
         // Criterion 11 (K), then law 51 (Kv, eta, alpha, Rt) or law 61.
         auto vp = c.viscosity ? props({0, e0, nu, 10, 2000, 40, alpha, rt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})

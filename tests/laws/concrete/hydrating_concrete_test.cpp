@@ -497,9 +497,12 @@ const PointCase kPointCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Model105, PointCorrections, ::testing::ValuesIn(kPointCases));
 
-// The plastic correction brings the point back to the aged surface (not
-// beyond it), in 3D and in plane strain.
+// The plastic correction brings the point back to the aged surface, in 3D
+// and in plane strain: the value of the criterion at the end of the last
+// iteration is within TOL F0 of 0.  The first step of this trial state
+// passes the surface (F -0.04 F0), which the iterations take back.
 TEST_F(HydratingConcrete, PlasticCorrectionEndsOnTheAgedSurface) {
+    iterlo.tol = 1e-8;
     for (const int32_t inat : {0, 1}) {
         codl.ndim = inat == 0 ? 3 : 2;
         Group g = group47(inat);
@@ -512,10 +515,7 @@ TEST_F(HydratingConcrete, PlasticCorrectionEndsOnTheAgedSurface) {
         Tensor a, b;
         double f = 0.0, k = p.kappa, dl = 0.0, h = 0.0;
         criter(p.sig, p.s3, a, b, chi.view(), f, k, dl, h, code.view(), codl.ndim, 0);
-        // The iterations stop at the first state at or below TOL F0 (an
-        // overshoot of the last step stays): on the surface, up to that step.
-        EXPECT_LT(f, iterlo.tol * p.q1) << inat;
-        EXPECT_GT(f, -0.05 * p.q1) << inat;
+        EXPECT_LE(std::abs(f), iterlo.tol * p.q1) << inat << " F " << f << " F0 " << p.q1;
         EXPECT_GT(p.kappa, 0.02) << "hardening advanced";
         expect_same(p.s1, p.sig, "S1");
     }

@@ -3,6 +3,7 @@
 // retmat, explicit cplasd) on strain-driven paths with known stresses:
 // uniaxial stress under mixed control (lateral stresses held at zero),
 // the viscous return of a shear, plane stress, and their stops.
+#include "fe/dense_solvers.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/concrete/impact_concrete.hpp"
 #include "records/modules.hpp"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -137,6 +139,80 @@ TEST_F(ImpactUpdate, UniaxialVonMisesInBothSchemes) {
         }
 }
 
+// Explicit criterion 12 through the correctors of damage and viscosity:
+// with a damage law 61 that keeps the modulus (Eu = E0) and with a law 51
+// whose viscous strain is negligible (Kv 2e9, eta 1e11), the uniaxial path
+// still hardens as (sqrt(3) K + H12 eps)/(1 + H12/E), to first order in the
+// step; criterion 11 stays at sqrt(3) K.
+TEST_F(ImpactUpdate, ExplicitVonMisesWithDamageOrViscosityHardens) {
+    const double e = 30000, k = 10, h12 = 3000, root3k = std::sqrt(3.0) * k;
+    struct Case {
+        const char *what;
+        int32_t viscosity, damage;
+        std::vector<double> extra; // after the criterion's K (and H12 for 12)
+    };
+    const Case cases[] = {{"damage", 0, 61, {e, 0.0}}, {"viscosity", 51, 0, {2e9, 1e11, 0.5, 3.0}}};
+    for (const Case &c : cases)
+        for (int32_t criterion : {11, 12}) {
+            std::vector<double> values{0, e, 0.2, k};
+            if (criterion == 12) values.push_back(h12);
+            values.insert(values.end(), c.extra.begin(), c.extra.end());
+            auto vp = props_of(values, 20);
+            auto kp = kp106(0, criterion, c.viscosity, c.damage);
+            const int steps = 240;
+            const std::vector<double> s = uniaxial_path(vp, kp, Scheme::explicit_, 1.2e-3, steps);
+            for (int i = 0; i < steps; i += 20) {
+                const double eps = 1.2e-3 * (i + 1) / steps;
+                double expected = std::min(e * eps, root3k);
+                if (criterion == 12 && e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
+                EXPECT_NEAR(s[size_t(i)], expected, 3e-3 * expected) << c.what << " " << criterion << " step " << i;
+            }
+        }
+}
+
+// A local Newton system that is singular stops the run with a message: a
+// criterion 12 whose softening H12 = -3G cancels the elastic term of the
+// multiplier's equation (DG : C : DG = G, dk/dlambda = H12/3).
+TEST_F(ImpactUpdate, SingularLocalSystemStopsWithAMessage) {
+    const double e = 30000, nu = 0.25, g = e / (2 * (1 + nu));
+    auto vp = props_of({0, e, nu, 10, -3 * g}, 20);
+    auto kp = kp106(0, 12);
+    Point p;
+    p.crou = 10;
+    EXPECT_EQ(exit_status_of([&] { step(p, sym(0, 0, 0, 1e-3), vp, kp, Scheme::implicit); }), 1);
+    EXPECT_NE(screen().find("SINGULAR LOCAL SYSTEM IN ITEND"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("STOP IN ITEND"), std::string::npos) << screen();
+}
+
+// The implicit update does not depend on the unit of the stresses: with
+// moduli and strengths 1e8 times larger (E = 3e12) criterion 12 follows
+// its uniaxial law as at E = 30000, the stresses 1e8 times larger.  This
+// needs a solver of the local systems whose singularity test is free of
+// their scale; the one that compares the pivots with 1e-12 of the largest
+// entry judges these systems singular.
+TEST_F(ImpactUpdate, LargeModuliAreNoSingularLocalSystems) {
+    {
+        // diag(1e12, 0.5): a system any scale-free test solves.
+        double a[6] = {1e12, 0.0, 0.0, 0.5, 1e12, 0.5}, x[2] = {0.0, 0.0};
+        int32_t ierr = 0;
+        resol(2, FView<double>(a, 6), FView<double>(x, 2), ierr);
+        ASSERT_EQ(ierr, 0);
+    }
+    for (const double scale : {1.0, 1e8}) {
+        const double e = 30000 * scale, k = 10 * scale, h12 = 3000 * scale, root3k = std::sqrt(3.0) * k;
+        auto vp = props_of({0, e, 0.2, k, h12}, 20);
+        auto kp = kp106(0, 12);
+        const int steps = 24;
+        const std::vector<double> s = uniaxial_path(vp, kp, Scheme::implicit, 1.2e-3, steps);
+        for (int i = 0; i < steps; ++i) {
+            const double eps = 1.2e-3 * (i + 1) / steps;
+            double expected = std::min(e * eps, root3k);
+            if (e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
+            EXPECT_NEAR(s[size_t(i)], expected, 1e-6 * expected) << scale << " step " << i;
+        }
+    }
+}
+
 // Criteria 47 and 48 with hardening in uniaxial compression to three times
 // the strain of first yield: both schemes agree, no local solver at its cap.
 TEST_F(ImpactUpdate, WillamWarnkeCompressionAgreesBetweenSchemes) {
@@ -175,6 +251,88 @@ TEST_F(ImpactUpdate, WillamWarnkeCompressionAgreesBetweenSchemes) {
         for (size_t i = 0; i < si.size(); ++i)
             EXPECT_NEAR(si[i], se[i], 0.01 * std::fabs(se[i])) << c.criterion << " step " << i;
         EXPECT_EQ(screen().find("100 iterations effectuees"), std::string::npos) << screen();
+    }
+}
+
+// A fibre (INAT 5) of criteria 47 and 48 sheared past the surface in one
+// implicit step: the Lode terms of the flow make the lateral corrections
+// differ (yy from zz), and the free lateral strains of the fibre take both
+// out.  The independent route is the solid point (3D) whose lateral strains
+// yy, zz and yz are solved so that its lateral stresses vanish: the same xx,
+// xy and xz stresses.
+TEST_F(ImpactUpdate, FibreUnderShearIsTheSolidWithoutLateralStresses) {
+    struct Case {
+        int32_t criterion;
+        std::vector<double> vprop;
+        double scale; // of the strain increment: the solid's local solve of
+                      // 48 does not converge on the larger one
+    };
+    const Case cases[] = {
+        {47, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 0.5, 1.0, 300.0}, 1.0},
+        {48, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 20.0, 0.5, 1.0, 300.0}, 0.2},
+    };
+    for (const Case &c : cases) {
+        const double d11 = -1.5e-3 * c.scale, d12 = 1.0e-3 * c.scale, d13 = 0.4e-3 * c.scale;
+        auto vp = props_of(c.vprop, 20);
+        auto fibre = kp106(5, c.criterion), solid = kp106(0, c.criterion);
+        Point start;
+        start.crou = initial_crou(vp, solid);
+        const Point f = step(start, sym(d11, 0, 0, d12, 0, d13), vp, fibre, Scheme::implicit, 2);
+        ASSERT_EQ(f.iplas, 1) << c.criterion;
+        EXPECT_EQ(f.sig(2, 2), 0.0);
+        EXPECT_EQ(f.sig(3, 3), 0.0);
+        EXPECT_EQ(f.sig(2, 3), 0.0);
+        // Newton on the lateral strains, its Jacobian by differences, each
+        // step halved until the residual falls; it starts from the lateral
+        // strains of the fibre's answer (elastic and plastic), which only
+        // places it near the root of the solid's equations.
+        const double e = c.vprop[1], nu = c.vprop[2];
+        std::array<double, 3> x{-nu / e * f.sig(1, 1) + f.epsp(2, 2), -nu / e * f.sig(1, 1) + f.epsp(3, 3), f.epsp(2, 3)};
+        auto lateral = [&](const std::array<double, 3> &y, Point &out) {
+            out = step(start, sym(d11, y[0], y[1], d12, y[2], d13), vp, solid, Scheme::implicit, 3);
+            return std::array<double, 3>{out.sig(2, 2), out.sig(3, 3), out.sig(2, 3)};
+        };
+        auto size = [](const std::array<double, 3> &r) { return std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]); };
+        auto det = [](const double m[3][3]) {
+            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        };
+        Point s;
+        std::array<double, 3> r = lateral(x, s);
+        for (int it = 0; it < 60 && size(r) > 1e-9; ++it) {
+            double jac[3][3];
+            for (int k = 0; k < 3; ++k) {
+                std::array<double, 3> y = x;
+                y[size_t(k)] += 1e-8;
+                Point t;
+                const auto rk = lateral(y, t);
+                for (int i = 0; i < 3; ++i) jac[i][k] = (rk[size_t(i)] - r[size_t(i)]) / 1e-8;
+            }
+            // Cramer's rule on jac dx = -r.
+            std::array<double, 3> dx{};
+            for (int k = 0; k < 3; ++k) {
+                double m[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) m[i][j] = j == k ? -r[size_t(i)] : jac[i][j];
+                dx[size_t(k)] = det(m) / det(jac);
+            }
+            for (double t = 1.0; t > 1e-6; t *= 0.5) {
+                std::array<double, 3> y = x;
+                for (int k = 0; k < 3; ++k) y[size_t(k)] += t * dx[size_t(k)];
+                Point q;
+                const auto ry = lateral(y, q);
+                if (size(ry) < size(r)) {
+                    x = y, r = ry, s = q;
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(s.iplas, 1) << c.criterion;
+        EXPECT_EQ(screen().find("100 iterations"), std::string::npos) << c.criterion;
+        ASSERT_LT(std::fabs(s.sig(2, 2)) + std::fabs(s.sig(3, 3)) + std::fabs(s.sig(2, 3)), 1e-8) << c.criterion;
+        for (const auto &[i, j] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{1, 3}})
+            EXPECT_NEAR(f.sig(i, j), s.sig(i, j), 1e-4 * std::fabs(s.sig(1, 1)))
+                << c.criterion << " sigma " << i << j;
     }
 }
 
@@ -481,8 +639,7 @@ TEST_F(ImpactUpdate, SingularLocalSystemStopsTheRun) {
     const std::size_t before = screen().size();
     EXPECT_EQ(exit_status_of([&] { step(p, sym(0, 0, 0, 1e-4), vp, kp, Scheme::implicit); }), 1);
     const std::string said = screen().substr(before);
-    EXPECT_NE(said.find("CONVS"), std::string::npos) << said;
-    EXPECT_NE(said.find("101"), std::string::npos) << said;
+    EXPECT_NE(said.find("SINGULAR LOCAL SYSTEM IN CONVS"), std::string::npos) << said;
 }
 
 // retmat with IUPD = 0 leaves the state and gives the same stress twice;
@@ -578,43 +735,19 @@ TEST_F(ImpactUpdate, ExplicitCorrectionJustPastTheToleranceEnds) {
     }
 }
 
-// The stops: the pass limit of both correctors (message 200), a null
-// determinant, an unknown damage or viscosity law.
+// The stops: a null determinant, an unknown damage or viscosity law.  (The
+// pass limit of the correctors, message 200, had its case in criterion 11
+// under damage, whose MODE 3 left H at 1 without moving the yield value:
+// each pass took a fraction of the correction.  Criterion 11 now takes its
+// exact correction in one pass.)
 TEST_F(ImpactUpdate, Stops) {
-    // Criterion 11 with damage law 62 at CROU <= 0 (the modulus stays E):
-    // each damaged pass takes DLAM = 2G CRIT/(G + 1) for the exact 2 CRIT,
-    // so with G = 0.001 a thousand passes leave most of CRIT.
-    for (int32_t viscosity : {0, 51}) {
-        restart();
-        pilo2.tol = 1e-6;
-        time_.dt = 1e-3;
-        auto vp = props_of({0, 0.0024, 0.2, 10, 1e-3, 1.0, 0.5, 3, 0, 0}, 20);
-        if (viscosity == 0) vp(5) = 0, vp(6) = 0; // the damage words follow K
-        auto kp = kp106(0, 11, viscosity, 62);
-        Tensor sig = sym(0, 0, 0, 20), sigt, ep;
-        double plas = 0, c = -1, ev = 0, ev0 = 0;
-        EXPECT_EQ(exit_status_of([&] {
-                      cplasd(sig, sigt, ep, Tensor{}, vp.view(), kp.view(), plas, c, ev, ev0, 3, 0);
-                  }),
-                  2)
-            << viscosity;
-        const std::string s = screen();
-        EXPECT_NE(s.find(" **** Limite IDIV=1000 atteinte  ****"), std::string::npos) << s;
-        EXPECT_NE(s.find(" **** pour la PLASTICITE         ****"), std::string::npos) << s;
-        EXPECT_NE(s.find("CRIT0 = "), std::string::npos) << s;
-        EXPECT_NE(s.find(viscosity ? "CPLASV" : "CPLASE"), std::string::npos) << s;
-        EXPECT_NE(s.find("200"), std::string::npos) << s;
-        if (viscosity) {
-            EXPECT_NE(s.find("A0    = "), std::string::npos) << s;
-        }
-    }
-    // D = 0: criterion 11 in MODE 3 (H = 1) with 2G = -2 on a pure shear
-    // (DF:C:DG = G = -1), damage law 62 at CROU <= 0 (dE = 0).
+    // D = 0: criterion 12 in MODE 3 (H = H12/3 = 1) with 2G = -2 on a pure
+    // shear (DF:C:DG = G = -1), damage law 62 at CROU <= 0 (dE = 0).
     restart();
     pilo2.tol = 1e-6;
     {
-        auto vp = props_of({0, -2, 0.0, 10, 0, 0}, 20);
-        auto kp = kp106(0, 11, 0, 62);
+        auto vp = props_of({0, -2, 0.0, 10, 3, 0, 0}, 20);
+        auto kp = kp106(0, 12, 0, 62);
         Tensor sig = sym(0, 0, 0, 20), sigt, ep;
         double plas = 0, c = -1, ev = 0, ev0 = 0;
         EXPECT_EQ(exit_status_of([&] {

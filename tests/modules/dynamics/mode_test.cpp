@@ -52,7 +52,16 @@ struct RestartCase {
     std::vector<std::vector<unsigned char>> records;
     const char *status; // "" when the table is read
     const char *shown;  // a line of the stop
+    int32_t rule = 0;   // the rule code read after the table
 };
+
+// The table followed by the rule code of its points.
+std::vector<unsigned char> with_rule(std::vector<unsigned char> table, int32_t rule) {
+    BigEndianWriter w;
+    w.put_i4(rule);
+    table.insert(table.end(), w.bytes().begin(), w.bytes().end());
+    return table;
+}
 
 class Relico : public ModeFiles, public ::testing::WithParamInterface<RestartCase> {};
 
@@ -63,10 +72,12 @@ TEST_P(Relico, ReadsTheTableOfTheFourthRecordOrStops) {
     FArray<double> v(6);
     v.fill(-1.0);
     int64_t jcoel = 0;
-    const int status = stops([&] { relico(v.view(), jcoel, 3, 2, kUnit); });
+    int32_t rule = -1;
+    const int status = stops([&] { relico(v.view(), jcoel, rule, 3, 2, kUnit); });
     if (std::string(c.status).empty()) {
         ASSERT_EQ(status, -1) << screen();
         EXPECT_EQ(jcoel, 6);
+        EXPECT_EQ(rule, c.rule);
         for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(v(i), 10.0 * i) << i;
         return;
     }
@@ -79,6 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
     Mode, Relico,
     ::testing::Values(
         RestartCase{"TableOfTheModel", {kSkipped, kSkipped, kSkipped, reals(6, {10, 20, 30, 40, 50, 60})}, "", ""},
+        RestartCase{"TableAndItsRule",
+                    {kSkipped, kSkipped, kSkipped, with_rule(reals(6, {10, 20, 30, 40, 50, 60}), 11)},
+                    "",
+                    "",
+                    11},
+        RestartCase{"UnknownRule",
+                    {kSkipped, kSkipped, kSkipped, with_rule(reals(6, {10, 20, 30, 40, 50, 60}), 7)},
+                    "400",
+                    "is not valid or empty"},
         RestartCase{"FewerValues",
                     {kSkipped, kSkipped, kSkipped, reals(4, {10, 20, 30, 40})},
                     "312",

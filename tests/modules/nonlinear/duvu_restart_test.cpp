@@ -146,6 +146,7 @@ class DuvuRestart : public testing::FeFixture {
 };
 
 TEST_F(DuvuRestart, DegreeOfFreedomRecordsByKindOfDegreeOfFreedom) {
+    nolint.icod = 11; // the element values are on the reduced rule's points
     write_restart();
     const std::vector<Bytes> r = records("state.rst");
     ASSERT_EQ(r.size(), 6u);
@@ -154,7 +155,10 @@ TEST_F(DuvuRestart, DegreeOfFreedomRecordsByKindOfDegreeOfFreedom) {
     EXPECT_EQ(r[0], dof_record(6, {vut(1), 0.25, 0.0, vut(2), vut(3), -0.5}));
     EXPECT_EQ(r[1], dof_record(6, {vpt(1), dof_loads(2), dof_loads(3), vpt(2), vpt(3), dof_loads(6)}));
     EXPECT_EQ(r[2], dof_record(6, {vres(1), 0.0, 0.0, vres(2), vres(3), 0.0}));
-    EXPECT_EQ(r[3], dof_record(8, copy(vcoel, 8)));
+    // The element values, then the rule code of their points.
+    Bytes values = dof_record(8, copy(vcoel, 8));
+    for (unsigned char byte : ints({11})) values.push_back(byte);
+    EXPECT_EQ(r[3], values);
     EXPECT_EQ(r[4], ints({20, 1}));
     EXPECT_EQ(r[5], dof_record(10, copy(vplas, 10)));
 

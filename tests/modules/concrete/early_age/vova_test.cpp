@@ -1,6 +1,7 @@
 // Module VOVA in-process: the initial displacements, stresses, states and
-// forces that options INU and INI leave in the work arrays, in either order,
-// and the phase activation an earlier module leaves, cleared by the driver.
+// forces that options INU and INI leave in the work arrays, in either order.
+// (The groups an earlier module's ACT left out: the whole run
+// VovaSteps.GroupsLeftOutByAnEarlierModuleAreComputed.)
 #include "modules/concrete/early_age/vova.hpp"
 
 #include "records/fe.hpp"
@@ -167,43 +168,6 @@ INSTANTIATE_TEST_SUITE_P(Orders, VovaInitialState,
                                            InitialCase{"INU\n1\n0.25\nINI\nrestart.stk\n", false},
                                            InitialCase{"INI\nrestart.stk\nINU\n1\n0.25\n", true}));
 
-// Big-endian words and a record framed by its length.
-std::string be4(uint32_t x) {
-    std::string s;
-    for (int b = 3; b >= 0; --b) s += static_cast<char>((x >> (8 * b)) & 0xff);
-    return s;
-}
-std::string be8(double d) {
-    uint64_t x = 0;
-    std::memcpy(&x, &d, 8);
-    std::string s;
-    for (int b = 7; b >= 0; --b) s += static_cast<char>((x >> (8 * b)) & 0xff);
-    return s;
-}
-std::string framed(const std::string &r) { return be4(uint32_t(r.size())) + r + be4(uint32_t(r.size())); }
-
-// The transfer file of uniform temperatures 20, 40, 30 and hydration
-// degrees 0.5, 0.7, 0.9 at instants 0, 1, 2 on the block's nodes.
-std::string uniform_history() {
-    const double x[9] = {0, 0.5, 1, 0, 0.5, 1, 0, 0.5, 1}, y[9] = {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1};
-    const int cells[4][4] = {{1, 2, 5, 4}, {2, 3, 6, 5}, {4, 5, 8, 7}, {5, 6, 9, 8}};
-    std::string s = framed(be4(9) + be4(2) + be4(3) + be4(3) + be4(2)) + framed(be8(1e-8)) + framed(be4(4));
-    for (const auto &cell : cells) {
-        s += framed(be4(4));
-        for (int n : cell) s += framed(be4(uint32_t(n)) + be8(x[n - 1]) + be8(y[n - 1]));
-    }
-    const double t[3] = {20, 40, 30}, h[3] = {0.5, 0.7, 0.9};
-    for (int k = 0; k < 3; ++k) {
-        std::string tv, hv;
-        for (int n = 0; n < 9; ++n) {
-            tv += be8(t[k]);
-            hv += be8(h[k]);
-        }
-        s += framed(be4(uint32_t(k))) + framed(be8(k)) + framed(be4(9)) + framed(tv) + framed(hv);
-    }
-    return s;
-}
-
 // In 3D "EFN" is no option: its line ends the options like any other
 // keyword, the options before it read.  One MTH8 brick of model 105.
 TEST_F(VovaOptionsRun, EfnIn3dEndsTheOptions) {
@@ -215,42 +179,6 @@ TEST_F(VovaOptionsRun, EfnIn3dEndsTheOptions) {
     EXPECT_EQ(plas.niter, 7);
     EXPECT_EQ(nefn.active, 0);
     EXPECT_EQ(next, "EFN ");
-}
-
-TEST_F(VovaOptionsRun, PhasesOfAnEarlierModuleAreCleared) {
-    start();
-    write_file("hot.prtx", uniform_history());
-    // The block restrained on its four sides (rollers), elastic concrete.
-    std::string block = kBlock.substr(0, kBlock.find("105 1 47")) + "105 1 0 0 2.4 30000. 0.2 1.E-5 1.E-4 0.1 0.\n";
-    block += "COND\n1\nIMP\n";
-    const double x[9] = {0, 0.5, 1, 0, 0.5, 1, 0, 0.5, 1}, y[9] = {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1};
-    for (int n = 1; n <= 9; ++n) {
-        if (x[n - 1] != 0.5) block += "2\n1 " + std::to_string(n) + "\n1\n0.\n";
-        if (y[n - 1] != 0.5) block += "2\n1 " + std::to_string(n) + "\n2\n0.\n";
-    }
-    block += "0\n";
-    // What a module with option ACT leaves: group 1 active from its
-    // increment 3 on.  VOVA's steps 1 and 2 must still compute the group.
-    run_modules(block + "VOVA\n0\n3\nPTX\n0\nhot.prtx\nSTK\nend.stk\n", [](const std::string &keyword) {
-        if (keyword != "COND") return;
-        murta.words(1) = 1;
-        murta.words(2) = 3;
-    });
-    EXPECT_EQ(murta.words(1), 0);
-    // The stresses of the whole history: sigma_xx = sigma_yy = sigma_zz =
-    // -1.764902 at every point.
-    const std::string bytes = read_file("end.stk");
-    ASSERT_GT(bytes.size(), 8u + 18u * 8u + 8u + 64u * 8u);
-    const std::size_t at = 4 + 18 * 8 + 4 + 4;
-    for (int p = 0; p < 16; ++p)
-        for (int k : {0, 1, 3}) {
-            uint64_t u = 0;
-            for (int b = 0; b < 8; ++b)
-                u = u << 8 | static_cast<unsigned char>(bytes[at + std::size_t(8 * (4 * p + k) + b)]);
-            double v = 0.0;
-            std::memcpy(&v, &u, 8);
-            EXPECT_NEAR(v, -1.764901561, 1e-9) << p << " " << k;
-        }
 }
 
 } // namespace
