@@ -130,6 +130,7 @@ void fresh_shared_records() {
 
     // records/model.hpp
     elem = {};
+    model_replaced = {};
     fchar = {};
     fcond = {};
     codl = {};

@@ -328,11 +328,12 @@ void fresh_fracture_records() {
 
 namespace {
 
-// The solve and the fracture parameters take the modulus and the Poisson's
-// ratio of the elastic groups of plane solids and crack-tip elements (the
-// plane elastic matrix, kappa): a ratio outside (-1, 0.5) or a modulus that
-// is not positive gives no elastic field, and the remeshing would be handed
-// a crack grown by no number.
+// The solve and the fracture parameters take the modulus of the elastic
+// groups of plane solids and crack-tip elements (the plane elastic matrix,
+// kappa): a modulus that is not positive gives no elastic field, and the
+// remeshing would be handed a crack grown by no number.  The group readers
+// refuse a Poisson's ratio outside (-1, 0.5) already; a zero modulus they
+// accept, as the mark of a group without stiffness.
 void refuse_groups_without_elastic_field() {
     const int64_t ncg = elem.ncg, nreal = int64_t{elem.ncm} + elem.nprel;
     std::vector<char> seen(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
@@ -343,9 +344,8 @@ void refuse_groups_without_elastic_field() {
         int32_t ifam = 0, ierr = 0;
         family(model::ktype(e), ifam, ierr);
         if ((ifam != 1 && ifam != 12) || model::kprop(int64_t{g - 1} * ncg + 1) != 1) continue;
-        const double young = model::vprop(int64_t{g - 1} * nreal + 2), nu = model::vprop(int64_t{g - 1} * nreal + 3);
+        const double young = model::vprop(int64_t{g - 1} * nreal + 2);
         if (!(young > 0.0)) refuse_group_value(kRoutine, g, "YOUNG", young);
-        if (!(nu > -1.0 && nu < 0.5)) refuse_group_value(kRoutine, g, "POISS", nu);
     }
 }
 

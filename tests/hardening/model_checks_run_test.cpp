@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         // out of the program.
         Refusal{"MecrPoissonRatioOfMinusOne",
                 seed("mecr", "group 3\n1 1 0. 2.1E5 0.3\n", "group 3\n1 1 0. 2.1E5 -1.\n"), "1001",
-                "POISS = -1.00000E+00"},
+                "NU = -1.00000E+00"},
         // A negative conductivity in a leaching group: the sub-steps of VIZO
         // shrank without end.
         Refusal{"VizoNegativeConductivity", seed("vizo", "\n1. 1. 0. 1. 1. 0.\n", "\n-1. 1. 0. 1. 1. 0.\n"), "1001",
@@ -205,7 +205,11 @@ TEST(AfterAStagedModule, LineTakesEveryGroup) {
     const std::string cond = "COND\n2\nNUL\n1\n1 3 1\n1 1\n0\nCHAR\n1\nSOL\n0\n2\n2 5 6\n2\n-10. -20.\n0\n";
     const std::string line = "IMPR\n2 2\nLINE\n1\n0 0\n";
     const Study alone = run_voran(model + cond + line + "STOP\n");
-    const Study after = run_voran(model + cond + "DUVU\n1\n1 20 1.E-6\n1\n1.\nACT\n1 9\n" + cond + line + "STOP\n");
+    // DUVU's phase leaves the right group out, so it loads only the node the
+    // left group holds: a load on node 6 would meet no stiffness there.
+    const std::string staged_cond = "COND\n2\nNUL\n1\n1 3 1\n1 1\n0\nCHAR\n1\nSOL\n0\n2\n1 5\n2\n-10.\n0\n";
+    const Study after =
+        run_voran(model + staged_cond + "DUVU\n1\n1 20 1.E-6\n1\n1.\nACT\n1 9\n" + cond + line + "STOP\n");
     ASSERT_EQ(alone.exit_status, 0) << alone.screen;
     ASSERT_EQ(after.exit_status, 0) << after.screen;
     // The last nodal table of each listing is LINE's.
