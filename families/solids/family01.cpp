@@ -188,9 +188,26 @@ struct Elem01 final : SolidElement {
         blocks.fill(0.0);
         elastic(1, d, blocks, stride);
         int32_t mask = gpla.word(c.ie + 6);
-        if (mask != 0) {
+        const bool plastic = mask != 0;
+        if (plastic) {
             int32_t ld = 0;
             cald1a(blocks.view(), c.vpree, c.vprel, inat, c.kprop, ld, mask, c.vpts, npg);
+            stride = ld;
+        }
+        if (gdkf.kf == 1) {
+            // The moduli of the current configuration, from the elastic ones
+            // the tangent starts from (cald1a's own at a plastic element).
+            const int32_t ld = inat == 2 ? 25 : 16;
+            FArray<double> pointwise(int64_t{ld} * std::max(npg, 1)), eel = blocks;
+            int32_t eel_stride = stride;
+            if (plastic) {
+                int32_t none = 0;
+                cald1a(eel.view(), c.vpree, c.vprel, inat, c.kprop, eel_stride, none, c.vpts, npg);
+            }
+            for (int32_t p = 1; p <= npg; ++p)
+                for (int32_t k = 1; k <= ld; ++k) pointwise(int64_t(p - 1) * ld + k) = blocks(int64_t(p - 1) * stride + k);
+            push_forward_moduli(pointwise.view(), eel.view(), eel_stride, 2, inat == 2, c.ie, npg);
+            blocks = std::move(pointwise);
             stride = ld;
         }
         stiffness(blocks, stride, idist);
