@@ -79,7 +79,10 @@ int32_t director(FView<double> vcore, FView<double> vfe, FView<double> vdrct) {
         for (int32_t j = 1; j <= 3; ++j) vdrct(at + j) /= vdrct(at + 4);
         const double length = std::sqrt(vdrct(at + 1) * vdrct(at + 1) + vdrct(at + 2) * vdrct(at + 2) +
                                         vdrct(at + 3) * vdrct(at + 3));
-        if (!(length > 0.0)) msgerr("DIRECTOR", 701, 1, n);
+        // A vanishing director (the corner normals of a node cancel, as on
+        // elements numbered against each other) stops the run as a
+        // convergence stop does, keeping the results already written.
+        if (!(length > 0.0)) msgerr("DIRECTOR", 701, 0, n);
         for (int32_t j = 1; j <= 3; ++j) vdrct(at + j) /= length;
     }
     return count;

@@ -323,6 +323,26 @@ TEST(GtepRun, ShellStripRollsUpUnderAnEndMoment) {
     keep_on_failure(s);
 }
 
+// Two COQ4 side by side, the second numbered the other way round: the
+// directors of their shared nodes vanish, and GTEP stops with message 701
+// before its first step, keeping the results file that LINE wrote before it.
+TEST(GtepRun, AVanishingDirectorStopsAndKeepsTheResultsFile) {
+    std::string d = "EXEC\nCOOR\n1 0\n6 3\n0 0 0\n1 0 0\n2 0 0\n0 1 0\n1 1 0\n2 1 0\n"
+                    "ELEM\n1 0\n2 1\n1 5 9\n1 2 5 4 2 5 6 3\nCOQ4\nCOQ4\n1 1\nsheet\n1 22 4\n"
+                    "0. 1.2e6 0. 0.1 0.1 0.1 0.1\nCOND\n1\nIMP\n";
+    for (int rank = 1; rank <= 6; ++rank) d += "2\n2 1 4\n" + std::to_string(rank) + "\n0 0\n";
+    d += "0\nCHAR\n1\nSOL\n0\n2\n2 3 6\n3\n1. 1.\n0\nIMPR\n2 0\nLINE\n1\n0 0\nGTEP\n0 1e-8\n2\n0. 1.\nSTOP\n";
+    const Study s = run_voran(d);
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  701\n");
+    EXPECT_NE(s.screen.find("STOP in DIRECTOR, IERRVQ = 701"), std::string::npos) << s.screen;
+    ASSERT_TRUE(s.exists("etude_calc.rsv4"));
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    EXPECT_TRUE(f.ok);
+    EXPECT_FALSE(f.sets.empty());
+    keep_on_failure(s);
+}
+
 // One MTH8 unit cube on three rollers stretched along x: the force is
 // 2571.4286 ln(lambda) / lambda and the lateral displacement
 // lambda^(-2/7) - 1.
