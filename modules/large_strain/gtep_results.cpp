@@ -72,6 +72,13 @@ int32_t director(FView<double> vcore, FView<double> vfe, FView<double> vdrct) {
     // The directors take the six-per-node layout of a model of COQ4 alone.
     if (other_shell || (count > 0 && count != elem.nelt)) ervali("DIRECTOR", "COQ4", count);
     if (count == 0) return 0;
+    // The shells have no element results under large rotations: the CONTR
+    // record of the sequential results file, which holds every element's
+    // results, would carry zeros for them.  With that file on, the shell
+    // group is refused before the first step.
+    if (sequential_file())
+        refuse_group_value("DIRECTOR", model::kpgre(1), "GEFI IPRESU (no element results of shells under GTEP)",
+                           fadres.ipresu);
     for (int32_t n = 1; n <= codl.nnt; ++n) {
         const int64_t at = 6 * int64_t(n - 1);
         // A node of no element keeps a zero director.
