@@ -217,14 +217,28 @@ struct Elem01 final : SolidElement {
     }
 
     // LIMI's penalty matrix: the integral of dN_I/dx_a C(i, a, j, b) dN_J/dx_b
-    // with the one tensor of caldv1, the plane measure in every problem kind.
+    // with the one tensor of caldv1; in axisymmetry over the volume 2 pi r
+    // dA with the hoop rate u_r / r, RO D(u) : D(v) whole (the moduli of
+    // the tensor, mu = RO / 2 and lambda, on rr, zz, rz and the hoop).
     void penalty_matrix() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
         FArray<double> tensor(16);
         caldv1(stride, tensor.view());
-        rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, tensor.view(), idist, ndle, 2, stride, nnel, npg, asse,
-               rg());
+        if (inat == 2) {
+            const double mu = tensor(4), lambda = tensor(7);
+            FArray<double> d(16), blocks(25);
+            d.fill(0.0);
+            for (int32_t i : {1, 2, 4})
+                for (int32_t j : {1, 2, 4}) d(i + 4 * (j - 1)) = lambda + (i == j ? 2.0 * mu : 0.0);
+            d(3 + 4 * 2) = mu;
+            blocks_2d(d.view(), 4, true, blocks.view());
+            rigaxi(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, v.vdd, blocks.view(), idist, ndle, 0, nnel, npg, asse,
+                   icod);
+        } else {
+            rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, tensor.view(), idist, ndle, 2, stride, nnel, npg, asse,
+                   rg());
+        }
         frames(0);
         pack();
     }
