@@ -61,34 +61,31 @@ void complete_from_upper(FView<double> k, int32_t m) {
         for (int32_t j = i + 1; j <= m; ++j) k(j, i, m) = k(i, j, m);
 }
 
-// For block B (indices ib) and every block E (indices of block e given by
-// `index`), K(E, B) <- K(E, B) R, then K(B, E) <- R^T K(B, E); each product
-// entry one sum over the inner index in increasing order.
-template <class Index>
-void turn_block(FView<double> k, int32_t m, const Rot &r, int32_t nb, int32_t b, Index index) {
+// For block B (indices ib): K(:, B) <- K(:, B) R over every row, then
+// K(B, :) <- R^T K(B, :) over every column, that is K <- T^T K T with T
+// the identity but on B; each product entry one sum over the inner index in
+// increasing order.  Every row and column, not only the blocks' own: the
+// components of a node beyond the turned ones (the rotations and slip of a
+// beam with friction, the pressures of a coupled element) keep their
+// coupling with the turned block.
+template <class Index> void turn_block(FView<double> k, int32_t m, const Rot &r, int32_t b, Index index) {
     const int32_t n = r.n;
     std::array<double, 5> tmp{};
-    for (int32_t e = 1; e <= nb; ++e) {
-        // K(E, B) R: row by row of block E.
-        for (int32_t ie = 1; ie <= n; ++ie) {
-            const int32_t row = index(e, ie);
-            for (int32_t jc = 1; jc <= n; ++jc) {
-                double s = 0.0;
-                for (int32_t l = 1; l <= n; ++l) s += k(row, index(b, l), m) * r(l, jc);
-                tmp[jc - 1] = s;
-            }
-            for (int32_t jc = 1; jc <= n; ++jc) k(row, index(b, jc), m) = tmp[jc - 1];
+    for (int32_t row = 1; row <= m; ++row) {
+        for (int32_t jc = 1; jc <= n; ++jc) {
+            double s = 0.0;
+            for (int32_t l = 1; l <= n; ++l) s += k(row, index(b, l), m) * r(l, jc);
+            tmp[jc - 1] = s;
         }
-        // R^T K(B, E): column by column of block E.
-        for (int32_t je = 1; je <= n; ++je) {
-            const int32_t col = index(e, je);
-            for (int32_t ir = 1; ir <= n; ++ir) {
-                double s = 0.0;
-                for (int32_t l = 1; l <= n; ++l) s += r(l, ir) * k(index(b, l), col, m);
-                tmp[ir - 1] = s;
-            }
-            for (int32_t ir = 1; ir <= n; ++ir) k(index(b, ir), col, m) = tmp[ir - 1];
+        for (int32_t jc = 1; jc <= n; ++jc) k(row, index(b, jc), m) = tmp[jc - 1];
+    }
+    for (int32_t col = 1; col <= m; ++col) {
+        for (int32_t ir = 1; ir <= n; ++ir) {
+            double s = 0.0;
+            for (int32_t l = 1; l <= n; ++l) s += r(l, ir) * k(index(b, l), col, m);
+            tmp[ir - 1] = s;
         }
+        for (int32_t ir = 1; ir <= n; ++ir) k(index(b, ir), col, m) = tmp[ir - 1];
     }
 }
 
@@ -121,10 +118,10 @@ void charep(FView<double> k, int32_t m, int32_t w, int32_t ordering, int32_t d, 
         auto index = [&](int32_t b, int32_t c) { return ordering != 0 ? (b - 1) * g + c : (c - 1) * nb + b; };
         const int32_t p = positions(t);
         if (w == 6) {
-            turn_block(k, m, r, nb, 2 * p, index);
-            turn_block(k, m, r, nb, 2 * p - 1, index);
+            turn_block(k, m, r, 2 * p, index);
+            turn_block(k, m, r, 2 * p - 1, index);
         } else {
-            turn_block(k, m, r, nb, p, index);
+            turn_block(k, m, r, p, index);
         }
     }
 }
@@ -137,7 +134,7 @@ void crcopl(FView<double> k, int32_t m, int32_t n, int32_t d, int32_t nfr, FView
         Rot r;
         if (!frame_rotation(angles, t, d, n, r)) return;
         auto index = [&](int32_t b, int32_t c) { return (c - 1) * h + b; };
-        turn_block(k, m, r, h, positions(t), index);
+        turn_block(k, m, r, positions(t), index);
     }
 }
 
@@ -170,7 +167,11 @@ void trafor(FView<double> u, const FArray<int32_t> &krepn, const FArray<double> 
         frame_rotation(FView<double>(a.data(), 2), 1, ndim, ndim, r);
         const int32_t dir = direction == 2 ? 2 : 1;
         turn_values(u, kdlnc(n) + 1, r, ndim, dir);
-        if (ndim == 3 && kdlnc(n + 1) - kdlnc(n) == 6) turn_values(u, kdlnc(n) + 4, r, ndim, dir);
+        // Rotations follow on the 3D nodes of six (beams, shells) and of
+        // seven, whose seventh is a slip or a sliding (the beams and bars
+        // with friction, the prestressed multifibre beams).
+        const int32_t dofs = kdlnc(n + 1) - kdlnc(n);
+        if (ndim == 3 && (dofs == 6 || dofs == 7)) turn_values(u, kdlnc(n) + 4, r, ndim, dir);
     }
 }
 

@@ -30,7 +30,9 @@ void crcopl(FView<double> k, int32_t m, int32_t n, int32_t d, int32_t nfr, FView
 void tradep(FView<double> v, int32_t w, int32_t d, int32_t direction, int32_t nfr, FView<int32_t> positions,
             FView<double> angles);
 // A global degree-of-freedom vector over the NREP (record cond word 4) frame
-// nodes: direction 2 local to global, any other global to local.
+// nodes: direction 2 local to global, any other global to local; in 3D the
+// rotations (values 4 to 6) of the nodes of six or seven degrees of freedom
+// too.
 void trafor(FView<double> u, const FArray<int32_t> &krepn, const FArray<double> &vrepv, const FArray<int32_t> &kdlnc,
             const Codl &codl_record, int32_t direction);
 

@@ -235,6 +235,15 @@ struct Gpla {
 };
 inline Gpla gpla;
 
+// The kinematic formulation KF of the running large-displacement module (0
+// outside it): under KF 1 the solid families' tangent (code 22) takes the
+// moduli of the current configuration, pushed forward with the deformation
+// gradients of record bk2.
+struct Gdkf {
+    int32_t kf = 0;
+};
+inline Gdkf gdkf;
+
 // Equilibrium iterations of the non-linear modules.
 struct Bfgs {
     int32_t iter = 0; // word 1: iteration counter (0 in the constitutive pass)

@@ -18,7 +18,8 @@
 //                      the nodes' frames (the linear modules)
 //   71                 normal force of the bar into the result values
 //   72                 interaction force of every point into the state
-//   553                nodal forces of the stored results (calfint435)
+//   553                nodal forces of the stored results (calfint435),
+//                      turned into the nodes' frames
 //   554                zero vector
 //   any other          nothing
 //
@@ -257,7 +258,12 @@ struct FrictionBar {
             return;
         case 71: normal_force(); return;
         case 72: copy_interaction_forces(); return;
-        case 553: calfint435(c.vcore, c.vfe, c.vpts, axis, ndim, n, c.type); return;
+        case 553:
+            // The forces go to the equations of the nodes' frames, as the
+            // matrix does.
+            calfint435(c.vcore, c.vfe, c.vpts, axis, ndim, n, c.type);
+            if (c.nrep != 0) tradep(c.vfe, ndn, ndim, 1, c.nrep, c.krep, c.vrep);
+            return;
         case 554: clear(c.vfe, m); return;
         default:
             if (icod >= 50 && icod <= 59) residual();

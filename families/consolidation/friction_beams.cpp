@@ -21,7 +21,8 @@
 //   71                 beam internal forces into the result values; under
 //                      DUVU, VUDI and TCNL the beam's nodal forces and
 //                      displacements also accumulate in the state
-//   553                nodal forces of the stored results (calfint435)
+//   553                nodal forces of the stored results (calfint435),
+//                      turned into the nodes' frames
 //   554                zero vector
 //   any other          nothing
 //
@@ -315,7 +316,12 @@ struct FrictionBeam {
             internal_forces();
             return;
         case 71: internal_forces(); return;
-        case 553: calfint435(c.vcore, c.vfe, c.vpts, axis, ndim, n, c.type); return;
+        case 553:
+            // The forces go to the equations of the nodes' frames, as the
+            // residual's do.
+            calfint435(c.vcore, c.vfe, c.vpts, axis, ndim, n, c.type);
+            turn(c.vfe, 1);
+            return;
         case 554: clear(c.vfe, m); return;
         default:
             if (icod >= 50 && icod <= 59) residual();

@@ -188,9 +188,26 @@ struct Elem01 final : SolidElement {
         blocks.fill(0.0);
         elastic(1, d, blocks, stride);
         int32_t mask = gpla.word(c.ie + 6);
-        if (mask != 0) {
+        const bool plastic = mask != 0;
+        if (plastic) {
             int32_t ld = 0;
             cald1a(blocks.view(), c.vpree, c.vprel, inat, c.kprop, ld, mask, c.vpts, npg);
+            stride = ld;
+        }
+        if (gdkf.kf == 1) {
+            // The moduli of the current configuration, from the elastic ones
+            // the tangent starts from (cald1a's own at a plastic element).
+            const int32_t ld = inat == 2 ? 25 : 16;
+            FArray<double> pointwise(int64_t{ld} * std::max(npg, 1)), eel = blocks;
+            int32_t eel_stride = stride;
+            if (plastic) {
+                int32_t none = 0;
+                cald1a(eel.view(), c.vpree, c.vprel, inat, c.kprop, eel_stride, none, c.vpts, npg);
+            }
+            for (int32_t p = 1; p <= npg; ++p)
+                for (int32_t k = 1; k <= ld; ++k) pointwise(int64_t(p - 1) * ld + k) = blocks(int64_t(p - 1) * stride + k);
+            push_forward_moduli(pointwise.view(), eel.view(), eel_stride, 2, inat == 2, c.ie, npg);
+            blocks = std::move(pointwise);
             stride = ld;
         }
         stiffness(blocks, stride, idist);
@@ -200,14 +217,28 @@ struct Elem01 final : SolidElement {
     }
 
     // LIMI's penalty matrix: the integral of dN_I/dx_a C(i, a, j, b) dN_J/dx_b
-    // with the one tensor of caldv1, the plane measure in every problem kind.
+    // with the one tensor of caldv1; in axisymmetry over the volume 2 pi r
+    // dA with the hoop rate u_r / r, RO D(u) : D(v) whole (the moduli of
+    // the tensor, mu = RO / 2 and lambda, on rr, zz, rz and the hoop).
     void penalty_matrix() {
         int32_t idist = 0, stride = 0;
         drocou(c.vcore, v.vdn, 2, idist, nnel, npg);
         FArray<double> tensor(16);
         caldv1(stride, tensor.view());
-        rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, tensor.view(), idist, ndle, 2, stride, nnel, npg, asse,
-               rg());
+        if (inat == 2) {
+            const double mu = tensor(4), lambda = tensor(7);
+            FArray<double> d(16), blocks(25);
+            d.fill(0.0);
+            for (int32_t i : {1, 2, 4})
+                for (int32_t j : {1, 2, 4}) d(i + 4 * (j - 1)) = lambda + (i == j ? 2.0 * mu : 0.0);
+            d(3 + 4 * 2) = mu;
+            blocks_2d(d.view(), 4, true, blocks.view());
+            rigaxi(c.vke, c.vcore, c.kloce, v.w, v.vn, v.vdn, v.vdd, blocks.view(), idist, ndle, 0, nnel, npg, asse,
+                   icod);
+        } else {
+            rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, tensor.view(), idist, ndle, 2, stride, nnel, npg, asse,
+                   rg());
+        }
         frames(0);
         pack();
     }

@@ -152,14 +152,31 @@ struct Elem02 final : SolidElement {
         blocks.fill(0.0);
         elastic(1, d, blocks, stride);
         int32_t mask = gpla.word(c.ie + 6);
+        bool plastic = false;
         if (mask != 0) {
-            FArray<double> plastic(2200);
+            FArray<double> moduli(2200);
             int32_t ld = 0;
-            cald2a(c.vprel, c.vpts, c.kprop, mask, plastic.view(), ld, npg);
+            cald2a(c.vprel, c.vpts, c.kprop, mask, moduli.view(), ld, npg);
             if (ld == 81) {
-                blocks = std::move(plastic);
+                blocks = std::move(moduli);
                 stride = ld;
+                plastic = true;
             }
+        }
+        if (gdkf.kf == 1) {
+            // The moduli of the current configuration, from the elastic ones
+            // the tangent starts from (cald2a's own at a plastic element).
+            FArray<double> pointwise(81 * int64_t{std::max(npg, 1)}), eel = blocks;
+            int32_t eel_stride = stride;
+            if (plastic) {
+                int32_t none = 0;
+                cald2a(c.vprel, c.vpts, c.kprop, none, eel.view(), eel_stride, npg);
+            }
+            for (int32_t p = 1; p <= npg; ++p)
+                for (int32_t k = 1; k <= 81; ++k) pointwise(int64_t(p - 1) * 81 + k) = blocks(int64_t(p - 1) * stride + k);
+            push_forward_moduli(pointwise.view(), eel.view(), eel_stride, 3, false, c.ie, npg);
+            blocks = std::move(pointwise);
+            stride = 81;
         }
         rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg, asse,
                rg());

@@ -91,4 +91,15 @@ void cald1a(FView<double> d, FView<double> thk, FView<double> vprop, int32_t ina
 void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_t &mask, FView<double> d,
             int32_t &ld, int32_t npg);
 
+// The moduli of the current configuration under the total Lagrangian
+// formulation, whose stresses are sigma = F S F^T / J with S = C : E: the
+// tangent of sigma takes c_ijkl = F_iI F_jJ F_kK F_lL C_IJKL / J.  Adds c - C
+// of the elastic moduli eel (eel_stride values a point, 0: the same for
+// every point) to the point moduli d (16, 25 in axisymmetry, or 81 values a
+// point), so that a plastic reduction already in d stays as it is; F of
+// point p of element ie from table 1 of record bk2, none (zeros) before the
+// first stress pass.
+void push_forward_moduli(FView<double> d, FView<double> eel, int32_t eel_stride, int32_t ndim, bool hoop, int32_t ie,
+                         int32_t npg);
+
 } // namespace voran

@@ -12,7 +12,9 @@
 #include "fe/element_matrices.hpp"
 #include "fe/elasticity.hpp"
 #include "kernel/messages.hpp"
+#include "records/modules.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -116,6 +118,79 @@ void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_
     }
 }
 
+namespace {
+
+// Position (from 1) of C_ijkl in a point's block layout: blocks (i, k), each
+// over (j, l) by columns; in axisymmetry (index 3 the hoop direction) the
+// nine hoop terms C_ij33, C_33kl and C_3333 follow the 16 in-plane ones.
+// 0 for a term the layout does not hold.
+int32_t modulus_position(int32_t ndim, int32_t i, int32_t j, int32_t k, int32_t l) {
+    if (ndim == 3) return ((i - 1) * 3 + (k - 1)) * 9 + (j - 1) + (l - 1) * 3 + 1;
+    const int32_t hoops = (i == 3) + (j == 3) + (k == 3) + (l == 3);
+    if (hoops == 0) return ((i - 1) * 2 + (k - 1)) * 4 + (j - 1) + (l - 1) * 2 + 1;
+    if (hoops == 4) return 25;
+    if (hoops != 2) return 0;
+    if (k == 3 && l == 3) return 17 + (i - 1) * 2 + (j - 1);
+    if (i == 3 && j == 3) return 21 + (k - 1) * 2 + (l - 1);
+    return 0;
+}
+
+} // namespace
+
+void push_forward_moduli(FView<double> d, FView<double> eel, int32_t eel_stride, int32_t ndim, bool hoop, int32_t ie,
+                         int32_t npg) {
+    const int32_t ld = ndim == 3 ? 81 : hoop ? 25 : 16;
+    const int32_t n = ndim == 3 || hoop ? 3 : 2; // the directions of the tensor
+    for (int32_t p = 1; p <= npg; ++p) {
+        const int64_t b = int64_t(ie - 1) * 270 + int64_t(p - 1) * 10;
+        double f[3][3] = {};
+        bool given = false;
+        for (int32_t c = 1; c <= 3; ++c)
+            for (int32_t r = 1; r <= 3; ++r) {
+                f[r - 1][c - 1] = bk2.table1.allocated() ? bk2.table1(b + r + 3 * (c - 1)) : 0.0;
+                given = given || f[r - 1][c - 1] != 0.0;
+            }
+        if (!given) continue; // no stress pass yet: the initial configuration
+        const double j = f[0][0] * (f[1][1] * f[2][2] - f[1][2] * f[2][1]) -
+                         f[0][1] * (f[1][0] * f[2][2] - f[1][2] * f[2][0]) +
+                         f[0][2] * (f[1][0] * f[2][1] - f[1][1] * f[2][0]);
+        const FView<double> e = eel.at(int64_t(p - 1) * eel_stride + 1);
+        std::array<double, 81> cm{}, t1{};
+        const auto at = [](int32_t i, int32_t jj, int32_t k, int32_t l) {
+            return std::size_t((i - 1) + 3 * ((jj - 1) + 3 * ((k - 1) + 3 * (l - 1))));
+        };
+        for (int32_t l = 1; l <= n; ++l)
+            for (int32_t k = 1; k <= n; ++k)
+                for (int32_t jj = 1; jj <= n; ++jj)
+                    for (int32_t i = 1; i <= n; ++i) {
+                        const int32_t q = modulus_position(ndim, i, jj, k, l);
+                        if (q > 0) cm[at(i, jj, k, l)] = e(q);
+                    }
+        // One index at a time: c = F (F (F (F C)))) / J.
+        for (int32_t pass = 0; pass < 4; ++pass) {
+            t1.fill(0.0);
+            for (int32_t l = 1; l <= n; ++l)
+                for (int32_t k = 1; k <= n; ++k)
+                    for (int32_t jj = 1; jj <= n; ++jj)
+                        for (int32_t i = 1; i <= n; ++i) {
+                            // The new first index from the old one; the others move one place down.
+                            double s = 0.0;
+                            for (int32_t a = 1; a <= n; ++a) s += f[i - 1][a - 1] * cm[at(a, jj, k, l)];
+                            t1[at(jj, k, l, i)] = s;
+                        }
+            cm = t1;
+        }
+        const FView<double> out = d.at(int64_t(p - 1) * ld + 1);
+        for (int32_t l = 1; l <= n; ++l)
+            for (int32_t k = 1; k <= n; ++k)
+                for (int32_t jj = 1; jj <= n; ++jj)
+                    for (int32_t i = 1; i <= n; ++i) {
+                        const int32_t q = modulus_position(ndim, i, jj, k, l);
+                        if (q > 0) out(q) += cm[at(i, jj, k, l)] / j - e(q);
+                    }
+    }
+}
+
 void ksigis(FView<double> k, FView<double> x, FView<double> wt, FView<double> vn, FView<double> dn, FView<double> sig,
             int32_t ndof, int32_t ndim, int32_t ns, int32_t str, int32_t n, int32_t npg, int32_t inat,
             double thickness) {
@@ -126,10 +201,13 @@ void ksigis(FView<double> k, FView<double> x, FView<double> wt, FView<double> vn
     const double factor = ndim == 2 && inat == 3 ? thickness : 1.0;
     geometric_node_blocks(FView<double>(hn.data(), hn.size()), FView<double>(hh.data(), hh.size()), x, wt, vn, dn,
                           sig, ndim, ns, str, n, npg, 1.0, factor, axisymmetric);
+    // Both triangles of each direction's block: a symmetric assembly packs
+    // the upper one, a non-symmetric one takes the whole matrix.
     for (int32_t d = 1; d <= ndim; ++d)
         for (int32_t j = 1; j <= n; ++j)
-            for (int32_t i = 1; i <= j; ++i) {
-                const std::size_t ij = std::size_t((i - 1) + (j - 1) * n);
+            for (int32_t i = 1; i <= n; ++i) {
+                // The node block holds its upper triangle.
+                const std::size_t ij = std::size_t((std::min(i, j) - 1) + (std::max(i, j) - 1) * n);
                 const int64_t r = int64_t(d - 1) * n + i, c = int64_t(d - 1) * n + j;
                 k(r + (c - 1) * ndof) += hn[ij] + (d == 1 && axisymmetric ? hh[ij] : 0.0);
             }

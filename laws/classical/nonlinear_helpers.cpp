@@ -12,6 +12,7 @@
 #include "records/kernel.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voran {
@@ -129,13 +130,19 @@ void caldfp(FView<double> a, FView<double> b, FView<double> c, FView<double> v1,
         for (int32_t k = 1; k <= n; ++k) a(k) = b(k);
     } else if (imet == 11) {
         // Secant factor s = sum((V4 - V3) A) / sum((V2 - V3) A) on the previous
-        // correction; a zero denominator keeps the previous correction (s = 1).
+        // correction, bounded to [1/c, c] (c = gdpla real 1) as the arc-length
+        // factor ALPHA is: near a limit load the quotient overshoots and the
+        // iterations diverge.  A quotient without a value (a zero
+        // denominator) keeps the previous correction (s = 1).
         double num = 0.0, den = 0.0;
         for (int32_t k = 1; k <= n; ++k) {
             num += (v4(k) - v3(k)) * a(k);
             den += (v2(k) - v3(k)) * a(k);
         }
-        const double s = den != 0.0 ? num / den : 1.0;
+        const double c = std::max(gdpla.word(1), 1.0);
+        double s = den != 0.0 ? num / den : 1.0;
+        if (std::isnan(s)) s = 1.0;
+        s = std::clamp(s, 1.0 / c, c);
         for (int32_t k = 1; k <= n; ++k) a(k) = s * b(k);
     } else if (imet == 12) {
         double d = 0.0, av = 0.0, bv = 0.0;

@@ -10,6 +10,10 @@
 // skyline whatever an earlier module chose, with every group active, and
 // from the load factor 0, so that two GDEF modules of one data file behave
 // like two runs.  Its arrays and its restart files last for the module.
+// Under the large-displacement formulations (KF 1 and 3) the iterations are
+// Newton's: the tangent is assembled and factorised again at every
+// iteration from the state the previous one reached, and again from the
+// converged state when an increment is repeated.
 #include "modules/large_strain/gdef.hpp"
 
 #include "fe/shapes/integration.hpp"
@@ -292,24 +296,32 @@ void arc_line(double arc, int32_t iter) {
            arc, plas.niter, iter, gdep.word(5), gdep.word(6));
 }
 
-// The tangent of the converged state (code 2 or 22), factorised, and the
-// displacement under P.
-void tangent(const Loop &l) {
+// The tangent (code 2 or 22) on the coordinates and element stresses
+// given, factorised under the pivot policy ipiv, and the displacement under
+// P.  False when the factorisation met a bad pivot under policy 2.
+bool factorised_tangent(const Loop &l, FArray<double> &coordinates, FArray<double> &stresses, int32_t ipiv) {
     using namespace gdef_m;
     rgdt.icod = l.kf == 0 ? 2 : 22;
     FArray<double> none(1);
-    assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
+    assem(coordinates, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
           model::kdlnc, none.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
-          kinte1.view(), keb.view(), vplas.view(), pinl.value, vcon1.view(), cont.nsig, vut.view(),
+          kinte1.view(), keb.view(), vplas.view(), pinl.value, stresses.view(), cont.nsig, vut.view(),
           model::vdimp.view(), 1, fint, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, kloce.view(),
           vcore.view(), vke.view(), vfe.view(), vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(),
           vkgs.view(), none.view(), none.view(), rgdt.icod);
-    int32_t ipiv = 1;
     sol0(vkgs.view(), vkgd.view(), vui.view(), model::kld.view(), l.neq, keb.view(), kpb.view(), frigi.unit2,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 0, ipiv);
+    if (ipiv == -2) return false;
     for (int32_t i = 1; i <= l.neq; ++i) vup(i) = vp(i);
     resol0(vkgs.view(), vkgd.view(), vup.view(), model::kld.view(), l.neq, keb.view(), frigi.unit2, matrix.nbloc,
            matrix.lbloc, matrix.nrec);
+    return true;
+}
+
+// The tangent of the converged state, factorised, and the displacement
+// under P.
+void tangent(const Loop &l) {
+    factorised_tangent(l, model::vcorg, gdef_m::vcon1, 1);
     fwrite(eclav.screen, "(7X,A37,1X,F10.1,' secondes')", std::string("Temps CPU pour assemb. et triangul. :"),
            interval_seconds());
 }
@@ -319,7 +331,16 @@ struct Iterating {
     double amdat = 0.0, amdat0 = 0.0, lamda = 0.0, alpha = 1.0, beta = 0.0, arc = 0.0, ratio = 0.0;
     double desplm = 0.0, residu = 0.0, travail = 0.0;
     int32_t iter = 0, stress = 0, done = 0;
+    bool reformed = false; // the factors are those of an iterate, not of the converged state
 };
+
+// The plastic masks of the elements (record gpla words 7 to NELT + 6),
+// which the tangent reads.
+std::vector<int32_t> element_masks() {
+    std::vector<int32_t> m(std::size_t(std::max(elem.nelt, 0)));
+    for (int32_t e = 1; e <= elem.nelt; ++e) m[std::size_t(e - 1)] = gpla.word(e + 6);
+    return m;
+}
 
 // One attempt of increment n: true when it converged.
 bool attempt(const Loop &l, Iterating &s, int32_t n) {
@@ -333,6 +354,15 @@ bool attempt(const Loop &l, Iterating &s, int32_t n) {
     gpla.word(4) = 1;
     for (;;) {
         gpla.word(3) = s.iter;
+        // Newton's iterations under the large-displacement formulations:
+        // the tangent of the state reached by the previous iteration (its
+        // coordinates, stresses, plastic masks and, under KF 1, deformation
+        // gradients).  An iterate whose tangent has a bad pivot ends the
+        // attempt, which is then repeated with half the arc length.
+        if (s.iter > 1 && l.kf != 0) {
+            s.reformed = true;
+            if (!factorised_tangent(l, vcora, vcoel, 2)) return false;
+        }
         for (int32_t i = 1; i <= neq; ++i) vv(i) = s.amdat * vp(i) + vpt(i) - vfi1(i);
         resol0(vkgs.view(), vkgd.view(), vv.view(), model::kld.view(), neq, keb.view(), frigi.unit2, matrix.nbloc,
                matrix.lbloc, matrix.nrec);
@@ -459,11 +489,17 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
         increment_banner(n);
         if (l.kf != 0 || n == 1) {
             tangent(l);
+            s.reformed = false;
             if (s.done == 0) {
                 double work = 0.0;
                 iniarc(vup.view(), vp.view(), neq, s.ratio, s.arc, work, 2);
             }
         }
+        // What the tangent of the converged state reads and an attempt's
+        // iterations overwrite: the elements' plastic masks and, under KF 1,
+        // the deformation gradients of table 1 of record bk2 (table 2 holds
+        // the converged ones).
+        const std::vector<int32_t> masks = element_masks();
         bool converged = false;
         while (!(converged = attempt(l, s, n))) {
             if (s.stress != 2)
@@ -478,6 +514,15 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
             for (int32_t i = 1; i <= neq; ++i) vfi1(i) = vf0(i);
             s.arc *= 0.5;
             for (int32_t i = 1; i <= codl.ndlt; ++i) vp(i) = vp0(i);
+            if (s.reformed) {
+                // The repeated attempt starts from the tangent of the
+                // converged state again.
+                for (int32_t e = 1; e <= elem.nelt; ++e) gpla.word(e + 6) = masks[std::size_t(e - 1)];
+                if (l.kf == 1)
+                    for (int64_t k = 1; k <= int64_t{270} * elem.nelt; ++k) bk2.table1(k) = bk2.table2(k);
+                factorised_tangent(l, model::vcorg, vcon1, 1);
+                s.reformed = false;
+            }
         }
         if (!converged) break;
         if (after_convergence(l, s, contour, head, n, why)) break;
@@ -507,6 +552,7 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     // Lagrangian formulation (2) has no stress pass.
     if (kf != 0 && kf != 1 && kf != 3) ervali("EXGDEF", named("KF", "KF"), kf);
     if (kf == 0) gpla.word(1) = 0;
+    gdkf.kf = kf;
     // The small-strain and large-strain stress passes compute plane-strain
     // stresses (e33 = 0): a plane-stress group of the 2D solids is refused,
     // the total Lagrangian pass handles it.
@@ -670,10 +716,12 @@ void blgdef() {
         asse.nsym = 0;
         carmat(1, 1, 2, asse.nsym, 0, frigi.unit2, frigi.unit2, 0, 0, 0);
     } catch (...) {
+        gdkf.kf = 0;
         close_restart_files();
         gdef_m::release_all();
         throw;
     }
+    gdkf.kf = 0;
     close_restart_files();
     gdef_m::release_all();
 }

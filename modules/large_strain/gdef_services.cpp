@@ -165,6 +165,14 @@ void asspsu(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnt
             pres3d(vfe.view(), vcore.view(), vint.view(), vint.at(npi + 1), vint.at(int64_t(npi) * (n + 1) + 1),
                    nodal, npi, n, 1, 1, ndim);
         }
+        // The forces go to the equations of the nodes' frames, as every
+        // element vector of the assembly does.
+        if (cond.nrep != 0) {
+            cacrep(knte, kpnte, e, model::krepn, model::vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(),
+                   crep.angles.view());
+            if (crep.nrepe != 0 && n > 0)
+                tradep(vfe.view(), m / n, ndim, 1, crep.nrepe, crep.positions.view(), crep.angles.view());
+        }
         if (esexe.mexe > 5) {
             fwrite(out, "(//,10X,'VECTEUR FORCE, ELEMENT:',I5,'  ICOD=',I5,/)", e, rgdt.icod);
             FItems values;

@@ -57,7 +57,9 @@ void prvect(FView<double> result, FView<double> a, FView<double> b, FView<double
 // from the average of the corner normals (corner areas weigh them); a node
 // of no element keeps a zero director, a zero sum at a node stops with
 // message 701.  Returns the number of COQ4 elements; a model that mixes
-// COQ4 with other types, or a family-5 shell other than COQ4, is refused.
+// COQ4 with other types, or a family-5 shell other than COQ4, is refused,
+// and so is a shell model while the sequential results file is on (the
+// shells have no element results for its CONTR record).
 int32_t director(FView<double> vcore, FView<double> vfe, FView<double> vdrct);
 
 // The element results (code 746) of every element into vcoel, cont(1)

@@ -72,6 +72,13 @@ int32_t director(FView<double> vcore, FView<double> vfe, FView<double> vdrct) {
     // The directors take the six-per-node layout of a model of COQ4 alone.
     if (other_shell || (count > 0 && count != elem.nelt)) ervali("DIRECTOR", "COQ4", count);
     if (count == 0) return 0;
+    // The shells have no element results under large rotations: the CONTR
+    // record of the sequential results file, which holds every element's
+    // results, would carry zeros for them.  With that file on, the shell
+    // group is refused before the first step.
+    if (sequential_file())
+        refuse_group_value("DIRECTOR", model::kpgre(1), "GEFI IPRESU (no element results of shells under GTEP)",
+                           fadres.ipresu);
     for (int32_t n = 1; n <= codl.nnt; ++n) {
         const int64_t at = 6 * int64_t(n - 1);
         // A node of no element keeps a zero director.
@@ -79,7 +86,10 @@ int32_t director(FView<double> vcore, FView<double> vfe, FView<double> vdrct) {
         for (int32_t j = 1; j <= 3; ++j) vdrct(at + j) /= vdrct(at + 4);
         const double length = std::sqrt(vdrct(at + 1) * vdrct(at + 1) + vdrct(at + 2) * vdrct(at + 2) +
                                         vdrct(at + 3) * vdrct(at + 3));
-        if (!(length > 0.0)) msgerr("DIRECTOR", 701, 1, n);
+        // A vanishing director (the corner normals of a node cancel, as on
+        // elements numbered against each other) stops the run as a
+        // convergence stop does, keeping the results already written.
+        if (!(length > 0.0)) msgerr("DIRECTOR", 701, 0, n);
         for (int32_t j = 1; j <= 3; ++j) vdrct(at + j) /= length;
     }
     return count;

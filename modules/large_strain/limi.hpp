@@ -57,8 +57,8 @@ inline FArray<double> vtrav;  // NDLT: the loads of one load case
 inline FArray<double> vui, vpj; // NEQ: velocity field, load vector of the current test
 inline FArray<double> vcoel;  // cont word 1 per element: the module's element results
 inline FArray<int32_t> kinte2; // 2 per element: the second integration table
-inline FArray<double> art;    // 3 (2D) or 6 (3D) per point: the multipliers
-inline FArray<double> f;      // 3 (2D) or 6 (3D) per element: the local variable q
+inline FArray<double> art;    // 4 (2D: xx, yy, xy, hoop) or 6 (3D) per point: the multipliers
+inline FArray<double> f;      // 4 (2D) or 6 (3D) per element: the local variable q
 // Arrays of the driver and the search.
 inline FArray<int32_t> kinte1;   // 2 per element: the integration table of the matrix (code 1)
 inline FArray<int32_t> knbre, keb, kpb;
@@ -91,8 +91,21 @@ void caldv2(int32_t &stride, FView<double> tensor);
 void dfpint(int32_t e, int32_t unit, FView<int32_t> kinte, FView<double> velocity, FView<double> vint,
             FView<double> vcore, FView<int32_t> kloce, FView<double> vfe, FView<double> vdle, FView<double> vcone,
             double &det, int32_t &npi, int32_t icod);
-// detc(e) = the sum of the weights of e times its Jacobian determinant at
-// the first point; detc(NELT + 1) their sum.
+// Axisymmetric elements (a 2D group of INAT 2) integrate over the volume
+// 2 pi r dA, their loads as their penalty matrix, and carry the hoop
+// component, fourth of the 2D components of the multipliers and of q (the
+// 2D layout keeps room for it: 4 components a point and an element, the
+// fourth 0 in plane strain and plane stress).
+bool limi_axisymmetric(int32_t e);
+// The components per point and per element of art and f: 4 in 2D, 6 in 3D.
+int32_t limi_components();
+// The measure factor of point j (from 1) of element e with its integration
+// data vint (npi points) and coordinates vcore (nnel nodes): 2 pi r_j in
+// axisymmetry, r_j interpolated with the shape functions; 1 otherwise.
+double limi_point_factor(int32_t e, FView<double> vint, FView<double> vcore, int32_t npi, int32_t nnel, int32_t j);
+// detc(e) = the sum over the points of e of its weights times its Jacobian
+// determinant at the first point (times 2 pi r at each point in
+// axisymmetry); detc(NELT + 1) their sum.
 void clsurf(int32_t unit, FView<int32_t> kinte, FView<int32_t> kloce, FView<double> vcore, FView<double> vint,
             FView<double> detc);
 // Column i of vreac (leading dimension ld): the loads of case i on the
@@ -158,9 +171,9 @@ void apmis(FView<double> d, FView<double> vprop, double &pi);
 // Local step and gauge.
 
 // Refuses (status 1001) a group whose criterion and problem kind have no
-// local minimiser (in 2D: model 12 with INAT other than 1, model 10 with
-// w5 <= 0 and INAT 2, model 11 with INAT 2; in 3D models 11 and 12; any
-// model but 10, 11, 12 and 25), and a Mohr-Coulomb friction angle whose
+// local minimiser (in 2D: model 12 with INAT other than 1, model 11 with
+// INAT 2; in 3D models 11 and 12; any model but 10, 11, 12 and 25), and a
+// Mohr-Coulomb friction angle whose
 // tangent is 0 or infinite (model 10 with w5 >= 90, model 25 with w8
 // outside (0, 90)).  Every group that holds an element is checked.
 void chklimi();
@@ -168,7 +181,10 @@ void chklimi();
 bool limi_group_admissible(int32_t g);
 
 // The local step: q of every element into f from the trial stress of the
-// velocity field and the multipliers art.
+// velocity field and the multipliers art.  An axisymmetric element takes
+// the hoop component too and the minimiser of the principal triple (the
+// in-plane pair and the hoop stress), as the gauge's support function of
+// the 3 x 3 rate with its hoop rate.
 void dirvip(FView<double> velocity, int32_t unit, FView<int32_t> kinte, double ro, FView<double> art,
             FView<double> detc, double xp, FView<double> f);
 // The gauge: HP, the regularised dissipation less the power of the loads

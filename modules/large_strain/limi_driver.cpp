@@ -143,7 +143,7 @@ void resou(int32_t operation, FView<double> vector) {
 
 // Groups in element order: the first R x (points) multipliers of element e
 // start after those of the elements before it.
-int32_t components() { return codl.ndim == 2 ? 3 : 6; }
+int32_t components() { return limi_components(); }
 
 double elevation(int32_t n) { return model::vcorg(int64_t(n - 1) * codl.ndim + codl.ndim); }
 double abscissa(int32_t n) { return model::vcorg(int64_t(n - 1) * codl.ndim + 1); }
@@ -321,8 +321,15 @@ void resplp(double ro, FView<double> rhs) {
                 values[std::size_t(p - 1) * nc + std::size_t(c - 1)] =
                     art(points_before * nc + int64_t(p - 1) * nc + c) - ro * f(int64_t(e - 1) * nc + c);
         for (int32_t i = 1; i <= ndle; ++i) vfe(i) = 0.0;
-        sigiso(vfe.view(), vcore.view(), vint.view(), vint.at(npi + 1), vint.at(npi + int64_t{npi} * nnel + 1),
-               FView<double>(values.data(), int64_t(values.size())), ndle, ndim, nc, nc, nnel, npi);
+        // In axisymmetry over the volume, with the hoop component (the
+        // fourth); in the plane the fourth is not read.
+        const FView<double> stresses(values.data(), int64_t(values.size()));
+        if (limi_axisymmetric(e))
+            sigaxi(vfe.view(), vcore.view(), vint.view(), vint.at(npi + 1), vint.at(npi + int64_t{npi} * nnel + 1),
+                   stresses, ndle, ndim, nc, nc, nnel, npi);
+        else
+            sigiso(vfe.view(), vcore.view(), vint.view(), vint.at(npi + 1), vint.at(npi + int64_t{npi} * nnel + 1),
+                   stresses, ndle, ndim, nc, nc, nnel, npi);
         if (crep.nrepe != 0) tradep(vfe.view(), ndim, ndim, 1, crep.nrepe, crep.positions.view(), crep.angles.view());
         for (int32_t i = 1; i <= ndle; ++i) vtrav(kloce(i)) += vfe(i);
         points_before += npi;
@@ -345,15 +352,24 @@ void muvip(FView<double> velocity, double ro, int32_t mode, double &div) {
         if (ndim == 3)
             for (int32_t p = 1; p <= npi; ++p)
                 for (int32_t c = 4; c <= 6; ++c) vcone(int64_t(p - 1) * per_point + c) *= 0.5;
+        // The hoop component in axisymmetry; the fourth rate of a plane
+        // element (its zz) has no multiplier.
+        const bool axisymmetric = limi_axisymmetric(e);
+        const int32_t active = ndim == 3 ? 6 : axisymmetric ? 4 : 3;
+        int32_t nnel = 0;
+        for (int32_t k = model::kpnte(e); k < model::kpnte(e + 1); ++k)
+            if (model::knte(k) != 0) ++nnel;
         for (int32_t p = 1; p <= npi; ++p) {
             const FView<double> d = vcone.at(int64_t(p - 1) * per_point + 1);
             if (mode == 1) {
-                for (int32_t c = 1; c <= nc; ++c)
+                for (int32_t c = 1; c <= active; ++c)
                     art(points_before * nc + int64_t(p - 1) * nc + c) += (d(c) - f(int64_t(e - 1) * nc + c)) * ro;
             } else if (limi.icom == 1) {
                 double trace = 0.0;
                 for (int32_t c = 1; c <= ndim; ++c) trace += d(c);
-                div += std::fabs(trace) * vint(p) * det;
+                if (axisymmetric) trace += d(4);
+                div += std::fabs(trace) * vint(p) * det *
+                       limi_point_factor(e, vint.view(), vcore.view(), npi, nnel, p);
             }
         }
         points_before += npi;
@@ -612,7 +628,7 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
                     ++solutions;
                 }
                 if (o.git == 1) {
-                    const double norm = sornor(f.view(), 3 * (codl.ndim - 1) * elem.nelt);
+                    const double norm = sornor(f.view(), components() * elem.nelt);
                     if (it > 1) tdxnor(it) = norm - norm_before;
                     norm_before = norm;
                     if (it > 3 &&

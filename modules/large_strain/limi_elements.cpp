@@ -4,9 +4,9 @@
 // resultants of the reactions and the nodal strain rates.
 //
 // Every element loop here reads the second integration table of the module
-// (kinte with its own data file).  Areas and integrals take the plane
-// measure w det J, without the radius of axisymmetry, and one Jacobian per
-// element, that of its first point.
+// (kinte with its own data file).  Areas and integrals take the measure w
+// det J with one Jacobian per element, that of its first point, times 2 pi
+// r at each point in axisymmetry (as the loads and the penalty matrix).
 #include "modules/large_strain/limi.hpp"
 
 #include "families/solids/solids.hpp"
@@ -24,6 +24,7 @@
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 
+#include <numbers>
 #include <vector>
 
 namespace voran {
@@ -75,6 +76,17 @@ void element_frames(int32_t e) {
 }
 
 } // namespace
+
+bool limi_axisymmetric(int32_t e) { return codl.ndim == 2 && group_inat(model::kpgre(e)) == 2; }
+
+int32_t limi_components() { return codl.ndim == 2 ? 4 : 6; }
+
+double limi_point_factor(int32_t e, FView<double> vint, FView<double> vcore, int32_t npi, int32_t nnel, int32_t j) {
+    if (!limi_axisymmetric(e)) return 1.0;
+    double r = 0.0;
+    for (int32_t k = 1; k <= nnel; ++k) r += vint(npi + int64_t(j - 1) * nnel + k) * vcore(int64_t(k - 1) * 2 + 1);
+    return 2.0 * std::numbers::pi * r;
+}
 
 // ---------------------------------------------------------------- penalty tensor
 
@@ -144,7 +156,7 @@ void clsurf(int32_t unit, FView<int32_t> kinte, FView<int32_t> kloce, FView<doub
                pint.lpint, npi);
         if (npi < 1) continue;
         double weights = 0.0;
-        for (int32_t j = 1; j <= npi; ++j) weights += vint(j);
+        for (int32_t j = 1; j <= npi; ++j) weights += vint(j) * limi_point_factor(e, vint, vcore, npi, nnel, j);
         detc(e) = weights * first_point_det(vint, vcore, npi, nnel, ndim);
         detc(nelt + 1) += detc(e);
     }
@@ -185,6 +197,7 @@ void calpvv(FView<int32_t> kinte, int32_t unit, FView<int32_t> kloce, FView<doub
     std::vector<double> head(27), point_force(3);
     for (int32_t g = 1; g <= ngrpe; ++g) {
         const double gamma = model::vprop(int64_t(g - 1) * (elem.ncm + elem.nprel) + 1);
+        const bool axisymmetric = ndim == 2 && group_inat(g) == 2;
         for (int32_t i = count[static_cast<std::size_t>(g)]; i < count[static_cast<std::size_t>(g) + 1]; ++i) {
             const int32_t e = order[static_cast<std::size_t>(i)];
             int32_t ifam = 0, ierr = 0;
@@ -228,7 +241,8 @@ void calpvv(FView<int32_t> kinte, int32_t unit, FView<int32_t> kloce, FView<doub
                     foviso(FView<double>(part.data(), ndle), vcore, vint.at(j),
                            vint.at(shapes + int64_t(j - 1) * nnel + 1),
                            vint.at(derivatives + int64_t(j - 1) * ndim * nnel + 1),
-                           vdeje.at(int64_t(j - 1) * ndim + 1), ndle, ndim, ndim, 0, 0, nnel, 1);
+                           vdeje.at(int64_t(j - 1) * ndim + 1), ndle, ndim, ndim, 0, axisymmetric ? 1 : 0, nnel,
+                           1);
                     for (int32_t k = 1; k <= ndle; ++k) vfe(k) += part[static_cast<std::size_t>(k - 1)];
                 }
             };

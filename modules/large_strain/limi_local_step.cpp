@@ -6,8 +6,9 @@
 // 12 Tresca with a tension cut-off: c = w4, t = w5; 25 Mohr-Coulomb with
 // the cohesion w6 + |w7 v|, v the vertical coordinate, phi = w8), integer
 // word 2 the problem kind INAT (1 plane strain, 2 axisymmetry, 3 plane
-// stress).  Stresses and q are tensor components: 2D xx, yy, xy; 3D xx, yy,
-// zz, xy, yz, xz.
+// stress).  Stresses and q are tensor components: 2D xx, yy, xy and the
+// hoop component (axisymmetry; 0 in the plane); 3D xx, yy, zz, xy, yz, xz.
+// Every integral takes 2 pi r dA in axisymmetry.
 #include "modules/large_strain/limi.hpp"
 
 #include "fe/element_helpers.hpp"
@@ -66,7 +67,7 @@ std::string refusal(int32_t g, double &phi, bool &angle) {
         angle = true;
         phi = q.w(8);
     } else if (q.model == 10) {
-        if (!(d2 && q.w(5) <= 0.0 && q.inat == 2)) return {};
+        return {};
     } else if (q.model == 25) {
         return {};
     } else if (q.model == 11 && d2) {
@@ -110,7 +111,7 @@ void dirvip(FView<double> velocity, int32_t unit, FView<int32_t> kinte, double r
             FView<double> detc, double xp, FView<double> f) {
     using namespace limi_m;
     rgdt.icod = 711;
-    const int32_t ndim = codl.ndim, nc = ndim == 2 ? 3 : 6, per_point = 2 * ndim;
+    const int32_t ndim = codl.ndim, nc = limi_components(), per_point = 2 * ndim;
     int64_t points_before = 0;
     double res[6] = {}, sig[3] = {};
     const FView<double> r(res, 6), s(sig, 3);
@@ -122,54 +123,87 @@ void dirvip(FView<double> velocity, int32_t unit, FView<int32_t> kinte, double r
         const int32_t g = model::kpgre(e);
         assert_(limi_group_admissible(g), "DIRVIP : groupe sans minimisation locale");
         const Group q = group_of(g);
+        const bool axisymmetric = limi_axisymmetric(e);
+        // The components of the trial stress: in axisymmetry the hoop one
+        // too, the fourth rate of the point.
+        const int32_t active = ndim == 3 ? 6 : axisymmetric ? 4 : 3;
         if (ndim == 3)
             for (int32_t j = 1; j <= npi; ++j)
                 for (int32_t c = 4; c <= 6; ++c) vcone(int64_t(j - 1) * per_point + c) *= 0.5;
-        double trial[6] = {};
-        for (int32_t j = 1; j <= npi; ++j)
-            for (int32_t c = 1; c <= nc; ++c)
-                trial[c - 1] += (ro * vcone(int64_t(j - 1) * per_point + c) + art((points_before + j - 1) * nc + c)) *
-                                vint(j) * det;
-        for (int32_t c = 0; c < nc; ++c) trial[c] /= detc(e);
         const int32_t nnel = element_nodes(e);
+        double trial[6] = {};
+        for (int32_t j = 1; j <= npi; ++j) {
+            const double measure = vint(j) * det * limi_point_factor(e, vint.view(), vcore.view(), npi, nnel, j);
+            for (int32_t c = 1; c <= active; ++c)
+                trial[c - 1] += (ro * vcone(int64_t(j - 1) * per_point + c) + art((points_before + j - 1) * nc + c)) *
+                                measure;
+        }
+        for (int32_t c = 0; c < active; ++c) trial[c] /= detc(e);
         double cohesion = 0.0;
         if (q.model == 25) cohesion = q.w(6) + std::fabs(q.w(7) * vertical_at(vint.view(), vcore.view(), npi, nnel, npi));
+        const int64_t o = int64_t(nc) * (e - 1);
         if (ndim == 2) {
             double p3[3] = {trial[0], trial[1], trial[2]};
             diago2(FView<double>(p3, 3));
-            sig[0] = p3[0];
-            sig[1] = p3[1];
+            const double a = p3[0], b = p3[1];
             const double big_q = std::sqrt(4.0 * trial[2] * trial[2] + (trial[0] - trial[1]) * (trial[0] - trial[1]));
             double x = 1.0, y = 0.0;
             if (big_q >= 1e-30) {
-                x = (trial[0] - sig[1]) / big_q;
+                x = (trial[0] - b) / big_q;
                 y = trial[2] / big_q;
             }
-            // Plane stress takes the plane-stress domains (the hexagon of
-            // Mohr-Coulomb and Tresca, the von Mises ellipse), as the gauge.
-            const bool plane_stress = q.inat == 3;
-            if (q.model == 12)
-                tr2dtt(s, r, q.w, ro, xp);
-            else if (q.model == 10 && q.w(5) > 0.0 && plane_stress)
-                coulcp(s, r, q.w(4), q.w(5), ro, xp);
-            else if (q.model == 10 && q.w(5) > 0.0)
-                coulo1(s, r, q.w(4), q.w(5), ro, xp);
-            else if (q.model == 10 && q.inat == 1)
-                tresdp(s, r, q.w, ro, xp);
-            else if (q.model == 10)
-                trescp(s, r, q.w, ro, xp);
-            else if (q.model == 25 && plane_stress)
-                coulcp(s, r, cohesion, q.w(8), ro, xp);
-            else if (q.model == 25)
-                coulo1(s, r, cohesion, q.w(8), ro, xp);
-            else if (q.inat == 1)
-                vmisdp(s, r, q.w, ro, xp);
-            else
-                vmiscp(s, r, q.w, ro, xp);
-            const double q1 = res[0], q2 = res[1];
-            f(3 * (e - 1) + 1) = x * (q1 - q2) + q2;
-            f(3 * (e - 1) + 2) = (q2 - q1) * x + q1;
-            f(3 * (e - 1) + 3) = (q1 - q2) * y;
+            // q_a, q_b on the in-plane principal directions; q_h the hoop.
+            double qa = 0.0, qb = 0.0, qh = 0.0;
+            if (axisymmetric) {
+                // The three principal stresses, the hoop one among them,
+                // for the minimisers of the principal triple.
+                const double h = trial[3];
+                std::array<std::pair<double, int32_t>, 3> sorted{{{a, 0}, {b, 1}, {h, 2}}};
+                std::sort(sorted.begin(), sorted.end(), [](const auto &l, const auto &m) { return l.first > m.first; });
+                for (int32_t i = 0; i < 3; ++i) sig[i] = sorted[std::size_t(i)].first;
+                if (q.model == 10 && q.w(5) > 0.0)
+                    coulo3(s, r, q.w(4), q.w(5), ro, xp);
+                else if (q.model == 10)
+                    tresc3(s, r, q.w, ro, xp);
+                else
+                    coulo3(s, r, cohesion, q.w(8), ro, xp);
+                double back[3] = {};
+                for (int32_t i = 0; i < 3; ++i) back[sorted[std::size_t(i)].second] = res[i];
+                qa = back[0];
+                qb = back[1];
+                qh = back[2];
+            } else {
+                sig[0] = a;
+                sig[1] = b;
+                // Plane stress takes the plane-stress domains (the hexagon
+                // of Mohr-Coulomb and Tresca, the von Mises ellipse), as the
+                // gauge.
+                const bool plane_stress = q.inat == 3;
+                if (q.model == 12)
+                    tr2dtt(s, r, q.w, ro, xp);
+                else if (q.model == 10 && q.w(5) > 0.0 && plane_stress)
+                    coulcp(s, r, q.w(4), q.w(5), ro, xp);
+                else if (q.model == 10 && q.w(5) > 0.0)
+                    coulo1(s, r, q.w(4), q.w(5), ro, xp);
+                else if (q.model == 10 && q.inat == 1)
+                    tresdp(s, r, q.w, ro, xp);
+                else if (q.model == 10)
+                    trescp(s, r, q.w, ro, xp);
+                else if (q.model == 25 && plane_stress)
+                    coulcp(s, r, cohesion, q.w(8), ro, xp);
+                else if (q.model == 25)
+                    coulo1(s, r, cohesion, q.w(8), ro, xp);
+                else if (q.inat == 1)
+                    vmisdp(s, r, q.w, ro, xp);
+                else
+                    vmiscp(s, r, q.w, ro, xp);
+                qa = res[0];
+                qb = res[1];
+            }
+            f(o + 1) = x * (qa - qb) + qb;
+            f(o + 2) = (qb - qa) * x + qa;
+            f(o + 3) = (qa - qb) * y;
+            f(o + 4) = qh;
         } else {
             Tensor t, m1, m2, m3;
             t(1, 1) = trial[0];
@@ -188,7 +222,6 @@ void dirvip(FView<double> velocity, int32_t unit, FView<int32_t> kinte, double r
             else
                 coulo3(s, r, cohesion, q.w(8), ro, xp);
             const auto qt = [&](int32_t i, int32_t j) { return res[0] * m1(i, j) + res[1] * m2(i, j) + res[2] * m3(i, j); };
-            const int64_t o = 6 * int64_t(e - 1);
             f(o + 1) = qt(1, 1);
             f(o + 2) = qt(2, 2);
             f(o + 3) = qt(3, 3);
@@ -258,7 +291,7 @@ void jaucom(FView<double> velocity, int32_t unit, FView<int32_t> kinte, FView<do
             else
                 aptrt(l, q.w, pi, 1);
             pimax = std::max(pimax, pi);
-            hp += std::pow(pi, xp) * vint(j) * det / xp;
+            hp += std::pow(pi, xp) * vint(j) * det * limi_point_factor(e, vint.view(), vcore.view(), npi, nnel, j) / xp;
         }
     }
     for (int32_t k = 1; k <= neq; ++k) hp -= vpj(k) * velocity(k);

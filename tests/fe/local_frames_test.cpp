@@ -42,6 +42,10 @@ TEST_F(LocalFrames, ElementMatricesTurnedAsTtKT) {
     } cases[] = {
         {2, 2, 0, 3, 0}, {2, 2, 1, 3, 1}, {2, 3, 1, 2, 0}, // plane beam: rotation carried along
         {3, 3, 0, 4, 0}, {3, 3, 1, 2, 1}, {3, 6, 1, 2, 0}, // 3D beam: both blocks turned
+        // Nodes of more components than the turned ones (a plane beam with
+        // friction, a space one, a coupled element): the others keep their
+        // coupling with the turned block, turned with it.
+        {2, 4, 0, 3, 0}, {3, 7, 0, 2, 1}, {3, 5, 0, 3, 0},
     };
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -151,25 +155,37 @@ TEST_F(LocalFrames, GlobalVectorRoundTrips) {
         Codl c;
         c.ndim = ndim;
         // Node 1: ndim dofs, node 2: six dofs (in 3D rotations, turned too;
-        // in 2D other fields, not turned), node 3: ndim + 1.
-        FArray<int32_t> kdlnc{0, ndim, ndim + 6, 2 * ndim + 7};
-        const int ndlt = 2 * ndim + 7;
+        // in 2D other fields, not turned), node 3: ndim + 1, node 4: seven
+        // (in 3D a beam with friction: rotations turned, not its slip).
+        FArray<int32_t> kdlnc{0, ndim, ndim + 6, 2 * ndim + 7, 2 * ndim + 14};
+        const int ndlt = 2 * ndim + 14;
         FArray<double> u(ndlt), u0(ndlt);
         for (int i = 1; i <= ndlt; ++i) u(i) = u0(i) = std::sin(1.0 + i);
-        FArray<int32_t> krepn{2, 3};
-        FArray<double> vrepv{0.3, 0.8, -0.4, 1.1};
-        cond.nrep = 2;
+        FArray<int32_t> krepn{2, 3, 4};
+        FArray<double> vrepv{0.3, 0.8, -0.4, 1.1, 0.7, -0.2};
+        cond.nrep = 3;
         trafor(u.view(), krepn, vrepv, kdlnc, c, 1);
         for (int i = 1; i <= ndim; ++i) EXPECT_EQ(u(i), u0(i));
-        if (ndim == 3)
-            EXPECT_NE(u(ndim + 4), u0(ndim + 4));
-        else
-            for (int i = ndim + 3; i <= ndim + 6; ++i) EXPECT_EQ(u(i), u0(i)) << i;
-        EXPECT_EQ(u(ndlt), u0(ndlt)); // the extra dof of node 3
+        for (const int first : {ndim, 2 * ndim + 7}) {
+            if (ndim == 3)
+                EXPECT_NE(u(first + 4), u0(first + 4));
+            else
+                for (int i = first + 3; i <= first + 6; ++i) EXPECT_EQ(u(i), u0(i)) << i;
+        }
+        if (ndim == 3) { // the frame's turn of the rotations of node 4
+            const auto r = frame(3, 0.7, -0.2);
+            for (int i = 1; i <= 3; ++i) {
+                double want = 0.0;
+                for (int k = 1; k <= 3; ++k) want += r[(k - 1) + (i - 1) * 3] * u0(2 * ndim + 10 + k);
+                EXPECT_NEAR(u(2 * ndim + 10 + i), want, 1e-14) << i;
+            }
+        }
+        EXPECT_EQ(u(2 * ndim + 7), u0(2 * ndim + 7)); // the extra dof of node 3
+        EXPECT_EQ(u(ndlt), u0(ndlt));                 // the slip of node 4
         trafor(u.view(), krepn, vrepv, kdlnc, c, 2);
         for (int i = 1; i <= ndlt; ++i) EXPECT_NEAR(u(i), u0(i), 1e-14) << i;
         // Angles 0 change nothing; NREP 0 neither.
-        FArray<double> zero(4);
+        FArray<double> zero(6);
         trafor(u.view(), krepn, zero, kdlnc, c, 1);
         for (int i = 1; i <= ndlt; ++i) EXPECT_NEAR(u(i), u0(i), 1e-14) << i;
     }

@@ -132,13 +132,12 @@ INSTANTIATE_TEST_SUITE_P(Methods, DuvuThickCylinderCollapse, ::testing::Values(1
 // The accelerated methods 11 to 13 converge every increment up to 0.95 of
 // the limit pressure, also those that need more than five iterations (where
 // the acceleration starts), and end at the bore displacement of IMET 2 run
-// with the same tolerance.  The secant factor of method 11 has no bound: at
-// 1e-4 it overshoots near the limit (200 kPa) and the iterations diverge, so
-// it is checked at 1e-3.
+// with the same tolerance, 1e-4 (method 11 with its secant factor bounded,
+// which unbounded overshoots near the limit and diverges there).
 class DuvuThickCylinderAccelerated : public ::testing::TestWithParam<int> {};
 
 TEST_P(DuvuThickCylinderAccelerated, ConvergeUpToNearTheLimitLikeImet2) {
-    const double tol = GetParam() == 11 ? 1e-3 : 1e-4;
+    const double tol = 1e-4;
     const int niter = 200;
     auto run = [&](int imet, Study &study, std::vector<int> &iterations, double &bore_u) {
         Ring ring;

@@ -4,14 +4,16 @@
 // lambda L)), the same with a tip element of stiffness EA lambda at its end
 // (s = P / (EA lambda) exp(-lambda x)), reversed, as KRB3, as KRT2 along a
 // space diagonal and as KWB2; a soil column stiffened by bonded bars along
-// its sides; a cantilever of KWB2 under a tip load; the element prints; and
-// the refusals of interaction laws 11 and 12 for bars.
+// its sides; a cantilever of KWB2 under a tip load; a space cantilever of
+// KWT2 with a frame on a node; the element prints; and the refusals of
+// interaction laws 11 and 12 for bars.
 #include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -267,6 +269,55 @@ TEST(FrictionInclusionRuns, CantileverOfBeamsWithFriction) {
     EXPECT_TRUE(has(l, "element de poutre avec frottement")) << l;
     EXPECT_TRUE(has(l, "DANS LA BARRE     DE LA BARRE      D INTERACTION      PLASTIQUE"));
     keep_on_failure(study);
+}
+
+// A space cantilever of 10 KWT2 (x from 0 to 2) clamped at node 1 under a
+// tip force and a twisting moment, with and without a frame turned by (30,
+// 20) degrees on its free middle node 6: the results file holds the same
+// values, that node's rotations turned back to the global axes with its
+// displacements (the nodes of seven degrees of freedom carry rotations too).
+TEST(FrictionInclusionRuns, SpaceBeamsWithFrictionGiveTheirResultsOnTheGlobalAxes) {
+    const auto data = [](bool framed) {
+        std::string s = "EXEC\nCOOR\n1 0\n11 3\n";
+        for (int i = 0; i <= 10; ++i) s += real(0.2 * i) + " 0. 0.\n";
+        std::vector<int> pnte{1}, nte;
+        std::string types;
+        for (int i = 1; i <= 10; ++i) {
+            nte.insert(nte.end(), {i, i + 1});
+            pnte.push_back(static_cast<int>(nte.size()) + 1);
+            types += "KWT2\n";
+        }
+        s += "ELEM\n1 0\n10 1\n" + ints(pnte) + ints(nte) + types + ints(std::vector<int>(10, 1)) +
+             "pile\n1\n0. 2000. 0.3 1. 0. 0. 0.5 1. 2. 0. 0. 0. 0. 0. 1. 0.\n1 1.E3\n";
+        s += "COND\n1\n";
+        if (framed) s += "REP\n1\n6\n1\n30. 20.\n1\n";
+        std::vector<Item> clamp;
+        for (int r = 1; r <= 6; ++r) clamp.push_back({r, {1}, 0.0});
+        s += "IMP\n" + block(clamp) + "CHAR\n1\nSOL\n0\n" + block({{2, {11}, 1.0}, {3, {11}, -0.5}, {4, {11}, 0.3}});
+        return s + "GEFI\n1 0\n" + kRun;
+    };
+    const Study plain = run_voran(data(false)), framed = run_voran(data(true));
+    ASSERT_EQ(plain.exit_status, 0) << plain.screen;
+    ASSERT_EQ(framed.exit_status, 0) << framed.screen;
+    const Rsv4File a = read_rsv4(plain.read("etude_calc.rsv4")), b = read_rsv4(framed.read("etude_calc.rsv4"));
+    ASSERT_TRUE(a.ok && b.ok);
+    ASSERT_EQ(a.sets.size(), b.sets.size());
+    ASSERT_FALSE(a.sets.empty());
+    double largest = 0.0;
+    for (size_t s = 0; s < a.sets.size(); ++s) {
+        ASSERT_EQ(a.sets[s].blocks.size(), b.sets[s].blocks.size());
+        for (size_t k = 0; k < a.sets[s].blocks.size(); ++k) {
+            const std::vector<float> &x = a.sets[s].blocks[k].values, &y = b.sets[s].blocks[k].values;
+            ASSERT_EQ(x.size(), y.size());
+            for (size_t i = 0; i < x.size(); ++i) {
+                largest = std::max(largest, std::fabs(double(x[i])));
+                EXPECT_NEAR(y[i], x[i], 1e-5 * (1.0 + std::fabs(x[i]))) << a.sets[s].blocks[k].title() << " " << i;
+            }
+        }
+    }
+    EXPECT_GT(largest, 1e-3);
+    keep_on_failure(plain);
+    keep_on_failure(framed);
 }
 
 TEST(FrictionInclusionRuns, BarAndTipElementPrints) {

@@ -218,6 +218,54 @@ TEST(GdefStretchRun, LocalFramesOnFreeNodesChangeNothing) {
     }
 }
 
+// The right edge pulled by a follower pressure (two BB2 of law 2, p = 20)
+// instead of a load case, with local frames on its nodes 6 and 9 (turned by
+// 30 and -50 degrees): the curve (x of node 3) and the last increment's
+// displacements on the global axes are those of the same model without
+// them, under the total and updated formulations.
+TEST(GdefStretchRun, FollowerPressureOnFrameNodesChangesNothing) {
+    const auto data = [](int kf, bool framed) {
+        std::string s = "EXEC\nGEFI\n1 0\nCOOR\n1 0\n9 2\n";
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) s += std::to_string(0.5 * col) + " " + std::to_string(0.5 * row) + "\n";
+        s += "ELEM\n1 0\n6 2\n1 5 9 13 17 19 21\n1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8 3 6 6 9\n"
+             "MBQ4 MBQ4 MBQ4 MBQ4 BB2 BB2\n1 1 1 1 2 2\nsq\n" +
+             std::string(kStiffBulk) + "\nedge\n2 0. 20.\nCOND\n1\n";
+        if (framed) s += "REP\n2\n6 9\n2\n30.\n-50.\n1 2\n";
+        s += "IMP\n2\n3 1 4 7\n1\n0. 0. 0.\n2\n1 1\n2\n0.\n0\nCHAR\n1\nSOL\n0\n0\nIMPR\n2 2\n";
+        return s + "GDEF\n0\n60 10 1e-4 1\n2\n" + std::to_string(kf) + "\n10. 1e6 1e-10 4.\n20. 5\nSTOP\n";
+    };
+    const auto last_depla = [](const Study &s) {
+        const std::vector<std::string> records = records_of(s.read("etude_calc.resu"));
+        std::string u;
+        for (size_t i = 0; i + 2 < records.size(); ++i)
+            if (records[i].rfind("REAL*4    DEPLA", 0) == 0) u = records[i + 2];
+        return u;
+    };
+    for (int kf : {1, 3}) {
+        SCOPED_TRACE(kf);
+        const Study a = run_voran(data(kf, false)), b = run_voran(data(kf, true));
+        ASSERT_EQ(a.exit_status, 0) << a.screen;
+        ASSERT_EQ(b.exit_status, 0) << b.screen;
+        const std::vector<Line> ca = curve(a.read("etude_calc.gnp")), cb = curve(b.read("etude_calc.gnp"));
+        ASSERT_GE(ca.size(), 2u);
+        ASSERT_EQ(ca.size(), cb.size());
+        // At the pressure 200 on the current edge: 1000 (1 + d) ((1 + d)^2 -
+        // 1) / 2 = 200 (KF 1, d = 0.1597), 1000 d = 200 (KF 3).
+        EXPECT_NEAR(ca.back().d, kf == 1 ? 0.1597 : 0.2, 2e-3);
+        for (size_t i = 0; i < ca.size(); ++i) {
+            EXPECT_NEAR(cb[i].d, ca[i].d, 1e-7) << i;
+            EXPECT_NEAR(cb[i].load, ca[i].load, 1e-5) << i;
+        }
+        const std::string ua = last_depla(a), ub = last_depla(b);
+        ASSERT_EQ(ua.size(), 18u * 4u);
+        ASSERT_EQ(ub.size(), ua.size());
+        for (size_t k = 0; k < 18; ++k) EXPECT_NEAR(float32_be(ub, k), float32_be(ua, k), 1e-6) << k;
+        keep_on_failure(a);
+        keep_on_failure(b);
+    }
+}
+
 // NORM 0: every attempt fails at once and the arc length is halved until
 // it falls below ARCMIN; the module ends with its end steps, the run with
 // message 200.

@@ -342,6 +342,49 @@ TEST(GtepRun, ShellStripRollsUpUnderAnEndMoment) {
     keep_on_failure(s);
 }
 
+// Two COQ4 side by side, the second numbered the other way round: the
+// directors of their shared nodes vanish, and GTEP stops with message 701
+// before its first step, keeping the results file that LINE wrote before it.
+// Two COQ4 in a row (nodes 1 to 6, the second numbered as `second`),
+// clamped on x = 0, pulled up at x = 2; `modules` before GTEP.
+std::string two_shells(const std::string &second, const std::string &modules) {
+    std::string d = "EXEC\nCOOR\n1 0\n6 3\n0 0 0\n1 0 0\n2 0 0\n0 1 0\n1 1 0\n2 1 0\n"
+                    "ELEM\n1 0\n2 1\n1 5 9\n1 2 5 4 " +
+                    second + "\nCOQ4\nCOQ4\n1 1\nsheet\n1 22 4\n0. 1.2e6 0. 0.1 0.1 0.1 0.1\nCOND\n1\nIMP\n";
+    for (int rank = 1; rank <= 6; ++rank) d += "2\n2 1 4\n" + std::to_string(rank) + "\n0 0\n";
+    return d + "0\nCHAR\n1\nSOL\n0\n2\n2 3 6\n3\n1. 1.\n0\nIMPR\n2 0\n" + modules +
+           "GTEP\n0 1e-8\n2\n0. 1.\nSTOP\n";
+}
+
+TEST(GtepRun, AVanishingDirectorStopsAndKeepsTheResultsFile) {
+    const Study s = run_voran(two_shells("2 5 6 3", "LINE\n1\n0 0\n"));
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  701\n");
+    EXPECT_NE(s.screen.find("STOP in DIRECTOR, IERRVQ = 701"), std::string::npos) << s.screen;
+    ASSERT_TRUE(s.exists("etude_calc.rsv4"));
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    EXPECT_TRUE(f.ok);
+    EXPECT_FALSE(f.sets.empty());
+    keep_on_failure(s);
+}
+
+// The shells have no element results under GTEP: with the sequential
+// results file on (GEFI), whose CONTR record would carry zeros for them,
+// the shell group is refused before the first step; with it off the same
+// sheet runs (its displacements are the results).
+TEST(GtepRun, ShellsAreRefusedWithTheSequentialResultsFile) {
+    const Study s = run_voran(two_shells("2 3 6 5", "GEFI\n1 0\n"));
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), " 1001\n");
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("GEFI IPRESU (no element results of shells under GTEP)"), std::string::npos) << listing;
+    EXPECT_EQ(s.screen.find("Pas de Temps"), std::string::npos);
+    keep_on_failure(s);
+    const Study off = run_voran(two_shells("2 3 6 5", ""));
+    EXPECT_EQ(off.exit_status, 0) << off.screen;
+    keep_on_failure(off);
+}
+
 // One MTH8 unit cube on three rollers stretched along x: the force is
 // 2571.4286 ln(lambda) / lambda and the lateral displacement
 // lambda^(-2/7) - 1.

@@ -287,6 +287,69 @@ TEST(LimiBlock, ClosedFormLimitsOfTheCriteriaForEveryIndexScaleFree) {
     }
 }
 
+// The confined block in axisymmetry, a cylinder of radius 1 and height 1
+// on the axis (x = r): the triaxial test, the side pressure on r = 1 and
+// the axial one on top.  With sigma_rr = sigma_tt = -p the limit of the
+// axial pressure is that of the plane block, p + 2c (Tresca) and K_p p +
+// 2c sqrt(K_p) (Mohr-Coulomb), the hoop rate of the mechanism (u_r / r =
+// du_r/dr) taken by the local step as by the gauge; also with c, the
+// pressures and RO scaled by 10, 10 and 100.
+TEST(LimiBlock, AxisymmetricTriaxialLimitsOfTheCriteria) {
+    const double kp = 3.0, root = std::sqrt(3.0); // phi = 30 degrees
+    const std::vector<Block> blocks = {
+        {"Tresca XP 1.5", "10 2 0. 1000. 0.3 %.17g 0. 0.", 1, 0.5, 1.5, 2.5},
+        {"Mohr-Coulomb XP 1.5", "10 2 0. 1000. 0.3 %.17g 30. 0.", 1, 0.5, 1.5, kp * 0.5 + 2 * root},
+        {"Mohr-Coulomb XP 2", "10 2 0. 1000. 0.3 %.17g 30. 0.", 1, 0.5, 2.0, kp * 0.5 + 2 * root},
+    };
+    for (const Block &b : blocks) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran(confined_block(b, 1.0));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const double value = final_value(s.read("etude_calc.list"));
+        EXPECT_NEAR(value, b.limit, 0.03 * b.limit) << s.screen;
+        keep_on_failure(s);
+        if (std::string(b.name) != "Mohr-Coulomb XP 1.5") continue;
+        const Study scaled = run_voran(confined_block(b, 10.0));
+        ASSERT_EQ(scaled.exit_status, 0) << scaled.screen;
+        EXPECT_NEAR(final_value(scaled.read("etude_calc.list")), value, 1e-6 * value) << scaled.screen;
+        keep_on_failure(scaled);
+    }
+}
+
+// A thick cylinder a = 1, b = 2 in axisymmetry, a row of 16 MBQ4 along r
+// with the axial velocity held (plane strain along the axis), under a unit
+// pressure on its bore: with Tresca the limit pressure 2c ln(b/a) of the
+// hoop-driven mechanism u_r ~ 1/r, approached from above (element-wise
+// constant rates, as for the ring below).
+TEST(LimiCylinder, AxisymmetricLimitPressureOfTheThickCylinder) {
+    const int n = 16;
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 2\n";
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i <= n; ++i) d << 1.0 + double(i) / n << ' ' << row / double(n) << '\n';
+    std::vector<int> pnte, nte;
+    for (int k = 1; k <= n; ++k) {
+        pnte.push_back(4 * (k - 1) + 1);
+        nte.insert(nte.end(), {k, k + 1, n + 2 + k, n + 1 + k});
+    }
+    pnte.push_back(4 * n + 1);
+    d << "ELEM\n1 0\n" << n << " 1\n" << ints(pnte) << ints(nte);
+    for (int k = 0; k < n; ++k) d << "MBQ4\n";
+    std::vector<int> all{2 * (n + 1)};
+    for (int i = 1; i <= 2 * (n + 1); ++i) all.push_back(i);
+    d << ints(std::vector<int>(size_t(n), 1)) << "tube\n10 2 0. 1000. 0.3 1. 0. 0.\nCOND\n1\nIMP\n2\n"
+      << ints(all) << "2\n";
+    for (int i = 1; i <= 2 * (n + 1); ++i) d << "0.\n";
+    d << "0\nCHAR\n1\nPUR\n1 2\n1 " << n + 2 << "\n1.\nIMPR\n2 2\n" << limi("2 0.5 3. 0.005") << "STOP\n";
+    const Study s = run_voran(d.str());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const double exact = 2.0 * std::log(2.0), value = final_value(s.read("etude_calc.list"));
+    EXPECT_GT(value, exact) << s.screen;
+    EXPECT_LT(value, 1.06 * exact) << s.screen;
+    keep_on_failure(s);
+}
+
 // A quarter of a thick ring under a unit internal pressure: the limit
 // pressure is 2c ln(b/a), approached from above.
 TEST(LimiRing, LimitPressureOfTheThickRing) {

@@ -373,10 +373,12 @@ TEST_F(FrictionElements, CreepOfABeamWithFrictionStopsThePlainWay) {
 }
 
 // A frame at the second node of a 3D three-node bar turns only its
-// displacement rows and columns, 2, 5 and 8 in component order.
+// displacement rows and columns, 2, 5 and 8 in component order, and the
+// nodal forces of its stored results (code 553) at that node.
 TEST_F(FrictionElements, NodalFrameTurnsOnlyTheNodesDisplacements) {
     const double d = 1.0 / std::sqrt(3.0);
     std::vector<std::vector<double>> plain(22, std::vector<double>(22, 0.0));
+    std::vector<double> stored(22, 0.0);
     for (int32_t frames : {0, 1}) {
         bar_group();
         element("KRT3", {0.0, 0.0, 0.0, 2 * d, 2 * d, 2 * d, d, d, d}, 3);
@@ -402,14 +404,35 @@ TEST_F(FrictionElements, NodalFrameTurnsOnlyTheNodesDisplacements) {
         if (frames == 1) {
             EXPECT_TRUE(changed);
         }
+        // The nodal forces of the stored results (code 553): R^T of the
+        // global ones at node 2 (7 values a node), the others as they are.
+        for (int32_t k = 1; k <= 12; ++k) vpts(k) = 10.0 * std::sin(0.3 * k);
+        vfe.fill(0.0);
+        run(553);
+        if (frames == 0) {
+            for (int32_t i = 1; i <= 21; ++i) stored[std::size_t(i)] = vfe(i);
+            EXPECT_GT(std::fabs(stored[8]) + std::fabs(stored[9]) + std::fabs(stored[10]), 1e-3);
+        } else {
+            FArray<double> r(9);
+            calp(r.view(), 30.0, -20.0, 3);
+            for (int32_t i = 1; i <= 21; ++i) {
+                double want = stored[std::size_t(i)];
+                if (i >= 8 && i <= 10) {
+                    want = 0.0;
+                    for (int32_t k = 1; k <= 3; ++k) want += r(k + 3 * (i - 8)) * stored[std::size_t(7 + k)];
+                }
+                EXPECT_NEAR(vfe(i), want, 1e-12 * (1.0 + std::fabs(want))) << i;
+            }
+        }
     }
 }
 
 // A 3D beam with friction (KWT2) whose second node has a frame turned by
 // (30, 20): its values given in that frame, displacements and rotations
 // alike, give the beam forces of the same values on the global axes
-// (code 7), and its residual forces (code 50, tangent method) are the
-// global ones turned into the frame, the slips as they are.
+// (code 7), and its residual forces (code 50, tangent method) and the
+// nodal forces of its stored results (code 553) are the global ones turned
+// into the frame, the slips as they are.
 TEST_F(FrictionElements, SpaceBeamWithFrictionTurnsRotationsAtFrameNodes) {
     const double e = 2000.0, l = 2.0;
     const FArray<double> global{1e-3, 2e-3, -1e-3, 3e-4, -2e-4, 1e-4, 2e-4,
@@ -446,7 +469,7 @@ TEST_F(FrictionElements, SpaceBeamWithFrictionTurnsRotationsAtFrameNodes) {
             }
         return v;
     };
-    std::vector<double> forces, residual;
+    std::vector<double> forces, residual, stored;
     for (int32_t frames : {0, 1}) {
         SCOPED_TRACE(frames);
         setup(frames);
@@ -472,10 +495,25 @@ TEST_F(FrictionElements, SpaceBeamWithFrictionTurnsRotationsAtFrameNodes) {
                 EXPECT_NEAR(f(k), residual[std::size_t(k - 1)], 1e-9 * (1.0 + std::fabs(residual[std::size_t(k - 1)])))
                     << k;
         }
+        // The nodal forces of stored results (code 553) go to the frames too.
+        for (int32_t k = 1; k <= 18; ++k) vpts(k) = 10.0 * std::sin(0.3 * k);
+        vfe.fill(0.0);
+        run(553);
+        for (int32_t k = 1; k <= m; ++k) f(k) = vfe(k);
+        if (frames == 0) {
+            const FArray<double> turned = to_frame(f);
+            for (int32_t k = 1; k <= m; ++k) stored.push_back(turned(k));
+        } else {
+            for (int32_t k = 1; k <= m; ++k)
+                EXPECT_NEAR(f(k), stored[std::size_t(k - 1)], 1e-9 * (1.0 + std::fabs(stored[std::size_t(k - 1)])))
+                    << k;
+        }
     }
-    double size = 0.0;
+    double size = 0.0, stored_size = 0.0;
     for (double v : forces) size = std::max(size, std::fabs(v));
+    for (int64_t k : {8, 9, 10}) stored_size = std::max(stored_size, std::fabs(stored[std::size_t(k - 1)]));
     EXPECT_GT(size, 1e-3);
+    EXPECT_GT(stored_size, 1e-3); // the framed node carries stored forces
 }
 
 class FrictionPrinters : public testing::ModelSandbox, public testing::PrinterWork {

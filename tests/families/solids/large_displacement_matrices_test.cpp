@@ -1,7 +1,8 @@
 // The geometric stiffness ksigis of the GDEF element matrices on the unit
 // square (4 nodes, 2 x 2 Gauss points) and the unit cube (8 nodes, 2 x 2 x 2):
 // closed forms of a uniaxial stress, the thickness of plane stress, the
-// hoop term of axisymmetry, and agreement with ksigma of the opposite stress.
+// hoop term of axisymmetry, both triangles filled, and agreement with ksigma
+// of the opposite stress.
 #include "families/solids/large_displacement.hpp"
 
 #include "fe/elasticity.hpp"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -70,10 +72,8 @@ TEST(LargeDisplacementMatrices, UniaxialStressGivesTheSameBlockInBothDirections)
             for (int32_t i = 1; i <= 4; ++i) {
                 const double v = k(d * 4 + i + (d * 4 + j - 1) * 8);
                 const double want = s * sx[i - 1] * sx[j - 1] * (1.0 + sy[i - 1] * sy[j - 1] / 3.0) / 4.0;
-                if (i <= j)
-                    EXPECT_NEAR(v, want, 1e-12) << d << " " << i << " " << j;
-                else
-                    EXPECT_EQ(v, 0.0);
+                // Both triangles: a non-symmetric assembly takes the whole matrix.
+                EXPECT_NEAR(v, want, 1e-12) << d << " " << i << " " << j;
             }
     for (int32_t i = 1; i <= 4; ++i) // no coupling between the directions
         for (int32_t j = 5; j <= 8; ++j) EXPECT_EQ(k(i + (j - 1) * 8), 0.0);
@@ -104,7 +104,12 @@ TEST(LargeDisplacementMatrices, OppositeOfKsigmaInPlaneStrainAnd3D) {
                b.npg, 1, 0.0);
         ksigma(ks.view(), b.x.view(), kloce.view(), b.w.view(), b.vn.view(), b.vdn.view(), minus.view(), b.ndof, dim,
                ns, str, b.n, b.npg);
-        for (int32_t m = 1; m <= b.ndof * b.ndof; ++m) EXPECT_NEAR(kg(m), ks(m), 1e-11) << dim << " " << m;
+        // ksigma fills the upper triangle of its blocks, ksigis the whole.
+        for (int32_t c = 1; c <= b.ndof; ++c)
+            for (int32_t r = 1; r <= b.ndof; ++r) {
+                const int64_t at = r + int64_t(c - 1) * b.ndof, up = std::min(r, c) + int64_t(std::max(r, c) - 1) * b.ndof;
+                EXPECT_NEAR(kg(at), ks(up), 1e-11) << dim << " " << r << " " << c;
+            }
     }
 }
 

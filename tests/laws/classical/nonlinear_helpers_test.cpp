@@ -147,7 +147,7 @@ TEST(Caldfp, MethodsEdgeCasesAndZeroDenominators) {
     };
     const Case cases[] = {
         {"plain method takes B", 2, 2, false, false, 0, 0, 3, 1},
-        {"11: s = 4 / -1", 11, 2, false, false, 0, 0, -12, -4},
+        {"11: s = 4 / -1 raised to 1/c = 0.5", 11, 2, false, false, 0, 0, 1.5, 0.5},
         {"11: zero denominator takes B", 11, 2, true, false, 0, 0, 3, 1},
         {"12: s = (3 - 2) / -1", 12, 2, false, false, 0, 0, 2, -1},
         {"12: fixed first entry", 12, 2, false, false, 1, 0, 3, -1},
@@ -180,6 +180,33 @@ TEST(Caldfp, MethodsEdgeCasesAndZeroDenominators) {
             EXPECT_EQ(wk(1), -7.0) << c.name;
         }
     }
+}
+
+// Method 11's secant factor s = sum((V4 - V3) A) / sum((V2 - V3) A) stays
+// within [1/c, c], c = gdpla real 1, as the arc-length factor does: A = (1,
+// 2), B = (3, 1), V3 = (1, 1).
+TEST(Caldfp, SecantFactorOfMethod11IsBounded) {
+    struct Case {
+        const char *name;
+        double c, v2a, v2b, v4a, v4b, s;
+    };
+    const Case cases[] = {
+        {"s = 2 / 2 within", 2.0, 3, 1, 2, 1.5, 1.0},
+        {"s = 9 / 2 lowered to c", 2.0, 3, 1, 6, 3, 2.0},
+        {"s = 9 / 2 within a wider bound", 5.0, 3, 1, 6, 3, 4.5},
+        {"s = 9 / 2 lowered to a wider c", 4.0, 3, 1, 6, 3, 4.0},
+        {"s = -4 raised to 1/c", 2.0, 2, 0, 3, 2, 0.5},
+    };
+    plas.imet = 11;
+    for (const Case &c : cases) {
+        gdpla.word(1) = c.c;
+        FArray<double> a{1, 2}, b{3, 1}, cc{2, 2}, v1{1, 1}, v2{c.v2a, c.v2b}, v3{1, 1}, v4{c.v4a, c.v4b}, wk(2);
+        FArray<int32_t> mask(2);
+        caldfp(a.view(), b.view(), cc.view(), v1.view(), v2.view(), v3.view(), v4.view(), wk.view(), 2, mask.view());
+        EXPECT_DOUBLE_EQ(a(1), 3.0 * c.s) << c.name;
+        EXPECT_DOUBLE_EQ(a(2), 1.0 * c.s) << c.name;
+    }
+    gdpla.word(1) = 2.0;
 }
 
 // From the sixth iteration the histories shift (U3 = U2, U2 = U1, U1 = SRC)

@@ -65,6 +65,41 @@ TEST_F(LimiLocalStep, AxisymmetricShearAsItsPlaneStrainTwin) {
     for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(q[1][i], q[0][i], 1e-12) << i;
 }
 
+// In axisymmetry the local step minimises the gauge's regularised
+// dissipation with the hoop rate: for u = (r, -2 z), D = (1, -2, 0, 1)
+// (rr, zz, rz, hoop), q minimises Phi(q) = pi(q)^XP / XP + RO/2 |q - D|^2,
+// pi the gauge's Mohr-Coulomb support function of the 3 x 3 tensor of q
+// (its hoop component on the third axis): no step along any of the four
+// components lowers Phi, and q takes a hoop component.  The plane-strain
+// twin (hoop rate 0 there) keeps q's fourth component at 0.
+TEST_F(LimiLocalStep, AxisymmetricStepMinimisesTheGaugesDissipationWithTheHoopRate) {
+    read_model(false);
+    const double ro = 1.0, xp = 1.5, c = 0.1, phi = 30.0;
+    FArray<double> u = velocity([](double x, double y) { return Field{x, -2.0 * y}; });
+    const double d[4] = {1.0, -2.0, 0.0, 1.0};
+    const auto objective = [&](const std::array<double, 4> &q) {
+        double tensor[9] = {q[0], q[2], 0.0, q[2], q[1], 0.0, 0.0, 0.0, q[3]}, pi = 0.0;
+        apclb(FView<double>(tensor, 9), c, phi, pi);
+        double dist = 0.0;
+        for (int32_t k = 0; k < 4; ++k) dist += (k == 2 ? 2.0 : 1.0) * (q[k] - d[k]) * (q[k] - d[k]);
+        return std::pow(pi, xp) / xp + ro / 2.0 * dist;
+    };
+    material(1, 10, 2, {0, 1000, 0.3, c, phi});
+    local_step(u, ro, xp);
+    const std::array<double, 4> q = {limi_m::f(1), limi_m::f(2), limi_m::f(3), limi_m::f(4)};
+    EXPECT_GT(std::fabs(q[3]), 0.1);
+    const double best = objective(q);
+    for (int32_t k = 0; k < 4; ++k)
+        for (double h : {-1e-4, 1e-4}) {
+            std::array<double, 4> p = q;
+            p[std::size_t(k)] += h;
+            EXPECT_GE(objective(p), best - 1e-12) << k << " " << h;
+        }
+    material(1, 10, 1, {0, 1000, 0.3, c, phi});
+    local_step(u, ro, xp);
+    EXPECT_EQ(limi_m::f(4), 0.0);
+}
+
 // HP = (1/XP) int pi^XP - P u with pi = 2k for the rate (1, -1): 2 - 4;
 // GP = (-HP / (p' V))^p', p' = 1/2.
 TEST_F(LimiLocalStep, GaugeAndItsLine) {
@@ -130,7 +165,7 @@ TEST_F(LimiLocalStep, GroupsWithoutALocalStepAreRefused) {
         {2, 12, 1, 1, 0, false, ""},
         {2, 12, 3, 1, 0, true, "IMOD = 12, INAT = 3 incorrect value"},
         {2, 12, 2, 1, 0, true, "IMOD = 12, INAT = 2 incorrect value"},
-        {2, 10, 2, 0, 0, true, "IMOD = 10, INAT = 2 incorrect value"},
+        {2, 10, 2, 0, 0, false, ""}, // Tresca in axisymmetry: tresc3 on the principal triple
         {2, 10, 2, 30, 0, false, ""},
         {2, 10, 1, 0, 0, false, ""},
         {2, 10, 3, -1, 0, false, ""},
