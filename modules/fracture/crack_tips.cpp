@@ -18,7 +18,10 @@ namespace voran {
 
 namespace {
 
-constexpr double kQuarterPointTolerance = 1e-4;
+// A quarter point lies within this fraction of its side from the quarter of
+// the side (a mid-side node at the middle is a quarter of the side away), in
+// any units.
+constexpr double kQuarterPointTolerance = 1e-3;
 
 std::string_view shape_of(std::string_view type) {
     return type.size() >= 4 ? type.substr(2, 2) : std::string_view();
@@ -80,7 +83,7 @@ void calfis(int64_t first, int64_t last, int32_t e, FView<double> vcore, FView<i
     for (int32_t c = 1; c <= ncorner; ++c) {
         const int32_t next = c % ncorner + 1, mid = ncorner + c;
         const double side = distance(at(c), at(next));
-        if (std::fabs(0.25 * side - distance(at(c), at(mid))) <= kQuarterPointTolerance) {
+        if (std::fabs(0.25 * side - distance(at(c), at(mid))) <= kQuarterPointTolerance * side) {
             ++hits;
             corner = c;
         }

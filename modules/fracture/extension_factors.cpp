@@ -174,7 +174,13 @@ void kikiig(const LipArgs &a, int32_t i, double da, double cref, int32_t method,
                                " SANS COURONNE DE QUADRILATERES S.P. KIKIIG");
     const int32_t mat1 = crown(1, 1, 1), mat2 = crown(2, 1, 1);
     const double alpha = da;
-    double sa = 0.0, sb1 = 0.0, sb2 = 0.0;
+    // The extraction needs B_m - A, A = u . Delta K u and B_m the same of
+    // u + alpha w_m.  Delta K is linear, so B_m - A = alpha (u . Delta K w_m
+    // + w_m . Delta K u) + alpha^2 w_m . Delta K w_m, summed here from these
+    // products: taken as the difference of B_m and A, it is lost in their
+    // round-off once alpha w_m is small against u (a small extension, or a
+    // model whose factors are large numbers in its units).
+    double sd1 = 0.0, sd2 = 0.0;
     FArray<double> dke(400);
     for (int32_t side = 1; side <= 2; ++side)
         for (int32_t k = 1; k <= (side == 1 ? h.na : h.nb); ++k) {
@@ -190,27 +196,29 @@ void kikiig(const LipArgs &a, int32_t i, double da, double cref, int32_t method,
             dlana(a.vcorg, a.vprop, a.kprop, a.kpgre, d.nodes(), i, h.c, h.s, mat1, mat2, side, 2, d.n, e,
                   FView<double>(w2.data(), m));
             element_derivative(a, q1, d, fonfis.nofon(i), moving, h.c, h.s, da, dke.view());
-            for (int64_t q = 0; q < m; ++q) {
-                w1[static_cast<std::size_t>(q)] = alpha * w1[static_cast<std::size_t>(q)] + d.ue[static_cast<std::size_t>(q)];
-                w2[static_cast<std::size_t>(q)] = alpha * w2[static_cast<std::size_t>(q)] + d.ue[static_cast<std::size_t>(q)];
-            }
             forvir(dke.view(), d.u(), FView<double>(f0.data(), m), method, d.n);
             forvir(dke.view(), FView<double>(w1.data(), m), FView<double>(f1.data(), m), method, d.n);
             forvir(dke.view(), FView<double>(w2.data(), m), FView<double>(f2.data(), m), method, d.n);
             // The products come x components first; so do the vectors here.
+            double uw1 = 0.0, w1u = 0.0, w1w1 = 0.0, uw2 = 0.0, w2u = 0.0, w2w2 = 0.0;
             for (int32_t p = 0; p < d.n; ++p)
                 for (int32_t comp = 0; comp < 2; ++comp) {
                     const std::size_t node_order = static_cast<std::size_t>(2 * p + comp);
                     const std::size_t x_first = static_cast<std::size_t>(comp * d.n + p);
-                    sa += d.ue[node_order] * f0[x_first];
-                    sb1 += w1[node_order] * f1[x_first];
-                    sb2 += w2[node_order] * f2[x_first];
+                    uw1 += d.ue[node_order] * f1[x_first];
+                    w1u += w1[node_order] * f0[x_first];
+                    w1w1 += w1[node_order] * f1[x_first];
+                    uw2 += d.ue[node_order] * f2[x_first];
+                    w2u += w2[node_order] * f0[x_first];
+                    w2w2 += w2[node_order] * f2[x_first];
                 }
+            sd1 += alpha * (uw1 + w1u) + alpha * alpha * w1w1;
+            sd2 += alpha * (uw2 + w2u) + alpha * alpha * w2w2;
         }
-    const double g0 = (sa / 2.0) / alpha;
-    k1 = (g0 - (sb1 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
+    // K_m = (g - (B_m / 2) / alpha) / (2 c e) - c / 2 with g = (A / 2) / alpha.
+    k1 = (-(sd1 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
     if (k1 < 0.0) k1 = 0.0;
-    k2 = (g0 - (sb2 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
+    k2 = (-(sd2 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
     g = (k1 * k1 + k2 * k2) * e;
 }
 

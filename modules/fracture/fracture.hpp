@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -419,6 +420,26 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
 
 // ---------------------------------------------------------------------------
 // Fracture parameters of an increment.
+
+// The refinement of a quantity of the virtual extension of a tip of size
+// h: evaluate(extension, n) gives evaluation n (from 0), made at
+// h / divisor, then each extension the previous one / ratio, until two
+// successive values agree within `tolerance` relative to the later one,
+// nitp evaluations have been made (at most 11), the extension would fall
+// below h x kSmallestExtension (where the change of the element stiffness
+// is lost in the round-off of its geometry), or a difference is undefined.
+// Kept: the evaluation that agreed best with the one before it (the
+// converged one; when none converged, the later of the closest pair, not
+// the last).  Only h and ratios of values decide, so that a model gives the
+// same evaluations in any units.
+constexpr double kSmallestExtension = 1e-6;
+struct ExtensionRefinement {
+    int32_t evaluations = 0; // made: evaluations 0 to evaluations - 1
+    int32_t kept = 0;
+    std::array<double, 11> extension{};
+};
+ExtensionRefinement refine_extension(double h, double divisor, double ratio, double tolerance, int32_t nitp,
+                                     const std::function<double(double, int32_t)> &evaluate);
 
 // J, G and the stress intensity factors of every crack tip as parfis,
 // donfis and trsfis ask, printed and stored in carfis; vprop and kprop the

@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MecrFactors, ::testing::ValuesIn(kFactorCases),
 // (MEXE 2): per tip J, G, the local and global factors (K_I within 3 % of
 // the handbook value, K_II nil), the crack direction, nu, E and the plane
 // strain kind of the elements on either side; G refined until two
-// successive evaluations agree within 0.001.
+// successive evaluations agree within 0.001 of the value.
 TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord) {
     const StripPlate p = testing::strip_plate(StripPlateSize{});
     std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
@@ -252,7 +252,8 @@ TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord)
         }
     }
     // The evaluations of G of each tip, h / 10, h / 100, ...: the loop goes
-    // on while two successive ones differ by more than 0.001.
+    // on while two successive ones differ by more than 0.001 of the value
+    // (printed to 4 digits: to within 1e-4).
     const std::string list = listing(), label = "Taux de restitution : ";
     std::vector<std::vector<double>> rates;
     for (std::size_t at = list.find(label); at != std::string::npos; at = list.find(label, at + 1)) {
@@ -263,8 +264,9 @@ TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord)
     ASSERT_EQ(rates.size(), 2u) << list;
     for (const std::vector<double> &tip : rates) {
         ASSERT_GE(tip.size(), 2u);
-        for (std::size_t n = 1; n + 1 < tip.size(); ++n) EXPECT_GT(std::fabs(tip[n] - tip[n - 1]), 0.001);
-        EXPECT_LE(std::fabs(tip.back() - tip[tip.size() - 2]), 0.001);
+        for (std::size_t n = 1; n + 1 < tip.size(); ++n)
+            EXPECT_GT(std::fabs(tip[n] - tip[n - 1]), 0.001 * std::fabs(tip[n]) - 1e-4);
+        EXPECT_LE(std::fabs(tip.back() - tip[tip.size() - 2]), 0.001 * std::fabs(tip.back()) + 1e-4);
     }
 }
 
@@ -775,7 +777,7 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
     EXPECT_NEAR(carfis.value(1, 1), j, 0.02 * j);
     EXPECT_NEAR(carfis.value(1, 1), 0.5 * (*lo + *hi), 1e-3 * j);
     // The factors from the lip displacements within 3 % of |K|, those of
-    // the virtual extension (its last perturbation) within 2 %, and G by
+    // the virtual extension (the evaluation kept) within 2 %, and G by
     // the virtual extension within 2 %.
     const double kk = std::hypot(c.k1, c.k2);
     EXPECT_NEAR(carfis.value(1, 14), c.k1, 0.03 * kk);

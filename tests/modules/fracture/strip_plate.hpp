@@ -12,7 +12,7 @@
 // transition zone that the remesher rebuilds reaches 3r about each tip.
 #pragma once
 
-#include "tests/modules/fracture/fracture_mesh.hpp"
+#include "tests/modules/fracture/fracture_mesh_builder.hpp"
 
 #include <algorithm>
 #include <array>
