@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -219,9 +220,46 @@ struct FaceLoadArgs {
 // and 4 along the face; 1 and 3 one value for every point, nvalues 1; 2 and
 // 4 one per point, nvalues 0).  Each face goes to an edge of the current
 // model: its points to the nodes of an edge that an element runs in the
-// listed order, else in the other order; none stops the run.
+// listed order, else in the other order; none stops the run.  Every face
+// applied is also noted in loaded_faces.
 void exchrg(const FaceLoadArgs &a, int32_t nnt, int32_t unit, int32_t ndim, int32_t nvalues, int32_t inat,
             int32_t set);
+
+// The face loads applied to the current model in this increment, as exchrg
+// found them: per face its nnf nodes (ends, then the middle node of a face
+// of three), its load kind (1, 2 along the right normal of the face's
+// direction, 3, 4 along the face) and its intensity at each node.  The
+// increment loop empties it before its loads; the fracture parameters read
+// it for the work of the loads on the crack faces.
+struct LoadedFace {
+    int32_t nnf = 0, kind = 0;
+    std::array<int32_t, 3> nodes{};
+    std::array<double, 3> values{};
+};
+inline std::vector<LoadedFace> loaded_faces;
+
+// The nodal forces (x, y of each face node) of a loaded face whose nodes
+// stand at xy (x, y of each), the traction per unit length of the face in
+// that position, 3-point Gauss rule.
+void loaded_face_forces(const LoadedFace &face, const std::array<double, 6> &xy, std::array<double, 6> &force);
+
+// The change of the nodal forces of the loaded faces that are edges of an
+// element (its n nodes kn at vcore) when its nodes move by w(k) da along
+// (c, s): added to df, x components of the n nodes first, then y (the order
+// of forvir).  A face moved rigidly changes nothing.
+void loaded_face_change(FView<int32_t> kn, int32_t n, FView<double> vcore, FView<double> w, double c, double s,
+                        double da, FView<double> df);
+
+// The work rate of the face tractions along the crack direction (c, s)
+// about the tip (xt, yt): the sum over the loaded faces of the integral of
+// t . du/dx1 q(rho) ds, rho the distance from the tip, q a weight that is
+// smooth between the radii of `breaks` (the faces' integrals are cut
+// there); u(node, ux, uy) the displacements.  The Rice integral on a path
+// about a tip whose faces carry tractions t is J_path minus this work over
+// the faces within the path.
+double face_traction_work(FView<double> vcorg, const std::function<void(int32_t, double &, double &)> &u, double c,
+                          double s, double xt, double yt, const std::vector<double> &breaks,
+                          const std::function<double(double)> &q);
 
 // ---------------------------------------------------------------------------
 // Edge loads.

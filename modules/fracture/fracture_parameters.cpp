@@ -129,8 +129,12 @@ void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<
     const int32_t nitp = donfis.word(1), irc = parfis.word(3), ifc = parfis.word(6);
     const double divisor = trsfis.word(23), ratio = trsfis.word(24), tolerance = trsfis.word(25);
     FArray<double> points(2 * kMaxPoints);
+    const auto displacement = [&](int32_t n, double &ux, double &uy) {
+        depoin(a.solution, a.prescribed, a.kneq, a.kdlnc, n, ux, uy);
+    };
     for (int32_t i = 1; i <= nfon; ++i) {
         const double h = fonfis.hfon(i);
+        const double xt = a.vcorg(2 * int64_t{fonfis.nofon(i)} - 1), yt = a.vcorg(2 * int64_t{fonfis.nofon(i)});
         if (mexe > 1) fwrite(unit, "(///10X,'FISSURE NUMERO',I3,/,10X,'-----------------',/)", i);
         double jcircles = 0.0, jcrown = 0.0, g = 0.0;
         double k1g = 0.0, k2g = 0.0, gg = 0.0, k1l = 0.0, k2l = 0.0, gl = 0.0;
@@ -168,6 +172,9 @@ void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<
                     concir(points.view(), c, s, r, nseg, npair, kliai, a.vcorg, i);
                     int32_t flag = 0;
                     ricont(a, points.view(), nseg, c, s, jk, flag);
+                    // The tractions on the faces within the circle.
+                    jk -= face_traction_work(a.vcorg, displacement, c, s, xt, yt, {r},
+                                             [r](double rho) { return rho <= r ? 1.0 : 0.0; });
                     if (flag != 0) {
                         fwrite(unit,
                                "(/,10X,'LA FISSURE N0 :',I3,5X,'LE CONTOUR :',I3,5X,'DE RAYON :',E12.4,5X, "

@@ -51,6 +51,7 @@ void release_all() {
         a->deallocate();
     tab.deallocate();
     tabsp.deallocate();
+    loaded_faces = {};
     for (int32_t *unit : {&files.rep, &files.nul, &files.imp, &files.sol, &files.pur, &files.pnu, &files.cur,
                           &files.cnu})
         if (*unit != 0) ficclo(*unit);
@@ -190,6 +191,7 @@ void apply_conditions_and_loads(FView<double> coordinates) {
                  {files.cur, files.ncur, 2, 1, 3},
                  {files.pnu, files.npnu, 2, 0, 2},
                  {files.cnu, files.ncnu, 2, 0, 4}};
+    loaded_faces.clear();
     const int64_t nelm = limtab.nelm;
     const FaceLoadArgs args{coordinates, kpnter.at(2 * nelm + 3), knter.at(16 * nelm + 1), ktyper.at(2 * nelm + 1),
                             kdlncs.view(), vfg.view(), vcl.view(), xcl.view(), vint.view(), vcore.view(),

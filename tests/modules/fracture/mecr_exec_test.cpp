@@ -207,9 +207,8 @@ TEST_P(MecrFactors, StressIntensityFactorsAndEnergyRatesOfEveryTip) {
     for (int32_t i = 1; i <= ntips; ++i) {
         EXPECT_NEAR(carfis.value(i, 14), k, 0.03 * k) << "tip " << i;
         EXPECT_EQ(carfis.value(i, 15), 0.0) << "tip " << i;
-        // J and G hold for faces free of load (the contour and the virtual
-        // extension leave out the work of a load on the lips).
-        if (c.pressure) continue;
+        EXPECT_NEAR(carfis.value(i, 16), k, 0.03 * k) << "tip " << i;
+        // With a pressure on the faces J and G take in its work.
         EXPECT_NEAR(carfis.value(i, 1), energy_rate(k), 0.03 * energy_rate(k)) << "tip " << i;
         EXPECT_NEAR(carfis.value(i, 2), energy_rate(k), 0.03 * energy_rate(k)) << "tip " << i;
     }
@@ -224,6 +223,37 @@ const KCase kFactorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrFactors, ::testing::ValuesIn(kFactorCases),
                          [](const ::testing::TestParamInfo<KCase> &i) { return std::string(i.param.name); });
+
+// The Griffith crack: a centre crack 2a = 2 in the strip of width 20 and
+// height 40 (rosettes of radius 0.25) opened by a pressure p = 100 on its
+// faces, K_I = F p sqrt(pi a) with F = 1.0059 the finite-width factor of
+// 2a / W = 0.1.  J on the circles and on the ring and G by the virtual
+// extension take in the work of the pressure on the faces: each equals
+// K_I^2 (1 - nu^2) / E within 3 % and the others within 2 %; K_I by the
+// virtual extension within 2 %, by the lip displacements within 3 %.
+TEST_F(MecrExec, APressureOnTheFacesOfAGriffithCrackEntersJAndG) {
+    StripPlateSize size;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    const StripPlate p = testing::strip_plate(size);
+    std::string data = model_and_supports(p) + "CHAR\n0\nPUR\n" + faces(p.lips) + "-100.\n" + mecr(2);
+    data.replace(data.find("RIC\n1\n"), 6, "RIC\n3\n");
+    ASSERT_EQ(run(data), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, 2);
+    const double k = 1.0059 * kSigma * std::sqrt(kPi * size.a), g = energy_rate(k);
+    const std::string list = listing();
+    const std::vector<double> ring = printed(list, "Integrale de RICE (couronne) ..........= ");
+    ASSERT_EQ(ring.size(), 2u) << list;
+    for (int32_t i = 1; i <= 2; ++i) {
+        const double jc = carfis.value(i, 1), jr = ring[static_cast<std::size_t>(i - 1)], gv = carfis.value(i, 2);
+        EXPECT_NEAR(carfis.value(i, 16), k, 0.02 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 14), k, 0.03 * k) << "tip " << i;
+        for (const double v : {jc, jr, gv}) EXPECT_NEAR(v, g, 0.03 * g) << "tip " << i;
+        EXPECT_NEAR(jc, gv, 0.02 * g) << "tip " << i;
+        EXPECT_NEAR(jr, gv, 0.02 * g) << "tip " << i;
+        const double irwin = carfis.value(i, 16) * carfis.value(i, 16) * (1 - kNu * kNu) / kE;
+        EXPECT_NEAR(irwin, gv, 0.02 * g) << "tip " << i;
+    }
+}
 
 // The record of the fracture parameters of the solved centre-cracked plate
 // (MEXE 2): per tip J, G, the local and global factors (K_I within 3 % of
