@@ -42,7 +42,7 @@ void release_all() {
                     &kneqs, &kdlncs, &knemms, &ktcl, &kncl, &knfp, &krepns, &kimsos, &kimrcs})
         a->deallocate();
     klds.deallocate();
-    for (auto *a : {&dk1, &dk2, &xk1m, &xk2m}) a->deallocate();
+    for (auto *a : {&dk1, &dk2, &xk1m, &xk2m, &advances, &deviations}) a->deallocate();
     dapr.deallocate();
     advanced.deallocate();
     for (auto *a : {&vint, &vcore, &vke, &vfe, &vdle, &vkgd, &vfg, &vflim, &mecr_m::vcont, &vcoel, &vdefo, &vcone, &vreac,

@@ -356,7 +356,7 @@ TEST_F(MecrExec, TheListingOfAnIncrementCarriesItsBannerPlanAndTimes) {
 TEST_F(MecrExec, AnIncrementToPropagateIsSolvedAndStoredBeforeThePropagationStep) {
     const StripPlate p = testing::strip_plate(StripPlateSize{});
     std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
-    data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n2 1\n");
+    data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n0 1\n");
     EXPECT_EQ(run(data), -1) << shown();
     EXPECT_NE(listing().find("R U P T U R E"), std::string::npos) << listing();
     EXPECT_EQ(resu().size(), 15u);
@@ -672,19 +672,24 @@ TEST_F(MecrExec, ACrackTurnedTo45DegreesDeviatesBothTipsByTheMaximumHoopStress) 
     }
 }
 
-// With the resistance below K_eq the first tip breaks: its deviation and
-// the rupture are printed, one result set is written, the second tip is
-// left as it was and nothing is remeshed.
-TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtItsFirstTipAtTheFirstIncrement) {
+// With the resistance below K_eq both tips break: each has its deviation,
+// its advance and its rupture printed, one result set is written and
+// nothing is remeshed.
+TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtBothTipsAtTheFirstIncrement) {
     const Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 50.\nLOI\n0 1\n1.5\n");
     ASSERT_EQ(run(c.data), -1) << shown();
     const std::string list = listing();
     const std::vector<double> turn = printed(list, kDeviation);
-    ASSERT_EQ(turn.size(), 1u) << list;
-    EXPECT_NEAR(turn[0], kHoopTurn, 1.0);
-    EXPECT_NE(list.find("R U P T U R E  "), std::string::npos);
-    EXPECT_NE(list.find(" **** R U P T U R E ****"), std::string::npos);
-    EXPECT_EQ(list.find("FISSURE NUMERO  2", list.find("EVOLUTION DE LA GEOMETRIE DES FISSURES")), std::string::npos);
+    ASSERT_EQ(turn.size(), 2u) << list;
+    for (const double t : turn) EXPECT_NEAR(t, kHoopTurn, 1.0);
+    const std::size_t evolution = list.find("EVOLUTION DE LA GEOMETRIE DES FISSURES");
+    ASSERT_NE(evolution, std::string::npos);
+    EXPECT_NE(list.find("FISSURE NUMERO  2", evolution), std::string::npos);
+    std::size_t ruptures = 0;
+    for (std::size_t at = list.find(" **** R U P T U R E ****"); at != std::string::npos;
+         at = list.find(" **** R U P T U R E ****", at + 1))
+        ++ruptures;
+    EXPECT_EQ(ruptures, 2u);
     EXPECT_EQ(resu().size(), 15u);
 }
 
