@@ -101,7 +101,7 @@ void extnrl() {
             }
 }
 
-void premcr(MecrModel &model, MecrModel &copy, MecrWork &work) {
+void premcr(const MecrModel &model, MecrModel &copy, MecrWork &work) {
     const int32_t nnt = codl.nnt, nelt = elem.nelt, ndim = codl.ndim;
     copy_values(model.vcorg, copy.vcorg, 2 * int64_t{nnt});
     copy_values(model.kpnte, copy.kpnte, int64_t{nelt} + 1);
@@ -128,9 +128,12 @@ void premcr(MecrModel &model, MecrModel &copy, MecrWork &work) {
     extnrl();
     element_states(copy.kpgre, nelt, work.column3, work.column1);
     int32_t ngroups = 0;
-    msjtab(copy.vcorg, copy.kpnte, copy.knte, copy.kpgre, copy.ktype, model.vcorg, model.kpnte, model.knte,
-           model.kpgre, model.ktype, work.column1, work.column2, work.column3, nnt, nelt, elem0.nnt, elem0.nelt,
-           ngroups, ndim, nstat.word(78));
+    // The kept part goes to a work mesh: written over the model in force,
+    // it left the model's arrays shorter than its counts for the modules
+    // that follow MECR.
+    msjtab(copy.vcorg, copy.kpnte, copy.knte, copy.kpgre, copy.ktype, work.kept_vcorg, work.kept_kpnte,
+           work.kept_knte, work.kept_kpgre, work.kept_ktype, work.column1, work.column2, work.column3, nnt, nelt,
+           elem0.nnt, elem0.nelt, ngroups, ndim, nstat.word(78));
 }
 
 } // namespace voran

@@ -150,18 +150,23 @@ struct MecrModel {
 
 // The work arrays of the crack-zone preparation: the link table, the
 // node-to-element table and the three integer work columns (1 kept
-// elements, 2 element marks, 3 contour nodes then element states), and the
-// contour coordinates.
+// elements, 2 element marks, 3 contour nodes then element states), the
+// contour coordinates, and the work mesh that receives the kept part
+// (coordinates, pointers, connectivity, groups, types).
 struct MecrWork {
     FView<int32_t> kliai, kpni, kni;
     FView<int32_t> column1, column2, column3;
     FView<double> vcsta;
+    FView<double> kept_vcorg;
+    FView<int32_t> kept_kpnte, kept_knte, kept_kpgre;
+    FView<std::string> kept_ktype;
 };
 
 // Copies the model into the working copy, describes the pattern of every
-// crack, sorts the elements into zones and rebuilds the model as its kept
-// part.
-void premcr(MecrModel &model, MecrModel &copy, MecrWork &work);
+// crack, sorts the elements into zones and extracts the kept part into the
+// work mesh of `work` (its counts in elem0).  The model is only read: it
+// stays the model in force, with its counts, for the modules after MECR.
+void premcr(const MecrModel &model, MecrModel &copy, MecrWork &work);
 
 // The pattern of crack i from its outline d (d(1) the tip, P1 = d(12) ...
 // P9 = d(4)) into capf, with the checks on its opening and length.
