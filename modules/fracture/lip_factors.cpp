@@ -150,8 +150,11 @@ void kikiil(const LipArgs &a, int32_t i, double &e, double &g, double &k1, doubl
         double phi = q > 1.0 ? 0.0 : q < -1.0 ? kPi : std::acos(q);
         if (std::fabs(dt) > small && dt < 0.0) phi = 2.0 * kPi - phi;
         const double modulus = std::sqrt(2.0 * (1.0 + 4.0 * eps * eps) * d * d / r[k]) / hp;
+        // The phase of K: on an interface it may come out below 0 (a K_II
+        // of the sign opposite to the sliding's), which is a phase, not
+        // round-off to clear.
         double l = phi + beta - eps * std::log(r[k]);
-        if (l <= 1e-6) l = 0.0;
+        if (std::fabs(l) <= 1e-6) l = 0.0;
         f1[k] = modulus * std::cos(l);
         f2[k] = modulus * std::sin(l);
         if (f1[k] < -1e-6 * modulus) stop_with_text(" XK1 NEGATIF  INTERPENETRATION ");

@@ -66,7 +66,10 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
     j = 0.0;
     const int32_t nelt = elem.nelt, t = fonfis.nofon(i);
     const Point tip = node_point(a.vcorg, t);
-    const int32_t ring_group = nstat.word(55 + i);
+    // The ring is the transition zone about the rosette: its two outer lip
+    // groups, one per material when the crack lies on an interface (one
+    // alone would leave the ring open on the other side of the crack).
+    const int32_t ring_group = nstat.word(55 + i), other_group = nstat.word(66 + i);
 
     // The rosette's crack-tip elements and their crowns.
     constexpr int64_t kRoom = 8;
@@ -105,7 +108,7 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
     for (int32_t r = 1; r <= 8; ++r) {
         const int32_t corners[4] = {record(r, 2, 2), record(r, 2, 3), record(r, 2, 7), record(r, 2, 8)};
         for (int32_t e = 1; e <= nelt; ++e) {
-            if (a.kpgre(e) != ring_group || marks(e) != 0) continue;
+            if ((a.kpgre(e) != ring_group && a.kpgre(e) != other_group) || marks(e) != 0) continue;
             bool touches = false;
             for (int32_t k = 0; k < 3 && !touches; ++k) {
                 const int32_t n = a.knte(a.kpnte(e) + k);

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <map>
 #include <string>
@@ -252,6 +253,84 @@ TEST_F(MecrExec, APressureOnTheFacesOfAGriffithCrackEntersJAndG) {
         EXPECT_NEAR(jr, gv, 0.02 * g) << "tip " << i;
         const double irwin = carfis.value(i, 16) * carfis.value(i, 16) * (1 - kNu * kNu) / kE;
         EXPECT_NEAR(irwin, gv, 0.02 * g) << "tip " << i;
+    }
+}
+
+// The Griffith crack on the interface of two materials: the centre crack
+// 2a = 2 of the strip of width 20 and height 40 (rosettes of radius 0.25),
+// the lower half ten times stiffer than the upper one (plane strain, nu =
+// 0.3), opened by a pressure p = 100 on its faces.  Its closed form, with
+// the oscillation index w of the pair taken upper material first (0.07581)
+// and the factor defined by sigma_yy + i sigma_xy = K (2 pi r)^-1/2 r^(i w)
+// ahead of the tip: K = p (1 + 2 i w) sqrt(pi a) (2a)^(-i w) at the right
+// tip; the left tip sees the same crack turned over, the materials swapped,
+// so its K is the conjugate.  By the virtual extension both factors within
+// 2 % of |K| (the finite width adds about 0.6 %); by the lips K_I within 3 %
+// and K_II within 4 % (the pair nearest the tip sees the oscillating field
+// least well: K_II comes out about 5 high); the mode II parts of the signs
+// of the closed form; G by the virtual extension e |K|^2 within 2 %, e =
+// (1/E'1 + 1/E'2) / (2 cosh^2(pi w)), and J on the circles and on the ring
+// around the rosette, whose transition zone is a group in each material.
+TEST_F(MecrExec, AGriffithCrackOnAnInterfaceHasTheFactorsOfItsClosedForm) {
+    StripPlateSize size;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    StripPlate p = testing::strip_plate(size);
+    testing::FractureMesh &m = p.mesh;
+    std::map<std::pair<int32_t, bool>, int32_t> renumbered;
+    std::vector<bool> lower_group(1, false);
+    for (auto &e : m.elements) {
+        double cy = 0.0, lo = 0.0, hi = 0.0;
+        for (int32_t n : e.nodes) cy += m.y(n), lo = std::min(lo, m.y(n)), hi = std::max(hi, m.y(n));
+        // No element across the crack line (the left rosette, turned by pi,
+        // stands off it by round-off).
+        ASSERT_FALSE(lo < -1e-12 && hi > 1e-12);
+        const auto key = std::make_pair(e.group, cy < 0.0);
+        if (!renumbered.count(key)) {
+            renumbered[key] = static_cast<int32_t>(lower_group.size());
+            lower_group.push_back(cy < 0.0);
+        }
+        e.group = renumbered[key];
+    }
+    const double e_upper = kE, e_lower = 10 * kE, kappa = 3 - 4 * kNu;
+    const double mu_up = e_upper / (2 * (1 + kNu)), mu_low = e_lower / (2 * (1 + kNu));
+    const double w = std::log((kappa / mu_up + 1 / mu_low) / (kappa / mu_low + 1 / mu_up)) / (2 * kPi);
+    EXPECT_NEAR(w, 0.07581, 5e-6);
+    std::string d = testing::fracture_model_data(m);
+    for (int32_t g = 1; g <= m.groups(); ++g) {
+        const std::string from = "group " + std::to_string(g) + "\n1 1 0. 2.0E5 0.3";
+        const std::string to = "group " + std::to_string(g) + (lower_group[static_cast<std::size_t>(g)] ? "\n1 1 0. 2.1E6 0.3" : "\n1 1 0. 2.1E5 0.3");
+        d.replace(d.find(from), from.size(), to);
+    }
+    d += "COND\n0\nNUL\n2\n1 " + std::to_string(p.bottom_left) + "\n1 1\n2\n1 " + std::to_string(p.bottom_right) +
+         "\n0 1\n0\n";
+    d += "CHAR\n0\nPUR\n" + faces(p.lips) + "-100.\nMECR\n2\n1 0 0 6 0 0\nRIC\n3\nTAU\nFAC\n3\nLOI\n0 0\n1.5\n";
+    ASSERT_EQ(run(d), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, 2);
+    const std::vector<double> ring = printed(listing(), "Integrale de RICE (couronne) ..........= ");
+    ASSERT_EQ(ring.size(), 2u) << listing();
+    const std::complex<double> k = 100.0 * std::complex<double>(1.0, 2 * w) * std::sqrt(kPi * size.a) *
+                                   std::exp(std::complex<double>(0.0, -w * std::log(2 * size.a)));
+    const double kk = std::abs(k), ch = std::cosh(kPi * w);
+    const double e = 0.5 * (1 - kNu * kNu) * (1 / e_lower + 1 / e_upper) / (ch * ch), g = e * kk * kk;
+    for (int32_t i = 1; i <= 2; ++i) {
+        // The left tip runs along -x.
+        const bool right = carfis.word(208 + 2 * i) > 0.0;
+        const double k2 = right ? k.imag() : -k.imag();
+        EXPECT_NEAR(std::fabs(carfis.word(208 + 2 * i)), 1.0, 1e-12);
+        EXPECT_NEAR(carfis.value(i, 16), k.real(), 0.02 * kk) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 17), k2, 0.02 * kk) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 14), k.real(), 0.03 * kk) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 15), k2, 0.04 * kk) << "tip " << i;
+        // The mode II part has the sign of the closed form at each tip (the
+        // lips' phase of the left tip comes out below 0).
+        EXPECT_GT(carfis.value(i, 15) * k2, 0.0) << "tip " << i;
+        EXPECT_GT(carfis.value(i, 17) * k2, 0.0) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 2), g, 0.02 * g) << "tip " << i;
+        // J on the circles, and on the ring of both materials' transition
+        // triangles (the stresses smoothed at the nodes of the bond mix the
+        // two materials: 1.5 and 3.2 % high).
+        EXPECT_NEAR(carfis.value(i, 1), g, 0.02 * g) << "tip " << i;
+        EXPECT_NEAR(ring[static_cast<std::size_t>(i - 1)], g, 0.04 * g) << "tip " << i;
     }
 }
 
