@@ -168,6 +168,12 @@ struct MecrWork {
 // stays the model in force, with its counts, for the modules after MECR.
 void premcr(const MecrModel &model, MecrModel &copy, MecrWork &work);
 
+// A model whose cracks propagate: the transition zone of every crack (its
+// outer lip groups, which the remesher rebuilds) must hold no two nodes at
+// one place, since a slit there leaves the contour to fill pinched; the run
+// stops naming the crack and the nodes, saying the lips must be open.
+void require_open_lips(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre);
+
 // The pattern of crack i from its outline d (d(1) the tip, P1 = d(12) ...
 // P9 = d(4)) into capf, with the checks on its opening and length.
 void pattern_state(int32_t i, FView<int32_t> d, FView<double> vcorg);

@@ -433,7 +433,10 @@ TEST_F(MecrExec, TheListingOfAnIncrementCarriesItsBannerPlanAndTimes) {
 // stored before the propagation step; without a resistance curve that step
 // ends the run by rupture at the first tip.
 TEST_F(MecrExec, AnIncrementToPropagateIsSolvedAndStoredBeforeThePropagationStep) {
-    const StripPlate p = testing::strip_plate(StripPlateSize{});
+    // A run that propagates has its lips open where the remesher works.
+    StripPlateSize size;
+    size.open_lips = true;
+    const StripPlate p = testing::strip_plate(size);
     std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
     data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n0 1\n");
     EXPECT_EQ(run(data), -1) << shown();
@@ -663,11 +666,12 @@ struct Propagated {
     std::string data;
 };
 
-// For growth over several increments the lips are open all along and the
-// transition zone of MBT6 reaches 6r about each tip, with r = 0.1.
+// The lips are open all along (the remesher takes no slit); for growth over
+// several increments the transition zone of MBT6 reaches 6r about each tip,
+// with r = 0.1.
 Propagated centre_crack(double turn, const std::string &options, bool growth = false) {
     StripPlateSize size;
-    size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025, size.open_lips = true;
     if (growth) size.r = 0.1, size.g = 0.001, size.open_lips = size.triangle_squares = true, size.square = 6.0;
     Propagated c{testing::strip_plate(size), ""};
     testing::FractureMesh &m = c.plate.mesh;
@@ -770,6 +774,37 @@ TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtBothTipsAtTheFirstIncrement) {
         ++ruptures;
     EXPECT_EQ(ruptures, 2u);
     EXPECT_EQ(resu().size(), 15u);
+}
+
+// A crack meshed as a slit, its lips on coincident nodes in the transition
+// zone that the remesher rebuilds (the ring's and the squares' lip nodes of
+// the plate), is refused before any increment of a run that propagates,
+// naming the crack and two of the nodes and saying the lips must be open
+// there (the remesher merges meshes by coincident nodes, which would join
+// such lips, and its contour pinched at the slit stopped the run at the
+// third increment, "SEMIS  GEOMETRIE TROP SINGULIERE"); without
+// propagation the slit is computed.
+TEST_F(MecrExec, ACrackMeshedAsASlitIsRefusedForAPropagationAndComputedWithout) {
+    StripPlateSize size;
+    size.a = 3.0, size.triangle_squares = true;
+    const StripPlate p = testing::strip_plate(size);
+    const std::string data = model_and_supports(p) + remote_tension(p) + "MECR\n1\n1 0 0 6 0 0\nDEV\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 3\n1.5\n";
+    EXPECT_EQ(run(data), 1);
+    const std::string text = shown();
+    EXPECT_NE(text.find("STOP FISSURE 1 : NOEUDS "), std::string::npos) << text;
+    EXPECT_NE(text.find(" CONFONDUS DANS SA ZONE DE TRANSITION ; POUR LA PROPAGATION LES LEVRES Y DOIVENT ETRE "
+                        "OUVERTES S.P. PREMCR"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(listing().find("I N C R E M E N T"), std::string::npos);
+}
+
+TEST_F(MecrExec, ACrackMeshedAsASlitIsComputedWithoutPropagation) {
+    StripPlateSize size;
+    size.a = 3.0, size.triangle_squares = true;
+    const StripPlate p = testing::strip_plate(size);
+    ASSERT_EQ(run(model_and_supports(p) + remote_tension(p) + mecr(2)), -1) << shown();
+    EXPECT_GT(carfis.value(1, 14), 0.0);
 }
 
 // The straight crack under remote tension goes straight on by 1.5 times
