@@ -251,7 +251,7 @@ void calcar(FView<double> vcorg, FView<int32_t> pairs, FView<std::string> ktype,
                 int32_t lateral2[2] = {0, 0}, nl2 = 0;
                 for (int32_t c = 5; c <= 8 && nl2 < 2; ++c) {
                     const int32_t n = node_of(q2, c);
-                    if (distance(node_point(vcorg, n), mcd) > 1e-6 && n != g) lateral2[nl2++] = n;
+                    if (distance(node_point(vcorg, n), mcd) > 1e-6 * fonfis.hfon(i) && n != g) lateral2[nl2++] = n;
                 }
                 const int32_t row1[9] = {q1, ab[0], ab[1], g, lateral1[0], lateral1[1], p1, p2, pm};
                 const int32_t row2[9] = {q2, ab[0], ab[1], g, lateral2[0], lateral2[1], cd[0], cd[1], outer};
