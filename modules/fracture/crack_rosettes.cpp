@@ -153,8 +153,11 @@ void casele(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FVie
         }
     xmin -= m, xmax += m, ymin -= m, ymax += m;
 
-    // The transition triangles with a corner in the box.
+    // The transition triangles with a corner in the box, up to a product of
+    // lengths of 1e-6 for a tip of size 1: the box follows the model's length
+    // unit.
     const int32_t nelt = elem.nelt, g6 = group_word(i, 6), g7 = group_word(i, 7);
+    const double box = 1e-6 * fonfis.hfon(i) * fonfis.hfon(i);
     nsel = 0;
     for (int32_t e = 1; e <= nelt; ++e) {
         if (kpgre(e) != g6 && kpgre(e) != g7) continue;
@@ -162,7 +165,7 @@ void casele(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FVie
         for (int32_t k = 0; k < n; ++k) {
             const int32_t node = knte(first + k);
             const double x = vcorg(2 * int64_t{node} - 1), y = vcorg(2 * int64_t{node});
-            if (std::max((x - xmin) * (x - xmax), (y - ymin) * (y - ymax)) - 1e-6 <= 0.0) {
+            if (std::max((x - xmin) * (x - xmax), (y - ymin) * (y - ymax)) - box <= 0.0) {
                 list1(++nsel) = e;
                 break;
             }

@@ -18,7 +18,10 @@ namespace voran {
 
 namespace {
 
-constexpr double kQuarterPointTolerance = 1e-4;
+// A quarter point lies within this fraction of its side from the quarter of
+// the side (a mid-side node at the middle is a quarter of the side away), in
+// any units.
+constexpr double kQuarterPointTolerance = 1e-3;
 
 std::string_view shape_of(std::string_view type) {
     return type.size() >= 4 ? type.substr(2, 2) : std::string_view();
@@ -80,7 +83,7 @@ void calfis(int64_t first, int64_t last, int32_t e, FView<double> vcore, FView<i
     for (int32_t c = 1; c <= ncorner; ++c) {
         const int32_t next = c % ncorner + 1, mid = ncorner + c;
         const double side = distance(at(c), at(next));
-        if (std::fabs(0.25 * side - distance(at(c), at(mid))) <= kQuarterPointTolerance) {
+        if (std::fabs(0.25 * side - distance(at(c), at(mid))) <= kQuarterPointTolerance * side) {
             ++hits;
             corner = c;
         }
@@ -248,7 +251,7 @@ void calcar(FView<double> vcorg, FView<int32_t> pairs, FView<std::string> ktype,
                 int32_t lateral2[2] = {0, 0}, nl2 = 0;
                 for (int32_t c = 5; c <= 8 && nl2 < 2; ++c) {
                     const int32_t n = node_of(q2, c);
-                    if (distance(node_point(vcorg, n), mcd) > 1e-6 && n != g) lateral2[nl2++] = n;
+                    if (distance(node_point(vcorg, n), mcd) > 1e-6 * fonfis.hfon(i) && n != g) lateral2[nl2++] = n;
                 }
                 const int32_t row1[9] = {q1, ab[0], ab[1], g, lateral1[0], lateral1[1], p1, p2, pm};
                 const int32_t row2[9] = {q2, ab[0], ab[1], g, lateral2[0], lateral2[1], cd[0], cd[1], outer};

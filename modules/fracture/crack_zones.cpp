@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -101,7 +102,35 @@ void extnrl() {
             }
 }
 
-void premcr(MecrModel &model, MecrModel &copy, MecrWork &work) {
+void require_open_lips(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre) {
+    const int32_t nelt = elem.nelt;
+    for (int32_t i = 1; i <= fonfis.nfon; ++i) {
+        const int32_t g1 = nstat.word(55 + i), g2 = nstat.word(66 + i);
+        std::vector<int32_t> nodes;
+        for (int32_t e = 1; e <= nelt; ++e) {
+            if (kpgre(e) != g1 && kpgre(e) != g2) continue;
+            for (int64_t k = kpnte(e); k < kpnte(e + 1); ++k)
+                if (knte(k) > 0) nodes.push_back(knte(k));
+        }
+        std::sort(nodes.begin(), nodes.end());
+        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+        auto x = [&](int32_t n) { return vcorg(2 * int64_t{n} - 1); };
+        auto y = [&](int32_t n) { return vcorg(2 * int64_t{n}); };
+        std::sort(nodes.begin(), nodes.end(), [&](int32_t a, int32_t b) { return x(a) < x(b) || (x(a) == x(b) && a < b); });
+        // At one place: within a millionth of the tip's element size.
+        const double same = 1e-6 * fonfis.hfon(i);
+        for (std::size_t a = 0; a < nodes.size(); ++a)
+            for (std::size_t b = a + 1; b < nodes.size() && x(nodes[b]) - x(nodes[a]) <= same; ++b)
+                if (std::hypot(x(nodes[b]) - x(nodes[a]), y(nodes[b]) - y(nodes[a])) <= same)
+                    stop_with_text("FISSURE " + std::to_string(i) + " : NOEUDS " +
+                                   std::to_string(std::min(nodes[a], nodes[b])) + " ET " +
+                                   std::to_string(std::max(nodes[a], nodes[b])) +
+                                   " CONFONDUS DANS SA ZONE DE TRANSITION ; POUR LA PROPAGATION LES LEVRES Y DOIVENT "
+                                   "ETRE OUVERTES S.P. PREMCR");
+    }
+}
+
+void premcr(const MecrModel &model, MecrModel &copy, MecrWork &work) {
     const int32_t nnt = codl.nnt, nelt = elem.nelt, ndim = codl.ndim;
     copy_values(model.vcorg, copy.vcorg, 2 * int64_t{nnt});
     copy_values(model.kpnte, copy.kpnte, int64_t{nelt} + 1);
@@ -128,9 +157,12 @@ void premcr(MecrModel &model, MecrModel &copy, MecrWork &work) {
     extnrl();
     element_states(copy.kpgre, nelt, work.column3, work.column1);
     int32_t ngroups = 0;
-    msjtab(copy.vcorg, copy.kpnte, copy.knte, copy.kpgre, copy.ktype, model.vcorg, model.kpnte, model.knte,
-           model.kpgre, model.ktype, work.column1, work.column2, work.column3, nnt, nelt, elem0.nnt, elem0.nelt,
-           ngroups, ndim, nstat.word(78));
+    // The kept part goes to a work mesh: written over the model in force,
+    // it left the model's arrays shorter than its counts for the modules
+    // that follow MECR.
+    msjtab(copy.vcorg, copy.kpnte, copy.knte, copy.kpgre, copy.ktype, work.kept_vcorg, work.kept_kpnte,
+           work.kept_knte, work.kept_kpgre, work.kept_ktype, work.column1, work.column2, work.column3, nnt, nelt,
+           elem0.nnt, elem0.nelt, ngroups, ndim, nstat.word(78));
 }
 
 } // namespace voran

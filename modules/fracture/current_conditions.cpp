@@ -357,6 +357,14 @@ void exchrg(const FaceLoadArgs &a, int32_t nnt, int32_t unit, int32_t ndim, int3
             const int32_t n = face(m);
             for (int32_t d = a.kdlnc(n) + 1; d <= std::min(a.kdlnc(n + 1), a.kdlnc(n) + ndim); ++d) a.kloce(++nd) = d;
         }
+        LoadedFace noted;
+        noted.nnf = nnf;
+        noted.kind = inat;
+        for (int32_t m = 1; m <= nnf; ++m) {
+            noted.nodes[static_cast<std::size_t>(m - 1)] = face(m);
+            noted.values[static_cast<std::size_t>(m - 1)] = values(int64_t{m - 1} * ndim + 1);
+        }
+        loaded_faces.push_back(noted);
         int32_t npi = 0;
         cpintp(w.view(), xi.view(), eta.view(), face(nnf + 1), npi);
         for (int32_t k = 1; k <= npi; ++k) a.vint(k) = w(k);

@@ -1,6 +1,7 @@
 // Fracture parameters by virtual crack extension: the energy release rate
-// G = -(u . Delta K u) / (2 Da) over the crack-tip elements of a tip, and
-// the stress intensity factors from the change of that energy when the
+// G = (-u . Delta K u / 2 + u . Delta f) / Da over the crack-tip elements of
+// a tip (Delta f the change of the nodal forces of the loads on its faces),
+// and the stress intensity factors from the change of that energy when the
 // analytic near-tip field of a unit K1 or K2 is added to u, the extension
 // then deforming the ring of quadrilaterals around the (rigid) crack-tip
 // elements.  The analytic fields are those of an interface crack between
@@ -64,13 +65,17 @@ void element_data(const LipArgs &a, int32_t e, ElementData &d) {
     }
 }
 
-// Delta K_e of element e for the motion of travir.
+// Delta K_e of element e for the motion of travir, and the change of the
+// nodal forces of the loaded faces that are its edges (x components first).
 void element_derivative(const LipArgs &a, int32_t e, ElementData &d, int32_t tip, const std::array<int32_t, 5> &moving,
-                        double c, double s, double da, FView<double> dke) {
+                        double c, double s, double da, FView<double> dke, std::array<double, 20> &dfaces) {
     std::array<double, 10> w{};
     std::array<double, 20> moved{};
     travir(d.coords(), d.nodes(), a.ktype(e), tip, moving, c, s, da, FView<double>(w.data(), d.n),
            FView<double>(moved.data(), 2 * int64_t{d.n}));
+    dfaces.fill(0.0);
+    loaded_face_change(d.nodes(), d.n, d.coords(), FView<double>(w.data(), d.n), c, s, da,
+                       FView<double>(dfaces.data(), 2 * int64_t{d.n}));
     const int64_t g = a.kpgre(e);
     const int64_t rstride = int64_t{elem.ncm} + elem.nprel;
     rigder(d.coords(), FView<double>(moved.data(), 2 * int64_t{d.n}), da, a.vprop((g - 1) * rstride + 2),
@@ -91,9 +96,13 @@ void calfg(const LipArgs &a, FView<double> work, int32_t i, int32_t tip, double 
             const int32_t e = side == 1 ? h.lista(k) : h.listb(k);
             ElementData d;
             element_data(a, e, d);
-            element_derivative(a, e, d, tip, {0, 0, 0, 0, 0}, h.c, h.s, da, dke.view());
+            std::array<double, 20> dfaces{};
+            element_derivative(a, e, d, tip, {0, 0, 0, 0, 0}, h.c, h.s, da, dke.view(), dfaces);
             std::array<double, 20> fe{};
             forvir(dke.view(), d.u(), FView<double>(fe.data(), 2 * int64_t{d.n}), method, d.n);
+            // G = -u . (sum Delta K_e u_e - 2 Delta f) / (2 Da): the face
+            // loads that the motion stretches work on the crack's opening.
+            for (int32_t k = 0; k < 2 * d.n; ++k) fe[static_cast<std::size_t>(k)] -= 2.0 * dfaces[static_cast<std::size_t>(k)];
             assvir(FView<double>(fe.data(), 2 * int64_t{d.n}), work, d.nodes(), a.kdlnc, a.kneq);
         }
     }
@@ -174,7 +183,13 @@ void kikiig(const LipArgs &a, int32_t i, double da, double cref, int32_t method,
                                " SANS COURONNE DE QUADRILATERES S.P. KIKIIG");
     const int32_t mat1 = crown(1, 1, 1), mat2 = crown(2, 1, 1);
     const double alpha = da;
-    double sa = 0.0, sb1 = 0.0, sb2 = 0.0;
+    // The extraction needs B_m - A, A = u . Delta K u and B_m the same of
+    // u + alpha w_m.  Delta K is linear, so B_m - A = alpha (u . Delta K w_m
+    // + w_m . Delta K u) + alpha^2 w_m . Delta K w_m, summed here from these
+    // products: taken as the difference of B_m and A, it is lost in their
+    // round-off once alpha w_m is small against u (a small extension, or a
+    // model whose factors are large numbers in its units).
+    double sd1 = 0.0, sd2 = 0.0;
     FArray<double> dke(400);
     for (int32_t side = 1; side <= 2; ++side)
         for (int32_t k = 1; k <= (side == 1 ? h.na : h.nb); ++k) {
@@ -189,28 +204,36 @@ void kikiig(const LipArgs &a, int32_t i, double da, double cref, int32_t method,
                   FView<double>(w1.data(), m));
             dlana(a.vcorg, a.vprop, a.kprop, a.kpgre, d.nodes(), i, h.c, h.s, mat1, mat2, side, 2, d.n, e,
                   FView<double>(w2.data(), m));
-            element_derivative(a, q1, d, fonfis.nofon(i), moving, h.c, h.s, da, dke.view());
-            for (int64_t q = 0; q < m; ++q) {
-                w1[static_cast<std::size_t>(q)] = alpha * w1[static_cast<std::size_t>(q)] + d.ue[static_cast<std::size_t>(q)];
-                w2[static_cast<std::size_t>(q)] = alpha * w2[static_cast<std::size_t>(q)] + d.ue[static_cast<std::size_t>(q)];
-            }
+            std::array<double, 20> dfaces{};
+            element_derivative(a, q1, d, fonfis.nofon(i), moving, h.c, h.s, da, dke.view(), dfaces);
             forvir(dke.view(), d.u(), FView<double>(f0.data(), m), method, d.n);
             forvir(dke.view(), FView<double>(w1.data(), m), FView<double>(f1.data(), m), method, d.n);
             forvir(dke.view(), FView<double>(w2.data(), m), FView<double>(f2.data(), m), method, d.n);
             // The products come x components first; so do the vectors here.
+            double uw1 = 0.0, w1u = 0.0, w1w1 = 0.0, uw2 = 0.0, w2u = 0.0, w2w2 = 0.0, w1f = 0.0, w2f = 0.0;
             for (int32_t p = 0; p < d.n; ++p)
                 for (int32_t comp = 0; comp < 2; ++comp) {
                     const std::size_t node_order = static_cast<std::size_t>(2 * p + comp);
                     const std::size_t x_first = static_cast<std::size_t>(comp * d.n + p);
-                    sa += d.ue[node_order] * f0[x_first];
-                    sb1 += w1[node_order] * f1[x_first];
-                    sb2 += w2[node_order] * f2[x_first];
+                    uw1 += d.ue[node_order] * f1[x_first];
+                    w1u += w1[node_order] * f0[x_first];
+                    w1w1 += w1[node_order] * f1[x_first];
+                    uw2 += d.ue[node_order] * f2[x_first];
+                    w2u += w2[node_order] * f0[x_first];
+                    w2w2 += w2[node_order] * f2[x_first];
+                    w1f += w1[node_order] * dfaces[x_first];
+                    w2f += w2[node_order] * dfaces[x_first];
                 }
+            // The auxiliary fields leave the faces free; the loads on the
+            // faces work on them through the change Delta f of their nodal
+            // forces, as on u in G: -2 alpha w_m . Delta f.
+            sd1 += alpha * (uw1 + w1u) + alpha * alpha * w1w1 - 2.0 * alpha * w1f;
+            sd2 += alpha * (uw2 + w2u) + alpha * alpha * w2w2 - 2.0 * alpha * w2f;
         }
-    const double g0 = (sa / 2.0) / alpha;
-    k1 = (g0 - (sb1 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
+    // K_m = (g - (B_m / 2) / alpha) / (2 c e) - c / 2 with g = (A / 2) / alpha.
+    k1 = (-(sd1 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
     if (k1 < 0.0) k1 = 0.0;
-    k2 = (g0 - (sb2 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
+    k2 = (-(sd2 / 2.0) / alpha) / (2.0 * cref * e) - cref / 2.0;
     g = (k1 * k1 + k2 * k2) * e;
 }
 

@@ -12,8 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -148,18 +150,29 @@ struct MecrModel {
 
 // The work arrays of the crack-zone preparation: the link table, the
 // node-to-element table and the three integer work columns (1 kept
-// elements, 2 element marks, 3 contour nodes then element states), and the
-// contour coordinates.
+// elements, 2 element marks, 3 contour nodes then element states), the
+// contour coordinates, and the work mesh that receives the kept part
+// (coordinates, pointers, connectivity, groups, types).
 struct MecrWork {
     FView<int32_t> kliai, kpni, kni;
     FView<int32_t> column1, column2, column3;
     FView<double> vcsta;
+    FView<double> kept_vcorg;
+    FView<int32_t> kept_kpnte, kept_knte, kept_kpgre;
+    FView<std::string> kept_ktype;
 };
 
 // Copies the model into the working copy, describes the pattern of every
-// crack, sorts the elements into zones and rebuilds the model as its kept
-// part.
-void premcr(MecrModel &model, MecrModel &copy, MecrWork &work);
+// crack, sorts the elements into zones and extracts the kept part into the
+// work mesh of `work` (its counts in elem0).  The model is only read: it
+// stays the model in force, with its counts, for the modules after MECR.
+void premcr(const MecrModel &model, MecrModel &copy, MecrWork &work);
+
+// A model whose cracks propagate: the transition zone of every crack (its
+// outer lip groups, which the remesher rebuilds) must hold no two nodes at
+// one place, since a slit there leaves the contour to fill pinched; the run
+// stops naming the crack and the nodes, saying the lips must be open.
+void require_open_lips(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre);
 
 // The pattern of crack i from its outline d (d(1) the tip, P1 = d(12) ...
 // P9 = d(4)) into capf, with the checks on its opening and length.
@@ -218,9 +231,46 @@ struct FaceLoadArgs {
 // and 4 along the face; 1 and 3 one value for every point, nvalues 1; 2 and
 // 4 one per point, nvalues 0).  Each face goes to an edge of the current
 // model: its points to the nodes of an edge that an element runs in the
-// listed order, else in the other order; none stops the run.
+// listed order, else in the other order; none stops the run.  Every face
+// applied is also noted in loaded_faces.
 void exchrg(const FaceLoadArgs &a, int32_t nnt, int32_t unit, int32_t ndim, int32_t nvalues, int32_t inat,
             int32_t set);
+
+// The face loads applied to the current model in this increment, as exchrg
+// found them: per face its nnf nodes (ends, then the middle node of a face
+// of three), its load kind (1, 2 along the right normal of the face's
+// direction, 3, 4 along the face) and its intensity at each node.  The
+// increment loop empties it before its loads; the fracture parameters read
+// it for the work of the loads on the crack faces.
+struct LoadedFace {
+    int32_t nnf = 0, kind = 0;
+    std::array<int32_t, 3> nodes{};
+    std::array<double, 3> values{};
+};
+inline std::vector<LoadedFace> loaded_faces;
+
+// The nodal forces (x, y of each face node) of a loaded face whose nodes
+// stand at xy (x, y of each), the traction per unit length of the face in
+// that position, 3-point Gauss rule.
+void loaded_face_forces(const LoadedFace &face, const std::array<double, 6> &xy, std::array<double, 6> &force);
+
+// The change of the nodal forces of the loaded faces that are edges of an
+// element (its n nodes kn at vcore) when its nodes move by w(k) da along
+// (c, s): added to df, x components of the n nodes first, then y (the order
+// of forvir).  A face moved rigidly changes nothing.
+void loaded_face_change(FView<int32_t> kn, int32_t n, FView<double> vcore, FView<double> w, double c, double s,
+                        double da, FView<double> df);
+
+// The work rate of the face tractions along the crack direction (c, s)
+// about the tip (xt, yt): the sum over the loaded faces of the integral of
+// t . du/dx1 q(rho) ds, rho the distance from the tip, q a weight that is
+// smooth between the radii of `breaks` (the faces' integrals are cut
+// there); u(node, ux, uy) the displacements.  The Rice integral on a path
+// about a tip whose faces carry tractions t is J_path minus this work over
+// the faces within the path.
+double face_traction_work(FView<double> vcorg, const std::function<void(int32_t, double &, double &)> &u, double c,
+                          double s, double xt, double yt, const std::vector<double> &breaks,
+                          const std::function<double(double)> &q);
 
 // ---------------------------------------------------------------------------
 // Edge loads.
@@ -419,6 +469,26 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
 
 // ---------------------------------------------------------------------------
 // Fracture parameters of an increment.
+
+// The refinement of a quantity of the virtual extension of a tip of size
+// h: evaluate(extension, n) gives evaluation n (from 0), made at
+// h / divisor, then each extension the previous one / ratio, until two
+// successive values agree within `tolerance` relative to the later one,
+// nitp evaluations have been made (at most 11), the extension would fall
+// below h x kSmallestExtension (where the change of the element stiffness
+// is lost in the round-off of its geometry), or a difference is undefined.
+// Kept: the evaluation that agreed best with the one before it (the
+// converged one; when none converged, the later of the closest pair, not
+// the last).  Only h and ratios of values decide, so that a model gives the
+// same evaluations in any units.
+constexpr double kSmallestExtension = 1e-6;
+struct ExtensionRefinement {
+    int32_t evaluations = 0; // made: evaluations 0 to evaluations - 1
+    int32_t kept = 0;
+    std::array<double, 11> extension{};
+};
+ExtensionRefinement refine_extension(double h, double divisor, double ratio, double tolerance, int32_t nitp,
+                                     const std::function<double(double, int32_t)> &evaluate);
 
 // J, G and the stress intensity factors of every crack tip as parfis,
 // donfis and trsfis ask, printed and stored in carfis; vprop and kprop the

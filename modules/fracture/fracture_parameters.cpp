@@ -4,10 +4,10 @@
 // ring around its rosette; the energy release rate G by virtual extension
 // and the global stress intensity factors by virtual extension with
 // auxiliary fields, both refined by shrinking the extension until two
-// successive values agree; the local factors from the lip displacements; a
-// factor negligible against the other one (ratio to their norm at most
-// 0.01) set to 0.  The results are printed and stored in carfis for the
-// propagation step.
+// successive values agree within a tolerance relative to the value; the
+// local factors from the lip displacements; a factor negligible against
+// the other one (ratio to their norm at most 0.01) set to 0.  The results
+// are printed and stored in carfis for the propagation step.
 #include "modules/fracture/fracture.hpp"
 
 #include "kernel/fortio/format.hpp"
@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace voran {
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int32_t kMaxPoints = 501;
 constexpr int32_t kMaxEvaluations = 11;
-
 // The split boundary pairs of the whole model into kliai, and the
 // node-to-element table of every element.
 void pairs_and_node_table(const RiceArgs &a, FView<int32_t> kliai, int32_t &npair) {
@@ -75,6 +75,36 @@ void negligible(double &k1, double &k2, bool signed_k1 = true) {
 
 } // namespace
 
+ExtensionRefinement refine_extension(double h, double divisor, double ratio, double tolerance, int32_t nitp,
+                                     const std::function<double(double, int32_t)> &evaluate) {
+    ExtensionRefinement r;
+    std::array<double, kMaxEvaluations> value{};
+    double d = h * ratio / divisor / ratio;
+    const double smallest = h * kSmallestExtension;
+    const int32_t most = std::min(std::max(nitp, 2), kMaxEvaluations);
+    double best = HUGE_VAL;
+    for (int32_t k = 0; k < most; ++k) {
+        if (k > 0) {
+            d /= ratio;
+            if (!(d >= smallest)) break;
+        }
+        const auto at = static_cast<std::size_t>(k);
+        r.extension[at] = d;
+        value[at] = evaluate(d, k);
+        r.evaluations = k + 1;
+        if (k == 0) continue;
+        const double diff = std::fabs(value[at] - value[at - 1]);
+        if (!std::isfinite(diff)) break;
+        const double change = diff == 0.0 ? 0.0 : diff / std::fabs(value[at]);
+        if (change < best) {
+            best = change;
+            r.kept = k;
+        }
+        if (change <= tolerance) break;
+    }
+    return r;
+}
+
 void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kliai, FView<double> work,
             int32_t &ierr) {
     const int32_t unit = esexe.listing_unit, mexe = esexe.mexe;
@@ -86,6 +116,7 @@ void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<
     donfis.word(3) = 1;
     trsfis.word(23) = 10.0;
     trsfis.word(24) = 10.0;
+    // The tolerance of the refinement, relative to the value refined.
     trsfis.word(25) = 0.001;
 
     if (mexe > 0)
@@ -98,8 +129,12 @@ void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<
     const int32_t nitp = donfis.word(1), irc = parfis.word(3), ifc = parfis.word(6);
     const double divisor = trsfis.word(23), ratio = trsfis.word(24), tolerance = trsfis.word(25);
     FArray<double> points(2 * kMaxPoints);
+    const auto displacement = [&](int32_t n, double &ux, double &uy) {
+        depoin(a.solution, a.prescribed, a.kneq, a.kdlnc, n, ux, uy);
+    };
     for (int32_t i = 1; i <= nfon; ++i) {
         const double h = fonfis.hfon(i);
+        const double xt = a.vcorg(2 * int64_t{fonfis.nofon(i)} - 1), yt = a.vcorg(2 * int64_t{fonfis.nofon(i)});
         if (mexe > 1) fwrite(unit, "(///10X,'FISSURE NUMERO',I3,/,10X,'-----------------',/)", i);
         double jcircles = 0.0, jcrown = 0.0, g = 0.0;
         double k1g = 0.0, k2g = 0.0, gg = 0.0, k1l = 0.0, k2l = 0.0, gl = 0.0;
@@ -137,6 +172,9 @@ void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<
                     concir(points.view(), c, s, r, nseg, npair, kliai, a.vcorg, i);
                     int32_t flag = 0;
                     ricont(a, points.view(), nseg, c, s, jk, flag);
+                    // The tractions on the faces within the circle.
+                    jk -= face_traction_work(a.vcorg, displacement, c, s, xt, yt, {r},
+                                             [r](double rho) { return rho <= r ? 1.0 : 0.0; });
                     if (flag != 0) {
                         fwrite(unit,
                                "(/,10X,'LA FISSURE N0 :',I3,5X,'LE CONTOUR :',I3,5X,'DE RAYON :',E12.4,5X, "
@@ -164,62 +202,44 @@ void expara(const RiceArgs &a, FView<double> vprop, FView<int32_t> kprop, FView<
             }
         }
 
-        // The perturbations h / 10, h / 100, ...: evaluation n - 1 uses
-        // h / 10^n.
-        auto refine = [&](auto evaluate, std::array<double, kMaxEvaluations> &value,
-                          std::array<double, kMaxEvaluations> &da) {
-            double d = h * ratio / divisor / ratio;
-            da[0] = d;
-            evaluate(d, 0);
-            int32_t k = 1;
-            for (;; ++k) {
-                d /= ratio;
-                da[static_cast<std::size_t>(k)] = d;
-                evaluate(d, k);
-                const double diff = std::fabs(value[static_cast<std::size_t>(k)] - value[static_cast<std::size_t>(k - 1)]);
-                if (!(diff > tolerance) || k + 1 >= nitp) break;
-            }
-            return k;
-        };
-
         if (parfis.word(4) == 1) {
-            std::array<double, kMaxEvaluations> gs{}, da{};
-            const int32_t k = refine(
-                [&](double d, int32_t n) {
-                    taures(lip, work, i, fonfis.nofon(i), d, donfis.word(2), donfis.word(3),
-                           gs[static_cast<std::size_t>(n)]);
-                },
-                gs, da);
-            g = gs[static_cast<std::size_t>(k)];
+            std::array<double, kMaxEvaluations> gs{};
+            const ExtensionRefinement r =
+                refine_extension(h, divisor, ratio, tolerance, nitp, [&](double d, int32_t n) {
+                    double &gn = gs[static_cast<std::size_t>(n)];
+                    taures(lip, work, i, fonfis.nofon(i), d, donfis.word(2), donfis.word(3), gn);
+                    return gn;
+                });
+            g = gs[static_cast<std::size_t>(r.kept)];
             if (mexe > 1) {
                 fwrite(unit, "(////,12X,'Taux de RESTITUTION de l''ENERGIE',/,12X,32('-'),/)");
-                for (int32_t n = 1; n <= k + 1; ++n)
+                for (int32_t n = 1; n <= r.evaluations; ++n)
                     fwrite(unit, "(15X,'Perturbation n0',I3,1X,'(',E11.4,')',5X,'Taux de restitution : ',E12.4)", n,
-                           da[static_cast<std::size_t>(n - 1)], gs[static_cast<std::size_t>(n - 1)]);
+                           r.extension[static_cast<std::size_t>(n - 1)], gs[static_cast<std::size_t>(n - 1)]);
             }
         }
 
         if (ifc == 1 || ifc == 3) {
-            std::array<double, kMaxEvaluations> k1s{}, k2s{}, gks{}, da{};
-            const int32_t k = refine(
-                [&](double d, int32_t n) {
+            std::array<double, kMaxEvaluations> k1s{}, k2s{}, gks{};
+            const ExtensionRefinement r =
+                refine_extension(h, divisor, ratio, tolerance, nitp, [&](double d, int32_t n) {
                     double e = 0.0;
                     const auto m = static_cast<std::size_t>(n);
                     kikiig(lip, i, d, d, donfis.word(2), e, gks[m], k1s[m], k2s[m]);
-                },
-                gks, da);
-            const auto last = static_cast<std::size_t>(k);
-            k1g = k1s[last], k2g = k2s[last], gg = gks[last];
+                    return gks[m];
+                });
+            const auto kept = static_cast<std::size_t>(r.kept);
+            k1g = k1s[kept], k2g = k2s[kept], gg = gks[kept];
             if (mexe > 1) {
                 fwrite(unit, "(////,12X,'Facteurs d''INTENSITE de CONTRAINTE',/,12X,34('-'),/)");
-                for (int32_t n = 1; n <= k + 1; ++n) {
+                for (int32_t n = 1; n <= r.evaluations; ++n) {
                     const auto m = static_cast<std::size_t>(n - 1);
                     double t1 = k1s[m], t2 = k2s[m];
                     negligible(t1, t2, false);
                     fwrite(unit,
                            "(15X,'Perturbation n0',I3,1X,'(',E11.4,')',4X,'Mode I :',E11.4,4X,'Mode II :',E11.4,"
                            "4X,'Taux :',E11.4)",
-                           n, da[m], t1, t2, gks[m]);
+                           n, r.extension[m], t1, t2, gks[m]);
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include "kernel/stop.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -45,6 +46,22 @@ void jump(const LipArgs &a, const LipFrame &f, int32_t k, double &dt, double &dn
     dt = f.c * dx + f.s * dy;
     dn = f.c * dy - f.s * dx;
 }
+
+// The size of the displacements of the first four lip pairs (their largest
+// component): the tests of a jump too small to count are taken relative to
+// it, so that they hold the same in any units.
+double lip_scale(const LipArgs &a, const LipFrame &f) {
+    double size = 0.0;
+    for (int32_t k = 1; k <= 4; ++k)
+        for (const int32_t n : {f.lip1(k), f.lip2(k)}) {
+            double ux = 0, uy = 0;
+            depoin(a.solution, a.prescribed, a.kneq, a.kdlnc, n, ux, uy);
+            size = std::max({size, std::fabs(ux), std::fabs(uy)});
+        }
+    return size;
+}
+
+constexpr double kSmallJump = 1e-6;
 
 } // namespace
 
@@ -82,10 +99,11 @@ void depoin(FView<double> solution, FView<double> prescribed, FView<int32_t> kne
 void precal(const LipArgs &a, int32_t i, int32_t &closed) {
     LipFrame f;
     lip_frame(a, i, f);
+    const double small = kSmallJump * lip_scale(a, f);
     for (int32_t k = 1; k <= 4; ++k) {
         double dt = 0, dn = 0;
         jump(a, f, k, dt, dn);
-        if (std::sqrt(dt * dt + dn * dn) <= 1e-6) {
+        if (std::sqrt(dt * dt + dn * dn) <= small) {
             closed = 1;
             return;
         }
@@ -114,6 +132,9 @@ void kikiil(const LipArgs &a, int32_t i, double &e, double &g, double &k1, doubl
     const int32_t t = fonfis.nofon(i);
     const double xt = a.vcorg(2 * int64_t{t} - 1), yt = a.vcorg(2 * int64_t{t});
     auto dist = [&](int32_t n) { return std::hypot(a.vcorg(2 * int64_t{n} - 1) - xt, a.vcorg(2 * int64_t{n}) - yt); };
+    // The thresholds of the jumps and of the factors are relative: to the
+    // lip displacements, and to the size of the factors.
+    const double small = kSmallJump * lip_scale(a, f);
     double r[5] = {}, f1[5] = {}, f2[5] = {};
     for (int32_t k = 1; k <= 4; ++k) {
         r[k] = std::fmin(dist(f.lip1(k)), dist(f.lip2(k)));
@@ -123,25 +144,29 @@ void kikiil(const LipArgs &a, int32_t i, double &e, double &g, double &k1, doubl
         if (d == 0.0) stop_with_text("ANOMALIE DEPLACEMENT S.P.KIKIIL ");
         double c = 0.0;
         if (std::fabs(dn) / d <= 1e-6) c = 0.0;
-        else if (std::fabs(dt) / d <= 1e-6) c = d <= 1e-6 ? 0.0 : d;
-        else c = std::fabs(dn) <= 1e-6 ? 0.0 : dn;
+        else if (std::fabs(dt) / d <= 1e-6) c = d <= small ? 0.0 : d;
+        else c = std::fabs(dn) <= small ? 0.0 : dn;
         const double q = c / d;
         double phi = q > 1.0 ? 0.0 : q < -1.0 ? kPi : std::acos(q);
-        if (std::fabs(dt) > 1e-6 && dt < 0.0) phi = 2.0 * kPi - phi;
+        if (std::fabs(dt) > small && dt < 0.0) phi = 2.0 * kPi - phi;
         const double modulus = std::sqrt(2.0 * (1.0 + 4.0 * eps * eps) * d * d / r[k]) / hp;
+        // The phase of K: on an interface it may come out below 0 (a K_II
+        // of the sign opposite to the sliding's), which is a phase, not
+        // round-off to clear.
         double l = phi + beta - eps * std::log(r[k]);
-        if (l <= 1e-6) l = 0.0;
+        if (std::fabs(l) <= 1e-6) l = 0.0;
         f1[k] = modulus * std::cos(l);
         f2[k] = modulus * std::sin(l);
-        if (f1[k] < -1e-6) stop_with_text(" XK1 NEGATIF  INTERPENETRATION ");
+        if (f1[k] < -1e-6 * modulus) stop_with_text(" XK1 NEGATIF  INTERPENETRATION ");
     }
     // Equally far pairs leave no slope to extrapolate along.
     if (r[2] == r[1])
         stop_with_text("FISSURE " + std::to_string(i) + " : PAIRES DE LEVRES EQUIDISTANTES DE LA POINTE S.P.KIKIIL ");
     k1 = f1[1] - (f1[2] - f1[1]) * r[1] / (r[2] - r[1]);
     k2 = f2[1] - (f2[2] - f2[1]) * r[1] / (r[2] - r[1]);
-    if (k1 < -1e-6) stop_with_text(" FAC1 NEGATIF INTERPENETRATION S.P.KIKIIL ");
-    if (k2 * k2 <= 1e-12) k2 = 0.0;
+    const double size = k1 * k1 + k2 * k2;
+    if (k1 < -1e-6 * std::sqrt(size)) stop_with_text(" FAC1 NEGATIF INTERPENETRATION S.P.KIKIIL ");
+    if (k2 * k2 <= 1e-12 * size) k2 = 0.0;
     const double p = k1 * k1 + k2 * k2;
     if (p == 0.0) stop_with_text(" FACTEURS NULS S.P.KIKIIL  ");
     const double root = std::sqrt(p);

@@ -44,7 +44,7 @@ void release_all() {
                     &kneqs, &kdlncs, &knemms, &ktcl, &kncl, &knfp, &krepns, &kimsos, &kimrcs})
         a->deallocate();
     klds.deallocate();
-    for (auto *a : {&dk1, &dk2, &xk1m, &xk2m}) a->deallocate();
+    for (auto *a : {&dk1, &dk2, &xk1m, &xk2m, &advances, &deviations}) a->deallocate();
     dapr.deallocate();
     advanced.deallocate();
     for (auto *a : {&vint, &vcore, &vke, &vfe, &vdle, &vkgd, &vfg, &vflim, &mecr_m::vcont, &vcoel, &vdefo, &vcone, &vreac,
@@ -53,6 +53,7 @@ void release_all() {
         a->deallocate();
     tab.deallocate();
     tabsp.deallocate();
+    loaded_faces = {};
     for (int32_t *unit : {&files.rep, &files.nul, &files.imp, &files.sol, &files.pur, &files.pnu, &files.cur,
                           &files.cnu})
         if (*unit != 0) ficclo(*unit);
@@ -81,7 +82,7 @@ template <class T> void zeroed(FArray<T> &a, int64_t n) {
 void allocate_arrays() {
     using namespace mecr_m;
     const int64_t nnm = limtab.nnm, nelm = limtab.nelm, l = limtab.l;
-    const int64_t ndle = asse.ndle, ndim = codl.ndim, nnt = codl.nnt, ndlt = codl.ndlt, nelt = elem.nelt;
+    const int64_t ndle = asse.ndle, ndim = codl.ndim, nnt = codl.nnt, ndlt = codl.ndlt;
     const int64_t nsig = cont.nsig, ncomp = cont.ncomp;
     sized(kinte, 2 * nelm);
     zeroed(vint, pint.lpint);
@@ -103,7 +104,9 @@ void allocate_arrays() {
     sized(ktrav, std::max({nnm, nelm, l, ndlt}));
     zeroed(vtrav, l);
     sized(kni, int64_t{elem.nnel} * nelm);
-    sized(kpni, nnm + 1);
+    // The node-to-element pointers of a mesh of NNM nodes take NNM + 2
+    // words (their last, the element count beyond the last node).
+    sized(kpni, nnm + 2);
     sized(numv, nelm);
     borli.value = 8 * limtab.nelm;
     sized(kliai, 5 * int64_t{borli.value});
@@ -124,7 +127,8 @@ void allocate_arrays() {
     zeroed(vcl, ndlt);
     zeroed(xcl, ndlt);
     zeroed(ktcl, l);
-    zeroed(tab, nnm);
+    // The renumbering keys the elements as well as the nodes.
+    zeroed(tab, std::max(nnm, nelm));
     zeroed(vtcl, l);
     sized(kncl, nnt);
     sized(knfp, ndlt);
@@ -133,8 +137,10 @@ void allocate_arrays() {
     zeroed(vnoli, 1);
     zeroed(kimsos, nnm);
     zeroed(kimrcs, nelm);
+    // The results of a remeshed mesh: up to NELM elements and L degrees of
+    // freedom.
     const int64_t props = int64_t{elem.ngrpe} * (elem.ncm + elem.nprel);
-    zeroed(tabsp, std::max({nsig * nelt, ndlt, props}) + 10000);
+    zeroed(tabsp, std::max({nsig * nelm, l, props}) + 10000);
 }
 
 // The profile of the model's numbering as COND left it (every degree of
@@ -192,6 +198,7 @@ void apply_conditions_and_loads(FView<double> coordinates) {
                  {files.cur, files.ncur, 2, 1, 3},
                  {files.pnu, files.npnu, 2, 0, 2},
                  {files.cnu, files.ncnu, 2, 0, 4}};
+    loaded_faces.clear();
     const int64_t nelm = limtab.nelm;
     const FaceLoadArgs args{coordinates, kpnter.at(2 * nelm + 3), knter.at(16 * nelm + 1), ktyper.at(2 * nelm + 1),
                             kdlncs.view(), vfg.view(), vcl.view(), xcl.view(), vint.view(), vcore.view(),
@@ -356,6 +363,13 @@ void blmecr() {
     if (io_tell(unit, keyword_end) != IO_OK) gsterr(kDriver, 9999, 1);
     const int32_t in_use = alloc.in_use;
     SkylineSolverScope skyline;
+    // The increments make the records describe the current mesh; the model
+    // in force (never written) gets its own back for the modules after.
+    const Codl model_codl = codl;
+    const Elem model_elem = elem;
+    const Cond model_cond = cond;
+    const Reso model_reso = reso;
+    const Asse model_asse = asse;
 
     limtab.nnm = 2 * codl.nnt;
     limtab.nelm = 2 * elem.nelt;
@@ -400,6 +414,11 @@ void blmecr() {
         if (*u != 0) ficclo(*u);
     // The arrays are released: the words in use are those of the entry.
     alloc.in_use = in_use;
+    codl = model_codl;
+    elem = model_elem;
+    cond = model_cond;
+    reso = model_reso;
+    asse = model_asse;
 }
 
 void exmecr(int64_t nvkgs) {
@@ -449,9 +468,13 @@ void exmecr(int64_t nvkgs) {
     MecrModel current{vcorgr.at(4 * nnm + 1), kpnter.at(2 * nelm + 3), knter.at(16 * nelm + 1),
                       kpgrer.at(2 * nelm + 1), ktyper.at(2 * nelm + 1), kdlncs.view(), vdimps.view(),
                       krepns.view(), vrepvs.view(), kneqs.view(), kld_current.view(), knemms.view()};
-    MecrWork work{kliai.view(), kpni.view(), kni.view(), ktrvr.at(1), ktrvr.at(l + 1), ktrvr.at(2 * l + 1),
-                  vcsta.view()};
+    // The kept part of the model goes to the scratch mesh.
+    MecrWork work{kliai.view(),        kpni.view(),         kni.view(),
+                  ktrvr.at(1),         ktrvr.at(l + 1),     ktrvr.at(2 * l + 1),
+                  vcsta.view(),        vcorgr.at(2 * nnm + 1), kpnter.at(nelm + 2),
+                  knter.at(8 * nelm + 1), kpgrer.at(nelm + 1), ktyper.at(nelm + 1)};
     premcr(initial, current, work);
+    if (activ.nrem() >= 1) require_open_lips(current.vcorg, current.kpnte, current.knte, current.kpgre);
     for (int64_t j = 1; j <= npointers; ++j) klds(j) = kld_current(j);
     alloc.in_use = static_cast<int32_t>(alloc.in_use - nvkgs);
 

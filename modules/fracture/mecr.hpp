@@ -181,10 +181,11 @@ inline FArray<float> tab, tabsp;
 inline FArray<int32_t> kimsos, kimrcs;
 
 // The propagation history of the module, by tip and increment (11 rows, a
-// column per increment up to NREM): the ranges and means of K_I and K_II;
-// per tip the advance of the last increment (dapr) and the sum of the
-// advances of the increments before it (advanced).
-inline FArray2<double> dk1, dk2, xk1m, xk2m;
+// column per increment up to NREM): the ranges and means of K_I and K_II,
+// the advance and the deviation (degrees) of each increment; per tip the
+// advance of the last increment (dapr) and the sum of the advances of the
+// increments before it (advanced).
+inline FArray2<double> dk1, dk2, xk1m, xk2m, advances, deviations;
 inline FArray<double> dapr, advanced;
 
 // The scratch files of the conditions and loads read again by MECR, one per
@@ -277,15 +278,19 @@ void crtfis(int32_t tip, int32_t &irupt, double &xcr, double k1, double k2);
 void recpol(int32_t n, FArray2<double> &a, FView<double> b);
 
 // The propagation law of tip i at increment incr (irupt as the criterion
-// set it): the fatigue life at rupture (ILOI 1, negative or above 2), the
-// advance dlen (in: the previous one), the new tip and its radius in cnpf,
-// and the moved flag of activ.
+// set it for this tip): the fatigue life at rupture (ILOI 1, negative or
+// above 2) from the history of the increments before it (the ranges and
+// means, the advance and the deviation of each), the advance dlen (in: the
+// previous one), the new tip and its radius in cnpf, and the moved flag of
+// activ.
 void loifis(int32_t i, int32_t irupt, int32_t incr, const FArray2<double> &dk1, const FArray2<double> &dk2,
-            const FArray2<double> &xk1m, const FArray2<double> &xk2m, double &dlen);
+            const FArray2<double> &xk1m, const FArray2<double> &xk2m, const FArray2<double> &advances,
+            const FArray2<double> &deviations, double &dlen);
 
 // The propagation step of increment incr: for every tip the history, the
 // deviation, the rupture criterion, the law and the report; irupt non-zero
-// ends the increments (the tips after the one that broke are not treated).
+// (1 when a tip broke, else -1 when a factor stays below the resistance
+// curve) ends the increments once every tip has been treated.
 void exprog(int32_t incr, int32_t &irupt);
 
 struct ResultsHeader;

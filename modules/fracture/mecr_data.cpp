@@ -395,6 +395,9 @@ void read_crack_options() {
             prog1.icrit() = -1;
         } else if (name == "LOI") {
             read_values(place, "ILOI,NREM", prog1.iloi(), activ.nrem());
+            // Law 2, in the Rice integral, has no record of its constants
+            // and would advance no tip: refused for a run that propagates.
+            if (prog1.iloi() == 2 && activ.nrem() >= 1) ervali(kRoutine, "ILOI", prog1.iloi());
             read_values(place, "COEF", prog6.coef);
             if (prog1.iloi() == 1) {
                 read_values(place, "ZEXPO,ZCOEF", prog2.zexpo(), prog2.zcoef());

@@ -27,7 +27,7 @@ void reserve_history(int32_t incr) {
     using namespace mecr_m;
     if (!dk1.allocated() || dk1.size2() < incr) {
         const int64_t columns = std::max<int64_t>({int64_t{activ.nrem()}, int64_t{incr}, 1});
-        for (FArray2<double> *t : {&dk1, &dk2, &xk1m, &xk2m}) {
+        for (FArray2<double> *t : {&dk1, &dk2, &xk1m, &xk2m, &advances, &deviations}) {
             const int64_t old = t->allocated() ? t->size2() : 0;
             FArray2<double> grown(kMaxCracks, columns);
             grown.fill(0.0);
@@ -44,36 +44,39 @@ void reserve_history(int32_t incr) {
     }
 }
 
-// The fatigue life at rupture: the sum over the earlier increments of the
-// advance over dS^ZEXPO, divided by ZCOEF.  A term with dS <= 0 (no range,
-// as at the first increment, whose smallest factor is its own) means no
-// growth that increment: the life is unbounded and printed as such.
+// The fatigue life at rupture, the integral of da/dN = ZCOEF dS^ZEXPO over
+// the history: the sum over the earlier increments K of the advance of K
+// over dS_K^ZEXPO, divided by ZCOEF, dS_K the range of Sih's factor in the
+// direction the crack took at K (its deviation there).  An increment
+// without a range (dS_K <= 0: the first, whose smallest factor is its own,
+// or one whose factors did not rise) cycles nothing and adds nothing; when
+// no earlier increment has a range the crack never grew by fatigue and its
+// life is unbounded, printed as such.  At the first increment the sum is
+// empty: a life of 0.
 void fatigue_life(int32_t i, int32_t incr, const FArray2<double> &dk1, const FArray2<double> &dk2,
-                  const FArray2<double> &xk1m, const FArray2<double> &xk2m, double dlen) {
+                  const FArray2<double> &xk1m, const FArray2<double> &xk2m, const FArray2<double> &advances,
+                  const FArray2<double> &deviations) {
     const int32_t out = esexe.listing_unit;
     fact3.word(1) = carfis.word(230 + 2 * i);
     fact3.word(2) = carfis.word(252 + 2 * i);
     lwrite(out, "    LOIS DE SIH   ");
     lwrite(out, "    -----------   ");
     lwrite(out, std::string(18, ' '));
-    const double theta = cnpf.angle(i) * kPi / 180;
     double sum = 0.0;
-    bool unbounded = false;
+    int32_t cycled = 0;
     for (int32_t k = 1; k <= incr - 1; ++k) {
         fact2.word(1) = dk1(i, k);
         fact2.word(2) = xk1m(i, k);
         fact2.word(3) = dk2(i, k);
         fact2.word(4) = xk2m(i, k);
-        const double ds = fun(theta);
-        if (!(ds > 0.0)) {
-            unbounded = true;
-            continue;
-        }
-        sum += std::fabs(dlen) / std::exp(prog2.zexpo() * std::log(ds));
+        const double ds = fun(deviations(i, k) * kPi / 180);
+        if (!(ds > 0.0)) continue;
+        ++cycled;
+        sum += std::fabs(advances(i, k)) / std::exp(prog2.zexpo() * std::log(ds));
     }
     // A law other than 1 reads no ZCOEF: a coefficient of 0 also gives no
     // growth.
-    if (sum > 0.0 && !(prog2.zcoef() > 0.0)) unbounded = true;
+    const bool unbounded = incr > 1 && (cycled == 0 || !(prog2.zcoef() > 0.0));
     lwrite(out, std::string(10, ' '));
     fwrite(out, "(//,10X,'DUREE DE VIE EN CYCLES ')");
     if (unbounded)
@@ -85,9 +88,10 @@ void fatigue_life(int32_t i, int32_t incr, const FArray2<double> &dk1, const FAr
 } // namespace
 
 void loifis(int32_t i, int32_t irupt, int32_t incr, const FArray2<double> &dk1, const FArray2<double> &dk2,
-            const FArray2<double> &xk1m, const FArray2<double> &xk2m, double &dlen) {
+            const FArray2<double> &xk1m, const FArray2<double> &xk2m, const FArray2<double> &advances,
+            const FArray2<double> &deviations, double &dlen) {
     const int32_t iloi = prog1.iloi();
-    if (iloi != 0 && iloi != 2 && irupt == 1) fatigue_life(i, incr, dk1, dk2, xk1m, xk2m, dlen);
+    if (iloi != 0 && iloi != 2 && irupt == 1) fatigue_life(i, incr, dk1, dk2, xk1m, xk2m, advances, deviations);
 
     if (iloi <= 1) {
         // The element size straight ahead, the rosette radius after a turn.
@@ -120,6 +124,8 @@ void exprog(int32_t incr, int32_t &irupt) {
     reserve_history(incr);
     using namespace mecr_m;
 
+    // Every tip is treated, each with its own rupture test: a tip that
+    // breaks ends the increments, not the step of the tips after it.
     for (int32_t i = 1; i <= nfon; ++i) {
         if (prog1.ipil1() != 1 && prog1.ipil1() != 2) stop_with_text("CAS NON PREVU EXPROG IPIL1");
         // Blocks 5, 6 the global factors, 3, 4 the local ones.
@@ -142,17 +148,20 @@ void exprog(int32_t incr, int32_t &irupt) {
         caldir(k1, k2, carfis.word(230 + 2 * i), teta);
         cnpf.angle(i) = teta + capf.angle(i);
         if (!(teta == 0.0)) prog1.deviated(i) = 1;
+        deviations(i, incr) = teta;
         if (report) {
             fwrite(out, "(//10X,'FISSURE NUMERO',I3/10X,17('-')/)", i);
             fwrite(out, "(15X,'Deviation ....................:',E12.4)", teta);
         }
 
+        int32_t broke = 0;
         double xcr = 0.0;
-        crtfis(i, irupt, xcr, k1, k2);
-        loifis(i, irupt, incr, dk1, dk2, xk1m, xk2m, dapr(i));
+        crtfis(i, broke, xcr, k1, k2);
+        loifis(i, broke, incr, dk1, dk2, xk1m, xk2m, advances, deviations, dapr(i));
+        advances(i, incr) = dapr(i);
         if (report) fwrite(out, "(15X,'Progression ..................:',E12.4)", dapr(i));
 
-        if (irupt != 0) {
+        if (broke != 0) {
             if (prog1.iloi() != 0) {
                 // The length at rupture: the initial one and the advances
                 // made by the increments before this one.
@@ -161,7 +170,8 @@ void exprog(int32_t incr, int32_t &irupt) {
             } else {
                 lwrite(out, " **** R U P T U R E ****");
             }
-            return;
+            if (broke == 1 || irupt == 0) irupt = broke;
+            continue;
         }
         advanced(i) += std::fabs(dapr(i));
     }

@@ -2,10 +2,11 @@
 // mode II stress intensity factors, by one of four methods: the maximum
 // hoop stress in closed form, the stress ratio f sampled every 2.5 degrees,
 // the kinked-crack coefficients tabulated every 10 degrees, and Sih's
-// minimum strain energy density sampled every 2.5 degrees.  Angles are
-// measured from the crack direction, counter-clockwise; a deviation has the
-// sign opposite to K_II.  With MEXE > 2 each sampled method writes its
-// curve (angles in radians) to a side file on unit 190.
+// minimum strain energy density sampled every 2.5 degrees on the side
+// opposite to K_II.  Angles are measured from the crack direction,
+// counter-clockwise; a deviation has the sign opposite to K_II.  With
+// MEXE > 2 each sampled method writes its curve (angles in radians) to a
+// side file on unit 190.
 #include "modules/fracture/mecr.hpp"
 
 #include "kernel/fortio/listio.hpp"
@@ -105,11 +106,20 @@ int32_t largest(const std::array<double, 72> &t, int32_t first) {
 
 double sample_angle(int32_t k) { return k * kPi / 72; }
 
-// A sampled curve of 72 points to a side file: theta and the value.
-void write_curve(const std::string &name, const std::array<double, 72> &t) {
+// A sampled curve of 72 points to a side file: theta (times `side`) and
+// the value.
+void write_curve(const std::string &name, const std::array<double, 72> &t, double side = 1.0) {
     open_side_file(kRoutine, kSideUnit, name, false);
-    for (int32_t k = 0; k < 72; ++k) lwrite(kSideUnit, sample_angle(k), t[static_cast<std::size_t>(k)]);
+    for (int32_t k = 0; k < 72; ++k) lwrite(kSideUnit, side * sample_angle(k), t[static_cast<std::size_t>(k)]);
     io_close(kSideUnit);
+}
+
+// The index (1 to 72) of the first local minimum of t from its first
+// sample on; the smallest value when t has none inside.
+int32_t first_minimum(const std::array<double, 72> &t) {
+    for (std::size_t k = 1; k + 1 < t.size(); ++k)
+        if (t[k] <= t[k - 1] && t[k] <= t[k + 1]) return static_cast<int32_t>(k) + 1;
+    return smallest(t, 1);
 }
 
 // A kinked-crack curve of 19 points: theta, a two-blank item, the value.
@@ -207,13 +217,15 @@ void caldir(double k1, double k2, double nu, double &teta) {
         teta = angle * sign;
         if (idev == 3) return;
     }
-    // Sih: the direction of the smallest strain energy density.
-    for (int32_t k = 0; k < 72; ++k) t[static_cast<std::size_t>(k)] = fss(sample_angle(k));
-    if (files) write_curve("SIH.DATA", t);
-    const int32_t imin = smallest(t, 1);
-    double angle = (imin - 1) * kPi / 72 * kDegrees;
-    if (std::fabs(k1 / k2) >= 1) angle = 180 - angle;
-    teta = angle * sign;
+    // Sih: the crack turns to the minimum of the strain energy density S
+    // met first from its own direction, on the side opposite to K_II (that
+    // of the sign).  S is sampled over that half turn: over the other half
+    // its least value lies at the faces behind the tip (S = 0 there in
+    // mode I), which is no direction of growth.
+    for (int32_t k = 0; k < 72; ++k) t[static_cast<std::size_t>(k)] = fss(sign * sample_angle(k));
+    if (files) write_curve("SIH.DATA", t, sign);
+    const int32_t imin = first_minimum(t);
+    teta = (imin - 1) * kPi / 72 * kDegrees * sign;
 }
 
 } // namespace voran

@@ -224,15 +224,18 @@ void posrem(const RemeshMesh &current, FView<int32_t> kpni, FView<int32_t> kni, 
             for (int32_t c = 1; c <= 2; ++c) capf.point(i, p, c) = cnpf.point(i, p, c);
         // The reference nodes at their saved places; the distance is taken
         // relative to the crack's element size, so that the units do not
-        // matter.
+        // matter.  A reference whose node the remeshing removed is none
+        // (0) rather than the old number, which now names another node.
         const double near = 1e-6 * fonfis.hfon(i);
         for (int32_t k = 1; k <= 2; ++k) {
             if (reference_node(i, k) <= 0) continue;
+            int32_t found = 0;
             for (int32_t n = 1; n <= nnt; ++n) {
                 const double dx = current.vcorg(2 * int64_t{n} - 1) - xntfis.xy(1, i, k);
                 const double dy = current.vcorg(2 * int64_t{n}) - xntfis.xy(2, i, k);
-                if (std::hypot(dx, dy) <= near) reference_node(i, k) = n;
+                if (std::hypot(dx, dy) <= near) found = n;
             }
+            reference_node(i, k) = found;
         }
     }
 }

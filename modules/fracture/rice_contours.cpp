@@ -18,6 +18,7 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -59,6 +60,13 @@ void locate(FView<double> vcore, FView<int32_t> kn, double x, double y, double &
     std::array<double, 2 * kMaxNodes> vdn{};
     std::array<double, 4> vinv{};
     FView<double> n(vn.data(), kMaxNodes), dn(vdn.data(), 2 * kMaxNodes), inv(vinv.data(), 4);
+    // The point is found within 1e-8 of the element's extent, in any units.
+    double xlo = vcore(1), xhi = vcore(1), ylo = vcore(2), yhi = vcore(2);
+    for (int32_t k = 2; k <= nnel; ++k) {
+        xlo = std::min(xlo, vcore(2 * k - 1)), xhi = std::max(xhi, vcore(2 * k - 1));
+        ylo = std::min(ylo, vcore(2 * k)), yhi = std::max(yhi, vcore(2 * k));
+    }
+    const double near = 1e-8 * std::max(xhi - xlo, yhi - ylo);
     xi = 0.0, eta = 0.0, fail = 0, iterations = 0;
     for (;;) {
         inter1(xi, eta, kn, n, dn, type);
@@ -77,7 +85,7 @@ void locate(FView<double> vcore, FView<int32_t> kn, double x, double y, double &
             fail = 1;
             break;
         }
-        if (std::fabs(f) <= 1e-8 && std::fabs(g) <= 1e-8) break;
+        if (std::fabs(f) <= near && std::fabs(g) <= near) break;
         xi += inv(1) * f + inv(2) * g;
         eta += inv(3) * f + inv(4) * g;
         ++iterations;

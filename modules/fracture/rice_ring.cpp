@@ -8,7 +8,8 @@
 // interpolated as on the contours, in the crack frame.  The weight
 // q = 1 - |P - I|^2 / |O - I|^2 is 1 on the inner boundary of the ring and 0
 // on its outer one, I and O being where the ray from the tip through P
-// crosses them (the crack gap closed at the middle of the lip nodes).
+// crosses them (the crack gap closed at the middle of the lip nodes).  The
+// work of tractions on the crack faces, weighed by q, is taken off.
 #include "modules/fracture/fracture.hpp"
 
 #include "fe/shapes/shapes.hpp"
@@ -65,7 +66,10 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
     j = 0.0;
     const int32_t nelt = elem.nelt, t = fonfis.nofon(i);
     const Point tip = node_point(a.vcorg, t);
-    const int32_t ring_group = nstat.word(55 + i);
+    // The ring is the transition zone about the rosette: its two outer lip
+    // groups, one per material when the crack lies on an interface (one
+    // alone would leave the ring open on the other side of the crack).
+    const int32_t ring_group = nstat.word(55 + i), other_group = nstat.word(66 + i);
 
     // The rosette's crack-tip elements and their crowns.
     constexpr int64_t kRoom = 8;
@@ -104,7 +108,7 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
     for (int32_t r = 1; r <= 8; ++r) {
         const int32_t corners[4] = {record(r, 2, 2), record(r, 2, 3), record(r, 2, 7), record(r, 2, 8)};
         for (int32_t e = 1; e <= nelt; ++e) {
-            if (a.kpgre(e) != ring_group || marks(e) != 0) continue;
+            if ((a.kpgre(e) != ring_group && a.kpgre(e) != other_group) || marks(e) != 0) continue;
             bool touches = false;
             for (int32_t k = 0; k < 3 && !touches; ++k) {
                 const int32_t n = a.knte(a.kpnte(e) + k);
@@ -204,6 +208,21 @@ void rictta(const RiceArgs &a, FView<int32_t> pairs, double &j, int32_t i, int32
         }
         j += sum;
     }
+    // The tractions on the faces: their work along the crack weighed by q,
+    // 1 to the inner boundary and falling as on the rays to 0 at the outer
+    // one, taken on the lips from the distances of the closing points.
+    const double inner_radius = std::hypot(inner.closing.x - tip.x, inner.closing.y - tip.y);
+    const double outer_radius = std::hypot(outer.closing.x - tip.x, outer.closing.y - tip.y);
+    const auto displacement = [&](int32_t n, double &ux, double &uy) {
+        depoin(a.solution, a.prescribed, a.kneq, a.kdlnc, n, ux, uy);
+    };
+    j -= face_traction_work(a.vcorg, displacement, c, s, tip.x, tip.y, {inner_radius, outer_radius},
+                            [&](double rho) {
+                                if (rho <= inner_radius) return 1.0;
+                                if (rho >= outer_radius) return 0.0;
+                                const double f = (rho - inner_radius) / (outer_radius - inner_radius);
+                                return 1.0 - f * f;
+                            });
 }
 
 } // namespace voran

@@ -118,7 +118,7 @@ std::string loads(const Mesh &m) {
     return s.str();
 }
 
-const char *kMecr = "MECR\n1\n1 0 0 3 0 0\nRIC\n1\nFAC\n1\nDEV\n1\nCRT\n1.0 100.\nLOI\n2 1\n1.5\n";
+const char *kMecr = "MECR\n1\n1 0 0 3 0 0\nRIC\n1\nFAC\n1\nDEV\n1\nCRT\n1.0 100.\nLOI\n0 1\n1.5\n";
 
 int count_of(const std::string &text, const std::string &what) {
     int n = 0;

@@ -118,13 +118,16 @@ TEST_F(Rosettes, TheContourRunsFromAfterTheRightToBeforeTheLeftOuterLipNode) {
 
 TEST_F(Rosettes, TheBoxSelectsCornersOnItsEdge) {
     // The old rosette's points span [0, 0.5]^2, the new one's [0.5, 1]^2:
-    // the box is the unit square widened by 0.1 x FMARG.
+    // the box is the unit square widened by 0.1 x FMARG; a corner outside it
+    // by a product of lengths of at most 1e-6 times the square of the tip's
+    // size (here 1) is in it.
     for (int32_t p = 1; p <= 9; ++p)
         for (int32_t c = 1; c <= 2; ++c) {
             capf.point(1, p, c) = p == 1 ? 0.0 : 0.5;
             cnpf.real(55 + 1 + 11 * (c - 1) + 22 * (p - 1)) = p == 9 ? 1.0 : 0.5;
         }
     epsi.word(1) = 0.1;
+    fonfis.hfon(1) = 1.0;
     nstat.word(56) = 5;
     nstat.word(67) = 6;
     FractureMesh box;

@@ -215,8 +215,19 @@ class CrackPreparation : public testing::Sandbox {
         borli.value = static_cast<int32_t>(cap);
         for (auto *x : {&kliai, &kpni, &kni, &col1, &col2, &col3}) x->allocate(5 * cap);
         vcsta.allocate(cap);
-        MecrWork work{kliai.view(), kpni.view(), kni.view(), col1.view(), col2.view(), col3.view(), vcsta.view()};
+        kept_xy.allocate(cap);
+        for (auto *x : {&kept_kpnte, &kept_knte, &kept_kpgre}) x->allocate(cap);
+        kept_ktype.allocate(cap);
+        MecrWork work{kliai.view(),      kpni.view(),       kni.view(),        col1.view(),
+                      col2.view(),       col3.view(),       vcsta.view(),      kept_xy.view(),
+                      kept_kpnte.view(), kept_knte.view(), kept_kpgre.view(), kept_ktype.view()};
         status = exit_status_of([&] { premcr(model, copy, work); });
+        // The model is only read: it stays as it was, whole.
+        const FractureArrays whole(m);
+        for (int64_t k = 1; k <= a.vcorg.size(); ++k) EXPECT_EQ(a.vcorg(k), whole.vcorg(k)) << k;
+        for (int64_t k = 1; k <= a.kpnte.size(); ++k) EXPECT_EQ(a.kpnte(k), whole.kpnte(k)) << k;
+        for (int64_t k = 1; k <= a.knte.size(); ++k) EXPECT_EQ(a.knte(k), whole.knte(k)) << k;
+        for (int64_t k = 1; k <= a.kpgre.size(); ++k) EXPECT_EQ(a.kpgre(k), whole.kpgre(k)) << k;
         for (int32_t k = 1; k <= 2 * m.nnt(); ++k) EXPECT_EQ(copy_arrays[0](k), m.xy[static_cast<std::size_t>(k - 1)]);
         for (int32_t k = 1; k <= 6; ++k) EXPECT_EQ(c_knte(k), m.elements[0].nodes[static_cast<std::size_t>(k - 1)]);
         EXPECT_EQ(c_ktype(1), (m.elements[0].type + "    ").substr(0, 8));
@@ -234,7 +245,9 @@ class CrackPreparation : public testing::Sandbox {
     FractureMesh m;
     FArray<int32_t> kdlnc, krepn, kneq, kld, knemm, c_kpnte, c_knte, c_kpgre, c_kdlnc, c_krepn, c_kneq, c_kld,
         c_knemm, kliai, kpni, kni, col1, col2, col3;
-    FArray<double> vdimp, vrepv, vcsta;
+    FArray<double> vdimp, vrepv, vcsta, kept_xy;
+    FArray<int32_t> kept_kpnte, kept_knte, kept_kpgre;
+    FArray<std::string> kept_ktype;
     std::vector<FArray<double>> copy_arrays;
     FArray<std::string> c_ktype;
     int status = 0;
@@ -281,6 +294,21 @@ TEST_F(CrackPreparation, TheCrackedPlateKeepsItsPlateAroundTheTwoTips) {
     for (const auto &el : m.elements) kept += el.group == 11 ? 1 : 0;
     EXPECT_EQ(nstat.word(78), kept);
     EXPECT_EQ(elem0.nelt, kept);
+    // The kept part, in the work mesh: the plate's elements in their order,
+    // their nodes numbered compactly.
+    int32_t e = 0;
+    for (const auto &el : m.elements) {
+        if (el.group != 11) continue;
+        ++e;
+        EXPECT_EQ(kept_kpgre(e), 11) << e;
+        EXPECT_EQ(kept_ktype(e), (el.type + "        ").substr(0, 8)) << e;
+        for (std::size_t k = 0; k < el.nodes.size(); ++k) {
+            const int32_t n = kept_knte(kept_kpnte(e) + static_cast<int32_t>(k));
+            ASSERT_TRUE(n >= 1 && n <= elem0.nnt) << e;
+            EXPECT_EQ(kept_xy(2 * n - 1), m.x(el.nodes[k])) << e;
+            EXPECT_EQ(kept_xy(2 * n), m.y(el.nodes[k])) << e;
+        }
+    }
 }
 
 } // namespace

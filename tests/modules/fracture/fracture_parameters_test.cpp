@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 namespace {
@@ -78,8 +80,12 @@ TEST_F(FractureParameters, TwoTipsStoreTheirParametersAndReport) {
     EXPECT_EQ(count("FISSURE NUMERO  2"), 2);
     EXPECT_EQ(count("PRINCIPAUX RESULTATS (PAR FISSURE)"), 1);
     EXPECT_EQ(count("Cercle n0 "), 6);
-    // G agrees within 0.001 at once: two evaluations per tip.
-    EXPECT_EQ(count("Taux de restitution : "), 4);
+    // G refined until two successive evaluations agree within 0.001 of the
+    // value (G is about 4e-6 here: an absolute 0.001 would take the first
+    // two, however far apart): the same evaluations for both tips, the
+    // first at h / 10.
+    EXPECT_EQ(count("Taux de restitution : ") % 2, 0);
+    EXPECT_GE(count("Taux de restitution : "), 6);
     EXPECT_NE(screen().find("               Perturbation n0  1 ( 0.6000E-01)     Taux de restitution : "),
               std::string::npos);
     EXPECT_EQ(count("Integrale de RICE (contour) ...........= "), 2);
@@ -197,6 +203,62 @@ TEST_F(FractureParameters, AClosedCrackEndsTheCallAndClearsTheCracksAfterIt) {
     EXPECT_EQ(count("FISSURE NUMERO  1"), 1);
     EXPECT_EQ(count("FISSURE NUMERO  2"), 0);
 }
+
+// The refinement of a quantity of the virtual extension, on sequences of
+// values given by hand, for a tip of size h = 0.3: the extensions h / 10,
+// h / 100, ..., the test relative to the value, the smallest extension
+// h / 10^6, the evaluation kept.
+struct RefinementCase {
+    const char *name;
+    std::vector<double> values; // by evaluation; past the end, the last again
+    double scale;               // the units: every value times it
+    int32_t nitp, evaluations, kept;
+};
+
+class ExtensionRefinementRule : public ::testing::TestWithParam<RefinementCase> {};
+
+TEST_P(ExtensionRefinementRule, StopsWhereTwoValuesAgreeAndKeepsTheBestAgreement) {
+    const RefinementCase c = GetParam();
+    const double h = 0.3;
+    std::vector<double> asked;
+    const ExtensionRefinement r = refine_extension(h, 10.0, 10.0, 0.001, c.nitp, [&](double d, int32_t n) {
+        EXPECT_EQ(n, static_cast<int32_t>(asked.size()));
+        asked.push_back(d);
+        const std::size_t k = std::min(static_cast<std::size_t>(n), c.values.size() - 1);
+        return c.values[k] * c.scale;
+    });
+    EXPECT_EQ(r.evaluations, c.evaluations);
+    EXPECT_EQ(static_cast<int32_t>(asked.size()), c.evaluations);
+    EXPECT_EQ(r.kept, c.kept);
+    double d = h / 10.0;
+    for (std::size_t n = 0; n < asked.size(); ++n, d /= 10.0) {
+        EXPECT_NEAR(asked[n], d, 1e-15 * d) << n;
+        EXPECT_EQ(r.extension[n], asked[n]);
+        EXPECT_GE(asked[n], h * kSmallestExtension);
+    }
+}
+
+const RefinementCase kRefinementCases[] = {
+    // G = G0 (1 + 0.6 Da / h): relative steps 0.054, 0.0054, 0.00054.
+    {"LinearInTheExtension", {1.06, 1.006, 1.0006, 1.00006, 1.000006}, 1.0, 10, 4, 3},
+    // The same in units where the value is 10^12 times larger, or 10^-9.
+    {"LinearInOtherUnits", {1.06, 1.006, 1.0006, 1.00006, 1.000006}, 1e12, 10, 4, 3},
+    {"LinearInSmallUnits", {1.06, 1.006, 1.0006, 1.00006, 1.000006}, 1e-9, 10, 4, 3},
+    // Converging, then lost in round-off: never within 0.001, down to the
+    // smallest extension h / 10^6 (six evaluations); the closest pair's
+    // later value is kept, not the last.
+    {"IntoRoundOff", {1.06, 1.006, 1.0004, 1.3, 0.2, 7.0}, 1.0, 10, 6, 2},
+    // Two values equal at once, both 0 (a tip that releases nothing).
+    {"AgreeAtOnce", {2.5, 2.5}, 1.0, 10, 2, 1},
+    {"NothingReleased", {0.0}, 1.0, 10, 2, 1},
+    // An undefined value ends the loop.
+    {"Undefined", {1.06, 1.006, NAN}, 1.0, 10, 3, 1},
+    // NITP evaluations at most.
+    {"ThreeAtMost", {1.0, 2.0, 4.0, 8.0}, 1.0, 3, 3, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtensionRefinementRule, ::testing::ValuesIn(kRefinementCases),
+                         [](const ::testing::TestParamInfo<RefinementCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace voran

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -208,11 +209,22 @@ TEST_F(LipFactors, AClosedPairStopsAndEquallyFarPairsStop) {
     EXPECT_NE(errors().find("FISSURE 1 : PAIRES DE LEVRES EQUIDISTANTES"), std::string::npos) << errors();
 }
 
+// A pair counts as closed when its jump is at most 1e-6 of the largest
+// displacement component of the first four pairs, whatever the units.
 TEST_F(LipFactors, TheClosedLipCheck) {
-    field(1.0, 0.0, side(1), side(2));
-    EXPECT_EQ(closed_flag(), -5); // untouched
-    jump(3, 0.0, 5e-7);
-    EXPECT_EQ(closed_flag(), 1);
+    for (const double units : {1.0, 1e-3, 1e4}) {
+        field(1.0, 0.0, side(1), side(2));
+        for (int64_t q = 1; q <= u.size(); ++q) u(q) *= units;
+        EXPECT_EQ(closed_flag(), -5) << units; // untouched
+        double largest = 0.0;
+        for (int32_t k = 1; k <= 4; ++k)
+            for (const int32_t n : {1 + k, 7 + k})
+                largest = std::max({largest, std::fabs(u(2 * n - 1)), std::fabs(u(2 * n))});
+        jump(3, 0.0, 2e-6 * largest);
+        EXPECT_EQ(closed_flag(), -5) << units;
+        jump(3, 0.0, 0.5e-6 * largest);
+        EXPECT_EQ(closed_flag(), 1) << units;
+    }
     // A prescribed lip node: its value comes from the prescribed values.
     field(1.0, 0.0, side(1), side(2));
     prescribed(4) = u(2 * 8);

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <map>
 #include <string>
@@ -207,9 +208,8 @@ TEST_P(MecrFactors, StressIntensityFactorsAndEnergyRatesOfEveryTip) {
     for (int32_t i = 1; i <= ntips; ++i) {
         EXPECT_NEAR(carfis.value(i, 14), k, 0.03 * k) << "tip " << i;
         EXPECT_EQ(carfis.value(i, 15), 0.0) << "tip " << i;
-        // J and G hold for faces free of load (the contour and the virtual
-        // extension leave out the work of a load on the lips).
-        if (c.pressure) continue;
+        EXPECT_NEAR(carfis.value(i, 16), k, 0.03 * k) << "tip " << i;
+        // With a pressure on the faces J and G take in its work.
         EXPECT_NEAR(carfis.value(i, 1), energy_rate(k), 0.03 * energy_rate(k)) << "tip " << i;
         EXPECT_NEAR(carfis.value(i, 2), energy_rate(k), 0.03 * energy_rate(k)) << "tip " << i;
     }
@@ -225,11 +225,120 @@ const KCase kFactorCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MecrFactors, ::testing::ValuesIn(kFactorCases),
                          [](const ::testing::TestParamInfo<KCase> &i) { return std::string(i.param.name); });
 
+// The Griffith crack: a centre crack 2a = 2 in the strip of width 20 and
+// height 40 (rosettes of radius 0.25) opened by a pressure p = 100 on its
+// faces, K_I = F p sqrt(pi a) with F = 1.0059 the finite-width factor of
+// 2a / W = 0.1.  J on the circles and on the ring and G by the virtual
+// extension take in the work of the pressure on the faces: each equals
+// K_I^2 (1 - nu^2) / E within 3 % and the others within 2 %; K_I by the
+// virtual extension within 2 %, by the lip displacements within 3 %.
+TEST_F(MecrExec, APressureOnTheFacesOfAGriffithCrackEntersJAndG) {
+    StripPlateSize size;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    const StripPlate p = testing::strip_plate(size);
+    std::string data = model_and_supports(p) + "CHAR\n0\nPUR\n" + faces(p.lips) + "-100.\n" + mecr(2);
+    data.replace(data.find("RIC\n1\n"), 6, "RIC\n3\n");
+    ASSERT_EQ(run(data), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, 2);
+    const double k = 1.0059 * kSigma * std::sqrt(kPi * size.a), g = energy_rate(k);
+    const std::string list = listing();
+    const std::vector<double> ring = printed(list, "Integrale de RICE (couronne) ..........= ");
+    ASSERT_EQ(ring.size(), 2u) << list;
+    for (int32_t i = 1; i <= 2; ++i) {
+        const double jc = carfis.value(i, 1), jr = ring[static_cast<std::size_t>(i - 1)], gv = carfis.value(i, 2);
+        EXPECT_NEAR(carfis.value(i, 16), k, 0.02 * k) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 14), k, 0.03 * k) << "tip " << i;
+        for (const double v : {jc, jr, gv}) EXPECT_NEAR(v, g, 0.03 * g) << "tip " << i;
+        EXPECT_NEAR(jc, gv, 0.02 * g) << "tip " << i;
+        EXPECT_NEAR(jr, gv, 0.02 * g) << "tip " << i;
+        const double irwin = carfis.value(i, 16) * carfis.value(i, 16) * (1 - kNu * kNu) / kE;
+        EXPECT_NEAR(irwin, gv, 0.02 * g) << "tip " << i;
+    }
+}
+
+// The Griffith crack on the interface of two materials: the centre crack
+// 2a = 2 of the strip of width 20 and height 40 (rosettes of radius 0.25),
+// the lower half ten times stiffer than the upper one (plane strain, nu =
+// 0.3), opened by a pressure p = 100 on its faces.  Its closed form, with
+// the oscillation index w of the pair taken upper material first (0.07581)
+// and the factor defined by sigma_yy + i sigma_xy = K (2 pi r)^-1/2 r^(i w)
+// ahead of the tip: K = p (1 + 2 i w) sqrt(pi a) (2a)^(-i w) at the right
+// tip; the left tip sees the same crack turned over, the materials swapped,
+// so its K is the conjugate.  By the virtual extension both factors within
+// 2 % of |K| (the finite width adds about 0.6 %); by the lips K_I within 3 %
+// and K_II within 4 % (the pair nearest the tip sees the oscillating field
+// least well: K_II comes out about 5 high); the mode II parts of the signs
+// of the closed form; G by the virtual extension e |K|^2 within 2 %, e =
+// (1/E'1 + 1/E'2) / (2 cosh^2(pi w)), and J on the circles and on the ring
+// around the rosette, whose transition zone is a group in each material.
+TEST_F(MecrExec, AGriffithCrackOnAnInterfaceHasTheFactorsOfItsClosedForm) {
+    StripPlateSize size;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    StripPlate p = testing::strip_plate(size);
+    testing::FractureMesh &m = p.mesh;
+    std::map<std::pair<int32_t, bool>, int32_t> renumbered;
+    std::vector<bool> lower_group(1, false);
+    for (auto &e : m.elements) {
+        double cy = 0.0, lo = 0.0, hi = 0.0;
+        for (int32_t n : e.nodes) cy += m.y(n), lo = std::min(lo, m.y(n)), hi = std::max(hi, m.y(n));
+        // No element across the crack line (the left rosette, turned by pi,
+        // stands off it by round-off).
+        ASSERT_FALSE(lo < -1e-12 && hi > 1e-12);
+        const auto key = std::make_pair(e.group, cy < 0.0);
+        if (!renumbered.count(key)) {
+            renumbered[key] = static_cast<int32_t>(lower_group.size());
+            lower_group.push_back(cy < 0.0);
+        }
+        e.group = renumbered[key];
+    }
+    const double e_upper = kE, e_lower = 10 * kE, kappa = 3 - 4 * kNu;
+    const double mu_up = e_upper / (2 * (1 + kNu)), mu_low = e_lower / (2 * (1 + kNu));
+    const double w = std::log((kappa / mu_up + 1 / mu_low) / (kappa / mu_low + 1 / mu_up)) / (2 * kPi);
+    EXPECT_NEAR(w, 0.07581, 5e-6);
+    std::string d = testing::fracture_model_data(m);
+    for (int32_t g = 1; g <= m.groups(); ++g) {
+        const std::string from = "group " + std::to_string(g) + "\n1 1 0. 2.0E5 0.3";
+        const std::string to = "group " + std::to_string(g) + (lower_group[static_cast<std::size_t>(g)] ? "\n1 1 0. 2.1E6 0.3" : "\n1 1 0. 2.1E5 0.3");
+        d.replace(d.find(from), from.size(), to);
+    }
+    d += "COND\n0\nNUL\n2\n1 " + std::to_string(p.bottom_left) + "\n1 1\n2\n1 " + std::to_string(p.bottom_right) +
+         "\n0 1\n0\n";
+    d += "CHAR\n0\nPUR\n" + faces(p.lips) + "-100.\nMECR\n2\n1 0 0 6 0 0\nRIC\n3\nTAU\nFAC\n3\nLOI\n0 0\n1.5\n";
+    ASSERT_EQ(run(d), -1) << shown();
+    ASSERT_EQ(fonfis.nfon, 2);
+    const std::vector<double> ring = printed(listing(), "Integrale de RICE (couronne) ..........= ");
+    ASSERT_EQ(ring.size(), 2u) << listing();
+    const std::complex<double> k = 100.0 * std::complex<double>(1.0, 2 * w) * std::sqrt(kPi * size.a) *
+                                   std::exp(std::complex<double>(0.0, -w * std::log(2 * size.a)));
+    const double kk = std::abs(k), ch = std::cosh(kPi * w);
+    const double e = 0.5 * (1 - kNu * kNu) * (1 / e_lower + 1 / e_upper) / (ch * ch), g = e * kk * kk;
+    for (int32_t i = 1; i <= 2; ++i) {
+        // The left tip runs along -x.
+        const bool right = carfis.word(208 + 2 * i) > 0.0;
+        const double k2 = right ? k.imag() : -k.imag();
+        EXPECT_NEAR(std::fabs(carfis.word(208 + 2 * i)), 1.0, 1e-12);
+        EXPECT_NEAR(carfis.value(i, 16), k.real(), 0.02 * kk) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 17), k2, 0.02 * kk) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 14), k.real(), 0.03 * kk) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 15), k2, 0.04 * kk) << "tip " << i;
+        // The mode II part has the sign of the closed form at each tip (the
+        // lips' phase of the left tip comes out below 0).
+        EXPECT_GT(carfis.value(i, 15) * k2, 0.0) << "tip " << i;
+        EXPECT_GT(carfis.value(i, 17) * k2, 0.0) << "tip " << i;
+        EXPECT_NEAR(carfis.value(i, 2), g, 0.02 * g) << "tip " << i;
+        // J on the circles, and on the ring of both materials' transition
+        // triangles (the stresses smoothed at the nodes of the bond mix the
+        // two materials: 1.5 and 3.2 % high).
+        EXPECT_NEAR(carfis.value(i, 1), g, 0.02 * g) << "tip " << i;
+        EXPECT_NEAR(ring[static_cast<std::size_t>(i - 1)], g, 0.04 * g) << "tip " << i;
+    }
+}
+
 // The record of the fracture parameters of the solved centre-cracked plate
 // (MEXE 2): per tip J, G, the local and global factors (K_I within 3 % of
 // the handbook value, K_II nil), the crack direction, nu, E and the plane
 // strain kind of the elements on either side; G refined until two
-// successive evaluations agree within 0.001.
+// successive evaluations agree within 0.001 of the value.
 TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord) {
     const StripPlate p = testing::strip_plate(StripPlateSize{});
     std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
@@ -252,7 +361,8 @@ TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord)
         }
     }
     // The evaluations of G of each tip, h / 10, h / 100, ...: the loop goes
-    // on while two successive ones differ by more than 0.001.
+    // on while two successive ones differ by more than 0.001 of the value
+    // (printed to 4 digits: to within 1e-4).
     const std::string list = listing(), label = "Taux de restitution : ";
     std::vector<std::vector<double>> rates;
     for (std::size_t at = list.find(label); at != std::string::npos; at = list.find(label, at + 1)) {
@@ -263,8 +373,9 @@ TEST_F(MecrExec, TheFractureParametersOfEveryTipOfTheSolvedPlateFillTheirRecord)
     ASSERT_EQ(rates.size(), 2u) << list;
     for (const std::vector<double> &tip : rates) {
         ASSERT_GE(tip.size(), 2u);
-        for (std::size_t n = 1; n + 1 < tip.size(); ++n) EXPECT_GT(std::fabs(tip[n] - tip[n - 1]), 0.001);
-        EXPECT_LE(std::fabs(tip.back() - tip[tip.size() - 2]), 0.001);
+        for (std::size_t n = 1; n + 1 < tip.size(); ++n)
+            EXPECT_GT(std::fabs(tip[n] - tip[n - 1]), 0.001 * std::fabs(tip[n]) - 1e-4);
+        EXPECT_LE(std::fabs(tip.back() - tip[tip.size() - 2]), 0.001 * std::fabs(tip.back()) + 1e-4);
     }
 }
 
@@ -322,9 +433,12 @@ TEST_F(MecrExec, TheListingOfAnIncrementCarriesItsBannerPlanAndTimes) {
 // stored before the propagation step; without a resistance curve that step
 // ends the run by rupture at the first tip.
 TEST_F(MecrExec, AnIncrementToPropagateIsSolvedAndStoredBeforeThePropagationStep) {
-    const StripPlate p = testing::strip_plate(StripPlateSize{});
+    // A run that propagates has its lips open where the remesher works.
+    StripPlateSize size;
+    size.open_lips = true;
+    const StripPlate p = testing::strip_plate(size);
     std::string data = model_and_supports(p) + remote_tension(p) + mecr(2);
-    data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n2 1\n");
+    data.replace(data.find("LOI\n2 0\n"), 8, "LOI\n0 1\n");
     EXPECT_EQ(run(data), -1) << shown();
     EXPECT_NE(listing().find("R U P T U R E"), std::string::npos) << listing();
     EXPECT_EQ(resu().size(), 15u);
@@ -552,11 +666,12 @@ struct Propagated {
     std::string data;
 };
 
-// For growth over several increments the lips are open all along and the
-// transition zone of MBT6 reaches 6r about each tip, with r = 0.1.
+// The lips are open all along (the remesher takes no slit); for growth over
+// several increments the transition zone of MBT6 reaches 6r about each tip,
+// with r = 0.1.
 Propagated centre_crack(double turn, const std::string &options, bool growth = false) {
     StripPlateSize size;
-    size.a = 1.0, size.r = 0.25, size.g = 0.0025;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025, size.open_lips = true;
     if (growth) size.r = 0.1, size.g = 0.001, size.open_lips = size.triangle_squares = true, size.square = 6.0;
     Propagated c{testing::strip_plate(size), ""};
     testing::FractureMesh &m = c.plate.mesh;
@@ -640,20 +755,56 @@ TEST_F(MecrExec, ACrackTurnedTo45DegreesDeviatesBothTipsByTheMaximumHoopStress) 
     }
 }
 
-// With the resistance below K_eq the first tip breaks: its deviation and
-// the rupture are printed, one result set is written, the second tip is
-// left as it was and nothing is remeshed.
-TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtItsFirstTipAtTheFirstIncrement) {
+// With the resistance below K_eq both tips break: each has its deviation,
+// its advance and its rupture printed, one result set is written and
+// nothing is remeshed.
+TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtBothTipsAtTheFirstIncrement) {
     const Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 50.\nLOI\n0 1\n1.5\n");
     ASSERT_EQ(run(c.data), -1) << shown();
     const std::string list = listing();
     const std::vector<double> turn = printed(list, kDeviation);
-    ASSERT_EQ(turn.size(), 1u) << list;
-    EXPECT_NEAR(turn[0], kHoopTurn, 1.0);
-    EXPECT_NE(list.find("R U P T U R E  "), std::string::npos);
-    EXPECT_NE(list.find(" **** R U P T U R E ****"), std::string::npos);
-    EXPECT_EQ(list.find("FISSURE NUMERO  2", list.find("EVOLUTION DE LA GEOMETRIE DES FISSURES")), std::string::npos);
+    ASSERT_EQ(turn.size(), 2u) << list;
+    for (const double t : turn) EXPECT_NEAR(t, kHoopTurn, 1.0);
+    const std::size_t evolution = list.find("EVOLUTION DE LA GEOMETRIE DES FISSURES");
+    ASSERT_NE(evolution, std::string::npos);
+    EXPECT_NE(list.find("FISSURE NUMERO  2", evolution), std::string::npos);
+    std::size_t ruptures = 0;
+    for (std::size_t at = list.find(" **** R U P T U R E ****"); at != std::string::npos;
+         at = list.find(" **** R U P T U R E ****", at + 1))
+        ++ruptures;
+    EXPECT_EQ(ruptures, 2u);
     EXPECT_EQ(resu().size(), 15u);
+}
+
+// A crack meshed as a slit, its lips on coincident nodes in the transition
+// zone that the remesher rebuilds (the ring's and the squares' lip nodes of
+// the plate), is refused before any increment of a run that propagates,
+// naming the crack and two of the nodes and saying the lips must be open
+// there (the remesher merges meshes by coincident nodes, which would join
+// such lips, and its contour pinched at the slit stopped the run at the
+// third increment, "SEMIS  GEOMETRIE TROP SINGULIERE"); without
+// propagation the slit is computed.
+TEST_F(MecrExec, ACrackMeshedAsASlitIsRefusedForAPropagationAndComputedWithout) {
+    StripPlateSize size;
+    size.a = 3.0, size.triangle_squares = true;
+    const StripPlate p = testing::strip_plate(size);
+    const std::string data = model_and_supports(p) + remote_tension(p) + "MECR\n1\n1 0 0 6 0 0\nDEV\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 3\n1.5\n";
+    EXPECT_EQ(run(data), 1);
+    const std::string text = shown();
+    EXPECT_NE(text.find("STOP FISSURE 1 : NOEUDS "), std::string::npos) << text;
+    EXPECT_NE(text.find(" CONFONDUS DANS SA ZONE DE TRANSITION ; POUR LA PROPAGATION LES LEVRES Y DOIVENT ETRE "
+                        "OUVERTES S.P. PREMCR"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(listing().find("I N C R E M E N T"), std::string::npos);
+}
+
+TEST_F(MecrExec, ACrackMeshedAsASlitIsComputedWithoutPropagation) {
+    StripPlateSize size;
+    size.a = 3.0, size.triangle_squares = true;
+    const StripPlate p = testing::strip_plate(size);
+    ASSERT_EQ(run(model_and_supports(p) + remote_tension(p) + mecr(2)), -1) << shown();
+    EXPECT_GT(carfis.value(1, 14), 0.0);
 }
 
 // The straight crack under remote tension goes straight on by 1.5 times
@@ -775,7 +926,7 @@ TEST_P(MecrBoundaryLayer, RiceIntegralsOnCirclesAndRingAreTheEnergyRateOfTheFiel
     EXPECT_NEAR(carfis.value(1, 1), j, 0.02 * j);
     EXPECT_NEAR(carfis.value(1, 1), 0.5 * (*lo + *hi), 1e-3 * j);
     // The factors from the lip displacements within 3 % of |K|, those of
-    // the virtual extension (its last perturbation) within 2 %, and G by
+    // the virtual extension (the evaluation kept) within 2 %, and G by
     // the virtual extension within 2 %.
     const double kk = std::hypot(c.k1, c.k2);
     EXPECT_NEAR(carfis.value(1, 14), c.k1, 0.03 * kk);

@@ -163,9 +163,10 @@ TEST_F(MecrGrowth, ACentreCrackGrowsStraightOnOverThreeRemeshedIncrements) {
             EXPECT_NEAR(s.y(tip), 0.0, 1e-9 * kW) << what;
         }
         if (n == 3) {
-            // The mesh in force at the end is the last stored one.
-            EXPECT_EQ(codl.nnt, s.nnt);
-            EXPECT_EQ(elem.nelt, s.nelt);
+            // MECR gives the model in force back with its own counts (the
+            // last mesh was the current one, not the model).
+            EXPECT_EQ(codl.nnt, m.nnt());
+            EXPECT_EQ(elem.nelt, static_cast<int32_t>(m.elements.size()));
             for (int32_t i = 1; i <= 2; ++i) {
                 const int32_t nolg = capf.node(i), nold = capf.node(11 + i);
                 EXPECT_EQ(s.x(nolg), capf.point(i, 1, 1));
@@ -222,6 +223,66 @@ TEST_F(MecrGrowth, ACentreCrackGrowsStraightOnOverThreeRemeshedIncrements) {
             EXPECT_EQ(y, 0.0) << "table " << t + 1 << " node " << node;
         }
     }
+}
+
+// An edge crack (a = 2 in the strip of width 20, rosettes of radius 0.4)
+// whose ligament is meshed in triangles of its transition zone grows
+// straight on over 40 remeshed increments, the lip points adding nodes at
+// every remeshing, until its mesh holds more than nine tenths of the nodes
+// the module's working meshes hold (twice the model's); LINE computes the
+// same model before and after MECR, on the same conditions and loads: the
+// model in force after MECR is the one before it, arrays and counts.  The
+// lip reference nodes of the crack follow their nodes: the mouth's to its
+// node in the last mesh, the first tip's, which the remeshing removed, to
+// none.
+TEST_F(MecrGrowth, ACrackGrowsUntilItsMeshNearsTheCapacityAndLineComputesTheModelAfter) {
+    StripPlateSize size;
+    size.a = 2.0, size.r = 0.4, size.g = 0.004, size.edge = true;
+    size.open_lips = size.triangle_squares = size.triangle_ligament = true;
+    size.ligament_columns = 14, size.rows = 1;
+    const StripPlate p = testing::strip_plate(size);
+    const testing::FractureMesh &m = p.mesh;
+    const int32_t mouth = node_at(m, -size.b, size.g / 2), tip = p.tips[0];
+    ASSERT_GT(mouth, 0);
+    std::string model = testing::fracture_model_data(m);
+    for (std::size_t at = model.find("2.0E5"); at != std::string::npos; at = model.find("2.0E5", at))
+        model.replace(at, 5, "2.1E5");
+    const std::string cond = "COND\n0\nNUL\n2\n1 " + std::to_string(p.bottom_left) + "\n1 1\n2\n1 " +
+                             std::to_string(p.bottom_right) + "\n0 1\n0\n";
+    const std::string loads = "CHAR\n0\nPUR\n" + faces(p.top) + "100.\nPUR\n" + faces(p.bottom) + "100.\n";
+    constexpr int32_t kIncrements = 40;
+    const std::string mecr = "MECR\n3\n1 " + std::to_string(mouth) + " " + std::to_string(tip) +
+                             "\nDEV\n1\nRIC\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 " + std::to_string(kIncrements) +
+                             "\n1.5\n";
+    const std::string line = "LINE\n1\n0 0\n";
+    std::vector<std::vector<double>> before, after;
+    bool solved = false;
+    const int status = testing::exit_status_of([&] {
+        run_modules(model + cond + loads + line + mecr + cond + loads + line, [&](const std::string &k) {
+            if (k == "MECR") solved = true;
+            if (k == "LINE") (solved ? after : before) = read_solutions();
+        });
+    });
+    ASSERT_EQ(status, -1) << shown();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(codl.nnt, m.nnt());
+    EXPECT_EQ(elem.nelt, static_cast<int32_t>(m.elements.size()));
+    EXPECT_LT(testing::relative_difference(after[0], before[0]), 1e-12);
+
+    const StoredMesh last = read_stored("REM" + std::to_string(kIncrements) + "_mail.resu");
+    ASSERT_EQ(last.status, 0);
+    EXPECT_GT(last.nnt, 0.9 * 2 * m.nnt());
+    EXPECT_LE(last.nnt, 2 * m.nnt());
+    const Tally t = tally(last);
+    ASSERT_EQ(t.tips.size(), 1u);
+    const double da = 1.5 * std::hypot(0.3 * size.r, 0.15 * size.g);
+    EXPECT_NEAR(last.x(t.tips[0]), -size.b + size.a + kIncrements * da, 1e-6);
+    const int32_t ref_mouth = cntfis.reference(2212), ref_tip = cntfis.reference(2213);
+    ASSERT_GT(ref_mouth, 0);
+    EXPECT_EQ(last.x(ref_mouth), -size.b);
+    EXPECT_EQ(last.y(ref_mouth), size.g / 2);
+    EXPECT_EQ(ref_tip, 0);
 }
 
 } // namespace

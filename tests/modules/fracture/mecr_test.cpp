@@ -146,7 +146,7 @@ const OptionCase kOptions[] = {
     {"FacNegative", "FAC\n-3\nLINE\n", 0, 0, 1, 0, 2, 0, 0, 0, 1, 1.5},
     {"FacOne", "  FAC\n1\nLINE\n", 0, 0, 1, 1, 1, 0, 0, 0, 1, 1.5},
     {"RicTwice", "RIC\n1\nRIC\n4\nLINE\n", 2, 4, 0, 2, 2, 0, 0, 0, 1, 1.5},
-    {"DevCrtLoi2", "DEV\n2\nCRT\n0.5 3.0\nLOI\n2 3\n1.2\nLINE\n", 0, 0, 0, 2, 2, 2, 2, -1, 3, 1.2},
+    {"DevCrtLoi2", "DEV\n2\nCRT\n0.5 3.0\nLOI\n2 0\n1.2\nLINE\n", 0, 0, 0, 2, 2, 2, 2, -1, 0, 1.2},
     {"Loi1", "LOI\n1 4\n2.5\n3.0 1.0E-10\nLINE\n", 0, 0, 0, 2, 2, 0, 1, 0, 4, 2.5},
 };
 
@@ -161,7 +161,10 @@ struct LawRefusalCase {
 
 class MecrLawRefusals : public Mecr, public ::testing::WithParamInterface<LawRefusalCase> {};
 
-TEST_P(MecrLawRefusals, TheFatigueLawNeedsAPositiveExponentAndCoefficient) {
+// The fatigue law needs a positive exponent and coefficient; law 2 (in the
+// Rice integral) has no record of its constants and would advance no tip,
+// so a run that propagates (NREM 1 or more) cannot take it.
+TEST_P(MecrLawRefusals, ALawItsDataCannotDriveIsRefusedWhenRead) {
     const LawRefusalCase c = GetParam();
     fonfis.nfon = 1;
     open_data(c.data);
@@ -175,6 +178,7 @@ const LawRefusalCase kLawRefusals[] = {
     {"ExponentZero", "LOI\n1 2\n1.5\n0.0 1.0E-3\nLINE\n", "ZEXPO = 0.00000E+00"},
     {"CoefficientNegative", "LOI\n1 2\n1.5\n2.0 -1.0E-3\nLINE\n", "ZCOEF = -1.00000E-03"},
     {"CoefficientZero", "LOI\n1 2\n1.5\n2.0 0.0\nLINE\n", "ZCOEF"},
+    {"LawInTheRiceIntegral", "LOI\n2 3\n1.2\nLINE\n", "ILOI"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrLawRefusals, ::testing::ValuesIn(kLawRefusals),

@@ -73,9 +73,6 @@ TEST_F(Direction, SampledMethodsOnTheirGrids) {
         {4, 0, 1, -77.5},
         {4, 0, -1, 77.5},
         {0, 0, 1, -77.5},
-        // Sih with |K_I / K_II| >= 1 takes 180 - the angle of the minimum
-        // (115 degrees for K_I = K_II).
-        {4, 1, 1, -65.0},
         // Kinked crack: K*_II = xk22 first negative at 80 degrees (K_I = 0,
         // R < 1: 80 - 5); with K_I = K_II, xk21 + xk22 = -0.03 at 110 (R = 1:
         // 185 - 120); with K_I = 2, K_II = 0.3 only 180 degrees gives 0.
@@ -92,6 +89,40 @@ TEST_F(Direction, SampledMethodsOnTheirGrids) {
     };
     for (const SampledCase &c : cases)
         EXPECT_DOUBLE_EQ(deviation(c.idev, c.k1, c.k2), c.expected) << c.idev << " " << c.k1 << " " << c.k2;
+}
+
+// Sih's direction for mixed modes: the first minimum of the strain energy
+// density S(theta) = (kappa - c)(1 + c) K_I^2 + 2 s (2c - kappa + 1) K_I K_II
+// + ((3c - 1)(1 + c) + (kappa + 1)(1 - c)) K_II^2 (kappa = 7/3) met from the
+// crack's direction on the side opposite to K_II, found here on a scan of
+// 0.01 degree: the method gives a sample of its 2.5 degree grid within one
+// step of it, whatever |K_I / K_II|.  (Taking 180 degrees less the least
+// sample over the other half turn gave -65 for K_I = K_II, where S is
+// least at -46.06.)
+TEST_F(Direction, SihsDirectionIsTheFirstMinimumOnTheSideOppositeToKII) {
+    const double kappa = static_cast<double>(2.3333333f), kappa1 = static_cast<double>(3.3333333f);
+    const double cases[][2] = {{1, 1}, {1, 0.5}, {0.5, 1}, {1, -1}, {2, 0.3}, {0.1, 1}, {3, -1}};
+    for (const auto &k : cases) {
+        const double k1 = k[0], k2 = k[1], side = k2 > 0 ? -1.0 : 1.0;
+        auto density = [&](double deg) {
+            const double t = deg * M_PI / 180, c = std::cos(t), sn = std::sin(t);
+            return (kappa - c) * (1 + c) * k1 * k1 + 2 * sn * (2 * c - kappa + 1) * k1 * k2 +
+                   ((3 * c - 1) * (1 + c) + kappa1 * (1 - c)) * k2 * k2;
+        };
+        double first = 0.0;
+        for (int32_t n = 1; n < 18000; ++n) {
+            const double a = side * 0.01 * n;
+            if (density(a) <= density(a - side * 0.01) && density(a) <= density(a + side * 0.01)) {
+                first = a;
+                break;
+            }
+        }
+        ASSERT_NE(first, 0.0) << k1 << " " << k2;
+        const double teta = deviation(4, k1, k2);
+        EXPECT_NEAR(teta, first, 2.5) << k1 << " " << k2;
+        EXPECT_NEAR(teta / 2.5, std::round(teta / 2.5), 1e-9) << k1 << " " << k2;
+        EXPECT_EQ(teta, deviation(0, k1, k2)) << k1 << " " << k2;
+    }
 }
 
 TEST_F(Direction, StressFunctionsAtHandAngles) {
@@ -137,8 +168,9 @@ TEST_F(Direction, AVerboseRunWritesTheSampledCurves) {
     std::istringstream(lines("NT.DATA")[0]) >> theta >> v;
     EXPECT_EQ(theta, 0.0);
     EXPECT_NEAR(v, 0.0, 1e-14);
+    // Sih's curve over the side opposite to K_II = 1.
     std::istringstream(lines("SIH.DATA")[71]) >> theta >> v;
-    EXPECT_NEAR(theta, 71 * M_PI / 72, 1e-14);
+    EXPECT_NEAR(theta, -71 * M_PI / 72, 1e-14);
     std::istringstream(lines("SIH.DATA")[0]) >> theta >> v;
     EXPECT_NEAR(v, 4.0, 1e-14);
     std::istringstream(lines("BUI3.DATA")[17]) >> theta >> v;

@@ -22,7 +22,9 @@ namespace {
 constexpr double kC8 = 25.13222312927246;
 
 using mecr_m::advanced;
+using mecr_m::advances;
 using mecr_m::dapr;
+using mecr_m::deviations;
 using mecr_m::dk1;
 using mecr_m::dk2;
 using mecr_m::xk1m;
@@ -39,7 +41,7 @@ class Propagation : public testing::ModuleRun {
         prog1.icrit() = -1; // a threshold no factor reaches
         prog2.g0() = 1e30;
         activ.nrem() = 5;
-        for (auto *t : {&dk1, &dk2, &xk1m, &xk2m}) {
+        for (auto *t : {&dk1, &dk2, &xk1m, &xk2m, &advances, &deviations}) {
             t->allocate(kMaxCracks, 5);
             t->fill(0.0);
         }
@@ -90,13 +92,30 @@ class Propagation : public testing::ModuleRun {
         return text;
     }
     double law(int32_t irupt, int32_t incr, double dlen) {
-        loifis(1, irupt, incr, dk1, dk2, xk1m, xk2m, dlen);
+        loifis(1, irupt, incr, dk1, dk2, xk1m, xk2m, advances, deviations, dlen);
         return dlen;
     }
-    // One earlier increment of mode I history.
-    void history(int32_t k, double dk, double mean) {
+    // One earlier increment of mode I history: its range and mean, its
+    // advance and its deviation (degrees).
+    void history(int32_t k, double dk, double mean, double advance = 0.3, double deviation = 0.0) {
         dk1(1, k) = dk;
         xk1m(1, k) = mean;
+        advances(1, k) = advance;
+        deviations(1, k) = deviation;
+    }
+    // The range of Sih's factor S = (a11 K1^2 + 2 a12 K1 K2 + a22 K2^2) from
+    // kmin to kmax in the direction theta (degrees), nu = 0.3 and E = 2e5
+    // (16 pi mu a11 = (1 + c)(kappa - c), 16 pi mu a12 = s (2c - kappa + 1),
+    // 16 pi mu a22 = (kappa + 1)(1 - c) + (1 + c)(3c - 1), pi = C8 / 8).
+    static double sih_range(double theta, double k1max, double k2max, double k1min, double k2min) {
+        const double c = std::cos(theta * M_PI / 180), sn = std::sin(theta * M_PI / 180);
+        const double kappa = 1.8, mu = 2.0e5 / 2.6, d = 2 * mu * kC8;
+        auto factor = [&](double a, double b) {
+            return ((1 + c) * (kappa - c) * a * a + 2 * sn * (2 * c - kappa + 1) * a * b +
+                    ((kappa + 1) * (1 - c) + (1 + c) * (3 * c - 1)) * b * b) /
+                   d;
+        };
+        return factor(k1max, k2max) - factor(k1min, k2min);
     }
 };
 
@@ -168,27 +187,91 @@ TEST_F(Propagation, FatigueLifeOfTwoIncrements) {
     prog2.zexpo() = 1.0;
     tip(1, 0.0, 0.0, 0.0, 1.0, 0.2, 1, 0, 1, 0);
     cnpf.angle(1) = 0.0;
-    // dS = 2 (kappa - 1) dK K / (mu 8 pi) at 0: 1.24144e-4 and 3.31048e-4.
-    history(1, 10.0, 15.0);
-    history(2, 20.0, 20.0);
+    // dS = 2 (kappa - 1) dK K / (mu 8 pi) at 0: 1.24144e-4 and 3.31048e-4;
+    // each increment its own advance, 1.5 after a turn of 0 (as by a
+    // deviation below the threshold) then 0.3.
+    history(1, 10.0, 15.0, 1.5);
+    history(2, 20.0, 20.0, 0.3);
     law(1, 3, 0.3);
     const double mu = 2.0e5 / 2.6, ds1 = 1.6 * 150 / (mu * kC8), ds2 = 1.6 * 400 / (mu * kC8);
     EXPECT_NEAR(ds1, 1.24144e-4, 1e-9);
     EXPECT_NEAR(ds2, 3.31048e-4, 2e-9);
+    EXPECT_NEAR(ds1, sih_range(0.0, 20.0, 0.0, 10.0, 0.0), 1e-12 * ds1);
     const double life = std::strtod(life_text().c_str(), nullptr);
-    EXPECT_NEAR(life, 3.32277e6, 1e-5 * 3.32277e6);
-    EXPECT_NEAR(life, (0.3 / ds1 + 0.3 / ds2) / 1e-3, 1e-12 * life);
+    EXPECT_NEAR(life, (1.5 / ds1 + 0.3 / ds2) / 1e-3, 1e-12 * life);
+}
+
+// Two propagation steps of a crack that turns at the first (K_II = 4, the
+// maximum hoop stress) and runs straight at the second, rupture at the
+// third: the life sums each step's advance (1.5 x the rosette radius after
+// the turn, 1.5 x the tip element straight on) over its own range of
+// Sih's factor, taken in the direction the crack took at that step (the
+// turn, then straight on), none of them the last advance or the crack's
+// angle from the x axis.
+TEST_F(Propagation, TheFatigueLifeOfTwoStepsTakesEachStepsAdvanceAndDirection) {
+    prog1.iloi() = 1;
+    prog1.idev() = 1;
+    prog2.zcoef() = 2e-3;
+    prog2.zexpo() = 1.5;
+    int32_t irupt = 0;
+    tip(1, 0.0, 0.0, 30.0, 1.0, 0.2, 10, 4, 5, 0);
+    exprog(1, irupt);
+    ASSERT_EQ(irupt, 0);
+    const double turn = 2 * std::atan((10 - std::sqrt(100 + 8 * 16.0)) / (4 * 4.0)) * 180 / M_PI;
+    EXPECT_NEAR(deviations(1, 1), turn, 1e-9);
+    EXPECT_DOUBLE_EQ(dapr(1), 1.5);
+    commit(1);
+    tip(1, capf.xypf(1, 1), capf.xypf(1, 2), capf.angle(1), 1.0, 0.2, 12, 0, 5, 0);
+    exprog(2, irupt);
+    ASSERT_EQ(irupt, 0);
+    EXPECT_EQ(deviations(1, 2), 0.0);
+    EXPECT_DOUBLE_EQ(dapr(1), 0.3);
+    commit(1);
+    prog2.g0() = 1.0;
+    tip(1, capf.xypf(1, 1), capf.xypf(1, 2), capf.angle(1), 1.0, 0.2, 13, 0, 5, 0);
+    exprog(3, irupt);
+    EXPECT_EQ(irupt, 1);
+    const double ds1 = sih_range(turn, 10, 4, 5, 0), ds2 = sih_range(0.0, 12, 0, 5, 0);
+    const double life = (1.5 / std::pow(ds1, 1.5) + 0.3 / std::pow(ds2, 1.5)) / 2e-3;
+    EXPECT_NEAR(std::strtod(life_text().c_str(), nullptr), life, 1e-12 * life) << listing();
+}
+
+// A real run: the smallest factor of the first step is its own (no range),
+// the second rises; rupture at the third.  The first step cycles nothing,
+// the second gives the life 0.3 / dS_2 / ZCOEF (it was printed unbounded,
+// the first step's zero range making its term infinite).
+TEST_F(Propagation, TheFirstStepOfARunCyclesNothing) {
+    prog1.iloi() = 1;
+    prog2.zcoef() = 1e-3;
+    prog2.zexpo() = 1.0;
+    int32_t irupt = 0;
+    tip(1, 0.0, 0.0, 0.0, 1.0, 0.2, 10, 0, 10, 0);
+    exprog(1, irupt);
+    commit(1);
+    tip(1, capf.xypf(1, 1), 0.0, 0.0, 1.0, 0.2, 12, 0, 10, 0);
+    exprog(2, irupt);
+    commit(1);
+    ASSERT_EQ(irupt, 0);
+    prog2.g0() = 14.0;
+    tip(1, capf.xypf(1, 1), 0.0, 0.0, 1.0, 0.2, 15, 0, 10, 0);
+    exprog(3, irupt);
+    EXPECT_EQ(irupt, 1);
+    const double mu = 2.0e5 / 2.6, ds2 = 1.6 * 2.0 * 11.0 / (mu * kC8);
+    EXPECT_NEAR(ds2, sih_range(0.0, 12, 0, 10, 0), 1e-12 * ds2);
+    const std::string text = life_text();
+    EXPECT_EQ(text.find("ILLIMITEE"), std::string::npos) << text;
+    EXPECT_NEAR(std::strtod(text.c_str(), nullptr), 0.3 / ds2 / 1e-3, 1e-12 * 0.3 / ds2 / 1e-3);
 }
 
 TEST_F(Propagation, FatigueLifeAtAQuarterTurnUsesPi) {
-    // At 90 degrees c = 0, s = 1: dS = kappa dK K / (mu 8 pi) in mode I;
-    // with 3.1415 for pi it was 2e-5 off.
+    // A step that turned by 90 degrees, c = 0, s = 1: dS = kappa dK K /
+    // (mu 8 pi) in mode I; with 3.1415 for pi it was 2e-5 off.
     prog1.iloi() = 1;
     prog2.zcoef() = 2e-3;
     prog2.zexpo() = 2.0;
     tip(1, 0.0, 0.0, 90.0, 1.0, 0.2, 1, 0, 1, 0);
     cnpf.angle(1) = 90.0;
-    history(1, 10.0, 15.0);
+    history(1, 10.0, 15.0, 0.3, 90.0);
     law(1, 2, 0.3);
     const double mu = 2.0e5 / 2.6, ds = 1.8 * 150 / (mu * kC8);
     const double life = std::strtod(life_text().c_str(), nullptr);
@@ -202,7 +285,8 @@ TEST_F(Propagation, ALifeWithoutGrowthIsUnbounded) {
     tip(1, 0.0, 0.0, 0.0, 1.0, 0.2, 1, 0, 1, 0);
     cnpf.angle(1) = 0.0;
     // No range at the first increment (dS = 0), a negative mean after it
-    // (dS < 0): neither an infinity nor the logarithm of a negative number.
+    // (dS < 0): no earlier increment cycles, neither an infinity nor the
+    // logarithm of a negative number.
     history(1, 0.0, 15.0);
     history(2, 10.0, -15.0);
     for (int32_t incr : {2, 3}) {
@@ -212,8 +296,11 @@ TEST_F(Propagation, ALifeWithoutGrowthIsUnbounded) {
         std::string l = listing();
         EXPECT_EQ(l.find("NaN"), std::string::npos);
         EXPECT_EQ(l.find("Infinity"), std::string::npos);
-        history(1, 10.0, 15.0);
     }
+    // An increment with a range among them gives a life.
+    history(2, 10.0, 15.0);
+    law(1, 3, 0.3);
+    EXPECT_EQ(life_text().find("ILLIMITEE"), std::string::npos) << life_text();
 }
 
 // ---------------------------------------------------------------------------
@@ -285,7 +372,9 @@ struct RuptureCase {
     const char *lines;
 };
 
-TEST_F(Propagation, ARuptureEndsTheStepAtItsTip) {
+// A threshold below the factor of every tip: each tip is treated (its
+// deviation, its advance, its rupture lines) before the increments end.
+TEST_F(Propagation, ARuptureEndsTheIncrementsOnceEveryTipIsTreated) {
     const RuptureCase cases[] = {
         {0, 0, " **** R U P T U R E ****"},
         {1, 1, "\n\n          LONGUEUR CRITIQUE      0.0000\n  **** R U P T U R E ****"},
@@ -296,6 +385,7 @@ TEST_F(Propagation, ARuptureEndsTheStepAtItsTip) {
         prog2.zexpo() = 1.0;
         esexe.mexe = c.mexe;
         prog2.g0() = 0.5;
+        const std::size_t before = listing().size();
         for (int32_t i = 1; i <= 3; ++i) {
             tip(i, i, 0.0, 0.0, 0.5, 0.2, 1, 0, 1, 0);
             cnpf.angle(i) = -1.0;
@@ -306,18 +396,45 @@ TEST_F(Propagation, ARuptureEndsTheStepAtItsTip) {
         int32_t irupt = 0;
         exprog(1, irupt);
         EXPECT_EQ(irupt, 1);
-        EXPECT_EQ(activ.moved(1), 1);
-        EXPECT_DOUBLE_EQ(cnpf.xypf(1, 1), 1.3);
-        for (int32_t i = 2; i <= 3; ++i) {
-            EXPECT_EQ(cnpf.angle(i), -1.0);
-            EXPECT_EQ(cnpf.xypf(i, 1), -1.0);
-            EXPECT_EQ(prog1.deviated(i), 7);
-            EXPECT_EQ(activ.moved(i), 0);
+        for (int32_t i = 1; i <= 3; ++i) {
+            EXPECT_EQ(activ.moved(i), 1) << i;
+            EXPECT_DOUBLE_EQ(cnpf.xypf(i, 1), i + 0.3) << i;
+            EXPECT_EQ(cnpf.angle(i), 0.0) << i;
+            EXPECT_EQ(prog1.deviated(i), 0) << i;
         }
-        const std::string l = listing();
-        EXPECT_NE(l.find(c.lines), std::string::npos) << c.iloi << "\n" << l;
+        const std::string l = listing().substr(before);
+        std::size_t count = 0;
+        for (std::size_t at = l.find(c.lines); at != std::string::npos; at = l.find(c.lines, at + 1)) ++count;
+        EXPECT_EQ(count, 3u) << c.iloi << "\n" << l;
         EXPECT_EQ(l.find("LONGUEUR") != std::string::npos, c.iloi != 0);
     }
+}
+
+// Two steps of a crack with two tips; at the second the first tip passes
+// the threshold, the second not: the second is treated too (it was left
+// as it was, never advanced), and the increments end.
+TEST_F(Propagation, TheSecondTipIsTreatedWhenTheFirstBreaks) {
+    esexe.mexe = 1;
+    prog2.g0() = 11.0;
+    int32_t irupt = 0;
+    tip(1, 1.0, 0.0, 0.0, 0.5, 0.2, 10, 0, 10, 0);
+    tip(2, -1.0, 0.0, 180.0, 0.5, 0.2, 9, 0, 9, 0);
+    exprog(1, irupt);
+    ASSERT_EQ(irupt, 0);
+    for (int32_t i = 1; i <= 2; ++i) commit(i);
+    tip(1, capf.xypf(1, 1), 0.0, 0.0, 0.5, 0.2, 12, 0, 10, 0);
+    tip(2, capf.xypf(2, 1), 0.0, 180.0, 0.5, 0.2, 10, 0, 9, 0);
+    const std::size_t before = listing().size();
+    exprog(2, irupt);
+    EXPECT_EQ(irupt, 1);
+    EXPECT_NEAR(cnpf.xypf(1, 1), 1.6, 1e-14);
+    EXPECT_NEAR(cnpf.xypf(2, 1), -1.6, 1e-14);
+    EXPECT_EQ(mecr_m::dk1(2, 2), 1.0);
+    const std::string l = listing().substr(before), broke = " **** R U P T U R E ****";
+    EXPECT_NE(l.find("FISSURE NUMERO  2"), std::string::npos) << l;
+    EXPECT_NE(l.find(broke), std::string::npos) << l;
+    EXPECT_EQ(l.find(broke), l.rfind(broke)) << l;
+    EXPECT_LT(l.find(broke), l.find("FISSURE NUMERO  2")) << l;
 }
 
 TEST_F(Propagation, TheCriticalLengthAddsTheAdvancesMade) {

@@ -12,7 +12,7 @@
 // transition zone that the remesher rebuilds reaches 3r about each tip.
 #pragma once
 
-#include "tests/modules/fracture/fracture_mesh.hpp"
+#include "tests/modules/fracture/fracture_mesh_builder.hpp"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +40,9 @@ struct StripPlateSize {
     int32_t ligament_columns = 4, rows = 6;
     bool open_lips = false, triangle_squares = false;
     double square = 3.0; // half side of the squares in rosette radii
+    // The right tip's ligament in MBT6 of its transition zone (with the
+    // squares in triangles): room for the crack to grow to the plate's edge.
+    bool triangle_ligament = false;
 };
 
 namespace strip_detail {
@@ -88,8 +91,15 @@ inline StripPlate strip_plate(const StripPlateSize &z) {
         upper.push_back(slit ? m.node(x, lip / 2) : lower.back());
         top.push_back(m.node(x, h));
     };
-    auto quads = [&](std::size_t from) {
+    auto quads = [&](std::size_t from, int32_t triangles_group = 0) {
         for (std::size_t k = from; k + 1 < top.size(); ++k) {
+            if (triangles_group > 0) {
+                m.t6("MBT6", bottom[k], bottom[k + 1], lower[k + 1], triangles_group);
+                m.t6("MBT6", bottom[k], lower[k + 1], lower[k], triangles_group);
+                m.t6("MBT6", upper[k], upper[k + 1], top[k + 1], triangles_group);
+                m.t6("MBT6", upper[k], top[k + 1], top[k], triangles_group);
+                continue;
+            }
             m.q8("MBQ8", bottom[k], bottom[k + 1], lower[k + 1], lower[k], plate);
             m.q8("MBQ8", upper[k], upper[k + 1], top[k + 1], top[k], plate);
         }
@@ -141,9 +151,9 @@ inline StripPlate strip_plate(const StripPlateSize &z) {
     top_row.push_back(right[6]);
     bottom_row.push_back(right[2]);
     square_side(right, 3, 4, 4, 5);
-    for (double x : stations(right_x + h, z.b, z.ligament_columns, true))
+    for (double x : stations(right_x + h, z.b, z.ligament_columns, !z.triangle_ligament))
         if (x > right_x + h) column(x, false);
-    quads(0);
+    quads(0, z.triangle_ligament && z.triangle_squares ? group : 0);
     flush_rows(false);
 
     // The grids above and below, rows graded towards the strip.
