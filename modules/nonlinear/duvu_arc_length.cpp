@@ -181,6 +181,8 @@ void iterate(int32_t incr, double tol, Locals &l, ArcState &s, ArcConstraint con
     using namespace duvu_m;
     const int32_t neq = reso.neq, niter = plas.niter;
     ElementPassArrays passes = duvu_pass_arrays();
+    // The arc-length steps keep no prescribed values reached so far.
+    passes.vdim_total = FView<double>();
     IterationVectors v = iteration_vectors();
     FView<double> vrea = l.vrea.view();
     for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {

@@ -282,16 +282,13 @@ TEST(ToolboxDamageRun, MazarsUnderUniaxialStrainOnACubeAndAnAxisymmetricElement)
 // principal strains, sqrt2 nu |e| on the lateral ones; Oliver's law the
 // energy norm sqrt(E) |e|, times ft/fc in compression; Faria's law damages
 // in tension only.  The cube's size measure is h = 1.  Law 3 takes the
-// total strain of the displacements, of which DUVU's element passes give a
-// prescribed degree of freedom only this increment's share: it is checked
-// in one step.
+// total strain of the displacements, prescribed ones included.
 constexpr double kNuCube = 0.2;
 struct IsotropicLaw {
     const char *endo;
     double tension, compression; // the final axial strains
     double (*damage)(double e);  // d at the axial strain e
     bool compression_damages = true;
-    bool in_many = true; // also in 40 increments
 };
 
 double mazars_t(double eq, double a, double b) {
@@ -311,8 +308,7 @@ const IsotropicLaw kIsotropicLaws[] = {
      [](double e) {
          const double eq = e > 0 ? e : lateral(e);
          return std::clamp(1 - (1e-3 - eq) / (1e-3 - 1e-4), 0.0, 0.999);
-     },
-     true, false},
+     }},
     {"ENDO 4 1.E-4 1.2 1.E3", 3.6e-3, -1e-3, [](double e) { return mazars_t(e < 0 ? -e : lateral(e), 1.2, 1e3); }},
     {"ENDO 5 1.E-4 3.E-3 30.", 6e-4, -3e-4, [](double e) { return regularised(e < 0 ? -e : lateral(e), 1e4); }},
     {"ENDO 6 1.E-4 0.8 1.E4 1.2 1.E3", 3e-4, -1.5e-3,
@@ -333,7 +329,6 @@ TEST(ToolboxDamageRun, IsotropicLawsGiveTheirClosedFormInOneStepAndInMany) {
                 ASSERT_GT(d, 0.05) << law.endo << " at " << at;
             }
             for (const int steps : {1, 40}) {
-                if (steps > 1 && !law.in_many) continue;
                 SCOPED_TRACE(std::string(law.endo) + " at " + std::to_string(at) + " in " + std::to_string(steps));
                 OneElement e = cube("MTH8");
                 e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\n" + std::string(law.endo) + "\n";
@@ -357,6 +352,40 @@ TEST(ToolboxDamageRun, IsotropicLawsGiveTheirClosedFormInOneStepAndInMany) {
                 keep_on_failure(study);
             }
         }
+}
+
+// Law 3 (total strain) on the cube pulled along x with its lateral faces
+// free (each face held only in its normal): the free degrees of freedom
+// take several iterations, at each of which the prescribed ones keep the
+// value they reached.  Uniaxial stress: lateral strains -nu e, the stress
+// of the closed form, in one step and in forty, in tension and compression.
+TEST(ToolboxDamageRun, TotalStrainLawWithFreeFacesInOneStepAndInMany) {
+    const IsotropicLaw &law = kIsotropicLaws[2];
+    ASSERT_EQ(std::string(law.endo).substr(0, 6), "ENDO 3");
+    for (const double at : {law.tension, law.compression}) {
+        const double d = law.damage(at), want = (1 - d) * kE * at;
+        ASSERT_GT(d, 0.05) << at;
+        for (const int steps : {1, 40}) {
+            SCOPED_TRACE(std::to_string(at) + " in " + std::to_string(steps));
+            OneElement e = cube("MTH8");
+            e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\n" + std::string(law.endo) + "\n";
+            e.hold(0, 0.0, 1);
+            e.hold(1, 0.0, 2);
+            e.hold(2, 0.0, 3);
+            e.hold(0, 1.0, 1, at);
+            std::vector<double> factors;
+            for (int i = 1; i <= steps; ++i) factors.push_back(double(i) / steps);
+            const Study study = run_voran(e.data(duvu(factors, 1, "ECM\n")));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<double> s = stresses(study, 3, 0);
+            ASSERT_EQ(s.size(), factors.size());
+            EXPECT_NEAR(s.back(), want, 1e-3 * std::fabs(want));
+            const std::vector<double> nodal = nodal_damage(study);
+            ASSERT_FALSE(nodal.empty());
+            for (double v : nodal) EXPECT_NEAR(v, d, 1e-4);
+            keep_on_failure(study);
+        }
+    }
 }
 
 // An axisymmetric group of a masonry damage law is refused by its damaged
