@@ -152,6 +152,21 @@ void add_element_values_read() {
     for (int64_t k = 1; k <= n; ++k) vcoel(k) += vtrav(k);
 }
 
+double forces_in_play(double internal) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    double loads = 0.0;
+    for (int32_t k = 1; k <= neq; ++k) {
+        loads += vpt(k) * vpt(k) + vinit(k) * vinit(k);
+        if (cond.nclnz != 0) loads += vflim(k) * vflim(k);
+    }
+    // The load cases themselves: the loads the methods above 100 do not add
+    // up, and those an increment of initial stresses balances.
+    for (int32_t j = 1; j <= cchar.nchar; ++j)
+        for (int32_t k = 1; k <= neq; ++k) loads += vch(k, j) * vch(k, j);
+    return std::max(loads, internal);
+}
+
 void constitutive_pass() {
     using namespace duvu_m;
     rgdt.icod = 74;
@@ -470,12 +485,11 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         if (it == 2)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
-        // Where the residual pass gives the internal forces, a load at
-        // their round-off (an increment that starts in balance) is judged
-        // against them.  Under non-zero prescribed values the forces in
-        // balance are reactions, which the free equations do not hold.
+        // A load or a residual at the round-off of the forces in play (an
+        // increment that starts in balance) is judged against them, in any
+        // units.
         conver(vui.view(), vuj.view(), vres.view(), vpj.at(neq + 1), tol, neq, it, incr, s.iconv,
-               cond.nclnz == 0 ? v.internal : 0.0);
+               forces_in_play(v.internal));
         s.nitdone = it;
         if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
         if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;
