@@ -82,6 +82,7 @@ void fresh_shared_records() {
     penal = {};
     typea = {};
     assmie = {};
+    inverted_point = {};
     nolint = {};
     calmas = {};
     verti = {};
@@ -215,6 +216,7 @@ void fresh_shared_records() {
     elapla = {};
     cfired = {};
     pres = {};
+    convergence_notes = {};
     matini = {};
     toto = {};
     tibrex = {};
