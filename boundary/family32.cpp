@@ -33,6 +33,7 @@
 #include "fe/shapes/rule_suppliers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "model/data_records.hpp"
 #include "records/boundary.hpp"
@@ -158,6 +159,12 @@ void prel32(GroupReaderCall &c) {
         FView<double> vprop = c.vprop;
         read_each(place, "IMOD,(VPROP(1..NC)", 1 + nc,
                   [&](int64_t i) { return i == 1 ? FRef(kprop(1)) : FRef(vprop(i - 1)); });
+        // The elastic kernels: the static Kelvin solution stays defined at
+        // nu = 0.5, the elastodynamic ones divide by 1 - 2 nu.
+        if (imod == 2 || imod == 12 || imod == 17) {
+            check_group_modulus("PREL32", c.g, "YOUNG", vprop(2));
+            check_group_poisson("PREL32", c.g, "NU", vprop(3), imod == 2);
+        }
     }
     const int32_t g = kdl32(imod);
     if (g == 0) kernel_not_available(imod);

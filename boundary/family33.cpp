@@ -208,6 +208,13 @@ void read_rhs_group(GroupReaderCall &c, int32_t ndle) {
     io_backspace(esexe.data_unit);
     read_each(place, "KPROP(1..NK),VPROP(1..NV)", nk + nv,
               [&](int64_t i) { return i <= nk ? FRef(kprop(i)) : FRef(vprop(i - nk)); });
+    // The elastic kernels of the incident field, as the kernel groups of
+    // families 31 and 32 check them.
+    const int32_t kernel = kprop(1);
+    if (kernel == 1 || kernel == 2 || kernel == 11 || kernel == 12 || kernel == 16 || kernel == 17) {
+        check_group_modulus("PREL33", c.g, "YOUNG", vprop(2));
+        check_group_poisson("PREL33", c.g, "NU", vprop(3), kernel == 1 || kernel == 2);
+    }
     read_values(place, "KPROP(NK+1)", kprop(nk + 1));
     const int32_t model = kprop(nk + 1);
     int32_t nk2 = 0;

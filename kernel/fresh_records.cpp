@@ -83,6 +83,7 @@ void fresh_shared_records() {
     inverted_point = {};
     typea = {};
     assmie = {};
+    inverted_point = {};
     nolint = {};
     calmas = {};
     verti = {};
@@ -219,6 +220,7 @@ void fresh_shared_records() {
     elapla = {};
     cfired = {};
     pres = {};
+    convergence_notes = {};
     matini = {};
     toto = {};
     tibrex = {};

@@ -18,7 +18,6 @@
 #include "records/model_arrays.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -131,6 +130,9 @@ void prel09(GroupReaderCall &c) {
         for (int32_t i = 1; i <= n; ++i) targets.emplace_back(vprop(i));
         targets.emplace_back(coef);
         read_record(RecordPlace{"ELEM", "PROP", c.g}, "IDL(1..N),C(1..N),COEF PENAL", targets);
+        // A negative penalty has no square root: the relation would be
+        // imposed with NaN terms.
+        check_group_modulus("PREL09", c.g, "COEF", coef);
     } else if (flag == 0) {
         for (int32_t i = 1; i <= n; ++i) {
             kprop(i) = 1;
@@ -155,10 +157,6 @@ void prel09(GroupReaderCall &c) {
             relation::print_numbering(c, nel, "(3X,I7,11X,20I7)");
         }
     }
-    // A negative coefficient has no square root: the relation would be
-    // imposed with NaN terms, so it is refused like any value out of range
-    // (the value shown is its integer part, rounded down).
-    if (coef < 0.0) ervali("PREL09", "COEF", coef > -2.0e9 ? static_cast<int32_t>(std::floor(coef)) : INT32_MIN);
     const double root = std::sqrt(coef);
     for (int32_t i = 1; i <= n; ++i) vprop(i) *= root;
 }

@@ -107,6 +107,9 @@ void prel10(GroupReaderCall &c) {
             FRefs refs{kprop(1)};
             for (int32_t k = 1; k <= ncoef; ++k) refs.emplace_back(vprop(k));
             read_record(place, "MFICH + coeff elts SP2D/SP3D", refs);
+            // The relative normal displacement is held between the two
+            // thresholds: an upper one below the lower admits no state.
+            if (ncoef > 0 && !(vprop(2) >= vprop(1))) refuse_group_value("PREL10", g, "JEU HAUT", vprop(2));
         }
     } else if (active == 0) {
         nterms = packed_terms(n, b);

@@ -70,6 +70,12 @@ void prel18(GroupReaderCall &c) {
         read_spring_record(place, kprop, vprop, n);
         if (imod == 2) read_values(place, "VAL_LIM", vprop(n + 2));
         if (imod == 3 || imod == 4) read_values(place, "VAL_LIM, PARAM_RED", vprop(n + 2), vprop(n + 3));
+        // The stiffness, the limit of |F| and the tangent factor of a spring
+        // mean nothing below 0 (0: no stiffness, a spring that yields at
+        // once, a zero plastic tangent).
+        check_group_modulus("PREL18", c.g, "COEF", vprop(n + 1));
+        if (imod >= 2) check_group_modulus("PREL18", c.g, "VAL_LIM", vprop(n + 2));
+        if (imod >= 3) check_group_modulus("PREL18", c.g, "PARAM_RED", vprop(n + 3));
     } else if (flag == 0) {
         for (int32_t i = 1; i <= n + 1; ++i) {
             kprop(i) = 1;

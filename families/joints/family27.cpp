@@ -97,6 +97,8 @@ void prel27(GroupReaderCall &c) {
         FRefs record{kprop(1)};
         for (int32_t k = 1; k <= kel27[static_cast<std::size_t>(imod - 1)]; ++k) record.emplace_back(vprop(k));
         read_record(place, "IMOD + coeff de penalisation", record);
+        // A negative penalty would pull facing values apart.
+        if (imod == 1) check_group_modulus("PREL27", c.g, "COEF", vprop(1));
     } else {
         kprop(1) = 1;
         vprop(1) = 0.0;

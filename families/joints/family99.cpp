@@ -18,7 +18,6 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 
-#include <climits>
 #include <cmath>
 #include <string>
 
@@ -49,6 +48,8 @@ void prel99(GroupReaderCall &c) {
             for (int32_t i = 1; i <= n; ++i) targets.emplace_back(vprop(i));
             targets.emplace_back(coef);
             read_record(place, "KC(2..INEL+1)VP(1..INEL)COEF", targets);
+            // A negative penalty has no square root.
+            check_group_modulus("PREL99", c.g, "COEF", coef);
         } else if (kind == 2) {
             // The curve's node numbers and point count must fit the group's
             // integer slots.
@@ -104,7 +105,6 @@ void prel99(GroupReaderCall &c) {
         }
     }
     if (kind == 1) {
-        if (coef < 0.0) ervali("PREL99", "COEF", coef > -2.0e9 ? static_cast<int32_t>(std::floor(coef)) : INT32_MIN);
         const double root = std::sqrt(coef);
         for (int32_t i = 1; i <= n; ++i) vprop(i) *= root;
     }

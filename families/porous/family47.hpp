@@ -34,7 +34,10 @@ void impg47(FView<double> res, FView<double> state, int32_t nstate, FView<int32_
 
 // mode 4: a becomes the reference; 1: update, then the result becomes the
 // reference; another: update a and block 3 only.  The update is that of
-// mpens1 for models 76 to 89.
+// mpens1 for models 76 to 89; under plane stress it keeps in the zz word of
+// blocks 4 and 2 the strain across the plate since the initial state
+// (family47_keeps_strain_across_plate).
+bool family47_keeps_strain_across_plate(FView<int32_t> kprop, int32_t ndim);
 void ctmpns(FView<double> x, FView<double> a, FView<double> b, FView<double> w, FView<double> u, FView<double> shapes,
             FView<double> derivatives, FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t mode,
             int32_t nnel, int32_t npi);

@@ -25,6 +25,14 @@ int32_t model_class(int32_t imod) {
     return 0;
 }
 
+} // namespace
+
+bool family47_keeps_strain_across_plate(FView<int32_t> kprop, int32_t ndim) {
+    return ndim == 2 && kprop(2) == 3 && model_class(kprop(1)) == 2;
+}
+
+namespace {
+
 constexpr int32_t kMaxPhases = 3;
 
 struct PointValues {
@@ -77,9 +85,15 @@ void ctmpns(FView<double> x, FView<double> a, FView<double> b, FView<double> w, 
             for (int32_t i = 0; i < nph; ++i) pstart[i] = end.p[i] - change.p[i];
             Tensor eps0;
             for (int32_t k = 1; k <= 9; ++k) eps0(k) = end.eps(k) - change.eps(k);
+            // Under plane stress the zz word of the strain records keeps the
+            // strain across the plate since the initial state.
+            const bool across_plate = family47_keeps_strain_across_plate(kprop, ndim);
+            if (across_plate) eps0(3, 3) = b(block + off + 4);
             double pend[kMaxPhases] = {end.p[0], end.p[1], end.p[2]};
+            double zz = eps0(3, 3);
             mpens1(sig0, FView<double>(pstart, nph), end.t - change.t, sig, FView<double>(pend, nph), end.t, eps0,
-                   FView<double>(m0, nph), s0, end.eps, FView<double>(m, nph), s, vprop, kprop, ndim, nph, mode);
+                   FView<double>(m0, nph), s0, end.eps, FView<double>(m, nph), s, vprop, kprop, ndim, nph, mode, &zz);
+            if (across_plate && mode != 4) fourth[3] = zz;
         }
 
         auto store = [&](FView<double> target, int64_t base) {

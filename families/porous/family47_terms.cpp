@@ -95,15 +95,21 @@ void condense_points(FView<double> out, FView<double> vprop, double zz, int32_t 
 }
 
 // Under plane stress the porosity of the storage terms takes in the strain
-// across the plate, which the element's latest point stresses (block 3 of
-// its states) give for a constant shear modulus; a caller without states
-// leaves it at 0.
+// across the plate: the one the update of the non-linear elastic models
+// keeps in the zz word of the latest strain record (block 4 of the states;
+// initial stresses and the path do not enter it), else the one the latest
+// point stresses (block 3) give for the group's moduli; a caller without
+// states leaves it at 0.
 void strain_across(Point &pt, FView<double> state, FView<double> vprop, FView<int32_t> kprop, int32_t g) {
     if (point_zz(vprop, kprop) == 0.0 || cont.nsig < 1 || state.size() < 4 * static_cast<int64_t>(cont.nsig)) return;
-    const int64_t o = 2 * static_cast<int64_t>(cont.nsig) + static_cast<int64_t>(g - 1) * cont.ncomp;
+    const int64_t o = static_cast<int64_t>(g - 1) * cont.ncomp;
+    if (family47_keeps_strain_across_plate(kprop, 2)) {
+        pt.eps(3, 3) = state(3 * static_cast<int64_t>(cont.nsig) + o + 4);
+        return;
+    }
     Tensor sig;
-    sig(1, 1) = state(o + 1);
-    sig(2, 2) = state(o + 2);
+    sig(1, 1) = state(2 * static_cast<int64_t>(cont.nsig) + o + 1);
+    sig(2, 2) = state(2 * static_cast<int64_t>(cont.nsig) + o + 2);
     pt.eps(3, 3) = plane_stress_strain_zz(pt.eps, sig, vprop(2) / (1.0 + vprop(3)));
 }
 

@@ -164,6 +164,9 @@ void prel51(GroupReaderCall &c) {
         } else {
             read_record(place, "IMOD,INAT + params", refs);
         }
+        // The mechanics of every model is the plane-strain elasticity of
+        // E and nu (parameters 2 and 3), which divides by 1 - 2 nu.
+        if (nc >= 3) check_group_elasticity(kReader, c.g, "YOUNG", vprop(2), "NU", vprop(3));
     } else {
         if (kprop(1) < 1 || kprop(1) > 100) ervali(kReader, "IMOD", kprop(1));
         if (kprop(2) < 1 || kprop(2) > 3) ervali(kReader, "INAT", kprop(2));

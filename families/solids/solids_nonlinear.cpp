@@ -295,6 +295,54 @@ void scale(FView<double> a, int64_t n, double factor) {
     for (int64_t k = 1; k <= n; ++k) a(k) *= factor;
 }
 
+// Melanie in 3D (model 35) on its cross-anisotropic elasticity: d holds the
+// elastic 6 x 6 matrix (xx, yy, zz, xy, yz, xz) and blocks its expansion.
+// A point outside the surface under a method other than the initial-stress
+// one takes D - (D g)(D f)^T / L, f and g the criterion's gradients as
+// vectors (its shear entries are whole derivatives, engineering measures)
+// and L = F / DLAM, the denominator of the law's own multiplier (models 34
+// and 35 return the multiplier itself).  When no point is plastic the one
+// elastic matrix stays (stride 0); otherwise every point gets its own.
+void cross_anisotropic_tangents(FView<double> vprop, FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone,
+                                FView<double> d, FView<double> blocks, int32_t &stride, int32_t npg) {
+    if (plas.imet == 1) return;
+    double elastic[36];
+    for (int32_t k = 1; k <= 36; ++k) elastic[k - 1] = d(k);
+    const auto De = [&](int32_t i, int32_t j) { return elastic[i + 6 * j]; };
+    std::vector<char> plastic(static_cast<size_t>(std::max(npg, 0)), 0);
+    std::vector<double> tangents(static_cast<size_t>(std::max(npg, 0)) * 36, 0.0);
+    bool any = false;
+    for (int32_t i = 1; i <= npg; ++i) {
+        PointState st = point_state(vnoli, vcone, i, 3, false);
+        Tensor df, dg;
+        double f = -1.0, pa = st.q2, pb = st.q3, dlam = 0.0;
+        criter(st.sig, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, 3, 1);
+        if (!(f > 0.0) || !(dlam != 0.0) || !std::isfinite(f / dlam)) continue;
+        const double big_l = f / dlam;
+        const double fv[6] = {df(1, 1), df(2, 2), df(3, 3), df(1, 2), df(2, 3), df(1, 3)};
+        const double gv[6] = {dg(1, 1), dg(2, 2), dg(3, 3), dg(1, 2), dg(2, 3), dg(1, 3)};
+        double dnf[6] = {}, dnq[6] = {};
+        for (int32_t a = 0; a < 6; ++a)
+            for (int32_t b = 0; b < 6; ++b) {
+                dnf[a] += De(a, b) * fv[b];
+                dnq[a] += De(a, b) * gv[b];
+            }
+        double *t = &tangents[size_t(i - 1) * 36];
+        for (int32_t a = 0; a < 6; ++a)
+            for (int32_t b = 0; b < 6; ++b) t[a + 6 * b] = De(a, b) - dnq[a] * dnf[b] / big_l;
+        plastic[size_t(i - 1)] = 1;
+        any = true;
+    }
+    if (!any) return;
+    for (int32_t i = 1; i <= npg; ++i) {
+        const double *t = plastic[size_t(i - 1)] != 0 ? &tangents[size_t(i - 1) * 36] : elastic;
+        FView<double> di = d.at(int64_t{i - 1} * 36 + 1);
+        for (int32_t k = 1; k <= 36; ++k) di(k) = t[k - 1];
+        blocks_3d(di, blocks.at(int64_t{i - 1} * 81 + 1));
+    }
+    stride = 81;
+}
+
 } // namespace
 
 void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
@@ -509,11 +557,15 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
         stride = mode == 0 ? 36 : 81;
         return;
     }
-    if (imod == 2) {
-        // The cross-anisotropic law reads E1, E2, P1, P2, G2 and its angles:
-        // its elastic matrix, as the linear modules take it.
-        cald2(kn, vprop, vcore, vdn, imod, mode, d, blocks, stride, nnel, ndle, npg, type, icod);
+    if (imod == 2 || imod == 35 || imod == 125) {
+        // The cross-anisotropic laws read E1, E2, P1, P2, G2 and their
+        // angles: their elastic matrix, as the linear modules take it; on
+        // it, the tangent of Melanie's plastic points.
+        cald2(kn, vprop, vcore, vdn, imod, 0, d, blocks, stride, nnel, ndle, npg, type, icod);
         stride = 0;
+        if (mode != 1) return;
+        blocks_3d(d, blocks);
+        if (imod == 35) cross_anisotropic_tangents(vprop, kprop, vnoli, vcone, d, blocks, stride, npg);
         return;
     }
     const Lame l = lame(vprop(2), vprop(3));

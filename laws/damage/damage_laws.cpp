@@ -165,6 +165,9 @@ void dam003(Tensor &sigt, FView<double> /*d*/, const Tensor &eps, double &crit, 
     vari(2) = eq;
     const double f = (1.0 - dnew) / (1.0 - d_old);
     for (double &v : sigt.v) v *= f;
+    // The damaged moduli enter the stresses of the next corrections: the
+    // module takes the matrix of that damage.
+    if (dnew > 0.0) damd.value = 1;
 }
 
 void alphas(const std::array<double, 3> &s, FView<double> s_mat, std::array<double, 3> &e, double &at, double &ac,
@@ -481,6 +484,7 @@ void damfaria(Tensor &sigt, const Tensor &sig0, FView<double> /*d*/, FView<doubl
         dnew = std::min(std::max(std::max(dnew, 0.0), vari(1)), b99999);
         vari(1) = dnew;
         vari(3) = tp;
+        if (dnew > 0.0) damd.value = 1;
     }
     if (grow_c) vari(4) = tm;
     vari(2) = vari(1);

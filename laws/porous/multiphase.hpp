@@ -196,10 +196,13 @@ void impmic(int32_t selector, FView<double> values, int32_t nfluid);
 // the coefficients of the end state.  code 4: returns without writing.
 // NPH <= 3.  Under plane stress (kprop word 2 = 3) the change of eps_zz
 // keeps sigma_zz at 0 and enters the contents and the entropy; the end
-// porosity takes in eps_zz (that of the start from the start stress).
+// porosity takes in the whole strain across the plate, eps0(3, 3) (the
+// start's, which the caller keeps) plus that change, returned in zz_strain
+// when given.
 void mpens1(const Tensor &sig0, FView<double> p0, double ts, Tensor &sig, FView<double> p, double t,
             const Tensor &eps0, FView<double> m0, double s0, const Tensor &eps, FView<double> m, double &s,
-            FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t nph, int32_t code);
+            FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t nph, int32_t code,
+            double *zz_strain = nullptr);
 // Incremental thermo-poroelastic law: dsig, dm, ds from deps, dp, dt.
 void calcog(Tensor &dsig, FView<double> dp, double dt, const Tensor &deps, FView<double> dm, double &ds, double e,
             double nu, FView<double> n, FView<double> b, double c, double a0, FView<double> am3, int32_t nph);

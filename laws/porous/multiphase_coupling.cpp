@@ -237,7 +237,8 @@ void incons(int32_t imod, FView<double> vprop, double p, double, double &value, 
 
 void mpens1(const Tensor &sig0, FView<double> p0, double ts, Tensor &sig, FView<double> p, double t,
             const Tensor &eps0, FView<double> m0, double s0, const Tensor &eps, FView<double> m, double &s,
-            FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t nph, int32_t code) {
+            FView<double> vprop, FView<int32_t> kprop, int32_t ndim, int32_t nph, int32_t code,
+            double *zz_strain) {
     if (code == 4) return;
     const int32_t imod = kprop(1);
     Tensor deps, dsig;
@@ -255,15 +256,17 @@ void mpens1(const Tensor &sig0, FView<double> p0, double ts, Tensor &sig, FView<
     chlpns(imod, vprop, eps, p, t, am3v, ndim, nph);
     // Plane stress: the change of eps_zz keeps sigma_zz at 0 with the end
     // coefficients, and enters the fluid contents and the entropy; the end
-    // porosity takes in eps_zz, that of the start state and a constant shear
-    // modulus giving it from the start stress.
+    // porosity takes in the whole eps_zz, the start's (measured from the
+    // initial state step by step, which initial stresses do not enter) and
+    // its change.
     Tensor end = eps;
     if (ndim == 2 && kprop(2) == 3) {
         const double two_mu = e / (1.0 + nu), zz = two_mu * (1.0 - nu) / (1.0 - 2.0 * nu);
         double q = a0 * dt - (zz - two_mu) * (deps(1, 1) + deps(2, 2));
         for (std::size_t i = 0; i < static_cast<std::size_t>(nph); ++i) q += b[i] * dp[i];
         deps(3, 3) = q / zz;
-        end(3, 3) = plane_stress_strain_zz(eps0, sig0, two_mu) + deps(3, 3);
+        end(3, 3) = eps0(3, 3) + deps(3, 3);
+        if (zz_strain != nullptr) *zz_strain = end(3, 3);
     }
     mobins(imod, vprop, end, p, t, nv, ndim, nph);
     calcog(dsig, dpv, dt, deps, dmv, ds, e, nu, nv, bv, c, a0, am3v, nph);

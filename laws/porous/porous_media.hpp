@@ -88,9 +88,11 @@ void imptem(int32_t code, FView<double> vprop, int32_t d);
 // for 60 to 74, else imod.
 int32_t convim(int32_t imod);
 // Sufficient conditions of thermodynamic stability (code 1; code 2, the
-// orthotropic model, is not checked): the first that fails prints its
-// notice and stops the run.
-void testab(int32_t code, FView<double> vprop, int32_t d);
+// orthotropic model, is not checked) of element group `group`, read by
+// `routine`: the first that fails prints its notice and stops the run; an
+// elastic constant out of its range is then refused naming the group and
+// the value (refuse_group_value).
+void testab(int32_t code, FView<double> vprop, int32_t d, int32_t group, std::string_view routine);
 
 struct PoroelasticCoefficients {
     double young = 0.0, poisson = 0.0, inverse_biot_modulus = 0.0, biot = 0.0, heat = 0.0, thermal_stress = 0.0,

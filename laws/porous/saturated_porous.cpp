@@ -84,7 +84,7 @@ double smallest_principal(FView<double> vprop, int32_t first, int32_t d) {
     return t(3) * scale;
 }
 
-[[noreturn]] void instability(const std::string &line_format, double bound = 0.0) {
+void instability_notice(const std::string &line_format, double bound) {
     const std::string fmt = "(//,5X,'* * CONDITIONS SUFFISANTES DE STABILITE THERMODYNAMIQUE NON REMPLIES * *',/,5X,"
                             "72('-'),//,10X," +
                             line_format + ")";
@@ -92,7 +92,18 @@ double smallest_principal(FView<double> vprop, int32_t first, int32_t d) {
         fwrite(esexe.listing_unit, fmt, bound);
     else
         fwrite(esexe.listing_unit, fmt);
+}
+
+[[noreturn]] void instability(const std::string &line_format, double bound = 0.0) {
+    instability_notice(line_format, bound);
     stop_with_text("(TESTAB)");
+}
+
+// The notice, then the refusal of the group's elastic constant.
+[[noreturn]] void unstable_constant(const std::string &line_format, std::string_view routine, int32_t group,
+                                    std::string_view name, double value) {
+    instability_notice(line_format, 0.0);
+    refuse_group_value(routine, group, name, value);
 }
 
 } // namespace
@@ -307,14 +318,16 @@ PoroelasticCoefficients campel(FView<double> vprop, int32_t d) {
     return {vprop(2), vprop(3), vprop(6), vprop(e + 7), vprop(e + 8), vprop(2 * e + 9), vprop(2 * e + 10)};
 }
 
-void testab(int32_t code, FView<double> vprop, int32_t d) {
+void testab(int32_t code, FView<double> vprop, int32_t d, int32_t group, std::string_view routine) {
     if (code == 2) return;
     if (code != 1) ervali("TESTAB", "IMOD", code);
     const PoroelasticCoefficients p = campel(vprop, d);
-    if (p.young < 0.0) instability("'LE MODULE D''YOUNG DOIT ETRE POSITIF'");
+    if (!(p.young >= 0.0))
+        unstable_constant("'LE MODULE D''YOUNG DOIT ETRE POSITIF'", routine, group, "YOUNG", p.young);
     // nu = 0.5 or -1 makes the Lame constant or the shear modulus infinite.
     if (!(p.poisson > -1.0 && p.poisson < 0.5))
-        instability("'LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5'");
+        unstable_constant("'LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5'", routine, group, "NU",
+                          p.poisson);
     if (p.inverse_biot_modulus < 0.0) instability("'LE MODULE DE BIOT DOIT ETRE POSITIF'");
     if (smallest_principal(vprop, 7, d) < 0.0) instability("'LA PERMEABILITE DOIT ETRE POSITIVE'");
     if (p.heat < 0.0)

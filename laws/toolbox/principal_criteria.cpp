@@ -222,7 +222,9 @@ void poths1(int32_t g, int32_t p, double c, double phi, double psi, double /*m*/
     const double w = 2.0 * d * d / v3 + qa * d * u - (qa - d) * v1;
     const double h = d - rf * qa;
     f = std::max(w, h);
-    if (f < 1e-10) f = 0.0;
+    // On the surface within the rounding of the stresses, in any units.
+    const double scale = std::max({std::fabs(sp[0]), std::fabs(sp[1]), std::fabs(sp[2]), qa, std::fabs(c)});
+    if (f < 1e-12 * scale) f = 0.0;
     if (mode == 0) return;
     double cg = 0.0, cp = 0.0;
     if (mode == 1) {

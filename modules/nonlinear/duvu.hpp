@@ -132,6 +132,9 @@ struct ElementPassArrays {
     FView<int32_t> kloce;  // one element's equation numbers
     FView<double> vcore, vfe, vint, vcone, vdle, vnoli; // one element's arrays
     ElementRoutine routine = nullptr; // libele, or a test's own family
+    // The prescribed values reached so far (DUVU's vdim2), which the
+    // elements' total displacements take; when empty they take vdim1.
+    FView<double> vdim_total;
 };
 // DUVU's: the second integration set and the duvu_m arrays.
 ElementPassArrays duvu_pass_arrays();

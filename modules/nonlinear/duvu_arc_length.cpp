@@ -181,6 +181,8 @@ void iterate(int32_t incr, double tol, Locals &l, ArcState &s, ArcConstraint con
     using namespace duvu_m;
     const int32_t neq = reso.neq, niter = plas.niter;
     ElementPassArrays passes = duvu_pass_arrays();
+    // The arc-length steps keep no prescribed values reached so far.
+    passes.vdim_total = FView<double>();
     IterationVectors v = iteration_vectors();
     FView<double> vrea = l.vrea.view();
     for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {
@@ -233,7 +235,10 @@ void iterate(int32_t incr, double tol, Locals &l, ArcState &s, ArcConstraint con
         // from the start, at every load factor of every increment.
         for (int32_t k = 1; k <= neq; ++k) vres(k) = vpt(k) - vfi1(k) + (s.alpha - 1.0) * vpj(k) + vinit(k);
 
-        conver(vui.view(), vuj.view(), vres.view(), vpj.view(), tol, neq, it, incr, s.iconv);
+        double internal = 0.0;
+        for (int32_t k = 1; k <= neq; ++k) internal += vfi1(k) * vfi1(k);
+        conver(vui.view(), vuj.view(), vres.view(), vpj.view(), tol, neq, it, incr, s.iconv,
+               forces_in_play(internal));
         s.itsub = it;
         ++s.nitall;
         ++s.nitinc;

@@ -152,6 +152,21 @@ void add_element_values_read() {
     for (int64_t k = 1; k <= n; ++k) vcoel(k) += vtrav(k);
 }
 
+double forces_in_play(double internal) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    double loads = 0.0;
+    for (int32_t k = 1; k <= neq; ++k) {
+        loads += vpt(k) * vpt(k) + vinit(k) * vinit(k);
+        if (cond.nclnz != 0) loads += vflim(k) * vflim(k);
+    }
+    // The load cases themselves: the loads the methods above 100 do not add
+    // up, and those an increment of initial stresses balances.
+    for (int32_t j = 1; j <= cchar.nchar; ++j)
+        for (int32_t k = 1; k <= neq; ++k) loads += vch(k, j) * vch(k, j);
+    return std::max(loads, internal);
+}
+
 void constitutive_pass() {
     using namespace duvu_m;
     rgdt.icod = 74;
@@ -276,6 +291,9 @@ int32_t icharnul = 0;
 struct LoopState {
     int32_t iconv = 0, nitdone = 0, incr = 1, ndone = 0, ierr = 0;
     bool unbracketed = false; // a safety-factor search in which no step converged
+    // Damage grew during the last iteration of the increment before: the
+    // matrix then assembled holds an older damage than the stresses.
+    bool damage_before = false;
 };
 
 // The local arrays of the execution.
@@ -433,7 +451,12 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         int32_t iact = 0;
         calact(iact);
         int32_t irig = 0, iflim = 0;
-        calrig(incr, it, iact, tibrex.value, matini.tangent, damd.value, ejoin.word1, ejoin.word2, imet,
+        // The stress pass adds the correction's stresses with the damaged
+        // moduli of the points: under the initial-stress method the matrix
+        // the correction is solved with must hold the same damage, or the
+        // stress differences no longer sum to the out-of-balance forces.
+        const int32_t damaged = damd.value == 1 || (it == 1 && s.damage_before) ? 1 : 0;
+        calrig(incr, it, iact, tibrex.value, matini.tangent, damaged, ejoin.word1, ejoin.word2, imet,
                matini.per_increment, cond.nclnz, rgdt.icod, irig, iflim);
         if (irig == 1) {
             assemble_and_factorise(iflim);
@@ -462,12 +485,11 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         if (it == 2)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
-        // Where the residual pass gives the internal forces, a load at
-        // their round-off (an increment that starts in balance) is judged
-        // against them.  Under non-zero prescribed values the forces in
-        // balance are reactions, which the free equations do not hold.
+        // A load or a residual at the round-off of the forces in play (an
+        // increment that starts in balance) is judged against them, in any
+        // units.
         conver(vui.view(), vuj.view(), vres.view(), vpj.at(neq + 1), tol, neq, it, incr, s.iconv,
-               cond.nclnz == 0 ? v.internal : 0.0);
+               forces_in_play(v.internal));
         s.nitdone = it;
         if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
         if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;
@@ -636,9 +658,10 @@ void module_end(Selections &sel, Locals &l, LoopState &s) {
 // method asks for one at each increment, the accelerator states cleared.
 // `banner`: the increment's heading on the listing (a part of a step after
 // its first has none).
-void start_increment(int32_t incr, bool banner = true) {
+void start_increment(int32_t incr, LoopState &s, bool banner = true) {
     using namespace duvu_m;
     if (banner) afincr(incr, 31, 4);
+    s.damage_before = damd.value == 1;
     damd.value = 0;
     ejoin.word1 = 0;
     if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
@@ -658,7 +681,7 @@ void load_increments(Plas &method, double tol, const Selections &sel, Locals &l,
     for (bfgs.incr = 1; bfgs.incr <= nincr0; ++bfgs.incr) {
         const int32_t incr = bfgs.incr;
         s.incr = incr;
-        start_increment(incr);
+        start_increment(incr, s);
         bool restored_load = false;
         if (incr == 1) {
             nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
@@ -726,7 +749,7 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
     for (bfgs.incr = 1; bfgs.incr <= nsteps; ++bfgs.incr) {
         const int32_t step = bfgs.incr;
         s.incr = step;
-        start_increment(step);
+        start_increment(step, s);
         inifsc(search, step, s.iconv);
         restart_step(l);
         if (step == 1)
@@ -736,7 +759,7 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
         const bool split = fsec.mode == 1 && nincr_read <= 1 && method.imet == 2;
         const int32_t parts = fsec.mode != 1 ? 1 : split ? kTangentParts : std::max(nincr_read, 1);
         for (int32_t part = 1; part <= parts; ++part) {
-            if (part > 1) start_increment(step, false);
+            if (part > 1) start_increment(step, s, false);
             if (split) load_increment(1, l, &search, 1.0 / parts);
             else load_increment(part, l, &search);
             // What the part before left out of balance goes with the next.

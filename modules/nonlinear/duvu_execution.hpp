@@ -59,6 +59,12 @@ void add_element_values_read();
 // The constitutive pass of option 74 over every element.
 void constitutive_pass();
 
+// The force scale of the convergence test: the squared norm of the forces
+// in play, the loads reached and those of the load cases, the forces of the
+// initial stresses, those of the prescribed-value increments and the
+// squared norm `internal` of the internal forces where the caller has them.
+double forces_in_play(double internal = 0.0);
+
 // The arrays of the per-increment outputs; `prescribed` the prescribed
 // values that the printed solution shows.
 IncrementArrays increment_arrays(const Selections &sel, FView<double> prescribed);

@@ -183,6 +183,8 @@ void iterate(int32_t incr, double tol, MchsState &s) {
                vcore.view(), vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vres.view(), 0,
                rgdt.icod);
         if (esexe.mexe == 3) debug_residual();
+        double internal = 0.0;
+        for (int32_t k = 1; k <= neq; ++k) internal += vres(k) * vres(k);
         for (int32_t k = 1; k <= neq; ++k) {
             vui(k) = vut(k) - vuj(k);
             vres(k) = vres(k) - vpt(k) + vinit(k);
@@ -190,7 +192,7 @@ void iterate(int32_t incr, double tol, MchsState &s) {
         if (esexe.mexe == 3) debug_update();
         // The relative error on the solution is measured against the total
         // displacements.
-        conver(vui.view(), vut.view(), vres.view(), vpj.view(), tol, neq, it, incr, s.iconv);
+        conver(vui.view(), vut.view(), vres.view(), vpj.view(), tol, neq, it, incr, s.iconv, forces_in_play(internal));
         s.nitdone = it;
         if (s.iconv == 1) return;
     }

@@ -38,6 +38,13 @@ bool left_out(int32_t g, const std::string &type) {
     return without_stiffness;
 }
 
+// What the prescribed degrees of freedom contribute to an element's total
+// displacements: the values reached so far, not this increment's share
+// (which the iterations after the first no longer carry).
+FView<double> prescribed_totals(const ElementPassArrays &a) {
+    return a.vdim_total.size() > 0 ? a.vdim_total : a.vdim1;
+}
+
 void add(FView<double> to, FView<double> from, int32_t n) {
     for (int32_t i = 1; i <= n; ++i) to(i) += from(i);
 }
@@ -99,7 +106,7 @@ ElementCall element_with_state(ElementPassArrays &a, int32_t ie, const ElementPl
     const int32_t nsig = cont.nsig, nstate = pinl.value, ntotal = stored_total_count(), ndle = place.ndle;
     dlelem(a.kloce, values, prescribed, a.vdle, ndle);
     for (int64_t i = 1; i <= total.size(); ++i) total(i) = 0.0;
-    dlelem(a.kloce, vut, a.vdim1, total, ndle);
+    dlelem(a.kloce, vut, prescribed_totals(a), total, ndle);
     for (int32_t i = 1; i <= ntotal; ++i) a.vnoli(nstate + i) = total(i);
     if (nstate > 0 && gather_state) lvlong(ie, lvec.npage, nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
     for (int32_t i = 1; i <= nsig; ++i) a.vcone(i) = a.vcoel(int64_t(ie - 1) * nsig + i);
@@ -124,6 +131,7 @@ ElementPassArrays duvu_pass_arrays() {
     a.vplas = vplas.view();
     a.vcoel = vcoel.view();
     a.vdim1 = vdim1.view();
+    a.vdim_total = vdim2.view();
     a.kloce = kloce.view();
     a.vcore = vcore.view();
     a.vfe = vfe.view();
@@ -161,7 +169,7 @@ bool duvu_residual_in_ranges(ElementPassArrays &a, FView<double> correction, FVi
         dlelem(w.kloce.view(), correction, a.vdim1, w.vdle.view(), w.ndle);
         const FView<double> total = w.vlong.view().at(int64_t(nstate) + 1);
         for (int32_t i = 1; i <= ntotal; ++i) total(i) = 0.0;
-        dlelem(w.kloce.view(), vut, a.vdim1, total, w.ndle);
+        dlelem(w.kloce.view(), vut, prescribed_totals(a), total, w.ndle);
     };
     loop.localise = [&](int32_t e) { localise_element(a, e, rgdt); };
     return residual_in_ranges(loop);

@@ -24,12 +24,14 @@ void open_nonlinear_work_files();
 // since the last iteration), 3 blowing up.  A blow-up stops the run (status
 // 205) except under the accelerated methods 12 and 13, and a residual ratio
 // that is not a number always does (status 206).
-// `state` is the squared norm of the forces in balance in the state (the
-// internal forces of its stresses at the free equations), 0 when the
-// caller does not give it: a load or a reference residual at the round-off
-// of those forces is no reference, and the residual is then measured
+// `state` is the squared norm of the forces in play (the internal forces
+// of the stresses, the loads reached, the forces of the initial stresses
+// and of the prescribed-value increments), 0 when the caller does not give
+// it: a load, a residual or a work at the round-off of those forces is
+// nothing, no absolute threshold decides (a study in N and Pa goes as in
+// kN and kPa), and without load or reference the residual is measured
 // against them, so that an increment that starts in balance converges at
-// once in any units.
+// once in any units.  Without it the fixed guards of the sums hold.
 void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f, double tol, int32_t n,
             int32_t iter, int32_t incr, int32_t &iconv, double state = 0.0);
 

@@ -63,8 +63,10 @@ void note_tolerance_off(double tol) {
 
 namespace {
 
+// Squared displacements below this are nothing (displacements keep their
+// units whatever the unit of force).
 constexpr double kGuard = 1e-20;
-// A force below this share of the forces in balance is their round-off.
+// A force below this share of the forces in play is their round-off.
 constexpr double kRoundOff = 1e-10;
 
 bool accelerated(int32_t imet) { return imet == 12 || imet == 13; }
@@ -99,45 +101,42 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
     iconv = 1;
     const bool prestressed = preco.applied == 1;
 
-    // Below this a squared force is the round-off of the state's forces
-    // (0 when the caller gives none).
+    // With a force scale (`state`, the squared norm of the forces in play)
+    // a squared force below its round-off is nothing, and no absolute
+    // threshold decides: a study in N and Pa goes as the same study in kN
+    // and kPa.  The callers that give none keep the fixed guards.
+    const bool scaled = state > 0.0;
     const double negligible = kRoundOff * kRoundOff * state;
-    const bool against_state = state > 0.0;
+    const auto nothing = [&](double q) { return scaled ? q <= negligible : q < kGuard; };
 
     // 2. Without load the first residual of the analysis is the reference.
-    if ((n < 1 || qf < kGuard || (against_state && qf <= negligible)) && iter == 1 && incr == 1) pres.value = qr;
+    if ((n < 1 || nothing(qf)) && iter == 1 && incr == 1) pres.value = qr;
     // 3.
     if (prestressed && duvu) qf += prestress_forces();
 
-    // 4. The ratio on the residual.  Against the state's forces the guards
-    // are relative: a load, or a first residual, at their round-off measures
-    // nothing, and the residual is measured against the state's forces.
+    // 4. The ratio on the residual: against the load; without load against
+    // the first residual, else against the forces in play.
+    const bool reference = scaled ? !nothing(pres.value) : pres.value > 0.0;
     double ratio1 = 0.0, ratio2 = 0.0, ratio3 = 0.0;
-    if (against_state) {
-        if (qf > negligible) {
-            ratio2 = std::sqrt(qr / qf);
-        } else if (pres.value > negligible) {
-            ratio2 = std::sqrt(qr / pres.value);
-            ratio1 = ratio2;
-            ratio3 = ratio2;
-        } else {
-            ratio2 = std::sqrt(qr / state);
-        }
-    } else if (qf >= kGuard) {
+    if (!nothing(qf)) {
         ratio2 = std::sqrt(qr / qf);
-    } else if (qr < kGuard) {
+    } else if (!scaled && qr < kGuard) {
         ratio2 = 0.0;
-    } else if (pres.value > 0.0) {
+    } else if (reference) {
         ratio2 = std::sqrt(qr / pres.value);
         ratio1 = ratio2;
         ratio3 = ratio2;
+    } else if (scaled) {
+        ratio2 = std::sqrt(qr / state);
     } else {
         ratio2 = 1.0;
     }
-    // 5. Non-zero prescribed values without load.
-    if (nclnz > 0 && qf < 1e-5 && qr > 1e-5) ratio2 = iter <= 1 ? 1.0 : ratio1;
+    // 5. Non-zero prescribed values without load: the solution decides.
+    const bool without_load = scaled ? nothing(qf) && !nothing(qr) : qf < 1e-5 && qr > 1e-5;
+    if (nclnz > 0 && without_load) ratio2 = iter <= 1 ? 1.0 : ratio1;
 
-    // 6 and 7. The ratios on the solution and the work, and the rate.
+    // 6 and 7. The ratios on the solution and the work, and the rate.  The
+    // work u.f is nothing at the round-off of |u| times the forces.
     double qiter = 1.0;
     if (iter == 1 || (iter == 2 && convk2.value == 1)) {
         ratio1 = 0.0;
@@ -145,9 +144,11 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
     } else {
         if (qu > kGuard) ratio1 = std::sqrt(qdu / qu);
         else ratio1 = qdu >= kGuard ? 1.0 : 0.0;
-        if (std::fabs(quf) > kGuard) ratio3 = std::fabs(qdr / quf);
-        else if (pres.value > 0.0) ratio3 = ratio2;
-        else if (nclnz != 0 || std::fabs(qdr) < kGuard || (duvu && prestressed)) ratio3 = 0.0;
+        const double work = scaled ? kRoundOff * std::sqrt(qu * std::max(qf, state)) : kGuard;
+        const bool no_work = scaled ? std::fabs(qdr) <= kRoundOff * std::sqrt(qdu * state) : std::fabs(qdr) < kGuard;
+        if (std::fabs(quf) > work) ratio3 = std::fabs(qdr / quf);
+        else if (reference) ratio3 = ratio2;
+        else if (nclnz != 0 || no_work || (duvu && prestressed)) ratio3 = 0.0;
         else ratio3 = 1.0;
         if (ratios.word(4) > 1e-30) qiter = std::sqrt(qdu / ratios.word(4));
     }

@@ -99,6 +99,34 @@ TEST_F(Family32Group, DegreesPerNodeAndSizes) {
     EXPECT_EQ(kdl32(21), 0);
 }
 
+// The elastic constants of the elastic kernels, refused as the group is
+// read naming the group and the value (status 1001): a negative modulus, a
+// ratio outside (-1, 0.5); 0.5 stays for the static kernel, whose Kelvin
+// solution is defined there, not for the elastodynamic ones.
+TEST_F(Family32Group, ElasticConstantsOutOfRangeAreRefused) {
+    struct Case {
+        const char *record, *text; // no text: the group is read
+    };
+    const Case cases[] = {{"2 1.0 -1.0E3 0.3\n", "YOUNG = -1.00000E+03"}, {"2 1.0 1.0E3 -1.\n", "NU = -1.00000E+00"},
+                          {"2 1.0 1.0E3 0.5\n", nullptr},                 {"12 1.0 2.0 0.5\n", "NU = 5.00000E-01"},
+                          {"17 1. 2. 0.7 4. 5. 6. 7.\n", "NU = 7.00000E-01"}, {"17 1. 2. 0.3 4. 5. 6. 7.\n", nullptr}};
+    for (const Case &k : cases) {
+        model({"FTT3    "});
+        if (k.text == nullptr) {
+            read(k.record, 0);
+            EXPECT_EQ(gkprop(1), k.record[0] == '2' ? 2 : 17) << k.record;
+            continue;
+        }
+        const int status = exit_status_of([&] { read(k.record, 0); });
+        EXPECT_EQ(status, 1) << k.record;
+        EXPECT_EQ(status_file(), " 1001\n") << k.record;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(std::string(" **** ") + k.text + " incorrect value ****"), std::string::npos)
+            << k.record << "\n"
+            << screen();
+    }
+}
+
 TEST_F(Family32Group, PrintOfAGroup) {
     model({"FTT3    ", "FTT3    "});
     read("2\n 1.0 1.0E3 0.3\n", 1);

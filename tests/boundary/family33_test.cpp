@@ -191,6 +191,28 @@ TEST_F(Family33, RefusedGroups) {
     EXPECT_EQ(s.errors, "STOP  ERREUR DE DONNEES ( PREL33 )\n");
 }
 
+// The elastic constants of an incident field's kernel, refused as the group
+// is read naming the group and the value (status 1001); 0.5 stays for the
+// static kernels only.
+TEST_F(Family33, ElasticConstantsOfTheKernelOutOfRangeAreRefused) {
+    struct Case {
+        int32_t ndim;
+        const char *record, *text;
+    };
+    for (const Case &k : {Case{2, "11 1 1. -2.5 0.25\n", "YOUNG = -2.50000E+00"},
+                          Case{2, "11 1 1. 2.5 0.5\n", "NU = 5.00000E-01"},
+                          Case{3, "12 1. 2.5 -1.5\n", "NU = -1.50000E+00"}}) {
+        model({"FS2F    "}, 1, k.ndim);
+        const Stop s = stop_of([&] { read(k.record); });
+        EXPECT_EQ(s.status, 1) << k.record;
+        EXPECT_EQ(status_file(), " 1001\n") << k.record;
+        EXPECT_NE(s.screen.find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << s.screen;
+        EXPECT_NE(s.screen.find(std::string(" **** ") + k.text + " incorrect value ****"), std::string::npos)
+            << k.record << "\n"
+            << s.screen;
+    }
+}
+
 TEST_F(Family33, RightHandSideGroups) {
     // Given values: NDLE = 4 reals on one scratch record.
     model({"FS2F    "}, 2);

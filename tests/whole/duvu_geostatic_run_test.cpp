@@ -4,7 +4,10 @@
 // it at every node, and a surface load then adds the oedometric increment;
 // in plane strain and in 3D, under load control, arc length and the
 // strength-reduction search; the geostatic first stage of an excavation
-// converges at once under methods 1, 2 and 11 in kN and kPa as in N and Pa.
+// converges at once under methods 1, 2, 11 to 13 and arc length in kN and
+// kPa as in N and Pa, and the excavation goes the same way in both; a
+// footing under a prescribed settlement as well, on weighty ground and, also
+// above 100, on weightless ground.
 #include "box_mesh.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -286,6 +289,7 @@ class DuvuExcavation : public ::testing::TestWithParam<int> {};
 TEST_P(DuvuExcavation, GeostaticStageConvergesAtOnceInAnyUnits) {
     const int imet = GetParam();
     std::vector<double> stresses[2], displacements[2];
+    std::vector<int> first_iterations;
     for (int run = 0; run < 2; ++run) {
         const Pit pit(run == 0 ? 1.0 : 1000.0);
         SCOPED_TRACE(pit.unit);
@@ -294,6 +298,8 @@ TEST_P(DuvuExcavation, GeostaticStageConvergesAtOnceInAnyUnits) {
         const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
         ASSERT_EQ(iterations.size(), 4u);
         EXPECT_EQ(iterations[0], 1);
+        if (run == 0) first_iterations = iterations;
+        EXPECT_EQ(iterations, first_iterations) << "the same iterations in both units";
         // The ground yields at the foot of the wall in the last step.
         if (imet != 2) {
             EXPECT_GT(iterations[3], 1);
@@ -327,8 +333,96 @@ TEST_P(DuvuExcavation, GeostaticStageConvergesAtOnceInAnyUnits) {
         EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * umax) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11),
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11, 12, 13, 21),
                          [](const auto &info) { return "Imet" + std::to_string(info.param); });
+
+// The ground of Pit without its pit, its geostatic state as the first
+// increment (weightless ground: nothing), then a footing 1 m wide at its
+// top left pressed down by a prescribed settlement of 0.03 m in three
+// increments (non-zero prescribed values without load).
+struct SettledFooting {
+    double unit;
+    bool weight = true;
+    std::vector<Point> nodes;
+    std::vector<std::vector<int>> cells;
+    SettledFooting(double u, bool w) : unit(u), weight(w) {
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 10; ++i) {
+                const double x = i, y = j;
+                const auto at = [&](double a, double b) { return add_point(nodes, {a, b, 0}); };
+                cells.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1), at(x + 0.5, y),
+                                 at(x + 1, y + 0.5), at(x + 0.5, y + 1), at(x, y + 0.5)});
+            }
+    }
+    const Point &p(int n) const { return nodes[size_t(n - 1)]; }
+    std::string data(int imet) const {
+        std::ostringstream d;
+        const double gamma = 20.0 * unit;
+        d << "EXEC\nCOOR\n1 0\n" << nodes.size() << " 2\n";
+        for (const Point &q : nodes) d << real(q[0]) << ' ' << real(q[1]) << '\n';
+        d << "ELEM\n1 0\n" << cells.size() << " 1\n";
+        for (size_t e = 0; e <= cells.size(); ++e) d << 1 + 8 * e << '\n';
+        for (const auto &c : cells) d << ints(c);
+        for (size_t e = 0; e < cells.size(); ++e) d << "MBQ8\n";
+        for (size_t e = 0; e < cells.size(); ++e) d << "1\n";
+        d << "ground\n10 1 " << real(weight ? gamma : 0.0) << ' ' << real(2e4 * unit) << " 0.3 " << real(6.0 * unit)
+          << " 30. 0.\n";
+        d << "COND\n1\nIMP\n";
+        for (int n = 1; n <= int(nodes.size()); ++n) {
+            if (p(n)[1] == 0.0) d << "2\n1 " << n << "\n1\n0.\n2\n1 " << n << "\n2\n0.\n";
+            else if (p(n)[0] == 0.0 || p(n)[0] == 10.0) d << "2\n1 " << n << "\n1\n0.\n";
+            if (p(n)[1] == 5.0 && p(n)[0] <= 1.0) d << "2\n1 " << n << "\n2\n-0.03\n";
+        }
+        d << "0\n";
+        if (weight) d << "CHAR\n1\nSIG\n0 1\n3\n1\n5. " << real(gamma) << " 0.5 0.5\n0\nPOI\n";
+        // The weight in every increment; the settlement by thirds.
+        d << "IMPR\n2 2\nDUVU\n1\n4 200 1.E-5\n" << imet << "\n" << (weight ? "1 1 1 1\n" : "")
+          << "0 0.333333333333333 0.666666666666667 1\nSTOP\n";
+        return d.str();
+    }
+};
+
+struct Footed {
+    int imet;
+    bool weight;
+};
+
+class DuvuSettledFooting : public ::testing::TestWithParam<Footed> {};
+
+// In N and Pa as in kN and kPa: the same iterations, stresses 1000 times
+// larger and the same displacements.
+TEST_P(DuvuSettledFooting, GoesAsInOtherUnits) {
+    const Footed c = GetParam();
+    std::vector<double> stresses[2], displacements[2];
+    std::vector<int> iterations[2];
+    for (int run = 0; run < 2; ++run) {
+        const SettledFooting footing(run == 0 ? 1.0 : 1000.0, c.weight);
+        SCOPED_TRACE(footing.unit);
+        const Study study = run_voran(footing.data(c.imet));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        iterations[run] = summary_iterations(study.read("etude_calc.list"));
+        ASSERT_EQ(iterations[run].size(), 4u);
+        EXPECT_EQ(iterations[run][0], 1);
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        stresses[run] = stored_values(f, "2D Stress tensor");
+        displacements[run] = stored_values(f, "2D Displacements");
+        keep_on_failure(study);
+    }
+    EXPECT_EQ(iterations[1], iterations[0]);
+    ASSERT_EQ(stresses[1].size(), stresses[0].size());
+    ASSERT_EQ(displacements[1].size(), displacements[0].size());
+    for (size_t i = 0; i < stresses[0].size(); ++i)
+        EXPECT_NEAR(stresses[1][i], 1000.0 * stresses[0][i], 1e-5 * 1000.0 * 100.0) << i;
+    for (size_t i = 0; i < displacements[0].size(); ++i)
+        EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * 0.03) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuSettledFooting,
+                         ::testing::Values(Footed{1, true}, Footed{11, true}, Footed{21, true}, Footed{1, false},
+                                           Footed{101, false}),
+                         [](const auto &info) {
+                             return "Imet" + std::to_string(info.param.imet) + (info.param.weight ? "" : "Weightless");
+                         });
 
 } // namespace
 } // namespace voran::whole

@@ -30,6 +30,7 @@ struct OneElement {
     std::vector<std::array<double, 3>> x;
     std::string material;
     std::vector<std::tuple<int, int, double>> conditions; // node, rank, value
+    std::string loads;                                     // module CHAR, when given
 
     std::string data(const std::string &duvu) const {
         std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(x.size()) + " " + std::to_string(ndim) + "\n";
@@ -40,7 +41,7 @@ struct OneElement {
              material + "COND\n1\nIMP\n";
         for (const auto &[n, rank, v] : conditions)
             s += "2\n1 " + std::to_string(n) + "\n" + std::to_string(rank) + "\n" + real(v) + "\n";
-        return s + "0\nIMPR\n2 2\n" + duvu + "STOP\n";
+        return s + "0\n" + loads + "IMPR\n2 2\n" + duvu + "STOP\n";
     }
     // The nodes whose coordinate c (0, 1, 2) is v.
     std::vector<int> face(int c, double v) const {
@@ -282,16 +283,13 @@ TEST(ToolboxDamageRun, MazarsUnderUniaxialStrainOnACubeAndAnAxisymmetricElement)
 // principal strains, sqrt2 nu |e| on the lateral ones; Oliver's law the
 // energy norm sqrt(E) |e|, times ft/fc in compression; Faria's law damages
 // in tension only.  The cube's size measure is h = 1.  Law 3 takes the
-// total strain of the displacements, of which DUVU's element passes give a
-// prescribed degree of freedom only this increment's share: it is checked
-// in one step.
+// total strain of the displacements, prescribed ones included.
 constexpr double kNuCube = 0.2;
 struct IsotropicLaw {
     const char *endo;
     double tension, compression; // the final axial strains
     double (*damage)(double e);  // d at the axial strain e
     bool compression_damages = true;
-    bool in_many = true; // also in 40 increments
 };
 
 double mazars_t(double eq, double a, double b) {
@@ -311,8 +309,7 @@ const IsotropicLaw kIsotropicLaws[] = {
      [](double e) {
          const double eq = e > 0 ? e : lateral(e);
          return std::clamp(1 - (1e-3 - eq) / (1e-3 - 1e-4), 0.0, 0.999);
-     },
-     true, false},
+     }},
     {"ENDO 4 1.E-4 1.2 1.E3", 3.6e-3, -1e-3, [](double e) { return mazars_t(e < 0 ? -e : lateral(e), 1.2, 1e3); }},
     {"ENDO 5 1.E-4 3.E-3 30.", 6e-4, -3e-4, [](double e) { return regularised(e < 0 ? -e : lateral(e), 1e4); }},
     {"ENDO 6 1.E-4 0.8 1.E4 1.2 1.E3", 3e-4, -1.5e-3,
@@ -333,7 +330,6 @@ TEST(ToolboxDamageRun, IsotropicLawsGiveTheirClosedFormInOneStepAndInMany) {
                 ASSERT_GT(d, 0.05) << law.endo << " at " << at;
             }
             for (const int steps : {1, 40}) {
-                if (steps > 1 && !law.in_many) continue;
                 SCOPED_TRACE(std::string(law.endo) + " at " + std::to_string(at) + " in " + std::to_string(steps));
                 OneElement e = cube("MTH8");
                 e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\n" + std::string(law.endo) + "\n";
@@ -357,6 +353,110 @@ TEST(ToolboxDamageRun, IsotropicLawsGiveTheirClosedFormInOneStepAndInMany) {
                 keep_on_failure(study);
             }
         }
+}
+
+// Law 3 (total strain) on the cube pulled along x with its lateral faces
+// free (each face held only in its normal): the free degrees of freedom
+// take several iterations, at each of which the prescribed ones keep the
+// value they reached.  Uniaxial stress: lateral strains -nu e, the stress
+// of the closed form, in one step and in forty, in tension and compression.
+TEST(ToolboxDamageRun, TotalStrainLawWithFreeFacesInOneStepAndInMany) {
+    const IsotropicLaw &law = kIsotropicLaws[2];
+    ASSERT_EQ(std::string(law.endo).substr(0, 6), "ENDO 3");
+    for (const double at : {law.tension, law.compression}) {
+        const double d = law.damage(at), want = (1 - d) * kE * at;
+        ASSERT_GT(d, 0.05) << at;
+        for (const int steps : {1, 40}) {
+            SCOPED_TRACE(std::to_string(at) + " in " + std::to_string(steps));
+            OneElement e = cube("MTH8");
+            e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\n" + std::string(law.endo) + "\n";
+            e.hold(0, 0.0, 1);
+            e.hold(1, 0.0, 2);
+            e.hold(2, 0.0, 3);
+            e.hold(0, 1.0, 1, at);
+            std::vector<double> factors;
+            for (int i = 1; i <= steps; ++i) factors.push_back(double(i) / steps);
+            const Study study = run_voran(e.data(duvu(factors, 1, "ECM\n")));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<double> s = stresses(study, 3, 0);
+            ASSERT_EQ(s.size(), factors.size());
+            EXPECT_NEAR(s.back(), want, 1e-3 * std::fabs(want));
+            const std::vector<double> nodal = nodal_damage(study);
+            ASSERT_FALSE(nodal.empty());
+            for (double v : nodal) EXPECT_NEAR(v, d, 1e-4);
+            keep_on_failure(study);
+        }
+    }
+}
+
+// Under load control the converged state balances the load: the unit cube
+// (each face of the origin held in its normal) pulled by a force of 8 on
+// its face x = 1, under the initial-stress method in one increment and in
+// four.  The axial stress is the force over the area, 8, and the strain e
+// the root of (1 - d(e)) E e = 8 below the peak: Mazars' law 1 with e0 =
+// 1e-4, At = 0.8, Bt = 1e3 (d = 1 - 0.2 e0/e - 0.8 exp(1e3 (e0 - e)),
+// hardening up to 1e-3): e = 4.2804e-4, d = 0.37701; law 3 of the total
+// strain (d = 1 - (1e-3 - e)/(1e-3 - 1e-4)): e = 4e-4, d = 1/3.
+TEST(ToolboxDamageRun, DamagedCubeUnderAForceBalancesIt) {
+    struct Law {
+        const char *endo;
+        double (*damage)(double e);
+    };
+    for (const Law &law : {Law{"ENDO 1 1.E-4 0.8 1.E3",
+                               [](double e) { return 1 - 0.2e-4 / e - 0.8 * std::exp(1e3 * (1e-4 - e)); }},
+                           Law{"ENDO 3 1.E-4 3000. 3.", [](double e) { return 1 - (1e-3 - e) / (1e-3 - 1e-4); }}}) {
+        double lo = 1e-4, hi = 5e-4;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = (lo + hi) / 2;
+            ((1 - law.damage(mid)) * kE * mid < 8.0 ? lo : hi) = mid;
+        }
+        const double d = law.damage(lo);
+        for (const int steps : {1, 4}) {
+            SCOPED_TRACE(std::string(law.endo) + " in " + std::to_string(steps));
+            OneElement e = cube("MTH8");
+            e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\n" + std::string(law.endo) + "\n";
+            e.hold(0, 0.0, 1);
+            e.hold(1, 0.0, 2);
+            e.hold(2, 0.0, 3);
+            e.loads = "CHAR\n1\nSOL\n0\n2\n4 2 3 6 7\n1\n2. 2. 2. 2.\n0\n";
+            std::vector<double> factors;
+            for (int i = 1; i <= steps; ++i) factors.push_back(double(i) / steps);
+            const Study study = run_voran(e.data(duvu(factors, 1, "ECM\n")));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<double> s = stresses(study, 3, 0);
+            ASSERT_EQ(s.size(), factors.size());
+            EXPECT_NEAR(s.back(), 8.0, 1e-5 * 8.0);
+            for (int c : {1, 2}) EXPECT_NEAR(stresses(study, 3, c).back(), 0.0, 1e-6 * 8.0);
+            const std::vector<double> nodal = nodal_damage(study);
+            ASSERT_FALSE(nodal.empty());
+            for (double v : nodal) EXPECT_NEAR(v, d, 1e-4);
+            keep_on_failure(study);
+        }
+    }
+}
+
+// Past the peak of law 2 (e0 = 1e-4, its softening bounded by the largest
+// damage the law keeps) the force of 5 is carried by the damaged moduli: in
+// four increments, whose damage grows in each, the converged stress is the
+// force over the area as in one.
+TEST(ToolboxDamageRun, SoftenedCubeUnderAForceBalancesIt) {
+    for (const int steps : {1, 4}) {
+        SCOPED_TRACE(steps);
+        OneElement e = cube("MTH8");
+        e.material = "10000\nRHO 0.\nELAS 0 30000. 0.2\nENDO 2 1.E-4 3.E-4 3.\n";
+        e.hold(0, 0.0, 1);
+        e.hold(1, 0.0, 2);
+        e.hold(2, 0.0, 3);
+        e.loads = "CHAR\n1\nSOL\n0\n2\n4 2 3 6 7\n1\n1.25 1.25 1.25 1.25\n0\n";
+        std::vector<double> factors;
+        for (int i = 1; i <= steps; ++i) factors.push_back(double(i) / steps);
+        const Study study = run_voran(e.data(duvu(factors, 1)));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<double> s = stresses(study, 3, 0);
+        ASSERT_EQ(s.size(), factors.size());
+        for (size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(s[i], 5.0 * factors[i], 1e-5 * 5.0) << i + 1;
+        keep_on_failure(study);
+    }
 }
 
 // An axisymmetric group of a masonry damage law is refused by its damaged

@@ -79,10 +79,14 @@ TEST_F(Family27Groups, Refusals) {
          {std::tuple{"11 1.\n", " 1001\n", "IMOD = 11 incorrect value"},
           std::tuple{"0\n", " 1001\n", "IMOD = 0 incorrect value"},
           std::tuple{"x\n", " 1000\n", "IMOD"},
+          std::tuple{"1 -2.\n", " 1001\n", "COEF = -2.00000E+00 incorrect value"},
           std::tuple{"1\n", " 1000\n", "IMOD + coeff de penalisation"}}) {
         EXPECT_EQ(exit_status_of([&] { read(text); }), 1) << text;
         EXPECT_EQ(status_file(), status) << text;
         EXPECT_NE(screen().find(message), std::string::npos) << screen();
+        if (std::string(status) == " 1001\n" && std::string(message).rfind("COEF", 0) == 0) {
+            EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        }
     }
 }
 

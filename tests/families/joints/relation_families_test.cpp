@@ -672,6 +672,37 @@ TEST_F(RelationGroups, Family99ReadsBothKinds) {
     EXPECT_EQ(next_data_line(), "NEXT");
 }
 
+// A penalty coefficient (families 9 and 99), a spring stiffness, its limit
+// force or its tangent factor (family 18) below 0 has no meaning: refused
+// as the group is read, naming the group and the value (status 1001).
+TEST_F(RelationGroups, NegativeCoefficientsAreRefusedNamingTheGroup) {
+    struct Row {
+        void (*reader)(GroupReaderCall &);
+        const char *type, *data, *text;
+    };
+    for (const Row &r : {Row{prel09, "RL      ", "1 1 1. -1. -4.\n", "COEF = -4.00000E+00"},
+                         Row{prel99, "RM      ", "1\n1 1 1. -1. -0.5\n", "COEF = -5.00000E-01"},
+                         Row{prel18, "RG      ", "1 1 1 1. -1. -9.\n", "COEF = -9.00000E+00"},
+                         Row{prel18, "RG      ", "2 1 1 1. -1. 9.\n-2.\n", "VAL_LIM = -2.00000E+00"},
+                         Row{prel18, "RG      ", "3 1 1 1. -1. 9.\n2. -0.1\n", "PARAM_RED = -1.00000E-01"},
+                         Row{prel18, "RG      ", "4 1 1 1. -1. 9.\n-2. 0.1\n", "VAL_LIM = -2.00000E+00"}}) {
+        SCOPED_TRACE(r.data);
+        elements(2, 2, r.type);
+        data(r.data);
+        GroupReaderCall c = reader_call(1);
+        EXPECT_EQ(exit_status_of([&] { r.reader(c); }), 1);
+        EXPECT_EQ(status_file(), " 1001\n");
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(std::string(" **** ") + r.text + " incorrect value ****"), std::string::npos)
+            << screen();
+    }
+    // Zero is a relation or a spring without stiffness.
+    elements(2, 2, "RG      ");
+    data("3 1 1 1. -1. 0.\n0. 0.\nNEXT\n");
+    read(prel18);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
 struct BadData {
     void (*reader)(GroupReaderCall &);
     int32_t n;

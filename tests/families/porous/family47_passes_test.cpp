@@ -169,6 +169,35 @@ TEST(Family47Pass, NonLinearModelFollowsTheElasticUpdateAtEveryPoint) {
     }
 }
 
+// Model 77 in plane stress from initial stresses (-100, -100), strained by
+// eps_xx = 0.001 at unchanged pressures and temperature: the update keeps
+// in the zz word of its strain records (the latest, block 4, and at the
+// end of the step the start, block 2) the strain across the plate since
+// the initial state, eps_zz = -lambda/(lambda + 2G) eps_xx = -nu/(1 - nu)
+// eps_xx, which the initial stresses do not enter, and it holds sigma_zz
+// at 0; a second step adds its own change to it.
+TEST(Family47Pass, PlaneStressUpdateKeepsTheStrainAcrossThePlate) {
+    Element e(1);
+    FArray<double> v = model77();
+    FArray<int32_t> k = kprop(77, 2, 3);
+    for (int32_t block : {1, 3}) {
+        e.blk(block, 1, 1) = e.blk(block, 1, 2) = -100.0;
+        e.cur(1, 1) = e.cur(1, 2) = -100.0;
+    }
+    FArray<double> u = nodal(0.001, 1e5, 1.2e5, 300.0), w = nodal(0.001, 0.0, 0.0, 0.0);
+    ctmpns(e.x.view(), e.a.view(), e.b.view(), w.view(), u.view(), e.shapes(), e.derivatives(), v.view(), k.view(), 2,
+           1, 4, 1);
+    const double ezz = -0.3 / 0.7 * 0.001;
+    EXPECT_NEAR(e.blk(4, 1, 4), ezz, 1e-15);
+    EXPECT_NEAR(e.blk(2, 1, 4), ezz, 1e-15);
+    EXPECT_NEAR(e.cur(1, 1), -100.0 + 2.6 / 0.91 * 0.001, 1e-12); // E/(1 - nu^2) eps_xx, eps_yy = 0
+    EXPECT_NEAR(e.cur(1, 4), 0.0, 1e-12);
+    FArray<double> u2 = nodal(0.002, 1e5, 1.2e5, 300.0);
+    ctmpns(e.x.view(), e.a.view(), e.b.view(), w.view(), u2.view(), e.shapes(), e.derivatives(), v.view(), k.view(),
+           2, 1, 4, 1);
+    EXPECT_NEAR(e.blk(4, 1, 4), 2.0 * ezz, 1e-15);
+}
+
 class Family47Residual : public ::testing::Test {
   protected:
     void TearDown() override { meth.code = 0; }

@@ -355,18 +355,19 @@ TEST_F(Family47Terms, PlaneStressCondensesEachPoint) {
             }
     }
 
-    // Handed the element's states, the storage's porosity takes in eps_zz =
-    // (eps_xx + eps_yy)/2 - (sigma_xx + sigma_yy)/(4 G) of the latest point
-    // stresses (block 3): with eps_xx = 1e-4 and sigma_xx = sigma_yy =
-    // -2e-4 (2G = 2), eps_zz = 1.5e-4, so N_11 = -(phi + eps_v) dS/dpc
-    // loses 1.5e-4 dS/dpc.
+    // Handed the element's states, the storage's porosity takes in the
+    // strain across the plate that the point's update keeps in the zz word
+    // of its latest strain record (block 4), 1.5e-4 here, so N_11 = -(phi +
+    // eps_v) dS/dpc loses 1.5e-4 dS/dpc; the latest stresses (block 3, of
+    // initial stresses here) do not enter it.
     const Cont saved = cont;
     cont.ncomp = 12;
     cont.nsig = 4 * 12;
     FArray<double> state(4 * cont.nsig);
     for (int32_t g = 1; g <= 4; ++g) {
-        state(2 * cont.nsig + (g - 1) * 12 + 1) = -2e-4;
-        state(2 * cont.nsig + (g - 1) * 12 + 2) = -2e-4;
+        state(2 * cont.nsig + (g - 1) * 12 + 1) = -50.0;
+        state(2 * cont.nsig + (g - 1) * 12 + 2) = -80.0;
+        state(3 * cont.nsig + (g - 1) * 12 + 4) = 1.5e-4;
     }
     FArray<double> v = liquid_gas(78), with(16), without(16);
     FArray<int32_t> plane = kprop(78, 2, 3);

@@ -17,7 +17,8 @@
 namespace voran {
 namespace {
 
-constexpr const char *kParams = "1. 2. 3. 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.";
+// Parameter k is k, Poisson's ratio (3) aside.
+constexpr const char *kParams = "1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.";
 
 class Family51Groups : public testing::ModuleRun {
   protected:

@@ -332,18 +332,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "M = 0.00000E+00"}),
     [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
-// Unstable data stop after their notice, printed or not.
+// Unstable data stop after their notice, printed or not; an elastic
+// constant outside its range is then refused as every group's value is,
+// naming the group and the value (status 1001).
 TEST_F(ThermoPoroGroups, StabilityConditions) {
     struct Case {
         int pos;
         const char *value;
         const char *notice;
+        const char *refused = nullptr; // the value named with the group
     };
     const Case cases[] = {
-        {2, "-1.", "LE MODULE D'YOUNG DOIT ETRE POSITIF"},
-        {3, ".6", "LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5"},
-        {3, ".5", "LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5"},
-        {3, "-1.", "LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5"},
+        {2, "-1.", "LE MODULE D'YOUNG DOIT ETRE POSITIF", "YOUNG = -1.00000E+00"},
+        {3, ".6", "LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5", "NU = 6.00000E-01"},
+        {3, ".5", "LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5", "NU = 5.00000E-01"},
+        {3, "-1.", "LE COEFFICIENT DE POISSON DOIT ETRE COMPRIS ENTRE -1 ET 0.5", "NU = -1.00000E+00"},
         {9, "2.E-10", "LA PERMEABILITE DOIT ETRE POSITIVE"},
         {11, "-1.", "LA CHALEUR VOLUMIQUE A DEFORMATIONS CONSTANTES DRAINEES DOIT ETRE POSITIVE"},
         {14, "3.", "LA CONDUCTIBILITE THERMIQUE DOIT ETRE POSITIVE"},
@@ -359,7 +362,14 @@ TEST_F(ThermoPoroGroups, StabilityConditions) {
                       std::string::npos)
                 << l;
             EXPECT_NE(l.find(t.notice), std::string::npos) << t.notice << "\n" << l;
-            EXPECT_NE(errors().find("STOP (TESTAB)"), std::string::npos) << errors();
+            if (t.refused == nullptr) {
+                EXPECT_NE(errors().find("STOP (TESTAB)"), std::string::npos) << errors();
+                continue;
+            }
+            EXPECT_EQ(status_file(), " 1001\n") << t.notice;
+            EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+            EXPECT_NE(screen().find(std::string(" **** ") + t.refused + " incorrect value ****"), std::string::npos)
+                << screen();
         }
     }
     // The permeability kx = ky = 1, kxy = 2 has the principal values 3 and -1.

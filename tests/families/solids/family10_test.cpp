@@ -229,6 +229,22 @@ TEST_F(Family10Groups, ShortRecordsAndMissingFilesStop) {
     }
 }
 
+// Lift-off thresholds that admit no state (the upper one below the lower
+// one) are refused as the group is read, naming the group and the value;
+// equal thresholds hold the gap at that value.
+TEST_F(Family10Groups, LiftOffThresholdsThatAdmitNoStateAreRefused) {
+    mesh("SP2D", "SP2D", 0);
+    data("2 0.002 0.001 0.6 0.8\n");
+    EXPECT_EQ(exit_status_of([&] { read(); }), 1);
+    EXPECT_EQ(status_file(), " 1001\n");
+    EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find(" **** JEU HAUT = 1.00000E-03 incorrect value ****"), std::string::npos) << screen();
+    mesh("SP2D", "SP2D", 0);
+    data("2 -0.001 -0.001 0.6 0.8\nNEXT\n");
+    read();
+    EXPECT_EQ(vprop(2), -0.001);
+}
+
 // ---------------------------------------------------------------- element
 
 class Family10Elements : public testing::ModelSandbox, public testing::ElementWork {

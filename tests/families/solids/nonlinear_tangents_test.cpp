@@ -55,50 +55,146 @@ struct TangentWork {
     }
 };
 
-// The cross-anisotropic law of model 2 in 3D (E1 = 3e4 in the plane of
-// axes 1 and 2, E2 = 1e4 along axis 3, nu1 = 0.2 in the plane, nu2 = 0.25,
-// G2 = 5e3, no rotation): the tangent of the non-linear modules is the
-// inverse of the law's compliance, S11 = S22 = 1/E1, S12 = -nu1/E1, S13 =
-// S23 = -nu2/E2, S33 = 1/E2, S44 = 2 (1 + nu1)/E1, S55 = S66 = 1/G2, in
-// the plain matrix (mode 0) and in the expanded one (mode 1).
-TEST(SolidTangents, CrossAnisotropicModelTakesItsOwnMatrixIn3D) {
-    const double e1 = 3e4, e2 = 1e4, nu1 = 0.2, nu2 = 0.25, g2 = 5e3;
-    double s[6][6] = {};
-    s[0][0] = s[1][1] = 1.0 / e1;
-    s[0][1] = s[1][0] = -nu1 / e1;
-    s[0][2] = s[2][0] = s[1][2] = s[2][1] = -nu2 / e2;
-    s[2][2] = 1.0 / e2;
-    s[3][3] = 2.0 * (1.0 + nu1) / e1;
-    s[4][4] = s[5][5] = 1.0 / g2;
-    for (const int32_t mode : {0, 1}) {
-        SCOPED_TRACE(mode);
-        TangentWork w(8);
-        w.kprop(1) = 2;
-        w.vprop.fill(0.0);
-        w.vprop(2) = e1;
-        w.vprop(3) = e2;
-        w.vprop(4) = nu1;
-        w.vprop(5) = nu2;
-        w.vprop(6) = g2;
-        w.tangent(3, 21, mode);
-        EXPECT_EQ(w.stride, 0);
-        FArray<double> plain(36);
-        if (mode == 0) {
-            for (int32_t k = 1; k <= 36; ++k) plain(k) = w.d(k);
-        } else {
-            // The expanded matrix is the plain one laid out by blocks_3d.
-            for (int32_t k = 1; k <= 36; ++k) plain(k) = w.d(k);
-            FArray<double> expanded(81);
-            blocks_3d(plain.view(), expanded.view());
-            for (int32_t k = 1; k <= 81; ++k) EXPECT_EQ(w.blocks(k), expanded(k)) << k;
+// The cross-anisotropic elasticity of models 2, 35 and 125 in 3D (E1 = 3e4
+// in the plane of axes 1 and 2, E2 = 1e4 along axis 3, nu1 = 0.2 in the
+// plane, nu2 = 0.25, G2 = 5e3, no rotation), and the Melanie parameters of
+// model 35 after it (alpha 0.1, e0 0.8, sigma_v0 100, sigma_p0 150, K0oc
+// 0.6, K0nc 0.5, JTA 0.2, TOLC 0).
+constexpr double kE1 = 3e4, kE2 = 1e4, kNu1 = 0.2, kNu2 = 0.25, kG2 = 5e3;
+
+struct CriterionState {
+    Tensor df, dg;
+    double f = 0.0, pa = 0.0, pb = 0.0, dlam = 0.0;
+};
+
+void cross_anisotropic(TangentWork &w, int32_t imod) {
+    w.kprop(1) = imod;
+    w.vprop.fill(0.0);
+    w.vprop(2) = kE1;
+    w.vprop(3) = kE2;
+    w.vprop(4) = kNu1;
+    w.vprop(5) = kNu2;
+    w.vprop(6) = kG2;
+    const double melanie[] = {0.1, 0.8, 100.0, 150.0, 0.6, 0.5, 0.2, 0.0};
+    if (imod == 35)
+        for (int32_t k = 0; k < 8; ++k) w.vprop(9 + k) = melanie[k];
+}
+
+// The law's compliance: S11 = S22 = 1/E1, S12 = -nu1/E1, S13 = S23 =
+// -nu2/E2, S33 = 1/E2, S44 = 2 (1 + nu1)/E1 (xy), S55 = S66 = 1/G2.
+void compliance(double s[6][6]) {
+    for (int32_t i = 0; i < 6; ++i)
+        for (int32_t j = 0; j < 6; ++j) s[i][j] = 0.0;
+    s[0][0] = s[1][1] = 1.0 / kE1;
+    s[0][1] = s[1][0] = -kNu1 / kE1;
+    s[0][2] = s[2][0] = s[1][2] = s[2][1] = -kNu2 / kE2;
+    s[2][2] = 1.0 / kE2;
+    s[3][3] = 2.0 * (1.0 + kNu1) / kE1;
+    s[4][4] = s[5][5] = 1.0 / kG2;
+}
+
+// The 6 x 6 matrix by columns at d(first + 1) times the compliance is the
+// identity.
+void expect_inverse_of_compliance(FView<double> d, int64_t first, const std::string &what) {
+    double s[6][6];
+    compliance(s);
+    for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j) {
+            double ds = 0.0;
+            for (int32_t k = 1; k <= 6; ++k) ds += d(first + i + 6 * (k - 1)) * s[k - 1][j - 1];
+            EXPECT_NEAR(ds, i == j ? 1.0 : 0.0, 1e-12) << what << " (" << i << ", " << j << ")";
         }
-        for (int32_t i = 1; i <= 6; ++i)
-            for (int32_t j = 1; j <= 6; ++j) {
-                double ds = 0.0;
-                for (int32_t k = 1; k <= 6; ++k) ds += plain(i + 6 * (k - 1)) * s[k - 1][j - 1];
-                EXPECT_NEAR(ds, i == j ? 1.0 : 0.0, 1e-12) << i << " " << j;
+}
+
+// The tangent of the non-linear modules for models 2, 35 (at points inside
+// Melanie's surface) and 125 is the inverse of the law's compliance, in the
+// plain matrix (mode 0) and in the expanded one (mode 1), one matrix for
+// all points.
+TEST(SolidTangents, CrossAnisotropicModelsTakeTheirOwnMatrixIn3D) {
+    plas.imet = 2;
+    for (const int32_t imod : {2, 35, 125})
+        for (const int32_t mode : {0, 1}) {
+            const std::string what = "model " + std::to_string(imod) + " mode " + std::to_string(mode);
+            TangentWork w(8);
+            cross_anisotropic(w, imod);
+            if (imod == 35) {
+                // The start state of the surface; a small pressure lies inside.
+                CriterionState c;
+                const Tensor sig = sym(-20, -20, -20);
+                criter(Tensor{}, Tensor{}, c.df, c.dg, w.vprop.view(), c.f, c.pa, c.dlam, c.pb, w.kprop.view(), 3, 4);
+                Tensor df, dg;
+                double f = 0.0, pa = c.pa, pb = c.pb, dlam = 0.0;
+                criter(sig, Tensor{}, df, dg, w.vprop.view(), f, pa, dlam, pb, w.kprop.view(), 3, 0);
+                ASSERT_LT(f, 0.0);
+                for (int32_t i = 1; i <= 8; ++i) {
+                    w.stress(i, 3, sig);
+                    w.vnoli(2 * 48 + 8 + i) = c.pa;
+                    w.vnoli(2 * 48 + 16 + i) = c.pb;
+                }
             }
+            w.tangent(3, 21, mode);
+            EXPECT_EQ(w.stride, 0) << what;
+            if (mode == 1) {
+                // The expanded matrix is the plain one laid out by blocks_3d.
+                FArray<double> expanded(81);
+                blocks_3d(w.d.view(), expanded.view());
+                for (int32_t k = 1; k <= 81; ++k) EXPECT_EQ(w.blocks(k), expanded(k)) << what << " " << k;
+            }
+            expect_inverse_of_compliance(w.d.view(), 0, what);
+        }
+}
+
+// Model 35 at a point outside its surface under the tangent method: the
+// elastoplastic tangent D - (D g)(D f)^T / L of the cross-anisotropic D (the
+// inverse of the compliance), with f and g the criterion's gradients as
+// vectors (xx, yy, zz, xy, yz, xz; the shear entries hold the whole
+// derivatives) and L = F / DLAM, the denominator of the law's own
+// multiplier.  The points inside keep D.
+TEST(SolidTangents, MelanieIn3DTakesItsTangentOnItsOwnElasticity) {
+    plas.imet = 2;
+    TangentWork w(2);
+    cross_anisotropic(w, 35);
+    CriterionState start;
+    criter(Tensor{}, Tensor{}, start.df, start.dg, w.vprop.view(), start.f, start.pa, start.dlam, start.pb,
+           w.kprop.view(), 3, 4);
+    const Tensor outside = sym(-300, -100, -120, 20, 10, -5), inside = sym(-20, -20, -20);
+    w.stress(1, 3, outside);
+    w.stress(2, 3, inside);
+    for (int32_t i = 1; i <= 2; ++i) {
+        w.vnoli(2 * 12 + 2 + i) = start.pa;
+        w.vnoli(2 * 12 + 4 + i) = start.pb;
     }
+    w.tangent(3, 21, 1);
+    EXPECT_EQ(w.stride, 81);
+    // D: the inverse of the compliance.
+    double s[6][6], dm[6][6];
+    compliance(s);
+    FArray<double> plain(36);
+    for (int32_t k = 1; k <= 36; ++k) plain(k) = w.d(36 + k);
+    expect_inverse_of_compliance(plain.view(), 0, "inside");
+    for (int32_t i = 0; i < 6; ++i)
+        for (int32_t j = 0; j < 6; ++j) dm[i][j] = plain(1 + i + 6 * j);
+    Tensor df, dg;
+    double f = 0.0, pa = start.pa, pb = start.pb, dlam = 0.0;
+    criter(outside, Tensor{}, df, dg, w.vprop.view(), f, pa, dlam, pb, w.kprop.view(), 3, 1);
+    ASSERT_GT(f, 0.0);
+    ASSERT_GT(dlam, 0.0);
+    const double fv[6] = {df(1, 1), df(2, 2), df(3, 3), df(1, 2), df(2, 3), df(1, 3)};
+    const double gv[6] = {dg(1, 1), dg(2, 2), dg(3, 3), dg(1, 2), dg(2, 3), dg(1, 3)};
+    double dgv[6] = {}, dfv[6] = {};
+    for (int32_t i = 0; i < 6; ++i)
+        for (int32_t j = 0; j < 6; ++j) {
+            dgv[i] += dm[i][j] * gv[j];
+            dfv[i] += dm[i][j] * fv[j];
+        }
+    for (int32_t i = 0; i < 6; ++i)
+        for (int32_t j = 0; j < 6; ++j) {
+            const double want = dm[i][j] - dgv[i] * dfv[j] * dlam / f;
+            EXPECT_NEAR(w.d(1 + i + 6 * j), want, 1e-9 * kE1) << "(" << i + 1 << ", " << j + 1 << ")";
+        }
+    FArray<double> expanded(81);
+    blocks_3d(w.d.view(), expanded.view());
+    for (int32_t k = 1; k <= 81; ++k) EXPECT_EQ(w.blocks(k), expanded(k)) << k;
 }
 
 // Model 98 with Mohr-Coulomb far away (c 1e6 at VPROP(10)): swelling

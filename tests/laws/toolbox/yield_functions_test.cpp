@@ -774,6 +774,30 @@ TEST(PlaneRoutines, ThreePlanesOfThePrincipalCriteriaAndTheHardeningSoil) {
     expect_close(h12, unit(), 0, "mode 3");
 }
 
+// The hardening-soil friction plane in kPa and in Pa (stresses, strength
+// and moduli 1000 times larger): the same yield value, 1000 times larger,
+// also where it stands within the rounding of the surface.  Plane (1, 3)
+// of sigma = (-30, -60, -90 - delta) with c = 0, phi = 30 degrees, Rf = 0.9:
+// qa = 2 30 sin(phi) / (Rf (1 - sin(phi))) = 66.67, the failure value
+// d - Rf qa = delta above the hyperbola (gamma_p = 1 keeps it below).
+TEST(FamilyFunctions, HardeningSoilSurfaceInAnyUnits) {
+    for (const double delta : {5e-11, 1e-3}) {
+        SCOPED_TRACE(delta);
+        double f[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const double unit = k == 0 ? 1.0 : 1000.0;
+            double g13 = -1, g23 = -1, g12 = -1;
+            crths1(0.0, 30 * kDeg, 0.0, 0.5, 100 * unit, 0.9, 6e4 * unit, 2e4 * unit, 1.0, 2e4 * unit, 6e4 * unit,
+                   diag(-30 * unit, -60 * unit, (-90 - delta) * unit), g13, g23, g12);
+            f[k] = g13;
+        }
+        EXPECT_NEAR(f[1], 1000.0 * f[0], 1e-6 * std::max(f[1], 1e-9)) << f[0] << " " << f[1];
+        if (delta > 1e-6) {
+            EXPECT_NEAR(f[0], delta, 1e-9);
+        }
+    }
+}
+
 TEST(FamilyFunctions, EdgeCases) {
     double f = 0, pout = 0, qout = 0;
     Tensor df;

@@ -177,6 +177,49 @@ TEST_F(Conver, StateInBalanceConvergesAtOnceInAnyUnits) {
     }
 }
 
+// With a force scale no guard depends on the unit of force: the same two
+// iterations of a second increment with forces (loads, residuals and the
+// scale of 100) `unit` times larger and the same displacements give the
+// ratios and codes of unit 1: under non-zero prescribed values without load
+// a residual of 5e-3 (its square below the fixed 1e-5 in small units, above
+// it in large ones); a load and a residual at the round-off of the forces;
+// a load across the displacement, their work at that round-off.
+TEST_F(Conver, WithAForceScaleNoGuardDependsOnTheUnitOfForce) {
+    struct Case {
+        const char *name;
+        int32_t nclnz;
+        Vectors first, second; // iterations 1 and 2
+    };
+    const Case cases[] = {
+        {"prescribed values without load", 2, {{1.0, 0.0}, {1.0, 0.0}, {0.3, 0.4}, {0.0, 0.0}},
+         {{1e-3, 0.0}, {1.0, 0.0}, {3e-3, 4e-3}, {0.0, 0.0}}},
+        {"load at the round-off", 0, {{1.0, 0.0}, {1.0, 0.0}, {1e-13, 0.0}, {1e-12, 0.0}},
+         {{1e-9, 0.0}, {1.0, 0.0}, {1e-14, 0.0}, {1e-12, 0.0}}},
+        {"load across the displacement", 0, {{1.0, 0.0}, {1.0, 0.0}, {0.1, 0.0}, {1e-22, 10.0}},
+         {{1e-3, 0.0}, {1.0, 0.0}, {2e-4, 2e-3}, {1e-22, 10.0}}},
+    };
+    const auto view = [](std::vector<double> &x) { return FView<double>(x.data(), int64_t(x.size())); };
+    for (const Case &c : cases) {
+        std::vector<double> reference;
+        for (double unit : {1.0, 1e-3, 1e3, 1e6}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(unit));
+            bdatnl();
+            cond.nclnz = c.nclnz;
+            std::vector<double> got;
+            for (int32_t iter : {1, 2}) {
+                Vectors v = iter == 1 ? c.first : c.second;
+                for (double *x : {&v.r[0], &v.r[1], &v.f[0], &v.f[1]}) *x *= unit;
+                int32_t iconv = -1;
+                conver(view(v.du), view(v.u), view(v.r), view(v.f), 1e-2, 2, iter, 2, iconv, 1e4 * unit * unit);
+                got.insert(got.end(), {double(iconv), ratios.word(2), ratios.word(5), ratios.word(3)});
+            }
+            if (reference.empty()) reference = got;
+            for (size_t k = 0; k < got.size(); ++k)
+                EXPECT_NEAR(got[k], reference[k], 1e-12 * std::max(1.0, std::fabs(reference[k]))) << k;
+        }
+    }
+}
+
 // A tolerance of 1e-10 or less switches the test off: every call converges,
 // the listing says so once per module and why, and a positive tolerance
 // (meant as one) also warns on the screen once.
