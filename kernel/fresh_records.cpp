@@ -83,7 +83,6 @@ void fresh_shared_records() {
     inverted_point = {};
     typea = {};
     assmie = {};
-    inverted_point = {};
     nolint = {};
     calmas = {};
     verti = {};
@@ -220,7 +219,6 @@ void fresh_shared_records() {
     elapla = {};
     cfired = {};
     pres = {};
-    convergence_notes = {};
     matini = {};
     toto = {};
     tibrex = {};
