@@ -1,11 +1,17 @@
 #include "kernel/thread_counts.hpp"
 
+#include "kernel/fortio/format.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/text.hpp"
+
 #include <dirent.h>
 #include <omp.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,9 +33,35 @@ bool user_set(const char *variable) {
 
 int forced_threads = 0;
 bool default_in_force = false; // the program's own default: no OMP_NUM_THREADS
-std::once_flag default_sampled;
-int default_threads = 0;
+// The cores that other programs keep busy, sampled once, when a first team of
+// more than one thread is wanted (a run that never wants one never waits for
+// the sample); the sampler is replaceable for the tests.
+std::mutex busy_sample_lock;
+bool busy_sampled = false;
+int busy_cores = 0;
+int (*busy_sampler)() = cores_busy_elsewhere;
+bool user_team_noted = false;
 int64_t model_equations = 0;
+
+// OMP_DYNAMIC=false: the OpenMP way of saying that a team takes the count
+// asked and no other.
+bool exact_count_asked() {
+    const char *value = std::getenv("OMP_DYNAMIC");
+    if (value == nullptr) return false;
+    std::string word;
+    for (const char *c = value; *c != '\0'; ++c)
+        if (*c != ' ' && *c != '\t') word += char(std::tolower(static_cast<unsigned char>(*c)));
+    return word == "false";
+}
+
+int sampled_busy_cores() {
+    std::lock_guard<std::mutex> hold(busy_sample_lock);
+    if (!busy_sampled) {
+        busy_cores = busy_sampler();
+        busy_sampled = true;
+    }
+    return busy_cores;
+}
 
 // Non-idle and total ticks of each numbered CPU line ("cpuN ...") of a
 // /proc/stat text; idle and iowait are the idle columns.
@@ -195,7 +227,31 @@ void choose_thread_counts() {
     }
 }
 
+int user_team(int asked, int cores, int busy) {
+    const int free_cores = std::max(cores - std::max(busy, 0), 1);
+    return std::clamp(asked, 1, free_cores);
+}
+
+void set_busy_core_sampler(int (*sampler)()) {
+    std::lock_guard<std::mutex> hold(busy_sample_lock);
+    busy_sampler = sampler != nullptr ? sampler : cores_busy_elsewhere;
+    busy_sampled = false;
+    user_team_noted = false;
+}
+
 namespace {
+
+// Says once on the screen that the team of OMP_NUM_THREADS was cut to the
+// cores that no other program keeps busy.
+void note_user_team(int asked, int team, int busy) {
+    {
+        std::lock_guard<std::mutex> hold(busy_sample_lock);
+        if (user_team_noted) return;
+        user_team_noted = true;
+    }
+    wlig("e", " ");
+    wlig("e", fformat1("(5X,A,3I5)", std::string(trim_right(message_text("THREADBUSY"))), busy, asked, team));
+}
 
 // solver_threads with wanted(cores) as the default's team before its bound.
 template <class Wanted> int threads_wanting(Wanted wanted) {
@@ -203,22 +259,27 @@ template <class Wanted> int threads_wanting(Wanted wanted) {
     // OMP_NUM_THREADS is a list of counts, one per nesting level: the first
     // is the count of the outermost team.  A value that is not a positive
     // count is ignored, as the OpenMP runtime ignores it.
+    const int cores = std::max(omp_get_num_procs(), 1);
+    // A member of a team that shares its core with another program holds up
+    // the whole team at every wait, and the runtime's waiting threads spin
+    // on cores that the other program then lacks: a team leaves out the
+    // cores found busy, the user's count as the default's.
     if (const char *value = std::getenv("OMP_NUM_THREADS"); value != nullptr && *value != '\0') {
         char *end = nullptr;
         const long n = std::strtol(value, &end, 10);
-        if (end != value && n >= 1 && (*end == '\0' || *end == ',' || *end == ' ')) return n > 4096 ? 4096 : int(n);
+        if (end != value && n >= 1 && (*end == '\0' || *end == ',' || *end == ' ')) {
+            const int asked = n > 4096 ? 4096 : int(n);
+            if (asked <= 1 || exact_count_asked()) return asked;
+            const int busy = sampled_busy_cores();
+            const int team = user_team(asked, cores, busy);
+            if (team < asked) note_user_team(asked, team, busy);
+            return team;
+        }
     }
-    const int cores = std::max(omp_get_num_procs(), 1);
     if (!default_in_force) return cores;
     const int team = wanted(cores);
     if (team <= 1) return 1;
-    // A member of a team that shares its core with another program holds up
-    // the whole team at every wait, and the runtime's waiting threads spin
-    // on cores that the other program then lacks: the default team leaves
-    // out the cores found busy, sampled once, when a first team is wanted
-    // (a run that never wants one never waits for the sample).
-    std::call_once(default_sampled, [] { default_threads = default_team(omp_get_num_procs(), cores_busy_elsewhere()); });
-    return std::min(team, default_threads);
+    return std::min(team, default_team(cores, sampled_busy_cores()));
 }
 
 int module_team(int cores) { return model_equations > 0 ? team_for_equations(model_equations, cores) : cores; }

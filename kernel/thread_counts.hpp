@@ -39,13 +39,25 @@ void choose_thread_counts();
 
 // Threads of the loops that the program threads itself (the large fronts of
 // the multifrontal factorisation): the first count of OMP_NUM_THREADS when
-// it is set; under the default of choose_thread_counts, team_for_equations
-// of the module's system, within default_team of the cores the process may
-// run on and those that other programs keep busy (cores_busy_elsewhere,
-// sampled once, when a team of more than one thread is first wanted);
-// otherwise (callers that never chose, the tests) every core.  Their results
-// do not depend on this count.
+// it is set, within user_team of the cores that other programs keep busy;
+// under the default of choose_thread_counts, team_for_equations of the
+// module's system, within default_team of those cores; otherwise (callers
+// that never chose, the tests) every core.  The busy cores are sampled once
+// (cores_busy_elsewhere), when a team of more than one thread is first
+// wanted.  Their results do not depend on this count.
 int solver_threads();
+
+// The team of a user's count of `asked` threads on `cores` of which `busy`
+// are kept busy by other programs: at most the others, at least one.  A
+// member that shares its core with another program runs at half its pace and
+// the whole team waits for it at every barrier: a run on every core with one
+// busy took four times as long as one that left it out.  The screen says once
+// when the count was cut.  OMP_DYNAMIC=false keeps the count asked.
+int user_team(int asked, int cores, int busy);
+
+// Replaces the sampler of the busy cores (nullptr: cores_busy_elsewhere) and
+// forgets the sample taken, for the tests.
+void set_busy_core_sampler(int (*sampler)());
 
 // The equation count of the running module's system (0: none known yet),
 // set when its equations are numbered and cleared at each module's start.

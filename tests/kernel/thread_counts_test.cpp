@@ -10,8 +10,14 @@
 namespace voran {
 namespace {
 
+// Stands in for the sampling of the machine: no other program is busy.
+int no_core_busy() { return 0; }
+int one_core_busy() { return 1; }
+int every_core_busy() { return 4096; }
+
 TEST(SolverThreads, FollowTheFirstCountOfOmpNumThreadsElseEveryCore) {
     const int cores = omp_get_num_procs();
+    set_busy_core_sampler(no_core_busy);
     struct Case {
         const char *value; // nullptr: unset
         int threads;       // 0: every core
@@ -32,6 +38,38 @@ TEST(SolverThreads, FollowTheFirstCountOfOmpNumThreadsElseEveryCore) {
     set_solver_threads(0);
     EXPECT_EQ(solver_threads(), 3);
     unsetenv("OMP_NUM_THREADS");
+    set_busy_core_sampler(nullptr);
+}
+
+// A count the user sets leaves out the cores that other programs keep busy,
+// as the default does: the member that would share a core with them holds up
+// the whole team.  The screen says so, once.
+TEST(SolverThreads, TheUsersCountLeavesOutTheBusyCores) {
+    struct Case {
+        int asked, cores, busy, team;
+    };
+    for (const Case &c : {Case{15, 15, 1, 14}, Case{15, 15, 0, 15}, Case{8, 15, 1, 8}, Case{30, 15, 0, 15},
+                          Case{4, 4, 4, 1}, Case{2, 4, -1, 2}}) {
+        SCOPED_TRACE(::testing::Message() << c.asked << " asked, " << c.cores << " cores, " << c.busy << " busy");
+        EXPECT_EQ(user_team(c.asked, c.cores, c.busy), c.team);
+    }
+    const int cores = omp_get_num_procs();
+    if (cores < 2) GTEST_SKIP() << "one core";
+    setenv("OMP_NUM_THREADS", std::to_string(cores).c_str(), 1);
+    set_busy_core_sampler(one_core_busy);
+    EXPECT_EQ(solver_threads(), cores - 1);
+    EXPECT_EQ(solver_threads_for_work(1e12), cores - 1);
+    set_busy_core_sampler(every_core_busy);
+    EXPECT_EQ(solver_threads(), 1);
+    // OMP_DYNAMIC=false keeps the count asked.
+    setenv("OMP_DYNAMIC", " FALSE", 1);
+    EXPECT_EQ(solver_threads(), cores);
+    unsetenv("OMP_DYNAMIC");
+    // One thread asked is one thread, whatever the machine does.
+    setenv("OMP_NUM_THREADS", "1", 1);
+    EXPECT_EQ(solver_threads(), 1);
+    unsetenv("OMP_NUM_THREADS");
+    set_busy_core_sampler(nullptr);
 }
 
 // A start restarts with the BLAS at one thread only when the user gave the
@@ -76,6 +114,7 @@ TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachEightThousandEquat
     }
     // Only the sampled default is bounded: callers that never sampled (the
     // tests) and the user's count keep theirs.
+    set_busy_core_sampler(no_core_busy);
     unsetenv("OMP_NUM_THREADS");
     set_model_equations(1000);
     EXPECT_EQ(solver_threads(), omp_get_num_procs());
@@ -83,6 +122,7 @@ TEST(SolverThreads, TheDefaultTeamOfASystemTakesAThreadForEachEightThousandEquat
     EXPECT_EQ(solver_threads(), 3);
     unsetenv("OMP_NUM_THREADS");
     set_model_equations(0);
+    set_busy_core_sampler(nullptr);
 }
 
 TEST(SolverThreads, TheDefaultTeamOfAFactorisationTakesAThreadForEachHundredMillionMultiplyAdds) {
@@ -97,6 +137,7 @@ TEST(SolverThreads, TheDefaultTeamOfAFactorisationTakesAThreadForEachHundredMill
         EXPECT_EQ(team_for_work(c.multiply_adds, c.most), c.team);
     }
     // Outside the sampled default, the count of solver_threads.
+    set_busy_core_sampler(no_core_busy);
     unsetenv("OMP_NUM_THREADS");
     EXPECT_EQ(solver_threads_for_work(1.0), omp_get_num_procs());
     setenv("OMP_NUM_THREADS", "3", 1);
@@ -105,6 +146,7 @@ TEST(SolverThreads, TheDefaultTeamOfAFactorisationTakesAThreadForEachHundredMill
     set_solver_threads(2);
     EXPECT_EQ(solver_threads_for_work(1.0e12), 2);
     set_solver_threads(0);
+    set_busy_core_sampler(nullptr);
 }
 
 // /proc/stat lines of CPUs 0 to 3: user nice system idle iowait irq softirq

@@ -72,9 +72,13 @@ int Study::run(const std::string &binary, const std::vector<std::string> &keyboa
 }
 
 Study run_voran_on_threads(const std::string &data, int threads) {
+    // OMP_DYNAMIC=false: the team takes the count asked, whatever the tests
+    // beside it keep busy, so that the team's paths are those of the count.
     setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    setenv("OMP_DYNAMIC", "false", 1);
     Study s = run_voran(data);
     unsetenv("OMP_NUM_THREADS");
+    unsetenv("OMP_DYNAMIC");
     return s;
 }
 
