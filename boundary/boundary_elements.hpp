@@ -36,28 +36,35 @@ void jacf(FView<double> aj, FView<double> dn, FView<double> xe, double &detj, in
 // element at a point: in 2D vn = (-t2, t1).
 void triedr(FView<double> xe, FView<double> t, FView<double> vn, FView<double> dn, int32_t nnel, int32_t ndim);
 
-// One boundary matrix for the current ICAL: regular Gauss integral, and for
-// an element holding a singular point the singular correction and (traction
-// kernel) the free term.
+// One boundary matrix for the current ICAL: regular integral, and for each
+// node of the element that is a singular point the singular correction and
+// (traction kernel) the free term.
 void rig31(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> a, FView<int32_t> kprop,
            FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<double> l,
            FView<double> e, FView<int32_t> rank, int32_t ndim);
+// The regular integral into a: with the element's own rule, or, with fitted
+// on a face (NDIM = 3), the rule fitted to the kernel's singular points.
 void rignum(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> a, FView<int32_t> kprop,
-            FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<int32_t> is, int32_t ndim);
+            FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<int32_t> is, int32_t ndim,
+            bool fitted);
+// The singular correction at the singular node s (closed form less the
+// element's rule), the closed form alone, and the free term at node s.
 void rigco2(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
             FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank,
-            int32_t ndim);
+            int32_t ndim, int32_t s);
 void rigan(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
-           FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank, int32_t ndim);
+           FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank, int32_t ndim,
+           int32_t s);
 void riglib(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
             FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank,
-            int32_t ndim);
+            int32_t ndim, int32_t s);
 // The vectors that bound the element's corner at its node s for the free
 // term (2 vectors in 2D, 3 in 3D); xs2 is the normal of the singular point
 // that coincides with node s.
 void aretes(FView<double> xe, FView<double> xs2, int32_t s, FView<double> vn, int32_t ndim);
-// v(1..NDLY) = the Gauss integral of the kernel times the nodal values u
-// (NDLE reals) interpolated over the element; for points off the element.
+// v(1..NDLY) = the integral of the kernel times the nodal values u (NDLE
+// reals) interpolated over the element; for points off the element (a face
+// by the rule fitted to the kernel's singular points).
 void dep31(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> u, FView<double> v,
            FView<int32_t> kprop, FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn,
            int32_t ndim);
