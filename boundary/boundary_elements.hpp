@@ -144,5 +144,11 @@ void ligni(FView<double> row, const std::vector<double> &a, int32_t i, int32_t n
 // the global axes = P times those on the node's axes); a one-row matrix in
 // 2D changes the sign of the node's column.  Built in equa_assembly.cpp.
 void charef(FView<double> a, int32_t ndle, int32_t ndly, int32_t ndim, int32_t mode);
+// The values of an element's unknowns on the frames of record crep (mode 1)
+// or cred (other modes) turned to the global axes: each frame node's
+// values become P times them, P the rotation of charef for a matrix of
+// ndly rows, so that the turned values and the turned columns of charef
+// give the same products.  Built in equa_assembly.cpp.
+void frame_values(FView<double> v, int32_t ndly, int32_t ndim, int32_t mode);
 
 } // namespace voran

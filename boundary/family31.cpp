@@ -393,7 +393,13 @@ bool boundary_element_option(ElementCall &c, int32_t ndim, FView<double> w, FVie
     if (icod == 6 || (icod >= 60 && icod <= 69)) {
         const bool real = icod <= 64;
         FArray<double> wv(std::max(ndly, 1));
-        const FView<double> primal = c.vdle, secondary = c.vdle.at(ndle + 1);
+        // The values on the local frames of their nodes and slots, turned
+        // to the global axes in which the kernels are written.
+        FArray<double> values(std::max(2 * ndle, 1));
+        for (int32_t k = 1; k <= 2 * ndle; ++k) values(k) = c.vdle(k);
+        const FView<double> primal = values.view(), secondary = values.at(ndle + 1);
+        if (crep.nrepe != 0) frame_values(primal, ndly, ndim, 1);
+        if (cred.count != 0) frame_values(secondary, ndly, ndim, 2);
         rgny.ical = real ? 1 : 11;
         dep31(xs, xs2, c.vcore, primal, wv.view(), c.kprop, c.vprel, w, sf, df, ndim);
         rgny.ical = real ? 2 : 21;

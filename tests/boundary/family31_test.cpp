@@ -496,6 +496,49 @@ TEST_F(Family31, NodalFramesTurnTheColumnsOfTheirNode) {
     }
 }
 
+// Values on local frames at an interior point: with a nodal frame on node 2
+// (record crep) and a frame on the secondary unknowns of node 3 (record
+// cred), the value G t - H u of ICOD 6 from the element's values on those
+// frames is the one that the boundary matrices of ICOD 2, whose columns the
+// frames turn, give with the same values: -(first matrix) u - (second
+// matrix) t, the second being -G.  Without turning the values to the
+// global axes ICOD 6 read them as if they were global.
+TEST_F(Family31, InteriorValueFromValuesOnLocalFrames) {
+    elastic(1.0, 0.25);
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 8, 1.0, true);
+    const double u[6] = {0.3, -0.2, 0.5, 0.1, -0.4, 0.7}, t[6] = {1.2, 0.4, -0.6, 0.9, 0.2, -1.1};
+    crep.nrepe = 1;
+    crep.positions(1) = 2;
+    crep.angles(1) = 0.3;
+    cred.count = 1;
+    cred.positions(1) = 3;
+    cred.angles(1) = -1.1;
+    kernel_point(0.2, -0.3, {0.0, 0.0});
+    element_matrices(m, 0, -1, 2);
+    double want[2] = {0.0, 0.0};
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 1; c <= 6; ++c) want[r] -= vke(6 * r + c) * u[c - 1] + vke(12 + 6 * r + c) * t[c - 1];
+    place_element(m, 0);
+    for (int32_t k = 1; k <= 3; ++k) kloce(12 + k) = 0;
+    for (int32_t c = 1; c <= 6; ++c) {
+        vdle(c) = u[c - 1];
+        vdle(6 + c) = t[c - 1];
+    }
+    vfe.fill(0.0);
+    rgny.nps = 1;
+    rgny.ndly = 2;
+    ElementCall c = call(6, 3, 2);
+    elem31(c);
+    crep.nrepe = 0;
+    cred.count = 0;
+    EXPECT_NEAR(vfe(1), want[0], 1e-13 * (1 + std::abs(want[0])));
+    EXPECT_NEAR(vfe(2), want[1], 1e-13 * (1 + std::abs(want[1])));
+    // The frames change the value.
+    EXPECT_GT(std::abs(want[0]) + std::abs(want[1]), 1e-3);
+}
+
 // The imaginary-part codes ask the kernel for ICAL 11: the static kernel
 // of type 1 refuses it.
 TEST_F(Family31, ImaginaryPartsOfAStaticKernelStop) {
