@@ -438,16 +438,13 @@ TEST(DynfRun, PulsatingSphere) {
 // dp/dn = A H1(ka): p = 2.5 H0(kr) / H1(1), 2.5 (-0.373398 + 0.496926 i)
 // at r = 2.  A TEST run prints the factor's table.
 TEST(DynfRun, FluxOfAChafSetTimesItsFactor) {
-    // Two options of 16 faces: the face table of one holds at most
-    // NELT + NNT = 100 places, four a face.
-    std::string chaf = "CHAF\n 0\n";
-    for (int half = 0; half < 2; ++half) {
-        chaf += "FLU\n 16 3\n";
-        for (int k = 16 * half + 1; k <= 16 * half + 16; ++k)
-            chaf += std::to_string(2 * k - 1) + " " + std::to_string(k == kBoundaryNodes / 2 ? 1 : 2 * k + 1) +
-                    " " + std::to_string(2 * k) + "\n";
-        chaf += " 1.\n";
-    }
+    // One option for the 32 faces: a face table of 128 places, beyond NELT
+    // + NNT = 100, which the option's data size.
+    std::string chaf = "CHAF\n 0\nFLU\n 32 3\n";
+    for (int k = 1; k <= 32; ++k)
+        chaf += std::to_string(2 * k - 1) + " " + std::to_string(k == kBoundaryNodes / 2 ? 1 : 2 * k + 1) + " " +
+                std::to_string(2 * k) + "\n";
+    chaf += " 1.\n";
     const std::string dynf = "DYNF\n2\n1\n1.\nCFT\n0\n2.5\n";
     const Study study = run_voran(data("EXEC", dynf, "", false, chaf));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
