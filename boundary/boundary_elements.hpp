@@ -36,28 +36,35 @@ void jacf(FView<double> aj, FView<double> dn, FView<double> xe, double &detj, in
 // element at a point: in 2D vn = (-t2, t1).
 void triedr(FView<double> xe, FView<double> t, FView<double> vn, FView<double> dn, int32_t nnel, int32_t ndim);
 
-// One boundary matrix for the current ICAL: regular Gauss integral, and for
-// an element holding a singular point the singular correction and (traction
-// kernel) the free term.
+// One boundary matrix for the current ICAL: regular integral, and for each
+// node of the element that is a singular point the singular correction and
+// (traction kernel) the free term.
 void rig31(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> a, FView<int32_t> kprop,
            FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<double> l,
            FView<double> e, FView<int32_t> rank, int32_t ndim);
+// The regular integral into a: with the element's own rule, or, with fitted
+// on a face (NDIM = 3), the rule fitted to the kernel's singular points.
 void rignum(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> a, FView<int32_t> kprop,
-            FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<int32_t> is, int32_t ndim);
+            FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn, FView<int32_t> is, int32_t ndim,
+            bool fitted);
+// The singular correction at the singular node s (closed form less the
+// element's rule), the closed form alone, and the free term at node s.
 void rigco2(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
             FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank,
-            int32_t ndim);
+            int32_t ndim, int32_t s);
 void rigan(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
-           FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank, int32_t ndim);
+           FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank, int32_t ndim,
+           int32_t s);
 void riglib(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> wk, FView<int32_t> kprop,
             FView<double> vprop, FView<double> w, FView<double> l, FView<double> e, FView<int32_t> rank,
-            int32_t ndim);
+            int32_t ndim, int32_t s);
 // The vectors that bound the element's corner at its node s for the free
 // term (2 vectors in 2D, 3 in 3D); xs2 is the normal of the singular point
 // that coincides with node s.
 void aretes(FView<double> xe, FView<double> xs2, int32_t s, FView<double> vn, int32_t ndim);
-// v(1..NDLY) = the Gauss integral of the kernel times the nodal values u
-// (NDLE reals) interpolated over the element; for points off the element.
+// v(1..NDLY) = the integral of the kernel times the nodal values u (NDLE
+// reals) interpolated over the element; for points off the element (a face
+// by the rule fitted to the kernel's singular points).
 void dep31(FView<double> xs, FView<double> xs2, FView<double> xe, FView<double> u, FView<double> v,
            FView<int32_t> kprop, FView<double> vprop, FView<double> w, FView<double> n, FView<double> dn,
            int32_t ndim);
@@ -137,5 +144,11 @@ void ligni(FView<double> row, const std::vector<double> &a, int32_t i, int32_t n
 // the global axes = P times those on the node's axes); a one-row matrix in
 // 2D changes the sign of the node's column.  Built in equa_assembly.cpp.
 void charef(FView<double> a, int32_t ndle, int32_t ndly, int32_t ndim, int32_t mode);
+// The values of an element's unknowns on the frames of record crep (mode 1)
+// or cred (other modes) turned to the global axes: each frame node's
+// values become P times them, P the rotation of charef for a matrix of
+// ndly rows, so that the turned values and the turned columns of charef
+// give the same products.  Built in equa_assembly.cpp.
+void frame_values(FView<double> v, int32_t ndly, int32_t ndim, int32_t mode);
 
 } // namespace voran

@@ -178,7 +178,7 @@ void warn_unmatched_node(int32_t node) {
 }
 
 // The M1 = 1 file: n, the n unknown numbers, then their n values.
-void read_condition_file(FView<int32_t> itrav, FView<double> vtrav, FView<int32_t> kcls, FView<double> vcls) {
+void read_condition_file(FArray<int32_t> &itrav, FArray<double> &vtrav, FView<int32_t> kcls, FView<double> vcls) {
     int32_t unit = 0;
     std::string name(256, ' ');
     ficndo(2, 1, unit, name);
@@ -203,9 +203,9 @@ void read_condition_file(FView<int32_t> itrav, FView<double> vtrav, FView<int32_
     BigEndianReader head(bytes);
     int32_t n = 0;
     if (!head.get_i4(n)) unreadable("premier enregistrement trop court");
-    const int64_t room = std::min(itrav.size(), vtrav.size());
-    if (n < 0 || n > room)
-        chaf_m::refuse("SOL", "N", n, "nombre de valeurs du fichier hors de 0 a " + std::to_string(room));
+    if (n < 0) chaf_m::refuse("SOL", "N", n, "nombre de valeurs du fichier negatif");
+    chaf_m::make_room(itrav, n);
+    chaf_m::make_room(vtrav, n);
     for (int32_t k = 1; k <= n; ++k)
         if (!head.get_i4(itrav(k))) unreadable("premier enregistrement trop court");
     if (io_read_record(unit, bytes) != IO_OK) unreadable("second enregistrement absent ou illisible");
@@ -270,11 +270,12 @@ void blchaf() {
     w.vcls.allocate(std::max(nddt, 1));
     // The areas are locals: a stop inside the options releases them too.
     exchaf(equa_m::kdldc.view(), equa_m::kdeq.view(), w.vcoef.view(), w.vfef.view(), w.vdnf.view(), w.vdfe.view(),
-           w.itrav.view(), w.vtrav.view(), w.kcls.view(), w.vcls.view());
+           w.itrav, w.vtrav, w.kcls.view(), w.vcls.view());
 }
 
 void exchaf(FView<int32_t> kdldc, FView<int32_t> kdeq, FView<double> vcoef, FView<double> vfef, FView<double> vdnf,
-            FView<double> vdfe, FView<int32_t> itrav, FView<double> vtrav, FView<int32_t> kcls, FView<double> vcls) {
+            FView<double> vdfe, FArray<int32_t> &itrav, FArray<double> &vtrav, FView<int32_t> kcls,
+            FView<double> vcls) {
     const int32_t nddt = chdl.nddt, ndim = codl.ndim, nnt = codl.nnt;
     for (int32_t k = 1; k <= nddt; ++k) {
         kcls(k) = 0;
@@ -324,8 +325,8 @@ void exchaf(FView<int32_t> kdldc, FView<int32_t> kdeq, FView<double> vcoef, FVie
     if (esexe.mexe > 1) print_conditions(kdldc, kdeq, vcls);
 }
 
-void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc, FView<int32_t> itrav,
-            FView<double> vtrav, FView<int32_t> kcls, FView<double> vcls) {
+void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc, FArray<int32_t> &itrav,
+            FArray<double> &vtrav, FView<int32_t> kcls, FView<double> vcls) {
     const int32_t lu = esexe.listing_unit;
     if (esexe.mexe >= 1) fwrite(lu, "(//1X,I2,') SOLLICITATIONS CONCENTREES',/5X,26('-'))", chaft.option);
     int32_t m1 = 0;
@@ -338,9 +339,6 @@ void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
         fwrite(lu, "(//' Module CHAF , option SOL : M1 =',I4/'                          : Erreur de donnees')", m1);
         stop_with_text("ERREUR DE DONNEES");
     }
-    // The node list and its values share the lengths of the work areas.
-    const int64_t room = std::min(itrav.size(), vtrav.size());
-    const std::string room_text = "plus de noeuds que les " + std::to_string(room) + " places des tableaux de travail";
     chaf_m::NodeSlots by_node;
     bool mapped = false;
     for (;;) {
@@ -354,7 +352,8 @@ void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
             if (ipas == 0) chaf_m::refuse("SOL", "IPAS", ipas, "pas de generation nul");
             int64_t n = 0;
             if ((ipas > 0 && if_ >= id) || (ipas < 0 && if_ <= id)) n = (int64_t{if_} - id) / ipas + 1;
-            if (n > room) chaf_m::refuse("SOL", "NP", n, room_text);
+            chaf_m::make_room(itrav, n);
+            chaf_m::make_room(vtrav, n);
             np = static_cast<int32_t>(n);
             for (int32_t k = 1; k <= np; ++k) itrav(k) = static_cast<int32_t>(id + int64_t{k - 1} * ipas);
         } else if (igen == 2) {
@@ -362,10 +361,12 @@ void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
             read_head_and_list(
                 kSol, "NP,(KNUM(I),I=1,NP)", detail::refs(np),
                 [&]() -> int64_t {
-                    if (np < 0 || np > room) chaf_m::refuse("SOL", "NP", np, room_text);
+                    if (np < 0) chaf_m::refuse("SOL", "NP", np, "nombre de noeuds negatif");
                     return np;
                 },
                 list);
+            chaf_m::make_room(itrav, np);
+            chaf_m::make_room(vtrav, np);
             for (int32_t k = 1; k <= np; ++k) itrav(k) = list(k);
         } else {
             lwrite(lu, " Module CHAF , option SOL : IGEN =", igen);
@@ -374,8 +375,8 @@ void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
         }
         int32_t idl = 0;
         read_values(kSol, "IDL", idl);
-        read_array(kSol, "VF(I),I=1,NP", vtrav, np);
-        if (esexe.mexe >= 3) print_group(igen, np, idl, itrav, vtrav);
+        read_array(kSol, "VF(I),I=1,NP", vtrav.view(), np);
+        if (esexe.mexe >= 3) print_group(igen, np, idl, itrav.view(), vtrav.view());
         if (!mapped) {
             by_node = chaf_m::node_slots(knte, kpnte);
             mapped = true;

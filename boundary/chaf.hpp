@@ -24,8 +24,9 @@ namespace voran {
 // The work areas of one CHAF, allocated by blchaf and released when it
 // returns or stops.
 struct ChafWork {
-    FArray<int32_t> itrav; // max(NELT + NNT, nddt): node lists, face tables, frame indices
-    FArray<double> vtrav;  // nddt: values read by the options
+    FArray<int32_t> itrav; // node lists, face tables, frame indices: max(NELT + NNT, nddt), enlarged by an option
+                           // whose data need more
+    FArray<double> vtrav;  // values read by the options: nddt, enlarged likewise
     FArray<double> vcoef;  // NDIM x NNEL: coordinates of the nodes of one face
     FArray<double> vfef;   // nodal vectors of one face (ndl per node)
     FArray<double> vdnf;   // NNEL x NNEL x (NDIM - 1): face derivatives at the face nodes
@@ -36,18 +37,21 @@ struct ChafWork {
 
 void blchaf();
 void exchaf(FView<int32_t> kdldc, FView<int32_t> kdeq, FView<double> vcoef, FView<double> vfef, FView<double> vdnf,
-            FView<double> vdfe, FView<int32_t> itrav, FView<double> vtrav, FView<int32_t> kcls, FView<double> vcls);
+            FView<double> vdfe, FArray<int32_t> &itrav, FArray<double> &vtrav, FView<int32_t> kcls,
+            FView<double> vcls);
 
 // Option SOL: values per node and local unknown index, in every slot of
-// the node, or unknown numbers and values from a binary file.
-void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc, FView<int32_t> itrav,
-            FView<double> vtrav, FView<int32_t> kcls, FView<double> vcls);
+// the node, or unknown numbers and values from a binary file.  The options
+// enlarge the work areas itrav and vtrav to what their data need.
+void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc, FArray<int32_t> &itrav,
+            FArray<double> &vtrav, FView<int32_t> kcls, FView<double> vcls);
 // The distributed options (kind codes 1, 2, 3, 4, 7, 8, 9): faces matched
 // to the boundary elements whose nodes they list, values turned into nodal
 // vectors by assprf.
 void prchaf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
-            FView<int32_t> itrav, FView<double> vtrav, FView<double> vcoef, FView<double> vfef, FView<double> vdnf,
-            FView<double> vdfe, FArray<std::string> &ktype, FView<int32_t> kcls, FView<double> vcls, int32_t kind);
+            FArray<int32_t> &itrav, FArray<double> &vtrav, FView<double> vcoef, FView<double> vfef,
+            FView<double> vdnf, FView<double> vdfe, FArray<std::string> &ktype, FView<int32_t> kcls,
+            FView<double> vcls, int32_t kind);
 // Places the nodal vectors of the NELP faces of the face table ktab (NNELP
 // node numbers then the element of each face) from the values vq.
 void assprf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
@@ -64,7 +68,7 @@ void pref2d(FView<double> b, FView<double> x, FView<double> c, FView<double> d, 
 void pref3d(FView<double> b, FView<double> x, FView<double> c, FView<double> d, int32_t nnf, int32_t kind, int32_t ndl);
 // Option REP: frames of the slots of the boundary elements that the faces
 // repeat; krepn and vrepv are the entries after the node frames.
-void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, FView<double> vtrav,
+void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &itrav, FArray<double> &vtrav,
            FArray<std::string> &ktype, FView<int32_t> krepn, FView<double> vrepv);
 
 // Numbering of unknowns by prescription flags (module EQUA): mode 2 numbers
@@ -101,6 +105,14 @@ struct NodeSlots {
     FArray<int32_t> element; // ndt
 };
 NodeSlots node_slots(FArray<int32_t> &knte, FArray<int32_t> &kpnte);
+
+// The work area a with at least n entries: enlarged, its values not kept,
+// when an option's data need more than it holds (the options fill it anew).
+template <class T> void make_room(FArray<T> &a, int64_t n) {
+    if (n <= a.size()) return;
+    a.deallocate();
+    a.allocate(n);
+}
 
 // The option's keyword for the messages, by kind code.
 std::string_view kind_keyword(int32_t kind);

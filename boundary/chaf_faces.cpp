@@ -135,6 +135,46 @@ int32_t match_face(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::st
     chaf_m::refuse(chaf_m::kind_keyword(kind), "FACE", face, "element " + std::to_string(element) + " : " + reason);
 }
 
+// The first face node (1 to nnf) at which the face's tangent (2D) or
+// normal (3D) from the derivative table c and the coordinates x is zero
+// against the face's size; 0 when there is none.
+int32_t vanishing_direction(FView<double> c, FView<double> x, int32_t nnf, int32_t ndim) {
+    double size = 0.0;
+    for (int32_t a = 1; a <= nnf; ++a)
+        for (int32_t b = a + 1; b <= nnf; ++b) {
+            double d2 = 0.0;
+            for (int32_t m = 1; m <= ndim; ++m) d2 += std::pow(x(int64_t{a - 1} * ndim + m) - x(int64_t{b - 1} * ndim + m), 2);
+            size = std::max(size, std::sqrt(d2));
+        }
+    for (int32_t i = 1; i <= nnf; ++i) {
+        double length = 0.0;
+        if (ndim == 2) {
+            double t[2] = {0.0, 0.0};
+            for (int32_t k = 1; k <= nnf; ++k)
+                for (int32_t m = 0; m < 2; ++m) t[m] += c(int64_t{i - 1} * nnf + k) * x(2 * (k - 1) + m + 1);
+            length = std::hypot(t[0], t[1]);
+            if (length <= 1e-10 * size) return i;
+        } else {
+            double a[3] = {0.0, 0.0, 0.0}, e[3] = {0.0, 0.0, 0.0};
+            for (int32_t k = 1; k <= nnf; ++k)
+                for (int32_t m = 0; m < 3; ++m) {
+                    a[m] += c(int64_t{i - 1} * 2 * nnf + 2 * (k - 1) + 1) * x(3 * (k - 1) + m + 1);
+                    e[m] += c(int64_t{i - 1} * 2 * nnf + 2 * (k - 1) + 2) * x(3 * (k - 1) + m + 1);
+                }
+            length = std::hypot(a[1] * e[2] - a[2] * e[1], a[2] * e[0] - a[0] * e[2], a[0] * e[1] - a[1] * e[0]);
+            if (length <= 1e-10 * size * size) return i;
+        }
+    }
+    return 0;
+}
+
+// The node number of the q-th non-zero node of a face.
+int32_t face_node(FView<int32_t> face, int32_t nnelp, int32_t q) {
+    for (int32_t p = 1; p <= nnelp; ++p)
+        if (face(p) != 0 && --q == 0) return face(p);
+    return 0;
+}
+
 } // namespace
 
 namespace chaf_m {
@@ -162,8 +202,9 @@ void print_face_table(FView<int32_t> table, int32_t nelp, int32_t nnelp, int32_t
 } // namespace chaf_m
 
 void prchaf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
-            FView<int32_t> itrav, FView<double> vtrav, FView<double> vcoef, FView<double> vfef, FView<double> vdnf,
-            FView<double> vdfe, FArray<std::string> &ktype, FView<int32_t> kcls, FView<double> vcls, int32_t kind) {
+            FArray<int32_t> &itrav, FArray<double> &vtrav, FView<double> vcoef, FView<double> vfef,
+            FView<double> vdnf, FView<double> vdfe, FArray<std::string> &ktype, FView<int32_t> kcls,
+            FView<double> vcls, int32_t kind) {
     const int32_t lu = esexe.listing_unit, ndim = codl.ndim;
     const std::string_view option = chaf_m::kind_keyword(kind);
     forep.inat = kind;
@@ -178,17 +219,15 @@ void prchaf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     if (nnelp < 0 || nnelp > elem.nnel)
         chaf_m::refuse(option, "NNELP", nnelp, "nombre de noeuds par face hors de 0 a " + std::to_string(elem.nnel));
     const int64_t row = int64_t{nnelp} + 1, nc = int64_t{nelp} * nnelp;
-    if (int64_t{nelp} * row > itrav.size())
-        chaf_m::refuse(option, "NELP x (NNELP+1)", int64_t{nelp} * row,
-                       "table des faces plus longue que les " + std::to_string(itrav.size()) +
-                           " places du tableau de travail");
+    // The face table, NNELP + 1 entries a face, sized from the option.
+    chaf_m::make_room(itrav, int64_t{nelp} * row);
     forep.nfac = nelp;
     forep.nnfac = nnelp;
     if (esexe.mexe >= 1)
         fwrite(lu, "(/10X,A,I7/10X,A,I7//)", std::string("NOMBRE DE FACES D ELEMENTS CHARGEES................="), nelp,
                std::string("NOMBRE MAX DE NOEUDS PAR FACE......................="), nnelp);
     if (esexe.mexe >= 2) fwrite(lu, "(/9X,'* LECTURE DE LA NUMEROTATION DES FACES')");
-    read_array(kFaces, "KNFP(I),I=1,NC", itrav, nc);
+    read_array(kFaces, "KNFP(I),I=1,NC", itrav.view(), nc);
     // NNELP + 1 entries a face, from the last face to the first so that no
     // number is overwritten before it has moved.
     for (int32_t f = nelp; f >= 1; --f) {
@@ -203,19 +242,17 @@ void prchaf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     int64_t nr1 = 1;
     if (kind == 2 || kind == 4 || kind == 9) nr1 = nc;
     if (kind == 7) nr1 = nc * ndim;
-    if (nr1 > vtrav.size())
-        chaf_m::refuse(option, "NR1", nr1,
-                       "plus de valeurs que les " + std::to_string(vtrav.size()) + " places du tableau de travail");
+    chaf_m::make_room(vtrav, nr1);
     forep.nvf = static_cast<int32_t>(nr1);
     if (esexe.mexe >= 2) fwrite(lu, "(/9X,'* LECTURE DES FORCES REPARTIES'/)");
-    read_array(kFaces, "VQFP(I),I=1,NR1", vtrav, nr1);
+    read_array(kFaces, "VQFP(I),I=1,NR1", vtrav.view(), nr1);
     if (esexe.mexe >= 3) {
         fwrite(lu, "(/14X,'+ NUMEROTATION DES FACES :'//)");
-        chaf_m::print_face_table(itrav, nelp, nnelp, static_cast<int32_t>(row));
+        chaf_m::print_face_table(itrav.view(), nelp, nnelp, static_cast<int32_t>(row));
         print_value_heading(kind, nnelp);
-        print_values(vtrav, nr1);
+        print_values(vtrav.view(), nr1);
     }
-    assprf(vcorg, knte, kpnte, kdldc, itrav, vcoef, vfef, vdnf, vdfe, vtrav, ktype, kcls, vcls);
+    assprf(vcorg, knte, kpnte, kdldc, itrav.view(), vcoef, vfef, vdnf, vdfe, vtrav.view(), ktype, kcls, vcls);
 }
 
 void assprf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
@@ -247,6 +284,12 @@ void assprf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         for (int32_t q = 1; q <= nnelp; ++q) {
             const int32_t s = face(q);
             if (s == 0) continue;
+            // A node listed twice: two face nodes at one point, whose
+            // tangent or normal vanishes, and the nodes after it placed on
+            // the wrong slots.
+            for (int32_t p = 1; p < q; ++p)
+                if (face(p) == s)
+                    refuse_face(kind, i, h, "le noeud " + std::to_string(s) + " figure deux fois dans la face");
             int32_t found = 0;
             for (int32_t j = kpnte(h); j < kpnte(h + 1) && found == 0; ++j)
                 if (knte(j) == s) found = j;
@@ -274,6 +317,16 @@ void assprf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             }
         }
         intn(vdnf, ndim, nnf);
+        // The pressure and the shear need the face's tangent or normal at
+        // each node; it vanishes on a face whose middle node lies a quarter
+        // of its chord from an end.
+        if (kind <= 4) {
+            const int32_t q = vanishing_direction(vdnf, vcoef, nnf, ndim);
+            if (q != 0)
+                refuse_face(kind, i, h,
+                            std::string(ndim == 2 ? "tangente" : "normale") + " nulle au noeud " +
+                                std::to_string(face_node(face, nnelp, q)));
+        }
         if (ndim == 2)
             pref2d(vfef, vcoef, vdnf, vdfe, nnf, kind, ndl);
         else
@@ -370,7 +423,7 @@ void pref3d(FView<double> b, FView<double> x, FView<double> c, FView<double> d, 
     }
 }
 
-void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, FView<double> vtrav,
+void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &itrav, FArray<double> &vtrav,
            FArray<std::string> &ktype, FView<int32_t> krepn, FView<double> vrepv) {
     const int32_t lu = esexe.listing_unit, ndim = codl.ndim, nnt = codl.nnt;
     if (esexe.mexe >= 1) fwrite(lu, "(//5X,'DEFINITION DE CHANGEMENTS DE REPERE',/5X,35('-'))");
@@ -379,10 +432,8 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
     if (nelp < 0) chaf_m::refuse("REP", "NELP", nelp, "nombre de faces negatif");
     if (nnelp < 0) chaf_m::refuse("REP", "NNELP", nnelp, "nombre de noeuds par face negatif");
     const int64_t nc = int64_t{nelp} * nnelp;
-    if (nc + nelp > itrav.size())
-        chaf_m::refuse("REP", "NELP x (NNELP+1)", nc + nelp,
-                       "table des faces plus longue que les " + std::to_string(itrav.size()) +
-                           " places du tableau de travail");
+    // The face numbers, then the element of each face, sized from the option.
+    chaf_m::make_room(itrav, nc + nelp);
     forep.nfac = nelp;
     forep.nnfac = nnelp;
     if (esexe.mexe >= 1)
@@ -390,7 +441,7 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
                std::string("NOMBRE MAX DE NOEUDS PAR FACE......................="), nnelp);
     forep.nvf = static_cast<int32_t>(nc);
     if (esexe.mexe >= 2) fwrite(lu, "(/9X,'* LECTURE DE LA NUMEROTATION DES FACES')");
-    read_array(kRep, "KNFP(I),I=1,NC", itrav, nc);
+    read_array(kRep, "KNFP(I),I=1,NC", itrav.view(), nc);
 
     // The candidates of a face: the boundary elements whose first entry is
     // its first number, and those of no entry.
@@ -450,7 +501,7 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
     }
     if (esexe.mexe >= 3) {
         fwrite(lu, "(/14X,'+ NUMEROTATION DES FACES :'//)");
-        chaf_m::print_face_table(itrav, nelp, nnelp, nnelp);
+        chaf_m::print_face_table(itrav.view(), nelp, nnelp, nnelp);
     }
     if (esexe.mexe >= 2)
         fwrite(lu, "(/9X,A,A)", std::string("* LECTURE DES ANGLES DEFINISSANT LES"),
@@ -458,11 +509,10 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
     int32_t nr = 0;
     read_values(kRep, "NR", nr);
     const int32_t na = std::max(ndim - 1, 0);
-    if (nr < 0 || int64_t{na} * nr > vtrav.size())
-        chaf_m::refuse("REP", "NR", nr,
-                       "plus d angles que les " + std::to_string(vtrav.size()) + " places du tableau de travail");
-    read_array(kRep, "VQFP(I),I=1,NR1", vtrav, int64_t{na} * nr);
-    read_array(kRep, "KNFP(I),I=1,NC", itrav, nc);
+    if (nr < 0) chaf_m::refuse("REP", "NR", nr, "nombre de reperes negatif");
+    chaf_m::make_room(vtrav, int64_t{na} * nr);
+    read_array(kRep, "VQFP(I),I=1,NR1", vtrav.view(), int64_t{na} * nr);
+    read_array(kRep, "KNFP(I),I=1,NC", itrav.view(), nc);
     for (int32_t c = 1; c <= chaf.nrep; ++c) {
         const int32_t r = itrav(c);
         if (r < 1 || r > nr) {
@@ -479,10 +529,7 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
     }
     if (esexe.mexe >= 3 && (ndim == 2 || ndim == 3)) {
         // The angles by face position (degrees, 0 where no slot).
-        if (int64_t{na} * nc > vtrav.size())
-            chaf_m::refuse("REP", "NC", nc,
-                           "plus de positions que les " + std::to_string(vtrav.size()) +
-                               " places du tableau de travail");
+        chaf_m::make_room(vtrav, int64_t{na} * nc);
         for (int64_t m = 1; m <= int64_t{na} * nc; ++m) vtrav(m) = 0.0;
         int32_t c = 0;
         for (int32_t f = 1; f <= nelp; ++f) {
@@ -494,7 +541,7 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> itrav, 
             }
         }
         fwrite(lu, "(/14X,A,A/)", std::string(" ANGLES DEFINISSANT LES CHANGEMENTS"), std::string(" DE REPERE :"));
-        print_values(vtrav, int64_t{na} * nc);
+        print_values(vtrav.view(), int64_t{na} * nc);
     }
     if (ndim == 2 || ndim == 3)
         for (int64_t m = 1; m <= int64_t{na} * chaf.nrep; ++m) vrepv(m) *= kPi / 180.0;

@@ -115,8 +115,9 @@ void marker_value(int32_t e, FView<double> vfg, double &re, double &im) {
     ervali("EXDYNF", "ELEMENT", e);
 }
 
-// The count of a condition set of the CHAF file and its values.
-bool read_chaf_set(std::vector<double> &values) {
+// The next condition set of the CHAF file: its secondary unknowns and
+// their values.
+bool read_chaf_set(std::vector<int32_t> &numbers, std::vector<double> &values) {
     const int32_t unit = fchaf.unit;
     std::vector<unsigned char> bytes;
     if (io_read_record(unit, bytes) != IO_OK) return false;
@@ -124,6 +125,10 @@ bool read_chaf_set(std::vector<double> &values) {
     BigEndianReader count(bytes);
     if (!count.get_i4(n) || n < 0 || n > chdl.nddt) return false;
     if (io_read_record(unit, bytes) != IO_OK) return false;
+    BigEndianReader k(bytes);
+    numbers.assign(static_cast<size_t>(n), 0);
+    for (int32_t &x : numbers)
+        if (!k.get_i4(x)) return false;
     if (io_read_record(unit, bytes) != IO_OK) return false;
     BigEndianReader v(bytes);
     values.assign(static_cast<size_t>(n), 0.0);
@@ -134,14 +139,20 @@ bool read_chaf_set(std::vector<double> &values) {
 
 // The known values of step ipas from the sets of both condition files: the
 // m-th set read (m = 1 to the count of the pass) scaled by the factor of
-// column 2m - 1 (real pass) or 2m (imaginary pass), from the first place of
-// the half.
+// column 2m - 1 (real pass) or 2m (imaginary pass).  Each value goes to the
+// place of its own unknown, the place that conlim gave it among all the
+// prescribed unknowns of the files (-kneq, -kdeq): the sets need not list
+// their unknowns in increasing order, nor hold the same ones.  The places
+// are cleared first, so an unknown that no set of the pass holds is 0, not
+// what the previous frequency left there.
 void known_values(DynfArrays &a, int32_t ipas, bool imaginary) {
-    const int32_t ndlt = codl.ndlt, npas1 = a.npas1, ncnd = condt.nset, nchaf = chaft.nsets;
+    const int32_t ndlt = codl.ndlt, nddt = chdl.nddt, npas1 = a.npas1, ncnd = condt.nset, nchaf = chaft.nsets;
     const int64_t half = imaginary ? nt() : 0;
     const auto factor = [&](FArray<double> &table, int32_t column) {
         return table(ipas + int64_t(column - 1) * npas1);
     };
+    for (int32_t p = 1; p <= cond.nclt; ++p) model::vdimp(half + p) = 0.0;
+    for (int32_t p = 1; p <= chaf.nclt; ++p) model::vdimp(half + ndlt + p) = 0.0;
     const int32_t cond_sets = imaginary ? ncnd / 2 : (ncnd + 1) / 2;
     if ((imaginary ? ncnd > 1 : ncnd > 0)) {
         io_rewind(fcond.unit);
@@ -149,20 +160,26 @@ void known_values(DynfArrays &a, int32_t ipas, bool imaginary) {
         for (int32_t m = 1; m <= cond_sets; ++m) {
             if (!read_condition_set(set) || set.nclt > ndlt) conditions_file_unreadable();
             const double f = factor(a.vcnd, imaginary ? 2 * m : 2 * m - 1);
-            for (int32_t i = 1; i <= set.nclt; ++i) model::vdimp(half + i) = f * set.values[size_t(i - 1)];
-            cond.nclt = set.nclt;
+            for (int32_t i = 0; i < set.nclt; ++i) {
+                const int32_t d = set.dofs[size_t(i)];
+                if (d < 1 || d > ndlt || model::kneq(d) >= 0) conditions_file_unreadable();
+                model::vdimp(half - model::kneq(d)) = f * set.values[size_t(i)];
+            }
         }
     }
     const int32_t chaf_sets = imaginary ? nchaf / 2 : (nchaf + 1) / 2;
     if ((imaginary ? nchaf > 1 : nchaf > 0)) {
         io_rewind(fchaf.unit);
+        std::vector<int32_t> numbers;
         std::vector<double> values;
         for (int32_t m = 1; m <= chaf_sets; ++m) {
-            if (!read_chaf_set(values)) conditions_file_unreadable();
+            if (!read_chaf_set(numbers, values)) conditions_file_unreadable();
             const double f = factor(a.vft, imaginary ? 2 * m : 2 * m - 1);
-            const int32_t n = static_cast<int32_t>(values.size());
-            for (int32_t i = 1; i <= n; ++i) model::vdimp(half + ndlt + i) = f * values[size_t(i - 1)];
-            chaf.nclt = n;
+            for (size_t i = 0; i < numbers.size(); ++i) {
+                const int32_t k = numbers[i];
+                if (k < 1 || k > nddt || equa_m::kdeq(k) >= 0) conditions_file_unreadable();
+                model::vdimp(half - equa_m::kdeq(k)) = f * values[i];
+            }
         }
     }
 }

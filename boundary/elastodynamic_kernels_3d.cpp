@@ -202,6 +202,16 @@ void cij12(FView<double> a1, FView<double> a2, FView<double> a3, Complex nu, Com
     // bisector and angle of the face.
     Vec3 normal[3], bisector[3];
     double half_angle_sine[3];
+    // A flat corner (coincident or coplanar vectors) spans no solid angle
+    // and has no free term; its face normals would not be defined.
+    const Vec3 cross23 = {a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2],
+                          a[1][0] * a[2][1] - a[1][1] * a[2][0]};
+    if (std::abs(dot(a[0], cross23)) <=
+        1e-12 * std::sqrt(dot(a[0], a[0]) * dot(a[1], a[1]) * dot(a[2], a[2]))) {
+        if (kdly >= 1 && kdly <= 3)
+            for (int j = 0; j < 3; ++j) c[j] = 0.0;
+        return;
+    }
     for (int f = 0; f < 3; ++f) {
         const Vec3 &p = a[(f + 1) % 3], &q = a[(f + 2) % 3];
         Vec3 nf = {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};

@@ -116,12 +116,20 @@ void cij2(FView<double> a, FView<double> b, FView<double> c, double nu, FView<do
         const Vec3 s = {u[0] + v[0], u[1] + v[1], u[2] + v[2]};
         return scaled(s, 1.0 / norm(s));
     };
+    // A flat corner (coincident or coplanar edges) spans no solid angle and
+    // has no free term; its face normals would not be defined.
+    const Vec3 bc = cross(vb, vc);
+    if (std::abs(dot(va, bc)) <= 1e-12 * norm(va) * norm(vb) * norm(vc)) {
+        for (int32_t j = 1; j <= 3; ++j) cf(j) = 0.0;
+        return;
+    }
     const Vec3 n_ab = face_normal(va, vb, vc), n_bc = face_normal(vb, vc, va), n_ca = face_normal(vc, va, vb);
     const Vec3 s_ab = bisector(va, vb), s_bc = bisector(vb, vc), s_ca = bisector(va, vc);
-    const double al_ab = std::acos(dot(va, vb)), al_bc = std::acos(dot(vb, vc)), al_ca = std::acos(dot(va, vc));
+    // Cosines a rounding beyond 1 would give no angle.
+    const auto angle = [](double c) { return std::acos(std::clamp(c, -1.0, 1.0)); };
+    const double al_ab = angle(dot(va, vb)), al_bc = angle(dot(vb, vc)), al_ca = angle(dot(va, vc));
     // The dihedral angles at the edges a, b and c.
-    const double phi_a = std::acos(-dot(n_ab, n_ca)), phi_b = std::acos(-dot(n_ab, n_bc)),
-                 phi_c = std::acos(-dot(n_bc, n_ca));
+    const double phi_a = angle(-dot(n_ab, n_ca)), phi_b = angle(-dot(n_ab, n_bc)), phi_c = angle(-dot(n_bc, n_ca));
     const double diag = (phi_a + phi_b + phi_c - pi) / four_pi;
     const int32_t k = kdly - 1;
     for (int32_t j = 0; j < 3; ++j) {

@@ -288,6 +288,32 @@ void charef(FView<double> a, int32_t ndle, int32_t nr, int32_t ndim, int32_t sou
     }
 }
 
+void frame_values(FView<double> v, int32_t nr, int32_t ndim, int32_t source) {
+    const int32_t count = source == 1 ? crep.nrepe : cred.count;
+    if (count == 0) return;
+    const FArray<int32_t> &positions = source == 1 ? crep.positions : cred.positions;
+    const FArray<double> &angles = source == 1 ? crep.angles : cred.angles;
+    double p[9], b[9], pb[9];
+    for (int32_t j = 1; j <= count; ++j) {
+        // The rotation of charef, so that the values and the turned columns
+        // of the matrices stay one system.
+        int32_t n = ndim;
+        if (nr == 1 && ndim == 2) {
+            p[0] = -1.0;
+            n = 1;
+        } else if (ndim == 3) {
+            calp(FView<double>(p, 9), angles(2 * j - 1), -angles(2 * j), 3);
+        } else {
+            calp(FView<double>(p, 9), angles(j), 0.0, 2);
+        }
+        const int64_t first = int64_t(positions(j) - 1) * n;
+        for (int32_t c = 1; c <= n; ++c) b[c - 1] = v(first + c);
+        // pb (n x 1) = P (n x n) b (n x 1).
+        opmat(FView<double>(pb, 9), FView<double>(p, 9), FView<double>(b, 9), n, 1, n, n, 1);
+        for (int32_t c = 1; c <= n; ++c) v(first + c) = pb[c - 1];
+    }
+}
+
 void calos(int32_t e, int32_t m, FView<int32_t> table) {
     rgny.nps = 0;
     const int32_t first = model::kpnte(e), n = model::kpnte(e + 1) - first;

@@ -114,8 +114,17 @@ void confeq() {
         std::vector<int32_t> candidates;
         for (int32_t n = 1; n <= nnt; ++n)
             for (int32_t i = 1; i <= kdlnc(n + 1) - kdlnc(n); ++i) numbering.step(kdlnc, kneq, n, i, false, candidates);
-        for (int32_t n = 1; n <= nnt; ++n)
-            for (int32_t i = 1; i <= kdlnc(n + 1) - kdlnc(n); ++i) numbering.step(kdldc, kdeq, n, i, true, candidates);
+        // The secondary indices run to the largest count of the node's
+        // slots: a slot may hold more secondary unknowns than its node has
+        // primal ones, and an index left out would keep its free marker.
+        for (int32_t n = 1; n <= nnt; ++n) {
+            int32_t count = kdlnc(n + 1) - kdlnc(n);
+            for (int32_t k = numbering.slots_of_node.first[n]; k < numbering.slots_of_node.first[n + 1]; ++k) {
+                const int32_t s = numbering.slots_of_node.items[static_cast<size_t>(k)];
+                count = std::max(count, kdldc(s + 1) - kdldc(s));
+            }
+            for (int32_t i = 1; i <= count; ++i) numbering.step(kdldc, kdeq, n, i, true, candidates);
+        }
     }
 
     // Heights, held as height(j) in kld(j + 1).  The rows of the kernel

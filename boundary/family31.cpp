@@ -82,6 +82,57 @@ const char *const kJnat[4] = {"PROBLEME PLAN            ", "PROBLEME AXISYMETRIQ
 
 bool same_point(double x1, double y1, double x2, double y2) { return x1 == x2 && y1 == y2; }
 
+// A "3S" element (end, end, middle) whose tangent dx/dxi = (xi - 1/2) x1 +
+// (xi + 1/2) x2 - 2 xi x3 vanishes on it: the middle node a quarter of the
+// chord from an end (a zero end tangent), or further out, folding the
+// element back.  The tangent is linear in xi, so it vanishes between the
+// ends only when its end values are opposite.  The Jacobian, the normal
+// and the free term's edge vectors would divide by zero there.
+bool tangent_vanishes(const double (&x)[3][2]) {
+    double a[2], b[2];
+    for (int32_t c = 0; c < 2; ++c) {
+        a[c] = -1.5 * x[0][c] - 0.5 * x[1][c] + 2.0 * x[2][c];
+        b[c] = 0.5 * x[0][c] + 1.5 * x[1][c] - 2.0 * x[2][c];
+    }
+    const double chord = std::hypot(x[1][0] - x[0][0], x[1][1] - x[0][1]);
+    const double la = std::hypot(a[0], a[1]), lb = std::hypot(b[0], b[1]);
+    if (la <= 1e-10 * chord || lb <= 1e-10 * chord) return true;
+    return std::abs(a[0] * b[1] - a[1] * b[0]) <= 1e-10 * la * lb && a[0] * b[0] + a[1] * b[1] < 0.0;
+}
+
+[[noreturn]] void vanishing_tangent(int32_t ie, std::string_view routine) {
+    fwrite(esexe.listing_unit,
+           "(//,5X,'ELEMENT 3S DONT LA TANGENTE S ANNULE : NOEUD MILIEU AU QUART DE LA CORDE OU AU-DELA ,',"
+           "' ELEMENT =',I7,/,5X,'SOUS PROGRAMME ',A)",
+           ie, std::string(routine));
+    stop_at_once({});
+}
+
+// The element's node count against its shape: 2 for "2S", 3 for "3S".
+void check_node_count(const GroupReaderCall &c, int32_t e, const std::string &type, int32_t nodes) {
+    const std::string shape = type.substr(2, 2);
+    const int32_t want = shape == "2S" ? 2 : shape == "3S" ? 3 : nodes;
+    if (nodes == want) return;
+    fwrite(esexe.listing_unit, "(//,5X,'ELEMENT',I7,' DE TYPE ',A8,' :',I3,' NOEUDS AU LIEU DE',I3)", e, type,
+           nodes, want);
+    refuse_group_value("PREL31", c.g, "NNEL", nodes);
+}
+
+// The three nodes of element e in the model's coordinates, when COOR has
+// given them.
+bool model_nodes(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t e, double (&x)[3][2]) {
+    const int32_t nd = codl.ndim > 0 ? codl.ndim : 2;
+    const FArray<double> &v = model::vcorg;
+    if (kpnte(e + 1) - kpnte(e) != 3) return false;
+    for (int32_t k = 0; k < 3; ++k) {
+        const int64_t n = knte(kpnte(e) + k);
+        if (n < 1 || n * nd > v.size()) return false;
+        x[k][0] = v((n - 1) * nd + 1);
+        x[k][1] = v((n - 1) * nd + 2);
+    }
+    return true;
+}
+
 // The end nodes of element e in the model's coordinates, when COOR has given them.
 bool model_ends_coincide(const FArray<int32_t> &knte, const FArray<int32_t> &kpnte, int32_t e) {
     const int32_t nd = codl.ndim > 0 ? codl.ndim : 2;
@@ -307,7 +358,12 @@ void prel31(GroupReaderCall &c) {
         std::string &t = ktype(e);
         t.resize(8, ' ');
         t[7] = static_cast<char>('0' + g);
+        const int32_t nodes = (*c.kpnte)(e + 1) - (*c.kpnte)(e);
+        check_node_count(c, e, t, nodes);
         if (model_ends_coincide(*c.knte, *c.kpnte, e)) zero_length(e, "PREL31");
+        double x[3][2];
+        if (t.substr(2, 2) == "3S" && model_nodes(*c.knte, *c.kpnte, e, x) && tangent_vanishes(x))
+            vanishing_tangent(e, "PREL31");
     }
     cont.nsig = std::max(cont.nsig, 6 * g);
     cont.ncomp = std::max(cont.ncomp, 2 * g);
@@ -393,7 +449,13 @@ bool boundary_element_option(ElementCall &c, int32_t ndim, FView<double> w, FVie
     if (icod == 6 || (icod >= 60 && icod <= 69)) {
         const bool real = icod <= 64;
         FArray<double> wv(std::max(ndly, 1));
-        const FView<double> primal = c.vdle, secondary = c.vdle.at(ndle + 1);
+        // The values on the local frames of their nodes and slots, turned
+        // to the global axes in which the kernels are written.
+        FArray<double> values(std::max(2 * ndle, 1));
+        for (int32_t k = 1; k <= 2 * ndle; ++k) values(k) = c.vdle(k);
+        const FView<double> primal = values.view(), secondary = values.at(ndle + 1);
+        if (crep.nrepe != 0) frame_values(primal, ndly, ndim, 1);
+        if (cred.count != 0) frame_values(secondary, ndly, ndim, 2);
         rgny.ical = real ? 1 : 11;
         dep31(xs, xs2, c.vcore, primal, wv.view(), c.kprop, c.vprel, w, sf, df, ndim);
         rgny.ical = real ? 2 : 21;
@@ -441,6 +503,10 @@ void elem31(ElementCall &c) {
                                       x((n2 - 1) * nd + 2));
         }
         if (coincide) zero_length(c.ie, "ELEM31");
+        if (m == 3 && eletyp.name.substr(2, 2) == "3S" && c.vcore.size() >= 6) {
+            const double x[3][2] = {{c.vcore(1), c.vcore(2)}, {c.vcore(3), c.vcore(4)}, {c.vcore(5), c.vcore(6)}};
+            if (tangent_vanishes(x)) vanishing_tangent(c.ie, "ELEM31");
+        }
         return;
     }
     const int32_t npg = c.npi;

@@ -180,6 +180,14 @@ void prel32(GroupReaderCall &c) {
         t[7] = static_cast<char>('0' + g);
         if (shape_of(t) == "Q4") has_q4 = true;
         const int32_t m = kpnte(e + 1) - kpnte(e);
+        // The node count against the shape: the blocks of a face are laid
+        // out for 3 nodes ("T3") or 4 ("Q4").
+        const int32_t want = shape_of(t) == "T3" ? 3 : shape_of(t) == "Q4" ? 4 : m;
+        if (m != want) {
+            fwrite(esexe.listing_unit, "(//,5X,'ELEMENT',I7,' DE TYPE ',A8,' :',I3,' NOEUDS AU LIEU DE',I3)", e, t, m,
+                   want);
+            refuse_group_value("PREL32", c.g, "NNEL", m);
+        }
         std::array<Point, 4> x{};
         const auto node = [&](int32_t k) { return knte(kpnte(e) + k - 1); };
         if (model_face(node, m, x) && degenerate_face(x, m))

@@ -192,7 +192,7 @@ void read_rhs_group(GroupReaderCall &c, int32_t ndle) {
         kprop(2) = kprop(2) == 0 ? lecrv(place, "ITYPE(4)=F KPROP(2)=0", ndle) : named_file(ndle);
         return;
     }
-    const int32_t ndim = codl.ndim, ndl = codl.ndln;
+    const int32_t ndim = codl.ndim;
     int32_t nk = 1, nv = 0;
     if (ndim == 2) {
         read_values(place, "IMOD,INAT", kprop(1), kprop(2));
@@ -217,9 +217,16 @@ void read_rhs_group(GroupReaderCall &c, int32_t ndle) {
     }
     read_values(place, "KPROP(NK+1)", kprop(nk + 1));
     const int32_t model = kprop(nk + 1);
+    // The source integers after the model: the wave or source kind, which
+    // the vector kernels read (3D types 12 and 17, the plane ones of 11 and
+    // 16), then for point sources their number.  The kernel decides, not
+    // the element's degrees per node: a type-12 group of one degree a node
+    // without its kind word would get no incident field.
+    const int32_t imod = kprop(1);
+    const bool kind_word = ndim == 3 ? imod == 12 || imod == 17 : (imod == 11 || imod == 16) && kprop(2) != 4;
     int32_t nk2 = 0;
-    if (model == 1) nk2 = nk + (ndl == 1 ? 2 : 3);
-    else if (model == 2 || model == 3) nk2 = nk + (ndl == 1 ? 1 : 2);
+    if (model == 1) nk2 = nk + (kind_word ? 3 : 2);
+    else if (model == 2 || model == 3) nk2 = nk + (kind_word ? 2 : 1);
     else {
         fwrite(esexe.listing_unit,
                "(///,15X,'Le modele de generation de second membre numero ',I3,' n''est pas disponible dans "
@@ -227,14 +234,28 @@ void read_rhs_group(GroupReaderCall &c, int32_t ndle) {
                model);
         stop_at_once({});
     }
-    if (nk2 > kprop.size()) msgtvq("PREL33", 308, nk2);
+    // The assembly puts the current kernel group's integers after slot
+    // NCG / 2 and its reals after slot 3 NCM / 4 of the element group's
+    // properties: source data beyond them would be overwritten there.
+    const int32_t integer_room = elem.ncg / 2, real_room = 3 * elem.ncm / 4;
+    if (nk2 > integer_room || nk2 > kprop.size()) {
+        fwrite(esexe.listing_unit,
+               "(//,5X,'LES ENTIERS DE LA SOURCE DEPASSENT LES',I4,' PLACES LAISSEES PAR LE GROUPE DE NOYAUX')",
+               integer_room);
+        refuse_group_value("PREL33", c.g, "NK2", nk2);
+    }
     io_backspace(esexe.data_unit);
     read_each(place, "KPROP(I),I=NK+1,NK2", nk2 - nk, [&](int64_t i) { return FRef(kprop(nk + i)); });
     int64_t p = nv;
     if (model == 1) p += int64_t{ndim + 1} * kprop(nk2);
     else if (ndim == 2) p += 2;
     else p += ndim + 1 + (kprop(nk2) == 2 ? ndim : 0);
-    if (p > vprop.size() || p < nv) msgtvq("PREL33", 309, static_cast<int32_t>(std::min<int64_t>(p, INT32_MAX)));
+    if (p > real_room || p > vprop.size() || p < nv) {
+        fwrite(esexe.listing_unit,
+               "(//,5X,'LES REELS DE LA SOURCE DEPASSENT LES',I6,' PLACES LAISSEES PAR LE GROUPE DE NOYAUX')",
+               real_room);
+        refuse_group_value("PREL33", c.g, "P", static_cast<double>(p));
+    }
     io_backspace(esexe.data_unit);
     read_each(place, "KPROP(K1..K2),VPROP(N1..N2)", (nk2 - nk) + (p - nv), [&](int64_t i) {
         return i <= nk2 - nk ? FRef(kprop(nk + i)) : FRef(vprop(nv + i - (nk2 - nk)));
@@ -327,11 +348,21 @@ void prel33(GroupReaderCall &c) {
         last = t;
     }
     // The last element gives the kind of the group: every element must
-    // have its type letter.
+    // have its type letter.  One matrix or value list, of the group's order
+    // NDLE, serves every element: each must have the group's node count and
+    // degrees per node, or it would take rows laid out for another element.
     for (int32_t e = 1; e <= elem.nelt; ++e) {
         if (kpgre(e) != c.g) continue;
         const std::string &t = ktype(e);
         if (t.size() < 4 || t[3] != last[3]) element_stop(e, t, "LETTRE DE TYPE DIFFERENTE DES AUTRES ELEMENTS DU GROUPE");
+        const int32_t nodes = kpnte(e + 1) - kpnte(e), dof = t[2] - '0';
+        if (nodes != rgdt.nnel || dof != codl.ndln) {
+            fwrite(esexe.listing_unit,
+                   "(///,15X,'ELEMENT',I7,' DE TYPE ',A8,' :',I3,' NOEUDS DE',I2,' DDL AU LIEU DES',I3,' NOEUDS DE',I2,"
+                   "' DDL DU GROUPE',///)",
+                   e, t, nodes, dof, rgdt.nnel, codl.ndln);
+            refuse_group_value("PREL33", c.g, nodes != rgdt.nnel ? "NNEL" : "NDL", nodes != rgdt.nnel ? nodes : dof);
+        }
     }
     const int32_t ndle = rgdt.nnel * codl.ndln;
     rgdt.ndle = ndle;

@@ -12,6 +12,7 @@
 #include "records/boundary.hpp"
 #include "records/kernel.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -176,7 +177,8 @@ Sector sector(FView<double> a, FView<double> b) {
         out.s2 = s2 / ls;
     }
     // Half the angle between a and b is the angle between a and the bisector.
-    out.theta = 2.0 * std::acos(a1 * out.s1 + a2 * out.s2);
+    // A cosine that rounds beyond 1 (a and b alike) is a zero angle.
+    out.theta = 2.0 * std::acos(std::clamp(a1 * out.s1 + a2 * out.s2, -1.0, 1.0));
     return out;
 }
 

@@ -25,6 +25,26 @@ void Element_ref_t::dealloc() {
     release(les_connec_aretes, "les_connec_aretes");
     release(les_ptr_connec_aretes, "les_ptr_connec_aretes");
     release(les_num_sommets, "les_num_sommets");
+    // The faces are set for solids only.
+    if (les_ptr_connec_faces.allocated()) les_ptr_connec_faces.deallocate();
+    if (les_connec_faces.allocated()) les_connec_faces.deallocate();
+}
+
+void Element_ref_t::set_faces(int32_t nf, const FArray<int32_t> &pointeurs, const FArray<int32_t> &liste) {
+    const int32_t p = pointeurs(nf + 1);
+    le_nb_faces = nf;
+    copy_first(les_ptr_connec_faces, int64_t{nf} + 1, pointeurs);
+    copy_first(les_connec_faces, int64_t{p} - 1, liste);
+}
+
+int32_t Element_ref_t::get_nb_faces() const { return le_nb_faces; }
+
+void Element_ref_t::get_connec_face(int32_t num_face, int32_t &m, FArray<int32_t> &connec_face) const {
+    if (num_face < 1 || num_face > le_nb_faces) stop_with_text("element_ref_t % get_connec_face : num_face incorrect");
+    const int32_t first = les_ptr_connec_faces(num_face);
+    m = les_ptr_connec_faces(num_face + 1) - first;
+    connec_face.allocate(m);
+    for (int32_t k = 1; k <= m; ++k) connec_face(k) = les_connec_faces(first + k - 1);
 }
 
 void Element_ref_t::get_connec_arete(int32_t num_arete, int32_t &m, FArray<int32_t> &connec_arete) const {

@@ -12,7 +12,9 @@
 
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "model/element_faces.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -168,6 +170,20 @@ void aretel(std::string_view type, int32_t ndim, FArray<int32_t> &noeuds, FArray
         for (int32_t node : edges[static_cast<std::size_t>(a - 1)]) noeuds(p++) = node;
         pointeurs(a + 1) = p;
     }
+}
+
+void facel(std::string_view type, int32_t nn, FArray<int32_t> &noeuds, FArray<int32_t> &pointeurs, int32_t &count) {
+    FArray<int32_t> local(std::max(nn, 1));
+    for (int32_t k = 1; k <= nn; ++k) local(k) = k;
+    ElementFaceTable table;
+    facloc(type, local.view(), nn, count, table);
+    pointeurs.allocate(int64_t{count} + 1);
+    pointeurs(1) = 1;
+    for (int32_t f = 1; f <= count; ++f) pointeurs(f + 1) = pointeurs(f) + table.count[static_cast<size_t>(f - 1)];
+    noeuds.allocate(std::max(pointeurs(count + 1) - 1, 0));
+    for (int32_t f = 1; f <= count; ++f)
+        for (int32_t q = 1; q <= table.count[static_cast<size_t>(f - 1)]; ++q)
+            noeuds(pointeurs(f) + q - 1) = table.nodes[static_cast<size_t>(f - 1)][static_cast<size_t>(q - 1)];
 }
 
 } // namespace voran

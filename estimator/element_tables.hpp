@@ -27,4 +27,10 @@ void sommel(std::string_view type, int32_t ndim, FArray<int32_t> &sommets, int32
 void aretel(std::string_view type, int32_t ndim, FArray<int32_t> &noeuds, FArray<int32_t> &pointeurs,
             int32_t &count, int32_t capacite_aretes, int32_t capacite_noeuds, int32_t &described);
 
+// count faces of a solid element of type `type` and nn nodes:
+// pointeurs(1 .. count + 1) (first 1) into noeuds, the local nodes on the
+// border of each face (the model's face table; face-centre nodes are on no
+// face).  A type of no solid face table stops the run.
+void facel(std::string_view type, int32_t nn, FArray<int32_t> &noeuds, FArray<int32_t> &pointeurs, int32_t &count);
+
 } // namespace voran

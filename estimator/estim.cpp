@@ -134,6 +134,14 @@ void estimate_group(int32_t igrp, FView<double> vint, FView<int32_t> kinte, int3
             ref.set_gauss(npg, nnel, weights, values);
             ref.set_aretes(na, edge_ptr, edge_nodes);
             ref.set_sommets(nv, vertices);
+            // In three dimensions the boundary is that of the faces: a node
+            // on a boundary face may lie on no edge of a single element.
+            if (ndim == 3) {
+                FArray<int32_t> face_nodes, face_ptr;
+                int32_t nf = 0;
+                facel(type, nnel, face_nodes, face_ptr, nf);
+                ref.set_faces(nf, face_ptr, face_nodes);
+            }
             typologie.add_elt_ref(ref);
         }
 

@@ -1,6 +1,10 @@
-// A node lies on the boundary when one of the edges through it, in any
-// element around it, belongs to that element alone; in three dimensions
-// only edges are examined, never faces.
+// A node lies on the boundary when one of the faces through it belongs to
+// one element alone (the elements whose reference element has faces: the
+// solids of a three-dimensional mesh), or, for the other elements, when one
+// of the edges through it belongs to that element alone.  In three
+// dimensions an edge test alone would miss the nodes inside a boundary face
+// (their edges lie in two or four elements), which would get patches of
+// their own.
 #include "estimator/maillage.hpp"
 
 #include "estimator/free_format.hpp"
@@ -91,12 +95,40 @@ void Maillage_t::gener_indic_noeuds_frontiere() {
                        "pas renseignee");
     const int32_t nn = la_geometrie.get_nb_noeuds();
     les_indic_noeuds_frontiere.allocate(nn);
+    // The faces of one element only: every element's faces, each tested
+    // against the elements around its first node.
+    FArray<int32_t> nodes, face, around, other;
+    int32_t m = 0, q = 0, na_around = 0, mo = 0;
+    const int32_t nm = la_connectivite.get_nb_mailles();
+    for (int32_t e = 1; e <= nm; ++e) {
+        const Element_ref_t &ref = la_typologie.elt_ref(la_typologie.get_num_elt_ref_maille(e));
+        if (ref.get_nb_faces() == 0) continue;
+        la_connectivite.get_connec_maille(e, m, nodes);
+        for (int32_t f = 1; f <= ref.get_nb_faces(); ++f) {
+            ref.get_connec_face(f, q, face);
+            if (q == 0) continue;
+            for (int32_t k = 1; k <= q; ++k) face(k) = nodes(face(k));
+            la_connec_inverse.get_connec_inv_noeud(face(1), na_around, around);
+            bool shared = false;
+            for (int32_t i = 1; i <= na_around && !shared; ++i) {
+                if (around(i) == e) continue;
+                la_connectivite.get_connec_maille(around(i), mo, other);
+                shared = true;
+                for (int32_t k = 2; k <= q && shared; ++k)
+                    shared = utilitaires_m::is_num_present_dans_liste(face(k), mo, other);
+            }
+            if (!shared)
+                for (int32_t k = 1; k <= q; ++k) les_indic_noeuds_frontiere(face(k)) = 1;
+        }
+    }
     FArray<int32_t> elements, ptr, edge_nodes, edge;
     int32_t ne = 0, na = 0;
     for (int32_t n = 1; n <= nn; ++n) {
+        if (les_indic_noeuds_frontiere(n) != 0) continue;
         la_connec_inverse.get_connec_inv_noeud(n, ne, elements);
         bool boundary = false;
         for (int32_t i = 1; i <= ne && !boundary; ++i) {
+            if (la_typologie.elt_ref(la_typologie.get_num_elt_ref_maille(elements(i))).get_nb_faces() != 0) continue;
             aretes_maille_contenant_noeud(elements(i), n, na, ptr, edge_nodes);
             for (int32_t a = 1; a <= na && !boundary; ++a) {
                 const int32_t q = ptr(a + 1) - ptr(a);

@@ -29,7 +29,9 @@ class Maillage_t final {
     virtual void gener_connec_inverse();
     virtual Connec_inverse_t get_connec_inverse() const;
     virtual Connectivite_t get_connectivite() const;
-    // Marks, once, the nodes that lie on an edge of a single element.
+    // Marks, once, the nodes that lie on a face of a single element (the
+    // elements whose reference element has faces) or on an edge of a single
+    // element (the others).
     virtual void gener_indic_noeuds_frontiere();
     // Releases the arrays of the components (of the derived structures when
     // they were built); the flags stay, so the mesh is only destroyed after.

@@ -18,7 +18,9 @@ void Typologie_t::add_elt_ref(const Element_ref_t &elt_ref) {
     ++le_nb_elts_ref;
 }
 
-Element_ref_t Typologie_t::get_elt_ref(int32_t i) const {
+Element_ref_t Typologie_t::get_elt_ref(int32_t i) const { return elt_ref(i); }
+
+const Element_ref_t &Typologie_t::elt_ref(int32_t i) const {
     if (i < 1 || i > le_nb_elts_ref) stop_with_text("typologie_t % get_elt_ref : numero d element ref incorrect");
     return les_elts_ref(i);
 }

@@ -34,6 +34,9 @@ class Typologie_t final {
 
     // The room for reference elements (for the tests).
     int64_t capacite_elts_ref() const { return les_elts_ref.size(); }
+    // Reference element i itself, lent for loops over the elements; i out
+    // of range stops the run as get_elt_ref does.
+    const Element_ref_t &elt_ref(int32_t i) const;
 
   private:
     int32_t le_nb_elts_ref = 0;

@@ -27,6 +27,7 @@
 #include "records/output.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +38,19 @@ namespace {
 constexpr RecordPlace kElem{"ELEM"};
 
 void mesh_failed() { msg400("BLELEM", cmail1.unit, 1); }
+
+// Whether the rest of the data file (or of the mesh file) can hold `values`
+// numbers: 2 bytes each at least as text, 4 in a binary mesh file.
+bool rest_can_hold(int64_t values) {
+    const int32_t unit = datafo.value == 0 ? esexe.data_unit : cmail1.unit;
+    const int64_t each = datafo.value != 0 && forma.value == 0 ? 4 : 2;
+    const std::string name = io_file_name(unit);
+    int64_t place = 0;
+    std::error_code error;
+    if (name.empty() || io_tell(unit, place) != IO_OK) return false;
+    const auto size = std::filesystem::file_size(name, error);
+    return !error && (static_cast<int64_t>(size) - place) / each >= values;
+}
 
 // Every element's type prefix must be known.
 void check_prefixes() {
@@ -472,9 +486,17 @@ void blelem() {
         listing_line("");
     }
     asse.nsym = 0;
-    if (nelt > alloc.lwa) msg305("BLELEM", alloc.lwa, nelt);
-    // Every group holds an element, so NELT, bounded by LWA, bounds NGRPE
-    // and the group tables: group NELT + 1 cannot have one.
+    // The pool LWA bounds the number of elements.  It holds no table of its
+    // own, so a mesh of more elements than the configured LWA sizes it
+    // rather than being refused; only a count that the rest of the data
+    // cannot fill (one pointer an element) still stops with message 305,
+    // before anything is reserved for it.
+    if (nelt > alloc.lwa) {
+        if (!rest_can_hold(int64_t{nelt} + 1)) msg305("BLELEM", alloc.lwa, nelt);
+        alloc.lwa = nelt;
+    }
+    // Every group holds an element, so NELT bounds NGRPE and the group
+    // tables: group NELT + 1 cannot have one.
     if (ngrpe > nelt) msg603("BLELEM", nelt + 1);
 
     const int32_t nnt = codl.nnt;

@@ -243,6 +243,40 @@ TEST_F(Chaf, PressureOnACircleOfCurvedElements) {
     }
 }
 
+// The work areas are sized from each option's data: one FLU option that
+// loads every face of a ring of 32 curved elements of one unknown a node
+// (a face table of 32 x 4 = 128 places, beyond NELT + NNT = 96 and nddt =
+// 96), and SOL lists of more nodes than those.  They used to be refused.
+TEST_F(Chaf, OptionsLargerThanTheModelsCountsAreRead) {
+    testing::Mesh m;
+    testing::add_circle(m, 32, 1.0, false);
+    std::vector<double> x;
+    for (const auto &p : m.x) x.insert(x.end(), {p[0], p[1]});
+    std::vector<testing::TestElement> els;
+    std::string faces, nodes;
+    for (const auto &e : m.nodes) {
+        els.push_back({"FB3S   1", {e[0] + 1, e[1] + 1, e[2] + 1}});
+        faces += " " + std::to_string(e[0] + 1) + " " + std::to_string(e[1] + 1) + " " + std::to_string(e[2] + 1);
+    }
+    for (int32_t k = 1; k <= 100; ++k) nodes += " " + std::to_string(k);
+    mesh(2, x, els);
+    ASSERT_EQ(chdl.nddt, 96);
+    ASSERT_EQ(run(" 0\nFLU\n 32 3\n" + faces + "\n 2.5\n"), -1) << listing();
+    const auto v = prescribed();
+    for (int32_t k = 0; k < 96; ++k) EXPECT_EQ(v[static_cast<std::size_t>(k)], 2.5) << k;
+    chaft = Chaft{};
+    io_rewind(24);
+    // 100 nodes, 36 of them in no element (warned about); 100 values.
+    std::string values;
+    for (int32_t k = 1; k <= 100; ++k) values += " " + std::to_string(k) + ".";
+    ASSERT_EQ(run(" 0\nSOL\n 0\n 2\n 100" + nodes + "\n 1\n" + values + "\n 0\n"), -1) << listing();
+    const auto w = prescribed();
+    // Node 1 is the first node of element 1 and the second of element 32.
+    EXPECT_EQ(w[0], 1.0);
+    EXPECT_EQ(w[94], 1.0);
+    EXPECT_EQ(chaf_m::ignored, 36);
+}
+
 // SOL: generated lists (also backwards, also empty), listed nodes, a node
 // shared by two elements prescribed in both of its slots, and a node in no
 // element warned about and counted.
@@ -458,8 +492,8 @@ TEST_F(Chaf, TheValuesAreClearedWithTheFlags) {
     vcls.fill(99.0);
     model::vdimp.allocate(codl.ndlt + 4);
     data("SOL\n 0\n 2\n 1 2\n 1\n 5.\n 0\n");
-    exchaf(equa_m::kdldc.view(), equa_m::kdeq.view(), vcoef.view(), vfef.view(), vdnf.view(), vdfe.view(), itrav.view(),
-           vtrav.view(), kcls.view(), vcls.view());
+    exchaf(equa_m::kdldc.view(), equa_m::kdeq.view(), vcoef.view(), vfef.view(), vdnf.view(), vdfe.view(), itrav,
+           vtrav, kcls.view(), vcls.view());
     EXPECT_EQ(chaf.nclt, 1);
     EXPECT_EQ(kcls(1), 3);
     const double want[4] = {0.0, 0.0, 5.0, 0.0};
@@ -505,8 +539,6 @@ struct Refusal {
 void PrintTo(const Refusal &r, std::ostream *os) { *os << r.name; }
 
 const Refusal kRefusals[] = {
-    {"NpBeyondNddt", " 0\nSOL\n 0\n 2\n 9 1 1 1 1 1 1 1 1 1\n", " Module CHAF , option SOL : NP =           9"},
-    {"FacesBeyondTheWorkArea", " 0\nPUR\n 3 2\n", "option PUR : NELP x (NNELP+1) =           9"},
     {"NnelpBeyondNnel", " 0\nFLU\n 1 4\n", "option FLU : NNELP =           4"},
     {"Idl0", " 0\nSOL\n 0\n 2\n 1 2\n 0\n 1.\n", "option SOL : IDL =           0"},
     {"Idl9", " 0\nSOL\n 0\n 2\n 1 2\n 9\n 1.\n", "le noeud 2 porte 2 inconnues secondaires dans l element 1"},
@@ -518,6 +550,7 @@ const Refusal kRefusals[] = {
     {"SurfaceForcesOnAFluxElement", " 0\nFOS\n 1 2\n 1 2\n 1. 2. 3. 4.\n", "option FOS : FACE =           1", 9999,
      "FB2S   1"},
     {"AFaceWithANodeOfAnotherElement", " 0\nPUR\n 1 3\n 1 2 3\n 1.\n", "le noeud 3 n est pas un noeud de l element"},
+    {"AFaceListingANodeTwice", " 0\nFLU\n 1 3\n 1 1 2\n 1.\n", "element 1 : le noeud 1 figure deux fois dans la face"},
     {"Igen3", " 0\nSOL\n 0\n 3\n", "                          : Erreur de donnees"},
     {"M1Is2", " 0\nSOL\n 2\n", " Module CHAF , option SOL : M1 =   2"},
     {"RepFaceInAnotherOrder", " 0\nREP\n 1 2\n 2 1\n",
@@ -562,6 +595,19 @@ TEST_P(ChafRefusal, StopsWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Chaf, ChafRefusal, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
+
+// A curved element whose middle node lies a quarter of the chord from an
+// end has no tangent there: a pressure on it is refused, naming the face's
+// node (the values used to be 0 / 0).
+TEST_F(Chaf, APressureWhereTheFaceHasNoTangentStops) {
+    mesh(2, {0.0, 0.0, 1.0, 0.0, 0.25, 0.0}, {{"FB3S   2", {1, 2, 3}}});
+    EXPECT_EQ(run(" 0\nPUR\n 1 3\n 1 2 3\n 1.\n"), 1);
+    EXPECT_NE(listing().find("option PUR : FACE =           1"), std::string::npos) << listing();
+    EXPECT_NE(listing().find("element 1 : tangente nulle au noeud 1"), std::string::npos) << listing();
+    // Surface forces take no direction from the face.
+    io_rewind(24);
+    EXPECT_EQ(run(" 0\nFOS\n 1 3\n 1 2 3\n 1. 2. 3. 4. 5. 6.\n"), -1) << listing();
+}
 
 // A quadrilateral face is not provided by the face derivatives.
 TEST_F(Chaf, AQuadrilateralFaceStops) {

@@ -251,6 +251,22 @@ TEST_F(Elastodynamic3d, FreeTermOfCorners) {
     EXPECT_EQ(s.errors, "STOP  AUCUN POINT SINGULIER MARQUE POUR LE TERME LIBRE (NOYA12)\n");
 }
 
+// Flat corners (two vectors along one direction, or three in a plane) have
+// no free term; the first gave numbers that were not numbers, the second a
+// diagonal of 1/8.
+TEST_F(Elastodynamic3d, FreeTermOfAFlatCorner) {
+    is(1) = 1;
+    for (int k = 1; k <= 3; ++k) force(k) = 1.0;
+    const double u[3] = {0.39107188067239423, -0.4788004547819148, 0.7860107560638012}, h = std::sqrt(0.5);
+    const double corners[2][9] = {{u[0], u[1], u[2], u[0], u[1], u[2], 0, 0, 1}, {1, 0, 0, 0, 1, 0, h, h, 0}};
+    for (const auto &corner : corners)
+        for (int32_t k = 1; k <= 3; ++k) {
+            for (int j = 0; j < 9; ++j) vn(j + 1) = corner[j];
+            const C3 c = both(3, k, 1);
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(c[j], std::complex<double>(0.0, 0.0)) << k << j;
+        }
+}
+
 class PlaneWave3d : public Elastodynamic3d {
   protected:
     // A plane wave of kind 1 (P) or 2 (S): amplitude, propagation (1, 2, 2),

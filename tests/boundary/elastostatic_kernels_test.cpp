@@ -303,5 +303,24 @@ TEST_F(SpaceKernel, FreeTermOfACorner) {
     }
 }
 
+// Flat corners span no solid angle and have no free term: two edges along
+// one direction (their cosine rounds above 1 for this one), three edges in
+// a plane.  The first gave numbers that were not numbers, the second the
+// octant's diagonal 1/8.
+TEST_F(SpaceKernel, FreeTermOfAFlatCorner) {
+    force(1) = 1.0, force(2) = 1.0, force(3) = 1.0;
+    is(1) = 1;
+    material(1.0, 0.3);
+    const Vec3 u = {0.39107188067239423, -0.4788004547819148, 0.7860107560638012};
+    const double h = std::sqrt(0.5);
+    const Vec3 corners[2][3] = {{u, u, {0.0, 0.0, 1.0}}, {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {h, h, 0.0}}};
+    for (const auto &c : corners)
+        for (int32_t k = 1; k <= 3; ++k) {
+            for (int j = 0; j < 3; ++j) vn(1 + j) = c[0][j], vn(4 + j) = c[1][j], vn(7 + j) = c[2][j];
+            call(3, 1, 3, k);
+            for (int j = 1; j <= 3; ++j) EXPECT_EQ(out(j), 0.0) << k << j;
+        }
+}
+
 } // namespace
 } // namespace voran

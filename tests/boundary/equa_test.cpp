@@ -203,6 +203,31 @@ TEST_F(Equa, NumberingEdgeCases) {
     EXPECT_EQ(reso.neq, 2);
 }
 
+// Slots with more secondary unknowns than their node has primal ones (one
+// primal unknown a node, two secondary unknowns a slot): the second
+// secondary unknown of every slot is numbered too, never left holding the
+// free marker that EQUA gave it (which the assembly would read as an
+// equation number).  With kernel points of one degree it gets no equation;
+// with kernel points of two degrees at the node, the first point's second
+// degree (still free) takes it.
+TEST_F(Equa, SecondaryUnknownsBeyondThePrimalCountAreNumbered) {
+    build(3, 1, {{"FB2S   2", {1, 2}}, {"FB2S   2", {2, 3}}});
+    ASSERT_EQ(chdl.nddt, 8);
+    kernels({{{2}}, {{2}}}, 1, 1, {{1}});
+    confeq();
+    EXPECT_EQ(reso.neq, 2);
+    // Slots 2 and 3 hold node 2: unknowns 3, 4 and 5, 6; the others have no
+    // kernel point at their node.
+    EXPECT_EQ(values(equa_m::kdeq, 8), (std::vector<int32_t>{0, 0, 2, 0, 2, 0, 0, 0}));
+    build(3, 1, {{"FB2S   2", {1, 2}}, {"FB2S   2", {2, 3}}});
+    kernels({{{2}}, {{2}}}, 2, 1, {{1}});
+    confeq();
+    EXPECT_EQ(reso.neq, 3);
+    EXPECT_EQ(values(model::kneq, 3), (std::vector<int32_t>{0, 1, 0}));
+    EXPECT_EQ(values(equa_m::kdeq, 8), (std::vector<int32_t>{0, 0, 2, 3, 2, 3, 0, 0}));
+    EXPECT_EQ(values(equa_m::kyeq, 4), (std::vector<int32_t>{1, 3, 2, 0}));
+}
+
 // The Part's numbering and profile written as plain scans: every element
 // for every degree of freedom, every kernel point for every element.
 struct Reference {

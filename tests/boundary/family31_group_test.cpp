@@ -22,7 +22,7 @@ class Family31Group : public BoundarySandbox {
 
     // Elements of group 1 (types given), then one element of group 2; node
     // k of element e is 10 e + k, at distinct coordinates.
-    void model(const std::vector<std::string> &types) {
+    void model(const std::vector<std::string> &types, const std::vector<int32_t> &counts = {}) {
         const int32_t n = static_cast<int32_t>(types.size()) + 1;
         elem.nelt = n;
         ktype.allocate(n);
@@ -34,7 +34,7 @@ class Family31Group : public BoundarySandbox {
         for (int32_t e = 1; e <= n; ++e) {
             ktype(e) = e < n ? types[e - 1] : std::string("FB2S    ");
             kpgre(e) = e < n ? 1 : 2;
-            const int32_t nodes = ktype(e).substr(2, 2) == "2S" ? 2 : 3;
+            const int32_t nodes = e < n && !counts.empty() ? counts[e - 1] : ktype(e).substr(2, 2) == "2S" ? 2 : 3;
             for (int32_t k = 1; k <= nodes; ++k) list.push_back(10 * e + k);
             kpnte(e + 1) = kpnte(e) + nodes;
         }
@@ -43,6 +43,12 @@ class Family31Group : public BoundarySandbox {
         codl.ndim = 2;
         model::vcorg.allocate(2 * 10 * (n + 1));
         for (int64_t k = 1; k <= model::vcorg.size(); ++k) model::vcorg(k) = 0.1 * k;
+        // The middle node of a "3S" (local node 3) between its ends.
+        for (int32_t e = 1; e <= n; ++e) {
+            const int32_t m = 10 * e + 3;
+            model::vcorg(2 * m - 1) = (model::vcorg(2 * m - 5) + model::vcorg(2 * m - 3)) / 2 + 0.01;
+            model::vcorg(2 * m) = (model::vcorg(2 * m - 4) + model::vcorg(2 * m - 2)) / 2 - 0.01;
+        }
     }
     void read(const std::string &record, int32_t mexe = 1) {
         data(record);
@@ -188,6 +194,58 @@ TEST_F(Family31Group, ZeroLengthElementRefusedWhenRead) {
     EXPECT_NE(s.listing.find("ELEMENT DE LONGUEUR NULLE : NOEUDS EXTREMES CONFONDUS , ELEMENT =      2"),
               std::string::npos)
         << s.listing;
+}
+
+// An element whose node count is not its shape's: its blocks would be laid
+// out for another element.
+TEST_F(Family31Group, NodeCountOfAnotherShapeRefusedWhenRead) {
+    struct Case {
+        std::vector<std::string> types;
+        std::vector<int32_t> counts;
+        const char *listing;
+    } cases[] = {{{"FB3S    ", "FB3S    "}, {3, 2}, "ELEMENT      2 DE TYPE FB3S   1 :  2 NOEUDS AU LIEU DE  3"},
+                 {{"FB2S    "}, {3}, "ELEMENT      1 DE TYPE FB2S   1 :  3 NOEUDS AU LIEU DE  2"}};
+    for (const Case &k : cases) {
+        model(k.types, k.counts);
+        const Stop s = stop_of([&] { read("21 1 1.0\n", 0); });
+        EXPECT_EQ(s.status, 1);
+        EXPECT_NE(s.listing.find(k.listing), std::string::npos) << s.listing;
+        EXPECT_NE(s.listing.find("NNEL"), std::string::npos) << s.listing;
+    }
+}
+
+// A "3S" whose middle node lies a quarter of the chord from an end (the
+// tangent at that end is zero) or beyond an end (the element folds back and
+// its tangent vanishes inside): refused when read, and at the integration
+// data from the element's coordinates.
+TEST_F(Family31Group, VanishingTangentRefusedWhenRead) {
+    const std::string text = "ELEMENT 3S DONT LA TANGENTE S ANNULE : NOEUD MILIEU AU QUART DE LA CORDE OU AU-DELA , "
+                             "ELEMENT =      2\n     SOUS PROGRAMME ";
+    for (const double at : {0.25, 0.75, -0.5, 1.5}) {
+        model({"FB3S    ", "FB3S    "});
+        // Element 2: nodes 21 and 22 the ends, 23 the middle at `at` of the chord.
+        for (int32_t c = 1; c <= 2; ++c)
+            model::vcorg(2 * 22 + c) = (1 - at) * model::vcorg(2 * 20 + c) + at * model::vcorg(2 * 21 + c);
+        const Stop s = stop_of([&] { read("21 1 1.0\n", 0); });
+        expect_stop(s);
+        EXPECT_NE(s.listing.find(text + "PREL31"), std::string::npos) << at << s.listing;
+    }
+    // Slightly off the quarter point: accepted.
+    model({"FB3S    ", "FB3S    "});
+    for (int32_t c = 1; c <= 2; ++c)
+        model::vcorg(2 * 22 + c) = 0.74 * model::vcorg(2 * 20 + c) + 0.26 * model::vcorg(2 * 21 + c);
+    model::vcorg(2 * 22 + 2) += 0.001;
+    read("21 1 1.0\n", 0);
+    type = "FB3S   1";
+    const double x[6] = {0.0, 0.0, 2.0, 0.0, 0.5, 0.0};
+    for (int32_t k = 1; k <= 6; ++k) vcore(k) = x[k - 1];
+    const Stop s = stop_of([&] {
+        ElementCall c = call(1, 3, 1);
+        c.ie = 2;
+        elem31(c);
+    });
+    expect_stop(s);
+    EXPECT_NE(s.listing.find(text + "ELEM31"), std::string::npos) << s.listing;
 }
 
 TEST_F(Family31Group, StopsOfTheElementRoutine) {

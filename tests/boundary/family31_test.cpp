@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -372,6 +373,56 @@ TEST_F(Family31, KernelOfTwoPointsWhoseFirstIsOffTheElement) {
     for (int32_t k = 0; k < size; ++k) EXPECT_NEAR(both[k], first[k] + second[k], 1e-12) << k;
 }
 
+// A kernel whose singular points lie at two, then all three, nodes of one
+// curved element: the kernel is linear in its point forces, so its matrices
+// are the sums of those of one point at a time, each of which has its
+// singular correction and free term at its node.  Only the first singular
+// node used to get them, the others the plain Gauss rule on a singular
+// kernel.
+TEST_F(Family31, SeveralSingularPointsOnOneElement) {
+    elastic(1.0, 0.25);
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 16, 1.0, true);
+    const auto normals = node_normals(m);
+    const int32_t ndle = 6, size = 2 * 2 * ndle;
+    const std::array<int32_t, 3> nodes = m.nodes[0];
+    const double forces[3][2] = {{0.7, -0.4}, {1.3, 0.9}, {-0.6, 1.1}};
+    // The matrices of the singular points at the element's local nodes
+    // `local` (1 to 3), in that order.
+    const auto matrices = [&](const std::vector<int32_t> &local) {
+        place_element(m, 0);
+        const int32_t s = 2 * elem.nnel;
+        for (int32_t k = 1; k <= 3; ++k) kloce(2 * ndle + k) = 0;
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            const int32_t n = nodes[static_cast<std::size_t>(local[i] - 1)];
+            vcore(s + 2 * i + 1) = m.x[n][0];
+            vcore(s + 2 * i + 2) = m.x[n][1];
+            vcore(s + 2 * noya.nnny + 2 * i + 1) = normals[n][0];
+            vcore(s + 2 * noya.nnny + 2 * i + 2) = normals[n][1];
+            force(2 * static_cast<int32_t>(i) + 1) = forces[local[i] - 1][0];
+            force(2 * static_cast<int32_t>(i) + 2) = forces[local[i] - 1][1];
+            kloce(2 * ndle + local[i]) = static_cast<int32_t>(i) + 1;
+        }
+        vke.fill(0.0);
+        rgny.nps = static_cast<int32_t>(local.size());
+        rgny.ndly = 2;
+        ElementCall c = call(2, 3, 2);
+        elem31(c);
+        return std::vector<double>(vke.data(), vke.data() + size);
+    };
+    std::vector<std::vector<double>> one;
+    for (int32_t k = 1; k <= 3; ++k) one.push_back(matrices({k}));
+    for (const std::vector<int32_t> &local : {std::vector<int32_t>{1, 2}, std::vector<int32_t>{2, 3, 1}}) {
+        const auto all = matrices(local);
+        for (int32_t k = 0; k < size; ++k) {
+            double sum = 0.0;
+            for (int32_t l : local) sum += one[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(k)];
+            EXPECT_NEAR(all[static_cast<std::size_t>(k)], sum, 1e-12) << local.size() << " " << k;
+        }
+    }
+}
+
 // A straight element alone with its kernel point at one node (Laplace,
 // k = 1): the second matrix sums to the exact integral of ln rho over the
 // element, whatever node carries the point; the first holds only the free
@@ -443,6 +494,49 @@ TEST_F(Family31, NodalFramesTurnTheColumnsOfTheirNode) {
         EXPECT_EQ(vke(c), c == 2 ? -plain[size_t(c - 1)] : plain[size_t(c - 1)]) << c;
         EXPECT_EQ(vke(3 + c), plain[size_t(3 + c - 1)]) << c;
     }
+}
+
+// Values on local frames at an interior point: with a nodal frame on node 2
+// (record crep) and a frame on the secondary unknowns of node 3 (record
+// cred), the value G t - H u of ICOD 6 from the element's values on those
+// frames is the one that the boundary matrices of ICOD 2, whose columns the
+// frames turn, give with the same values: -(first matrix) u - (second
+// matrix) t, the second being -G.  Without turning the values to the
+// global axes ICOD 6 read them as if they were global.
+TEST_F(Family31, InteriorValueFromValuesOnLocalFrames) {
+    elastic(1.0, 0.25);
+    set_up_integration(3);
+    Mesh m;
+    add_circle(m, 8, 1.0, true);
+    const double u[6] = {0.3, -0.2, 0.5, 0.1, -0.4, 0.7}, t[6] = {1.2, 0.4, -0.6, 0.9, 0.2, -1.1};
+    crep.nrepe = 1;
+    crep.positions(1) = 2;
+    crep.angles(1) = 0.3;
+    cred.count = 1;
+    cred.positions(1) = 3;
+    cred.angles(1) = -1.1;
+    kernel_point(0.2, -0.3, {0.0, 0.0});
+    element_matrices(m, 0, -1, 2);
+    double want[2] = {0.0, 0.0};
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 1; c <= 6; ++c) want[r] -= vke(6 * r + c) * u[c - 1] + vke(12 + 6 * r + c) * t[c - 1];
+    place_element(m, 0);
+    for (int32_t k = 1; k <= 3; ++k) kloce(12 + k) = 0;
+    for (int32_t c = 1; c <= 6; ++c) {
+        vdle(c) = u[c - 1];
+        vdle(6 + c) = t[c - 1];
+    }
+    vfe.fill(0.0);
+    rgny.nps = 1;
+    rgny.ndly = 2;
+    ElementCall c = call(6, 3, 2);
+    elem31(c);
+    crep.nrepe = 0;
+    cred.count = 0;
+    EXPECT_NEAR(vfe(1), want[0], 1e-13 * (1 + std::abs(want[0])));
+    EXPECT_NEAR(vfe(2), want[1], 1e-13 * (1 + std::abs(want[1])));
+    // The frames change the value.
+    EXPECT_GT(std::abs(want[0]) + std::abs(want[1]), 1e-3);
 }
 
 // The imaginary-part codes ask the kernel for ICAL 11: the static kernel

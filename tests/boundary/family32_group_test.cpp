@@ -24,7 +24,7 @@ class Family32Group : public FaceSandbox {
     // Elements of group 1 (types given), then one element of group 2; node
     // k of element e is 10 e + k, node n at (n, n^2, n^3): no three nodes
     // in a line.
-    void model(const std::vector<std::string> &types) {
+    void model(const std::vector<std::string> &types, const std::vector<int32_t> &counts = {}) {
         const int32_t n = static_cast<int32_t>(types.size()) + 1;
         elem.nelt = n;
         ktype.allocate(n);
@@ -36,7 +36,7 @@ class Family32Group : public FaceSandbox {
         for (int32_t e = 1; e <= n; ++e) {
             ktype(e) = e < n ? types[e - 1] : std::string("FTT3    ");
             kpgre(e) = e < n ? 1 : 2;
-            const int32_t nodes = ktype(e).substr(2, 2) == "Q4" ? 4 : 3;
+            const int32_t nodes = e < n && !counts.empty() ? counts[e - 1] : ktype(e).substr(2, 2) == "Q4" ? 4 : 3;
             for (int32_t k = 1; k <= nodes; ++k) list.push_back(10 * e + k);
             kpnte(e + 1) = kpnte(e) + nodes;
         }
@@ -221,6 +221,25 @@ TEST_F(Family32Group, UnreadableRecordGoesToTheReadErrorStop) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(status_file(), " 1000\n");
     EXPECT_NE(listing().find("IMOD,(VPROP(1..NC)"), std::string::npos);
+}
+
+// A face whose node count is not its shape's (a "T3" of four nodes, a
+// "Q4" of three): refused when read, its blocks being laid out for another
+// face.
+TEST_F(Family32Group, NodeCountOfAnotherShapeRefusedWhenRead) {
+    struct Case {
+        std::vector<std::string> types;
+        std::vector<int32_t> counts;
+        const char *listing;
+    } cases[] = {{{"FTT3    ", "FTT3    "}, {3, 4}, "ELEMENT      2 DE TYPE FTT3   3 :  4 NOEUDS AU LIEU DE  3"},
+                 {{"FTQ4    "}, {3}, "ELEMENT      1 DE TYPE FTQ4   3 :  3 NOEUDS AU LIEU DE  4"}};
+    for (const Case &k : cases) {
+        model(k.types, k.counts);
+        const Stop s = stop_of([&] { read("2 1.0 1.0E3 0.3\n", 0); });
+        EXPECT_EQ(s.status, 1);
+        EXPECT_NE(s.listing.find(k.listing), std::string::npos) << s.listing;
+        EXPECT_NE(s.listing.find("NNEL"), std::string::npos) << s.listing;
+    }
 }
 
 TEST_F(Family32Group, DegenerateFacesRefused) {

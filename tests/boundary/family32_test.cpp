@@ -115,14 +115,24 @@ TEST_F(Family32, NormalOfACounterClockwiseQuadrilateralIsExactlyUp) {
     EXPECT_EQ(v[2], -1.0);
 }
 
-// A flat triangle with its vertex 1 at the kernel point: the sum of the
-// second matrix over the nodes is the singular integral of the Kelvin
-// displacement, which on the plane face z = 0 and row 3 is
-// (3 - 4 nu) / (16 pi mu (1 - nu)) times the integral of 1 / R.  For the
-// right isosceles triangle of legs 1 at the vertex, that integral is
-// sqrt(2) asinh(1); the closed form takes the radial integral exactly and
-// the angle by the two-point rule along the opposite edge, which gives
-// sqrt(6) / 2 (1.7 % below).  The first matrix of row 3 carries no singular
+// A flat triangle with its vertex 1 at the kernel point: the right
+// isosceles triangle of legs 1, P = (0, 0, 0), node 2 at (1, 0, 0) (N_2 = x),
+// node 3 at (0, 1, 0) (N_3 = y), in polar coordinates R(phi) = 1 / (cos phi
+// + sin phi) to the opposite edge.  With A = asinh(1) = ln(1 + sqrt 2) the
+// integrals over the corner are, by the symmetry phi -> pi/2 - phi,
+//   int R = sqrt2 A,  int cos^2 R = sqrt2 A / 2,  int cos R^2 = sqrt2 A / 2,
+//   int cos sin R = 1 - sqrt2 A / 2.
+// Second matrix, row 3, component 3 (U_33 = (3 - 4 nu) / (16 pi mu (1 - nu)
+// R) on the face z = 0): the integral of U_33 N_k is c sqrt2 A / 2 on node 1
+// and c sqrt2 A / 4 on nodes 2 and 3.  Row 1, component 1: U_11 = c' (3 -
+// 4 nu + cos^2 phi) / R, summed over the nodes c' (3 - 4 nu + 1/2) sqrt2 A.
+// First matrix, row 1, component 3: T_13 = f cos phi / R^2, f = (1 - 2 nu)
+// / (8 pi (1 - nu)): on node 2 f int cos^2 R, on node 3 f int cos sin R, and
+// over the nodes the octant's free term -1 / (8 pi (1 - nu)) plus f times
+// the finite part, the integral of cos phi ln R(phi) (Simpson, 2000
+// intervals).  The closed form used to take the angle by a two-point rule
+// and put the whole singular integral on node 1: 1.7 % short on U_33 and
+// 36 % on the finite part.  Row 3 of the first matrix carries no singular
 // part on column 3 (dr/dn = 0) and its free term is the octant's share.
 TEST_F(Family32, SingularIntegralsOverAFlatTriangle) {
     const double nu = 0.3, e = 1.0, mu = e / (2 * (1 + nu));
@@ -135,36 +145,18 @@ TEST_F(Family32, SingularIntegralsOverAFlatTriangle) {
     m.faces = {{0, 1, 2}};
     kernel_point(m.x[0], {0.0, 0.0, 1.0});
     face_matrices(m, 0, 0);
-    const double coefficient = (3 - 4 * nu) / (16 * kPi * mu * (1 - nu));
-    double g33 = 0.0, g11 = 0.0;
+    const double a = std::asinh(1.0), r2 = std::sqrt(2.0);
+    const double c = (3 - 4 * nu) / (16 * kPi * mu * (1 - nu)), c1 = 1.0 / (16 * kPi * mu * (1 - nu));
+    const double u33[3] = {c * r2 * a / 2, c * r2 * a / 4, c * r2 * a / 4};
+    double g11 = 0.0;
     for (int32_t k = 0; k < 3; ++k) {
-        g33 += vke(27 + 2 * 9 + 3 * k + 3);
+        EXPECT_NEAR(-vke(27 + 2 * 9 + 3 * k + 3), u33[k], 1e-12) << k;
         g11 += vke(27 + 3 * k + 1);
     }
-    EXPECT_NEAR(-g33, coefficient * std::sqrt(6.0) / 2.0, 1e-12);
-    EXPECT_NEAR(-g33 / (coefficient * std::sqrt(2.0) * std::asinh(1.0)), 1.0, 0.02);
-    // Row 1: (3 - 4 nu + cos^2 phi) / R, whose angular integral on the
-    // two-point rule: sqrt(2)/2 sum of (3 - 4 nu + cos^2 phi_g) / sqrt(1 + t_g^2).
-    double rule = 0.0;
-    for (const double t : {-1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0)}) {
-        const Vec3 y = {0.5 - t / 2, 0.5 + t / 2, 0.0};
-        const double r2 = y[0] * y[0] + y[1] * y[1];
-        rule += (3 - 4 * nu + y[0] * y[0] / r2) / std::sqrt(1 + t * t);
-    }
-    rule *= std::sqrt(2.0) / 2.0 / (16 * kPi * mu * (1 - nu));
-    EXPECT_NEAR(-g11, rule, 1e-12);
+    EXPECT_NEAR(-g11, c1 * (3 - 4 * nu + 0.5) * r2 * a, 1e-12);
     // The first matrix: column (node 1, component 3) of row 3 holds the
     // free term of the octant between the edges and -n: 1/8.
     EXPECT_NEAR(vke(18 + 3), 1.0 / 8.0, 1e-12);
-    // Row 1, component 3: the octant's free term -1 / (8 pi (1 - nu)) and
-    // the finite part of the traction integral, (1 - 2 nu) / (8 pi (1 - nu))
-    // times the integral over the corner of cos phi ln R(phi), R = 1 /
-    // (cos phi + sin phi).  The closed form takes ln l (l = sqrt 2, the
-    // opposite edge) times the exact integral of cos phi (1), and ln(R / l)
-    // by the two-point rule along the edge:
-    //   sum over t = +-1/sqrt 3 of (l / 2) cos phi ln(R / l) / (R sqrt(1 + t^2)).
-    // The rule falls 36 % short of the exact finite part (Simpson, 2000
-    // intervals), which the test shows.
     double finite = 0.0;
     const int32_t steps = 2000;
     for (int32_t i = 0; i <= steps; ++i) {
@@ -172,16 +164,10 @@ TEST_F(Family32, SingularIntegralsOverAFlatTriangle) {
         finite -= wt * std::cos(phi) * std::log(std::cos(phi) + std::sin(phi));
     }
     finite *= kPi / 2 / steps / 3;
-    double closed = std::log(std::sqrt(2.0));
-    for (const double t : {-1.0 / std::sqrt(3.0), 1.0 / std::sqrt(3.0)}) {
-        const double y0 = (1 + t) / 2, y1 = (1 - t) / 2, r = std::hypot(y0, y1);
-        closed += std::sqrt(2.0) / 2 * (y0 / r) * std::log(r / std::sqrt(2.0)) / (r * std::sqrt(1 + t * t));
-    }
-    double h13 = 0.0;
-    for (int32_t k = 0; k < 3; ++k) h13 += vke(3 * k + 3);
-    const double share = -1.0 / (8 * kPi * (1 - nu)), factor = (1 - 2 * nu) / (8 * kPi * (1 - nu));
-    EXPECT_NEAR(h13, share + factor * closed, 1e-12);
-    EXPECT_NEAR(closed / finite, 0.641, 1e-3);
+    const double share = -1.0 / (8 * kPi * (1 - nu)), f = (1 - 2 * nu) / (8 * kPi * (1 - nu));
+    EXPECT_NEAR(vke(3 + 3), f * r2 * a / 2, 1e-12);
+    EXPECT_NEAR(vke(6 + 3), f * (1 - r2 * a / 2), 1e-12);
+    EXPECT_NEAR(vke(3) + vke(6) + vke(9), share + f * finite, 1e-12);
 }
 
 // A square [-a, a]^2 in z = 0 of 4 x 4 "Q4" faces with a kernel point on
@@ -236,17 +222,15 @@ TEST_F(Family32, RegularIntegralsOverASquareOfQuadrilaterals) {
 // The rigid-body identity on closed surfaces of flat "T3" faces (kernel
 // type 2, nu = 0.3, a kernel point at each node): the block row sums of
 // the first matrix are 0 for the faces turned out of the body and delta
-// for the body as a cavity, up to the quadrature error.  That error comes
-// from the faces at and next to the kernel point (the three-point rule on
-// 1 / R^2 at a distance of one face, the two-point angular rule of the
-// closed form), which look alike at every refinement: the largest
-// deviation stays near 2e-3 to 3e-3 and the mean one falls slowly.  The
-// interior value of a translation at the cube's centre is the
-// translation (its opposite inside the cavity, which lacks the far
-// boundary's share); it falls quickly with refinement.
+// for the body as a cavity.  On flat faces the identity is exact, so what
+// is left is the integration error: the faces near a kernel point are
+// integrated to the tolerance of their fitted rule, the singular faces in
+// closed form, and the sums stay at that level at every refinement (they
+// were 2e-3 to 3e-3 whatever the mesh with the faces' own rules).  The
+// interior value of a translation at the cube's centre is the translation
+// (its opposite inside the cavity, which lacks the far boundary's share).
 TEST_F(Family32, RigidBodyIdentityOnClosedSurfaces) {
     elastic(1.0, 0.3);
-    double previous_rms = 1.0, previous_centre = 1.0;
     for (int32_t k : {1, 2, 4}) {
         const FaceMesh m = cube(0.5, k, true);
         FaceSystem out = assemble(m);
@@ -262,15 +246,11 @@ TEST_F(Family32, RigidBodyIdentityOnClosedSurfaces) {
         std::printf("cube of %zu faces: row sums largest %.3e (body) %.3e (cavity), rms %.3e; centre %.3e, cavity "
                     "%.3e\n",
                     m.faces.size(), body.largest, cavity.largest, body.rms, centre, outside);
-        EXPECT_LT(body.largest, 4e-3) << k;
-        EXPECT_LT(cavity.largest, 4e-3) << k;
-        EXPECT_LT(body.rms, previous_rms * 1.001) << k;
-        EXPECT_LT(centre, previous_centre) << k;
+        EXPECT_LT(body.largest, 1e-7) << k;
+        EXPECT_LT(cavity.largest, 1e-7) << k;
+        EXPECT_LT(centre, 1e-7) << k;
         EXPECT_NEAR(outside, centre, 1e-12) << k;
-        previous_rms = body.rms;
-        previous_centre = centre;
     }
-    EXPECT_LT(previous_centre, 1e-4);
     const FaceMesh s = sphere(2);
     ASSERT_EQ(s.faces.size(), 128u);
     FaceSystem out = assemble(s);
@@ -280,9 +260,9 @@ TEST_F(Family32, RigidBodyIdentityOnClosedSurfaces) {
     const double inside = translation_error(s, {0.1, -0.2, 0.15}, 1.0);
     std::printf("sphere of 128 faces: row sums largest %.3e (body) %.3e (cavity), rms %.3e; interior %.3e\n",
                 body.largest, cavity.largest, body.rms, inside);
-    EXPECT_LT(body.largest, 4e-3);
-    EXPECT_LT(cavity.largest, 4e-3);
-    EXPECT_LT(inside, 2e-3);
+    EXPECT_LT(body.largest, 1e-7);
+    EXPECT_LT(cavity.largest, 1e-7);
+    EXPECT_LT(inside, 1e-7);
 }
 
 // The first matrix is dimensionless: the cube of side 1 and the same cube
@@ -333,19 +313,20 @@ struct Kelvin3 {
 
 // The Kelvin field of a unit force at (3, 0, 0) (E = 1, nu = 0.3) sampled
 // at the nodes of the cube (tractions with each face's normal): H u - G t
-// (the first matrix times u plus the second, -G, times t) vanishes for
-// each kernel point within a share of the largest term of its three
-// equations that falls with refinement, under 2 % on 192 faces; the
-// interior value at the centre is u there, and falls likewise.  The
-// equation-by-equation share stays near 15 %: the equations of the
-// components that the field nearly cancels at a node hold only small
-// terms, and their residual is the rigid-body row sum error times the
-// field's mean.
+// (the first matrix times u plus the second, -G, times t) vanishes up to
+// the error of interpolating u and t linearly on the faces, which falls as
+// h^2: by about 4 at each halving of the faces' size, measured per kernel
+// point (against the largest term of its three equations: 9.1e-2, 2.4e-2,
+// 6.6e-3 on 12, 48 and 192 faces) and at the centre (3.7e-2, 7.7e-3,
+// 2.0e-3).  Measured per equation (9.3e-2, 7.2e-2, 2.3e-2) the equations of
+// the components that the field nearly cancels at a node, which hold only
+// small terms, weigh more; on 768 faces it is 1.6e-2.  With the faces' own
+// rules the near faces' error held these at 2e-2 and 15 % to 25 %.
 // The "Q4" cube, whose nodes hold no kernel point, gives the centre value.
 TEST_F(Family32, KelvinFieldOnACube) {
     const double nu = 0.3, mu = 1.0 / (2 * (1 + nu));
     elastic(1.0, nu);
-    double previous_block = 1.0, previous_centre = 1.0;
+    double previous_block = 1.0, previous_centre = 1.0, previous_row = 1.0;
     for (int32_t k : {1, 2, 4}) {
         const FaceMesh m = cube(0.5, k, true);
         FaceSystem s = assemble(m);
@@ -391,13 +372,18 @@ TEST_F(Family32, KelvinFieldOnACube) {
         }
         std::printf("Kelvin on the cube of %zu faces: residual per block row %.3e (per equation %.3e), centre %.3e\n",
                     m.faces.size(), block_worst, row_worst, centre_worst);
-        EXPECT_LT(block_worst, previous_block) << k;
-        EXPECT_LT(centre_worst, previous_centre) << k;
+        if (k > 1) {
+            EXPECT_LT(block_worst, previous_block / 3.0) << k;
+            EXPECT_LT(centre_worst, previous_centre / 3.0) << k;
+            EXPECT_LT(row_worst, previous_row) << k;
+        }
         previous_block = block_worst;
         previous_centre = centre_worst;
+        previous_row = row_worst;
     }
-    EXPECT_LT(previous_block, 0.02);
-    EXPECT_LT(previous_centre, 0.005);
+    EXPECT_LT(previous_block, 0.01);
+    EXPECT_LT(previous_row, 0.025);
+    EXPECT_LT(previous_centre, 0.0025);
     // The same field on "Q4" faces: the interior value at the centre.
     const FaceMesh q = cube(0.5, 2, false);
     set_up_integration(4);

@@ -25,7 +25,8 @@ class Family33 : public KernelSandbox {
 
     // The elements of group 1 (types and node counts given), then one FB2S
     // element of group 2; node k of element e is 10 e + k.
-    void model(const std::vector<std::string> &types, int32_t nodes, int32_t ndim = 2) {
+    void model(const std::vector<std::string> &types, int32_t nodes, int32_t ndim = 2,
+               const std::vector<int32_t> &counts = {}) {
         const int32_t n = static_cast<int32_t>(types.size()) + 1;
         elem.nelt = n;
         ktype.allocate(n);
@@ -37,7 +38,7 @@ class Family33 : public KernelSandbox {
         for (int32_t e = 1; e <= n; ++e) {
             ktype(e) = e < n ? types[e - 1] : std::string("FB2S   2");
             kpgre(e) = e < n ? 1 : 2;
-            const int32_t m = e < n ? nodes : 2;
+            const int32_t m = e < n ? (counts.empty() ? nodes : counts[e - 1]) : 2;
             for (int32_t k = 1; k <= m; ++k) list.push_back(10 * e + k);
             kpnte(e + 1) = kpnte(e) + m;
         }
@@ -178,9 +179,23 @@ TEST_F(Family33, RefusedGroups) {
     EXPECT_NE(s.listing.find("Le modele de generation de second membre numero   7 n'est pas disponible"),
               std::string::npos)
         << s.listing;
-    s = stop_of([&] { read("31 1 1.2 340.\n 1 1 300\n"); });
-    EXPECT_EQ(s.status, 1);
-    EXPECT_NE(s.listing.find("309"), std::string::npos) << s.listing;
+    // Point sources whose reals reach the slots that the assembly gives the
+    // kernel group (after 3 NCM / 4 = 150): 2 + 3 x 50 = 152 reals.  The
+    // acoustic kernel reads the model and the number of sources, whatever
+    // the element's degrees per node.
+    for (const char *d : {"31 1 1.2 340.\n 1 300\n", "31 1 1.2 340.\n 1 50\n"}) {
+        s = stop_of([&] { read(d); });
+        EXPECT_EQ(s.status, 1) << d;
+        EXPECT_NE(s.listing.find("LES REELS DE LA SOURCE DEPASSENT LES   150 PLACES LAISSEES PAR LE GROUPE DE NOYAUX"),
+                  std::string::npos)
+            << s.listing;
+        EXPECT_NE(s.listing.find("READING PROPERTIES OF GROUP:       1"), std::string::npos) << s.listing;
+    }
+    // 49 sources, 149 reals, fit.
+    std::string sources = "31 1 1.2 340.\n 1 49";
+    for (int k = 1; k <= 147; ++k) sources += " 1.";
+    read(sources + "\n");
+    EXPECT_EQ(gkprop(4), 49);
     // A wave kind the elastodynamic kernels do not know; in 3D a zero
     // polarisation vector.
     s = stop_of([&] { read("11 1 1. 2.5 0.25\n 2 5 1. 30.\n"); });
@@ -189,6 +204,18 @@ TEST_F(Family33, RefusedGroups) {
     s = stop_of([&] { read("12 1. 2.5 0.25\n 2 2 0.5 1. 2. 2. 0. 0. 0.\n"); });
     EXPECT_NE(s.listing.find("Le vecteur polarisation de l'onde incidente est nul"), std::string::npos) << s.listing;
     EXPECT_EQ(s.errors, "STOP  ERREUR DE DONNEES ( PREL33 )\n");
+    // Elements that do not share the group's node count or degrees per node.
+    model({"FS2K    ", "FS2K    "}, 0, 2, {2, 3});
+    s = stop_of([&] { read(" 3 3\n"); });
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.listing.find("ELEMENT      1 DE TYPE FS2K     :  2 NOEUDS DE 2 DDL AU LIEU DES  3 NOEUDS DE 2 DDL DU GROUPE"),
+              std::string::npos)
+        << s.listing;
+    model({"FS2K    ", "FS1K    "}, 2);
+    s = stop_of([&] { read(" 3 3\n"); });
+    EXPECT_NE(s.listing.find("ELEMENT      2 DE TYPE FS1K     :  2 NOEUDS DE 1 DDL AU LIEU DES  2 NOEUDS DE 2 DDL DU GROUPE"),
+              std::string::npos)
+        << s.listing;
 }
 
 // The elastic constants of an incident field's kernel, refused as the group
@@ -233,12 +260,64 @@ TEST_F(Family33, RightHandSideGroups) {
     EXPECT_NE(l.find("GROUPE D ELEMENTS N0 :  1  ( ELEMENTS SPECIAUX D'EQUATIONS INTEGRALES )"), std::string::npos);
     EXPECT_NE(l.find("CALCUL EN PROBLEME PLAN"), std::string::npos) << l;
     EXPECT_NE(l.find("ONDE PLANE INCIDENTE :"), std::string::npos) << l;
-    // 3D, one degree, model 2: NDIM + 1 + NDIM reals, word NK2 being the model.
+    // 3D, type 12, one degree a node: the source record holds the model
+    // and the wave kind as for three degrees (the kernel reads both), then
+    // for an S wave the amplitude, the propagation and the polarisation.
+    for (const char *type : {"FS1F    ", "FS3F    "}) {
+        model({type}, 1, 3);
+        read("12 1. 2.5 0.25\n 2 2 0.5 1. 0. 0. 0. 1. 0.\n");
+        EXPECT_EQ(gkprop(2), 2) << type;
+        EXPECT_EQ(gkprop(3), 2) << type;
+        EXPECT_EQ(gvprop(4), 0.5) << type;
+        EXPECT_EQ(gvprop(9), 1.0) << type;
+        EXPECT_EQ(gvprop(10), 0.0) << type;
+    }
+}
+
+// The incident S wave of a type-12 F group of one degree a node, at one
+// singular point y: the displacement A p exp(i k_S d . y) (rho = 1, mu =
+// E / (2 (1 + nu)) = 1, so k_S = omega), weighted by the point's force
+// components; real parts for option 6, imaginary parts for 65.  Read
+// without its wave kind, the group's incident field was 0.
+TEST_F(Family33, IncidentWaveOfAGroupOfOneDegreeANode) {
     model({"FS1F    "}, 1, 3);
-    read("12 1. 2.5 0.25\n 2 0.5 1. 0. 0. 0. 1. 0.\n");
-    EXPECT_EQ(gkprop(2), 2);
-    EXPECT_EQ(gvprop(10), 0.0);
-    EXPECT_EQ(gvprop(9), 1.0);
+    read("12 1. 2.5 0.25\n 2 2 0.5 0.6 0.8 0. 0. 0. 1.\n");
+    FArray<double> vcore(40), vdle(3), vke(18), vfe(3);
+    FArray<int32_t> kloce(10);
+    dynf.f = 0.3;
+    const double omega = 2.0 * 3.141592653589793 * 0.3;
+    const double y[3] = {0.4, -0.7, 1.1}, f[3] = {0.0, 0.0, 2.0};
+    for (int32_t icod : {6, 65}) {
+        eletyp.name = "FS1F    ";
+        rgdt = Rgdt{icod, 1, 1};
+        rgny.ndly = 3;
+        rgny.nps = 1;
+        elem.nnel = 1;
+        noya.nnny = 4;
+        noya.noya6 = 3 * elem.ncm / 4;
+        for (int32_t k = 1; k <= 3; ++k) {
+            vcore(3 + k) = y[k - 1];
+            gvprop(noya.noya6 + k) = f[k - 1];
+        }
+        vfe.fill(-7.0);
+        ElementCall c;
+        c.kprop = gkprop.view();
+        c.vprel = gvprop.view();
+        c.vcore = vcore.view();
+        c.kloce = kloce.view();
+        c.vdle = vdle.view();
+        c.vke = vke.view();
+        c.vfe = vfe.view();
+        c.icod = icod;
+        c.type = eletyp.name;
+        elem33(c);
+        const double phase = omega * (0.6 * y[0] + 0.8 * y[1]);
+        const double want = 2.0 * 0.5 * (icod == 6 ? std::cos(phase) : std::sin(phase));
+        EXPECT_NEAR(vfe(1), 0.0, 1e-15) << icod;
+        EXPECT_NEAR(vfe(2), 0.0, 1e-15) << icod;
+        EXPECT_NEAR(vfe(3), want, 1e-14) << icod;
+        EXPECT_GT(std::abs(want), 0.1);
+    }
 }
 
 class Family33Element : public Family33 {

@@ -108,6 +108,19 @@ TEST_F(LaplaceKernel, FreeTermOfASector) {
     }
 }
 
+// A degenerate corner, a and b along one direction: its angle is 0, also
+// when the cosine of the half angle rounds above 1 (it did for this
+// direction, and the free term was not a number).
+TEST_F(LaplaceKernel, FreeTermOfADegenerateSector) {
+    force(1) = 2.0;
+    for (const double s : {1.0, 3.0}) {
+        vn(1) = 0.6715302078397394, vn(2) = -0.13446586418989326;
+        vn(3) = s * vn(1), vn(4) = s * vn(2);
+        call(3, 1, 1, 1);
+        EXPECT_EQ(out(1), 0.0) << s;
+    }
+}
+
 TEST_F(LaplaceKernel, OnlyThePlaneProblemsAreProvided) {
     for (int32_t inat : {2, 4, 0}) {
         group(21, inat);

@@ -148,8 +148,10 @@ TEST_F(LissageZz2Test, InThreeDimensionsAFaceQualifiesAndAnEdgeDoesNot) {
     Lissage_zz2_t l = lissage_zz2_m::constructeur();
     Maillage_t shared_face = testing::build(block(true));
     l.init(shared_face);
-    // Boundary nodes are found through edges, so the face centres of the
-    // block have patches too; the ninth element joins one, last.
+    // Boundary nodes are found through faces: the centre of the block is
+    // its one interior vertex, the face centres lie on faces of one element
+    // (an edge test gave them patches of their own).  The ninth element
+    // joins the centre's patch, last.
     int32_t holding = 0;
     for (int32_t p = 1; p <= l.get_nb_patch(); ++p) {
         const std::vector<int32_t> e = elements_of(l.get_patch(p));
@@ -159,6 +161,8 @@ TEST_F(LissageZz2Test, InThreeDimensionsAFaceQualifiesAndAnEdgeDoesNot) {
         EXPECT_EQ(l.get_patch(p).get_coor_max(1), 3.0);
     }
     EXPECT_EQ(holding, 1);
+    EXPECT_EQ(l.get_nb_patch(), 1);
+    EXPECT_EQ(l.get_patch(1).get_nb_mailles(), 9);
     Maillage_t shared_edge = testing::build(block(false));
     expect_stop([&] { l.init(shared_edge); },
                 "lissage_zz2_t % rattache_mailles_isolees : maille isolee sans voisine dans un patch : 9");

@@ -26,6 +26,13 @@ Element_ref_t reference(const char *type, int32_t ndim, int32_t nn) {
     e.set_gauss(1, nn, reals({1.0}), reals(std::vector<double>(static_cast<std::size_t>(nn), 1.0 / nn)));
     e.set_aretes(na, pointers, nodes);
     e.set_sommets(nv, vertices);
+    // A solid's faces, as the driver gives them in three dimensions.
+    if (ndim == 3) {
+        FArray<int32_t> face_nodes, face_pointers;
+        int32_t nf = 0;
+        facel(type, nn, face_nodes, face_pointers, nf);
+        e.set_faces(nf, face_pointers, face_nodes);
+    }
     return e;
 }
 
@@ -97,7 +104,8 @@ std::vector<int32_t> boundary_nodes(Maillage_t &m) {
     return out;
 }
 
-// Interior nodes are those on no edge of a single element.
+// Interior nodes are those on no edge of a single element in 2D, on no face
+// of a single element in 3D.
 TEST_F(MaillageTest, BoundaryIndicatorsOfBlocks) {
     Maillage_t q = quadrilaterals();
     EXPECT_FALSE(q.is_connec_inverse_renseigne());
@@ -105,10 +113,11 @@ TEST_F(MaillageTest, BoundaryIndicatorsOfBlocks) {
     EXPECT_EQ(boundary_nodes(q), (std::vector<int32_t>{5}));
     EXPECT_TRUE(q.is_connec_inverse_renseigne());
     EXPECT_TRUE(q.is_indic_noeuds_frontiere_renseigne());
-    // The centre and the six face centres: every edge through them lies in
-    // 2 or 4 elements.
+    // The centre alone: the centres of the block's faces lie on faces of
+    // one element, though every edge through them lies in 2 or 4 elements
+    // (an edge test took them for interior nodes, each with a patch).
     Maillage_t h = hexahedra();
-    EXPECT_EQ(boundary_nodes(h), (std::vector<int32_t>{5, 11, 13, 14, 15, 17, 23}));
+    EXPECT_EQ(boundary_nodes(h), (std::vector<int32_t>{14}));
 }
 
 TEST_F(MaillageTest, EdgesOfAnElementThroughANode) {

@@ -125,6 +125,13 @@ Maillage_t build(const Mesh &m) {
             ref.set_gauss(static_cast<int32_t>(r.points.size()), r.nn, reals(r.weights), reals(values));
             ref.set_aretes(na, pointers, edges);
             ref.set_sommets(nv, vertices);
+            // A solid's faces, as the driver gives them in three dimensions.
+            if (m.ndim == 3) {
+                FArray<int32_t> face_nodes, face_pointers;
+                int32_t nf = 0;
+                facel(r.type, r.nn, face_nodes, face_pointers, nf);
+                ref.set_faces(nf, face_pointers, face_nodes);
+            }
             typologie.add_elt_ref(ref);
             numbers[k] = static_cast<int32_t>(numbers.size()) + 1;
         }

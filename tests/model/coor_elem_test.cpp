@@ -208,15 +208,25 @@ TEST_F(CoorElem, DataChecksStopTheRun) {
     }
 }
 
-TEST_F(CoorElem, ElementCountBoundedByLwa) {
+// The pool LWA that bounds the number of elements is sized from the mesh:
+// a mesh of more elements than the configured LWA is read, and LWA becomes
+// its element count (it used to stop with message 305).  A count that the
+// rest of the data cannot hold still stops with message 305.
+TEST_F(CoorElem, ElementCountSizesLwa) {
     alloc.lwa = 2;
     read_nodes();
     data("0 0\n2 1\n1 2 3\n1 2\nSD2 SD2\n1 1\ng\n");
     EXPECT_EQ(exit_status_of([] { blelem(); }), -1);
+    EXPECT_EQ(alloc.lwa, 2);
     model::kpnte.deallocate();
     model::kdlei.deallocate();
     alloc.lwa = 1;
-    data("0 0\n2 1\n");
+    data("0 0\n2 1\n1 2 3\n1 2\nSD2 SD2\n1 1\ng\n");
+    EXPECT_EQ(exit_status_of([] { blelem(); }), -1);
+    EXPECT_EQ(alloc.lwa, 2);
+    model::kpnte.deallocate();
+    model::kdlei.deallocate();
+    data("0 0\n2000 1\n1 2 3\n");
     EXPECT_EQ(exit_status_of([] { blelem(); }), 1);
     EXPECT_EQ(status_file().substr(0, 5), "  305");
 }

@@ -42,7 +42,7 @@ const std::string kAir = "31 1 1.0 6.283185307179586";
 // circle, and no kernel point.  With `chaf` (CHAF and its records, before
 // NOYA) no COND.
 std::string data(const std::string &mode, const std::string &dynf, const std::string &before = "",
-                 bool porous = false, const std::string &chaf = "") {
+                 bool porous = false, const std::string &chaf = "", const std::string &conditions = "") {
     std::ostringstream s;
     s.precision(17);
     s << mode << "\nCOOR\n1 0\n" << kBoundaryNodes + 3 + (porous ? 6 : 0) << " 2\n";
@@ -67,7 +67,9 @@ std::string data(const std::string &mode, const std::string &dynf, const std::st
     s << (porous ? "2 3\n" : "2\n") << "bord\n" << kAir << "\npoint interieur\n1 1 1.0 1.0 1.0 0.0\n";
     if (porous)
         s << "sol\n1 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20.\n";
-    if (chaf.empty()) {
+    if (!conditions.empty()) {
+        s << conditions;
+    } else if (chaf.empty()) {
         s << "COND\n1\nDDL\n" << kBoundaryNodes << " " << kBoundaryNodes << " 0\n";
         for (int d = 1; d <= kBoundaryNodes; ++d) s << d << (d % 10 == 0 ? "\n" : " ");
         s << "\n";
@@ -178,6 +180,50 @@ TEST(DynfRun, FactorsOfTheConditionSets) {
         EXPECT_NEAR(printed(l, kImaginary, 1), c.before.empty() ? 0.0 : 1.0, 1e-6);
         keep_on_failure(study);
     }
+}
+
+// One COND set of the hole's pressure p = cos(theta) against the same
+// pressure split into two sets, each listing its nodes from the last to the
+// first, and a third set that the passes do not read: the real pass reads
+// the first (NCND + 1) / 2 sets, here the two halves with the factors
+// VCND(1, 1) = VCND(1, 3) = 1, each value going to its own unknown; the
+// imaginary pass the first set with VCND(1, 2) = 0.  Both runs give the
+// outgoing mode p = cos(theta) H1(kr) / H1(ka) at r = 2 (k = 1).
+TEST(DynfRun, TwoConditionSetsGiveTheMergedSet) {
+    const auto set = [](int first, int last) {
+        std::ostringstream c;
+        c.precision(17);
+        const int n = last - first + 1;
+        c << "COND\n1\nDDL\n" << n << " " << n << " 0\n";
+        for (int d = last; d >= first; --d) c << d << (d == first ? "\n" : " ");
+        for (int d = last; d >= first; --d)
+            c << std::cos(2.0 * kPi * (d - 1) / kBoundaryNodes) << (d == first ? "\n" : " ");
+        return c.str();
+    };
+    const std::string merged = set(1, kBoundaryNodes);
+    const std::string split =
+        set(kBoundaryNodes / 2 + 1, kBoundaryNodes) + set(1, kBoundaryNodes / 2) + "COND\n1\nDDL\n1 1 0\n1\n5.\n";
+    const Study one = run_voran(data("EXEC", "DYNF\n2\n1\n1.\n", "", false, "", merged));
+    const Study three = run_voran(data("EXEC", "DYNF\n2\n1\n1.\nLIM\n0\n1. 0. 1.\n", "", false, "", split));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    ASSERT_EQ(three.exit_status, 0) << three.screen;
+    const std::string l1 = one.read("etude_calc.list"), l3 = three.read("etude_calc.list");
+    const std::complex<double> h1(std::cyl_bessel_j(1.0, 1.0), std::cyl_neumann(1.0, 1.0));
+    const std::complex<double> h2(std::cyl_bessel_j(1.0, 2.0), std::cyl_neumann(1.0, 2.0));
+    const std::complex<double> p = std::cos(0.3) * h2 / h1;
+    for (const std::string *l : {&l1, &l3}) {
+        EXPECT_NEAR(printed(*l, kReal, kInterior), p.real(), 0.01 * std::abs(p)) << *l;
+        EXPECT_NEAR(printed(*l, kImaginary, kInterior), p.imag(), 0.01 * std::abs(p));
+    }
+    EXPECT_NEAR(printed(l3, kReal, kInterior), printed(l1, kReal, kInterior), 1e-5 * std::abs(p));
+    EXPECT_NEAR(printed(l3, kImaginary, kInterior), printed(l1, kImaginary, kInterior), 1e-5 * std::abs(p));
+    // The prescribed pressures themselves: node 17 (theta = pi / 2) and
+    // node 33 (theta = pi), on either side of the split.
+    EXPECT_NEAR(printed(l3, kReal, 17), 0.0, 1e-6);
+    EXPECT_NEAR(printed(l3, kReal, 33), -1.0, 1e-6);
+    EXPECT_NEAR(printed(l3, kImaginary, 33), 0.0, 1e-6);
+    keep_on_failure(one);
+    keep_on_failure(three);
 }
 
 // f = 0.5, 0.75, 1 (k = f): |H0(2k) / H0(k)| = 0.741770, 0.730158, 0.723544.
@@ -392,16 +438,13 @@ TEST(DynfRun, PulsatingSphere) {
 // dp/dn = A H1(ka): p = 2.5 H0(kr) / H1(1), 2.5 (-0.373398 + 0.496926 i)
 // at r = 2.  A TEST run prints the factor's table.
 TEST(DynfRun, FluxOfAChafSetTimesItsFactor) {
-    // Two options of 16 faces: the face table of one holds at most
-    // NELT + NNT = 100 places, four a face.
-    std::string chaf = "CHAF\n 0\n";
-    for (int half = 0; half < 2; ++half) {
-        chaf += "FLU\n 16 3\n";
-        for (int k = 16 * half + 1; k <= 16 * half + 16; ++k)
-            chaf += std::to_string(2 * k - 1) + " " + std::to_string(k == kBoundaryNodes / 2 ? 1 : 2 * k + 1) +
-                    " " + std::to_string(2 * k) + "\n";
-        chaf += " 1.\n";
-    }
+    // One option for the 32 faces: a face table of 128 places, beyond NELT
+    // + NNT = 100, which the option's data size.
+    std::string chaf = "CHAF\n 0\nFLU\n 32 3\n";
+    for (int k = 1; k <= 32; ++k)
+        chaf += std::to_string(2 * k - 1) + " " + std::to_string(k == kBoundaryNodes / 2 ? 1 : 2 * k + 1) + " " +
+                std::to_string(2 * k) + "\n";
+    chaf += " 1.\n";
     const std::string dynf = "DYNF\n2\n1\n1.\nCFT\n0\n2.5\n";
     const Study study = run_voran(data("EXEC", dynf, "", false, chaf));
     ASSERT_EQ(study.exit_status, 0) << study.screen;

@@ -369,7 +369,7 @@ TEST(EstimatorRun, GroupOfAnotherModelStopsAfterTheDatasetsBefore) {
 // "2D Stress tensor" dataset holds each element's stresses extrapolated
 // to its corners from those points, so interpolating the corner values at
 // a point gives back the stress there.
-double effectivity(int nr) {
+double effectivity(int nr, const StudyFiles &files = {}) {
     const double a = 1.0, b = 2.0, A = 1.0 / 3.0, B = 4.0 / 3.0;
     Model m;
     std::map<std::pair<int, int>, int> id;
@@ -389,7 +389,7 @@ double effectivity(int nr) {
     std::vector<int> faces;
     for (int j = 0; j < nr; ++j) faces.insert(faces.end(), {id[{0, j}], id[{0, j + 1}]});
     m.loads = "CHAR\n1\nPUR\n" + std::to_string(nr) + " 2\n" + line_of(faces) + "1.\n";
-    const Study study = run_voran(m.data());
+    const Study study = run_voran_with(m.data(), files);
     EXPECT_EQ(study.exit_status, 0) << study.screen;
     const std::vector<Dataset> est = datasets(study, "2D Error estimator ZZ2");
     const std::vector<Dataset> sig = datasets(study, "2D Stress tensor", 4);
@@ -448,6 +448,17 @@ TEST(EstimatorRun, EffectivityOnLamesCylinderApproachesOne) {
         EXPECT_GT(i, 0.5);
         EXPECT_LT(i, 2.0);
     }
+}
+
+// A mesh of more elements than the configured pool LWA, which bounds the
+// number of elements (16 x 16 = 256 elements, LWA 100 in the sizing file
+// DEDIVA): the pool is sized from the mesh and the estimate is that of the
+// default sizing.  The run used to stop in ELEM with message 305, as a
+// 150 x 150 mesh did under the default LWA of 20000.
+TEST(EstimatorRun, MeshBeyondTheConfiguredElementPool) {
+    const double sized = effectivity(16, {{"DEDIVA", "20000000 100\n"}}), plain = effectivity(16);
+    EXPECT_NEAR(sized, 1.0, 0.05);
+    EXPECT_EQ(sized, plain);
 }
 
 } // namespace
