@@ -36,6 +36,9 @@ struct State {
     // whose pivot the last factorisation refused (-1: none).
     std::vector<double> diagonal;
     int64_t refused = -1;
+    // mtype 11: the equation (1-based) of the zero pivot of the last
+    // factorisation, 0 when it found none.
+    int32_t singular_equation = 0;
 
     ~State() {
         if (common_started) {
@@ -153,7 +156,8 @@ int32_t analyse(State &s) {
 // The equation (1-based) of the column where a factorisation failed, 0
 // when the platform does not tell.
 int32_t failed_equation(const State &s) {
-    if (s.mtype != 2 || s.l == nullptr) return 0;
+    if (s.mtype == 11) return s.singular_equation;
+    if (s.l == nullptr) return 0;
     const std::size_t k = s.refused >= 0 ? static_cast<std::size_t>(s.refused) : s.l->minor;
     if (k >= static_cast<std::size_t>(s.n)) return 0;
     const auto *perm = static_cast<const SuiteSparse_long *>(s.l->Perm);
@@ -195,6 +199,32 @@ int64_t vanishing_pivot_column(const State &s) {
     return -1;
 }
 
+// The equation (1-based) of the first zero on the diagonal of UMFPACK's U
+// (P R A^T Q = L U, A^T the copy), 0 when none: of the row P(k) and the
+// column Q(k) of the copy that the zero pivot k joins, the one without any
+// term (an unknown that no equation holds, an equation without terms),
+// else the column, as the skyline names the column of its pivot.  Only
+// after a failure: one pass over the copy's terms.
+int32_t singular_equation(const State &s) {
+    const auto n = static_cast<std::size_t>(s.n);
+    std::vector<SuiteSparse_long> p(n), q(n);
+    std::vector<double> u(n);
+    SuiteSparse_long recip = 0;
+    if (umfpack_dl_get_numeric(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, p.data(), q.data(), u.data(),
+                               &recip, nullptr, s.numeric) != UMFPACK_OK)
+        return 0;
+    std::size_t k = 0;
+    while (k < n && u[k] != 0.0) ++k;
+    if (k == n) return 0;
+    std::vector<char> row_held(n, 0), column_held(n, 0);
+    for (std::size_t c = 0; c < n; ++c)
+        for (SuiteSparse_long t = s.ap[c]; t < s.ap[c + 1]; ++t)
+            if (s.ax[std::size_t(t)] != 0.0) row_held[std::size_t(s.ai[std::size_t(t)])] = column_held[c] = 1;
+    const auto row = std::size_t(p[k]), column = std::size_t(q[k]);
+    if (!row_held[row] && column_held[column]) return static_cast<int32_t>(row) + 1;
+    return static_cast<int32_t>(column) + 1;
+}
+
 int32_t factorise(State &s) {
     if (s.mtype == 2) {
         // CHOLMOD factorises the supernodes with its own team of OpenMP
@@ -215,10 +245,14 @@ int32_t factorise(State &s) {
         return s.refused >= 0 ? -4 : 0;
     }
     if (s.numeric != nullptr) umfpack_dl_free_numeric(&s.numeric);
+    s.singular_equation = 0;
     const int status =
         umfpack_dl_numeric(s.ap.data(), s.ai.data(), s.ax.data(), s.symbolic, &s.numeric, nullptr, nullptr);
     if (status == UMFPACK_ERROR_out_of_memory) return -2;
-    if (status == UMFPACK_WARNING_singular_matrix) return -4;
+    if (status == UMFPACK_WARNING_singular_matrix) {
+        s.singular_equation = singular_equation(s);
+        return -4;
+    }
     return status == UMFPACK_OK ? 0 : -1;
 }
 
