@@ -59,13 +59,8 @@ int32_t divide_by_pivots(FView<double> vfg, FView<double> vkgd, int32_t neq, std
     return 0;
 }
 
-// Names the free equations left with a zero solution, once for each set.
-void note_zero_pivots(const std::vector<int32_t> &zero) {
-    static std::vector<int32_t> noted;
-    if (zero.empty() || zero == noted) return;
-    note_zero_solution(zero);
-    noted = zero;
-}
+// Names the free equations left with a zero solution, once a module.
+void note_zero_pivots(const std::vector<int32_t> &zero) { note_zero_solution(zero); }
 
 int32_t upper_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + 1; }
 int32_t lower_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + nrec + 1; }

@@ -6,6 +6,7 @@
 #include "kernel/initial_values.hpp"
 
 #include "kernel/drivers.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
 
 #include "records/boundary.hpp"
@@ -391,8 +392,10 @@ void fresh_shared_records() {
     fresh_linear_records();
     fresh_results_file_records();
     fresh_large_strain_records();
-    // And the files this run reads, which no output may replace.
+    // And the files this run reads, which no output may replace, and the
+    // equations the listing's notes named.
     forget_run_inputs();
+    forget_module_notes();
 }
 
 } // namespace voran

@@ -44,6 +44,8 @@ void clean_module_start() {
     murta.words(1) = 0;
     asse.nsym = 0;
     types::isolv = 0;
+    // The listing's notes name their equations once in each module.
+    forget_module_notes();
 }
 
 void rpvora() {
