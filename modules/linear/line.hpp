@@ -207,7 +207,8 @@ void number_every_dof();
 
 // The numbering of the model as a module found it, given back when the
 // module ends (by a stop too): for the modules that number every degree of
-// freedom free (DYNI, RARA, NAPP, CSLI, VUDI, DMGE).
+// freedom free (DYNI, RARA, NAPP, CSLI, VUDI, DMGE) or in its own way
+// (MPLI).
 class ModelNumberingScope {
   public:
     ModelNumberingScope()
@@ -233,6 +234,19 @@ class ModelNumberingScope {
     Reso reso_;
     Cond cond_;
     Asse asse_;
+};
+// The number of element results a point set keeps (cont word 1) as a module
+// found it, given back when the module ends (by a stop too): for a module
+// that sizes its results for every point's components (MPLI).
+class ElementResultsSizeScope {
+  public:
+    ElementResultsSizeScope() : nsig_(cont.nsig) {}
+    ~ElementResultsSizeScope() { cont.nsig = nsig_; }
+    ElementResultsSizeScope(const ElementResultsSizeScope &) = delete;
+    ElementResultsSizeScope &operator=(const ElementResultsSizeScope &) = delete;
+
+  private:
+    int32_t nsig_;
 };
 // Room for the skyline pointers of every degree of freedom (model::kld) and
 // the equation range of every element (model::knemm), whatever an earlier
