@@ -86,6 +86,7 @@ void fresh_shared_records() {
     nolint = {};
     calmas = {};
     verti = {};
+    inverted_point = {};
 
     // records/kernel.hpp
     eclav = {};
@@ -277,6 +278,7 @@ void fresh_shared_records() {
     rea1 = {};
     rea2 = {};
     rea3 = {};
+    convergence_notes = {};
 
     // records/output.hpp
     fadres = {};
@@ -396,6 +398,7 @@ void fresh_shared_records() {
     // equations the listing's notes named.
     forget_run_inputs();
     forget_module_notes();
+    forget_element_caches();
 }
 
 } // namespace voran
