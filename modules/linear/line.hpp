@@ -93,9 +93,10 @@ void solin1(FView<double> vsol, FView<double> vcoel, FView<double> vdto, FView<d
 void soline(FView<double> vsol, FView<double> vdimp, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav,
             FView<float> buffer, int32_t icas);
 
-// What the third degree of freedom of plane nodes is: a rotation (its
-// reaction a moment), a field's nodal unknown (head, pressure: a flow), or
-// both kinds among the nodes.
+// What the degrees of freedom of nodes beyond the dimension are (the third
+// of plane nodes, the fourth and fifth of 3D ones): a rotation or another
+// unknown of a structural element (its reaction a moment), a field's nodal
+// unknown (head, pressure: a flow), or both kinds among the nodes.
 enum class ThirdDof { Rotation, FieldUnknown, Mixed };
 
 // The kind of the third degree of freedom of the nodes(1..count), from the
