@@ -1073,7 +1073,7 @@ std::string slope(int imet, int niter, const std::string &factors, const std::st
     std::stringstream text;
     text << in.rdbuf();
     std::string data = text.str();
-    const size_t at = data.find("DUVU\n1\n1 300 1.E-3\n1\n1.\nFSR\n");
+    const size_t at = data.find("DUVU\n1\n1 300 1.E-4\n1\n1.\nFSR\n");
     if (at == std::string::npos) return "";
     const int nincr = int(std::count(factors.begin(), factors.end(), ' ')) + 1;
     data = data.substr(0, at) + "DUVU\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " 1.E-3\n" +
