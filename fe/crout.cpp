@@ -18,9 +18,10 @@ namespace voran {
 namespace {
 
 constexpr double kFlush = 1.0e-30;
-// Twice the double-precision machine epsilon: a sol0 pivot at or below it
-// times the column height and the size of the terms of its diagonal step
-// (the rounding error of that step) is bad.
+// Twice the double-precision machine epsilon: a sol0 pivot (of sol1 under
+// policy 4: its magnitude) at or below it times the column height and the
+// size of the terms of its diagonal step (the rounding error of that step)
+// is bad.
 constexpr double kSymmetricPivotLimit = 0x1p-51;
 
 int64_t height(FView<int64_t> kld, int32_t j) { return kld(j + 1) - kld(j); }
@@ -58,13 +59,8 @@ int32_t divide_by_pivots(FView<double> vfg, FView<double> vkgd, int32_t neq, std
     return 0;
 }
 
-// Names the free equations left with a zero solution, once for each set.
-void note_zero_pivots(const std::vector<int32_t> &zero) {
-    static std::vector<int32_t> noted;
-    if (zero.empty() || zero == noted) return;
-    note_zero_solution(zero);
-    noted = zero;
-}
+// Names the free equations left with a zero solution, once a module.
+void note_zero_pivots(const std::vector<int32_t> &zero) { note_zero_solution(zero); }
 
 int32_t upper_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + 1; }
 int32_t lower_record(int32_t b, int32_t nrec) { return (b - 1) * 2 * nrec + nrec + 1; }
@@ -107,12 +103,21 @@ void divide_first_lower(FView<double> vkgi, FView<double> vkgd, FView<int64_t> k
 
 // The pivot of column ik of sol1 once its terms are reduced, tested under
 // policy ipiv: true when a bad pivot ends the factorisation (policies 2 and
-// 3; any other policy but 0 and 4 stops the run).  A pivot that is not a
-// number comes from a zero pivot of a row that the column couples (see
-// divided): it is refused under every policy, naming that row.
+// 3; any other policy but 0 stops the run).  A pivot that is not a number
+// comes from a zero pivot of a row that the column couples (see divided):
+// it is refused under every policy, naming that row.  Policy 4 leaves the
+// sign alone and refuses a pivot whose magnitude is at or below sol0's
+// limit, 2^-51 x h x (|assembled diagonal| + the sum of |products| taken
+// from it): the rounding a vanishing pivot leaves, whatever the units.
 bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld,
                                 int32_t ik, int64_t o, int32_t &ipiv) {
     const int64_t h = height(kld, ik), p0 = kld(ik) - o;
+    double limit = 0.0;
+    if (ipiv == 4) {
+        double cancelled = 0.0;
+        for (int64_t k = 0; k < h; ++k) cancelled += std::fabs(vkgs(p0 + k) * vkgi(p0 + k));
+        limit = kSymmetricPivotLimit * static_cast<double>(h) * (std::fabs(vkgd(ik)) + cancelled);
+    }
     vkgd(ik) -= scaldp8(vkgs.at(p0), vkgi.at(p0), h);
     if (std::isnan(vkgd(ik))) {
         // Policies 0 and 4 pass no bad pivot: here they stop.
@@ -123,7 +128,8 @@ bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<do
         }
         return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
     }
-    if (ipiv == 0 || ipiv == 4 || vkgd(ik) > 0.0) return false;
+    if (ipiv == 4) return !(std::fabs(vkgd(ik)) > limit) && bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
+    if (ipiv == 0 || vkgd(ik) > 0.0) return false;
     return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
 }
 
@@ -758,13 +764,6 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
           int32_t neq, FView<int32_t> keb, FView<int32_t> kpb, int32_t unit_in, int32_t unit_out, int32_t nbloc,
           int32_t lbloc, int32_t nrec, int32_t ifac, int32_t isolve, int32_t &ipiv) {
     const int64_t second = int64_t(lbloc) + 1;
-    // Policy 4 judges each pivot against its assembled diagonal term.
-    const bool magnitude = ipiv == 4 && ifac == 1;
-    FArray<double> assembled;
-    if (magnitude) {
-        assembled.allocate(std::max(neq, 1));
-        for (int32_t i = 1; i <= neq; ++i) assembled(i) = vkgd(i);
-    }
     // As in sol0, only a column that nothing couples is left alone (a zero
     // diagonal and no term in its column or its row); a solve alone reduces
     // every column that has terms, those of a column left alone being 0.
@@ -816,13 +815,6 @@ void sol1(FView<double> vkgs, FView<double> vkgd, FView<double> vkgi, FView<doub
         if (nbloc != 1) {
             ecrit(unit_out, upper_record(b, nrec), vkgs, lbloc);
             ecrit(unit_out, lower_record(b, nrec), vkgi, lbloc);
-        }
-    }
-    if (magnitude) {
-        const int32_t bad = vanishing_pivot(assembled.view(), vkgd, neq);
-        if (bad != 0) {
-            msg100(vkgd(bad), bad);
-            gsterr("SOL1", 100, 1);
         }
     }
     if (isolve != 1) return;

@@ -44,10 +44,10 @@ void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int
 // K = L V.  ifac 1 factorises, isolve 1 solves.  Pivot policy: 0 no test;
 // 2 message 100 and return with -2; 3 return with -2 silently; 4 the test
 // of an unsymmetric matrix whose pivots may be negative (the integral-
-// equation systems): after the factorisation, the first pivot that
-// vanishes by the rule of vanishing_pivot gets message 100 and stops the
-// run, a negative pivot passes; any other value message 100 and stop on a
-// pivot at or below 0.  As in sol0 only a column that nothing couples is
+// equation systems): a pivot whose magnitude is at or below sol0's limit
+// (2^-51 x its column height x (|assembled diagonal| + the sum of |products|
+// taken from it)) gets message 100 and stops the run, a negative pivot
+// passes; any other value message 100 and stop on a pivot at or below 0.  As in sol0 only a column that nothing couples is
 // left alone: a zero pivot that a later column couples is refused under
 // every policy (policies 0 and 4 stopping), and so is a load on it at the
 // solve; unloaded, it gets 0 and is named on the listing.

@@ -1,7 +1,9 @@
 // Reading per-element state vectors page by page.
 #include "fe/element_vectors.hpp"
 
+#include "fe/shapes/integration.hpp"
 #include "fe/workfiles.hpp"
+#include "kernel/drivers.hpp"
 #include "kernel/messages.hpp"
 
 #include <algorithm>
@@ -10,23 +12,37 @@ namespace voran {
 
 namespace {
 
-// The page held in the caller's buffer, shared by every call.
+// The page held in the caller's buffer, shared by every call, and that
+// buffer: another buffer holds no page until one is read into it.
 int32_t saved_page = 0;
+const double *saved_buffer = nullptr;
 
 } // namespace
+
+void forget_state_page() {
+    saved_page = 0;
+    saved_buffer = nullptr;
+}
+
+void forget_element_caches() {
+    forget_state_page();
+    forget_integration_block();
+}
 
 void lvlong(int32_t ie, int32_t npages, int32_t nval, FView<double> slice, int32_t lbuf, FView<double> buffer,
             int32_t unit) {
     if (ie == 1) {
         if (npages > 1) lectur(unit, 1, buffer, lbuf);
         saved_page = 1;
+        saved_buffer = buffer.data();
     }
     // A slice longer than a page cannot be stored in this scheme.
     if (nval < 1 || lbuf < nval) ivlong(lbuf, npages, buffer, unit);
     const SlicePlace at = slice_place(ie, nval, lbuf);
-    if (at.page != saved_page) {
+    if (at.page != saved_page || buffer.data() != saved_buffer) {
         if (npages > 1) lectur(unit, at.page, buffer, lbuf);
         saved_page = at.page;
+        saved_buffer = buffer.data();
     }
     for (int32_t k = 1; k <= nval; ++k) slice(k) = buffer(at.offset + k);
 }

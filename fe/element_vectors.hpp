@@ -12,9 +12,12 @@ namespace voran {
 
 // Copies the slice of element ie into `slice`.  A page holds A = LBUF / NVAL
 // slices; page P is record P of `unit`, read only when npages > 1.  Element
-// 1 always reloads page 1.
+// 1 always reloads page 1, and so does any element whose page is not the
+// one the last read put in this buffer.
 void lvlong(int32_t ie, int32_t npages, int32_t nval, FView<double> slice, int32_t lbuf, FView<double> buffer,
             int32_t unit);
+// lvlong holds no page any more: its next call reads one.
+void forget_state_page();
 // A state array that needs more than one page: not provided, stops with
 // message 606.
 [[noreturn]] void ivlong(int32_t lbuf, int32_t npages, FView<double> vplas, int32_t unit);

@@ -114,4 +114,11 @@ void fresh_linear_records();
 void fresh_results_file_records();
 void fresh_large_strain_records();
 
+// What the element loops keep from one call to the next (the integration
+// block and the element-state page held): forgotten at the start of every
+// module, which reads afresh what it needs, so that no module takes
+// another's (a work file that has this one's unit and records) for its
+// own.  The owner folder (fe/) defines it.
+void forget_element_caches();
+
 } // namespace voran

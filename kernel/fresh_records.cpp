@@ -6,6 +6,7 @@
 #include "kernel/initial_values.hpp"
 
 #include "kernel/drivers.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
 
 #include "records/boundary.hpp"
@@ -86,6 +87,7 @@ void fresh_shared_records() {
     nolint = {};
     calmas = {};
     verti = {};
+    inverted_point = {};
 
     // records/kernel.hpp
     eclav = {};
@@ -280,6 +282,7 @@ void fresh_shared_records() {
     rea1 = {};
     rea2 = {};
     rea3 = {};
+    convergence_notes = {};
 
     // records/output.hpp
     fadres = {};
@@ -395,8 +398,11 @@ void fresh_shared_records() {
     fresh_linear_records();
     fresh_results_file_records();
     fresh_large_strain_records();
-    // And the files this run reads, which no output may replace.
+    // And the files this run reads, which no output may replace, and the
+    // equations the listing's notes named.
     forget_run_inputs();
+    forget_module_notes();
+    forget_element_caches();
 }
 
 } // namespace voran

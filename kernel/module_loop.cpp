@@ -37,13 +37,18 @@ template <class Visit> void scan_keywords(int32_t unit, Visit visit) {
 
 // The words that a module sets for its own time and that no later module
 // may inherit: the phased activation of the groups (option ACT), the
-// matrix symmetry flag and the solver.  Every module starts from them;
-// a module that needs another value sets it itself.
+// matrix symmetry flag and the solver, the equations the listing's notes
+// named, what the element loops hold from their last reads.  Every module starts from them; a module that needs another value
+// sets it itself.
 void clean_module_start() {
     set_model_equations(0);
     murta.words(1) = 0;
     asse.nsym = 0;
     types::isolv = 0;
+    // The listing's notes name their equations once in each module, and
+    // nothing read for the module before stands for this one's reads.
+    forget_module_notes();
+    forget_element_caches();
 }
 
 void rpvora() {

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <string>
 
 namespace voran {
@@ -83,10 +85,35 @@ std::vector<std::pair<int32_t, int32_t>> equation_places(const std::vector<int32
     return places;
 }
 
-void note_zero_solution(const std::vector<int32_t> &equations) {
-    if (equations.empty()) return;
+namespace {
+
+// The equations the notes of the running module named, by note key.
+std::map<std::string, std::vector<int32_t>, std::less<>> &named_in_module() {
+    static std::map<std::string, std::vector<int32_t>, std::less<>> named;
+    return named;
+}
+
+} // namespace
+
+void forget_module_notes() { named_in_module().clear(); }
+
+void note_zero_solution(const std::vector<int32_t> &equations) { note_equations_once("PIVNULSOL0", equations); }
+
+void note_equations_once(std::string_view key, std::vector<int32_t> equations) {
+    std::sort(equations.begin(), equations.end());
+    equations.erase(std::unique(equations.begin(), equations.end()), equations.end());
+    auto it = named_in_module().find(key);
+    if (it == named_in_module().end()) it = named_in_module().emplace(std::string(key), std::vector<int32_t>{}).first;
+    std::vector<int32_t> &named = it->second;
+    std::vector<int32_t> fresh;
+    std::set_difference(equations.begin(), equations.end(), named.begin(), named.end(), std::back_inserter(fresh));
+    if (fresh.empty()) return;
+    std::vector<int32_t> all;
+    std::set_union(named.begin(), named.end(), fresh.begin(), fresh.end(), std::back_inserter(all));
+    named = std::move(all);
+    equations = std::move(fresh);
     wlig("l", " ");
-    wlig("l", (MessageLine(" **** " + voc("PIVNULSOL0")) << " ****").text());
+    wlig("l", (MessageLine(" **** " + voc(key)) << " ****").text());
     const auto places = equation_places(equations);
     for (std::size_t k = 0; k < equations.size(); ++k) {
         MessageLine line("      " + voc("NEQUATION"));

@@ -23,9 +23,16 @@ void msg100(double pivot, int32_t equation);
 // {0, 0} where no single degree of freedom has that equation.  One pass
 // over the degrees of freedom.
 std::vector<std::pair<int32_t, int32_t>> equation_places(const std::vector<int32_t> &equations);
-// The listing lines that name free equations whose pivot is zero and that
-// no load reaches: their solution is 0.
+// A note of the listing under the vocabulary key `key` (its title framed by
+// " **** "), then one line per equation of `equations` with its node and
+// degree of freedom: only the equations that no note of that key named in
+// this module, nothing when none is left.  One sort of the equations.
+void note_equations_once(std::string_view key, std::vector<int32_t> equations);
+// The note of the free equations whose pivot is zero and that no load
+// reaches: their solution is 0 (once a module for each equation).
 void note_zero_solution(const std::vector<int32_t> &equations);
+// A module starts with no equation named by the notes.
+void forget_module_notes();
 // Measured hydration heat decreasing between measures m1 and m2 (times t1, t2).
 [[noreturn]] void msg104(std::string_view routine, int32_t m1, int32_t m2, double t1, double t2);
 // Diagonal preconditioning impossible: term `index` of the diagonal is `value`.

@@ -41,6 +41,7 @@ const std::unordered_map<std::string_view, Names> &fixed_names() {
         {"2D Reactions with moment", {"rfx", "rfy", "rmz"}},
         {"2D Reactions with flow", {"rfx", "rfy", "rq"}},
         {"3D Reactions", {"rfx", "rfy", "rfz"}},
+        {"3D Reactions with flow", {"rfx", "rfy", "rfz", "rq"}},
         {"3D Reactions with moments", {"rfx", "rfy", "rfz"}},
         {"2D Real part of displacements", {"u", "v"}},
         {"2D Imaginary part of displacements", {"u", "v"}},

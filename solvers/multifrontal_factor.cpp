@@ -170,8 +170,24 @@ void move_reals_up(double *v, int64_t from, int64_t to, int64_t len, int threads
 
 namespace {
 
-constexpr double eps = 2.220446049250313e-16;
 constexpr int panel = 64;
+
+// A pivot is refused at or below 2^-51 x the order of its front x (|a| +
+// the sum of the squares taken from a), a its assembled diagonal term: the
+// rounding that the elimination of a vanishing pivot leaves stays below it,
+// whatever the units of the model, and the pivots of a well-posed model
+// stay far above it.  The skyline judges its pivots so, the front's order
+// standing for the column's height.
+constexpr double kPivotLimit = 0x1p-51;
+
+// What the factorisation judges each equation's pivot against, from the
+// assembled matrix: whether a term that is not zero couples the equation
+// (its column or its row), and its diagonal term.  An equation that nothing
+// couples is a null pivot, whatever the size of the other equations.
+struct PivotScales {
+    std::vector<char> coupled;
+    std::vector<double> diagonal;
+};
 
 [[noreturn]] void mulb_stop(std::initializer_list<std::string> lines) {
     // A plain stop of the solver, but with a status code: scripts must be
@@ -184,7 +200,7 @@ constexpr int panel = 64;
 // factorises it again on the one-thread path, which stops as it always did.
 struct WorkerFailure {};
 
-// Index lists and pivot column maxima of one thread.
+// Index lists and work lists of one thread.
 // A child's contribution block on the stack: its rows' local positions in
 // the parent (l[1..m]) and its packed lower triangle.
 // run[b]: the last row of the run of consecutive local positions that row
@@ -198,7 +214,6 @@ struct ChildBlock {
 
 struct Scratch {
     FArray<int32_t> lpos, next, prev;
-    FArray<double> colmax, rowmax;
     std::vector<ChildBlock> children;
     std::vector<int32_t> runs; // the children's run ends, one after another
     std::vector<int32_t> fresh; // rows of the original columns new to a front
@@ -212,8 +227,6 @@ struct Scratch {
         lpos.allocate(n > 0 ? n : 0);
         next.allocate(n > 0 ? n : 0);
         prev.allocate(n > 0 ? n : 0);
-        colmax.allocate(n > 0 ? n : 0);
-        rowmax.allocate(n > 0 ? n : 0);
     }
 };
 
@@ -286,8 +299,10 @@ class Factorisation {
     void place_subtree(const Subtree &s);
     void move_integer_stack();
     void move_real_stack();
+    void measure_pivot_scales();
     int32_t set_null_pivots_aside(int32_t k, int32_t npiv, int32_t j, double *f);
-    int32_t factor_diagonal_block(double *f, int32_t j, int32_t pstart, int32_t pend, double &bad) const;
+    int32_t factor_diagonal_block(double *f, int32_t j, const int32_t *equations, int32_t pstart, int32_t pend,
+                                  double &bad) const;
     bool pivot_failed(int32_t k, int32_t c, double d);
     double *F(int64_t fstart) { return vbaval_.data() + (fstart - vbaval_.lower()); }
 
@@ -302,6 +317,8 @@ class Factorisation {
 
     int threads_ = 1; // of the tiled dense kernels of the large fronts
     bool worker_ = false;
+    PivotScales own_scales_;
+    const PivotScales *scales_ = &own_scales_; // the calling thread's, in a worker
     Scratch own_;
     Scratch *scratch_ = &own_;
     int64_t bottom_i_ = 0, top_i_ = 0, bottom_r_ = 0, top_r_ = 0;
@@ -340,28 +357,54 @@ void Factorisation::move_real_stack() {
 }
 
 // Pivot policy: 3 silent abandon, 2 message and abandon, otherwise message
-// and end of the run.  Returns true when the factorisation is abandoned.
+// and end of the run.  Policy 4 (an indefinite matrix whose sign the caller
+// does not test) is taken as 2: a Cholesky factor has no negative pivot to
+// pass.  Returns true when the factorisation is abandoned.
 bool Factorisation::pivot_failed(int32_t k, int32_t c, double d) {
     if (worker_) throw WorkerFailure{};
     const int32_t eq = kbicn_(klptn_(k) + 1 + c);
-    if (types::gerpiv != 3) msg100(d, eq);
-    if (types::gerpiv != 2 && types::gerpiv != 3) gsterr(io_ ? "FAC_MULTI_IO" : "FAC_MULTI", 100, 0);
+    const int32_t policy = types::gerpiv;
+    if (policy != 3) msg100(d, eq);
+    if (policy != 2 && policy != 3 && policy != 4) gsterr(io_ ? "FAC_MULTI_IO" : "FAC_MULTI", 100, 0);
     types::gerpiv = -2;
     return true;
 }
 
+// The coupling and the diagonal term of every equation, from the original
+// columns (from icur_ on, in elimination order): one pass over the
+// assembled terms.
+void Factorisation::measure_pivot_scales() {
+    PivotScales &p = own_scales_;
+    p.coupled.assign(static_cast<std::size_t>(n_) + 1, 0);
+    p.diagonal.assign(static_cast<std::size_t>(n_) + 1, 0.0);
+    int64_t q = icur_;
+    const double *value = vbaval_.data() - vbaval_.lower() + (rcur_ - icur_);
+    for (int32_t pos = 1; pos <= n_; ++pos) {
+        const int32_t e = kp_(pos);
+        for (int64_t qe = q + knb_(e); q < qe; ++q) {
+            const int32_t r = kbicn_(q);
+            const double x = value[q];
+            if (x == 0.0) continue;
+            p.coupled[static_cast<std::size_t>(r)] = p.coupled[static_cast<std::size_t>(e)] = 1;
+            if (r == e) p.diagonal[static_cast<std::size_t>(e)] += x;
+        }
+    }
+}
+
 // Sets the null pivots aside, at the end of the pivot block, and returns
-// the number npe of the others.  F(r, c) = f[(c - 1) j + r - 1].
+// the number npe of the others.  F(r, c) = f[(c - 1) j + r - 1].  A null
+// pivot is an equation that nothing couples: its column of F is zero, and
+// no load can have a solution there.  Every other pivot is judged by
+// factor_diagonal_block against its own terms, a column that cancelled to
+// nothing included.
 int32_t Factorisation::set_null_pivots_aside(int32_t k, int32_t npiv, int32_t j, double *f) {
     const int one = 1, jj = j;
     auto at = [f, j](int64_t r, int64_t c) { return f + (c - 1) * j + (r - 1); };
 
-    // front() measured each pivot column (the largest magnitude in big) as
-    // it built it.
-    const double *big = scratch_->colmax.data();
-    auto is_null = [this](double m) { return io_ ? m == 0.0 : m < eps; };
+    const int64_t rec = klptn_(k) + 1;
+    auto is_null = [&](int32_t v) { return scales_->coupled[static_cast<std::size_t>(kbicn_(rec + v))] == 0; };
     bool any_null = false;
-    for (int32_t v = 1; v <= npiv; ++v) any_null = any_null || is_null(big[v - 1]);
+    for (int32_t v = 1; v <= npiv && !any_null; ++v) any_null = is_null(v);
 
     // 1. With null pivots F is made symmetric (row c := column c below the
     // diagonal), for the swaps of rows and columns below.  Otherwise only
@@ -373,12 +416,11 @@ int32_t Factorisation::set_null_pivots_aside(int32_t k, int32_t npiv, int32_t j,
             dcopy_(&len, at(c + 1, c), &one, at(c, c + 1), &jj);
         }
 
-    // 2. Null pivots (whole column below the threshold; exactly zero out of
-    // core) go to the end of the pivot block.
+    // 2. Null pivots go to the end of the pivot block (the equation at v is
+    // still the one built there: the exchanges reach only places above v).
     int32_t lastnn = 0, nnull = 0;
-    const int64_t rec = klptn_(k) + 1;
     for (int32_t v = npiv; v >= 1 && any_null; --v) {
-        const bool null = is_null(big[v - 1]);
+        const bool null = is_null(v);
         if (null) {
             if (lastnn > 0) {
                 dswap_(&jj, at(1, v), &one, at(1, lastnn), &one);
@@ -401,8 +443,10 @@ int32_t Factorisation::set_null_pivots_aside(int32_t k, int32_t npiv, int32_t j,
 // level-3 solve, L21 = F21 L11^-T, instead of a rank-one update per column
 // over the whole front height.  The block's upper triangle is first copied
 // from its lower one.  Returns the first column whose pivot is refused (its
-// value in `bad`), else 0.
-int32_t Factorisation::factor_diagonal_block(double *f, int32_t j, int32_t pstart, int32_t pend, double &bad) const {
+// value in `bad`), else 0: a pivot at or below its limit (kPivotLimit), or
+// not a number.  equations[c]: the equation at local position c.
+int32_t Factorisation::factor_diagonal_block(double *f, int32_t j, const int32_t *equations, int32_t pstart,
+                                             int32_t pend, double &bad) const {
     const int one = 1, jj = j;
     auto at = [f, j](int64_t r, int64_t c) { return f + (c - 1) * j + (r - 1); };
     for (int32_t c = pstart; c < pend; ++c) {
@@ -411,7 +455,10 @@ int32_t Factorisation::factor_diagonal_block(double *f, int32_t j, int32_t pstar
         }
     for (int32_t c = pstart; c <= pend; ++c) {
         const double d = *at(c, c);
-        if (io_ ? d <= 0.0 : (d <= 0.0 || std::fabs(d) < eps)) {
+        const double a = scales_->diagonal[static_cast<std::size_t>(equations[c])];
+        // For a Cholesky factor every term taken from a is a square: their
+        // sum is a - d.
+        if (!(d > kPivotLimit * static_cast<double>(j) * (std::fabs(a) + std::fabs(a - d)))) {
             bad = d;
             return c;
         }
@@ -540,11 +587,9 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     // 6.-9. F = the original values of the pivots' columns, then the
     // children's contribution blocks, one child after another, on a cleared
     // lower triangle: every entry receives its terms in that order.  A large
-    // front on the team builds F by ranges of columns, then measures its
-    // pivot columns (the largest magnitudes that set_null_pivots_aside()
-    // needs), in one parallel region.  Otherwise F is built column by
-    // column, each column cleared, given its terms and, for a pivot column,
-    // measured while it is in the cache: one pass over F instead of four.
+    // front on the team builds F by ranges of columns, otherwise column by
+    // column, each column cleared and given its terms while it is in the
+    // cache.
     const int team = j >= team_thresholds.order ? threads_ : 1;
 
     // 7. Children's entries in local positions.
@@ -623,43 +668,17 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     if (team > 1) {
         // 6.-9. By ranges of F's columns, each range cleared, given its
         // original values, then taking from every child in turn the
-        // columns that fall in it.  Then the largest magnitude of each
-        // whole pivot column of the symmetric F, from the lower triangle:
-        // entry (r, c) belongs to column c and, by symmetry, to column r;
-        // the columns' parts and the rows' parts apart (a maximum is
-        // exact, so the order of the comparisons changes nothing).
-        constexpr int32_t width = 64, rows = 64;
-        const int32_t ranges = (j + width - 1) / width, blocks = (npiv + rows - 1) / rows;
-        double *big = w.colmax.data(), *across = w.rowmax.data();
-#pragma omp parallel num_threads(team)
-        {
-#pragma omp for schedule(dynamic, 1)
-            for (int32_t g = 0; g < ranges; ++g) {
-                const int32_t c0 = g * width + 1, c1 = std::min(c0 + width - 1, j);
-                for (int32_t c = c0; c <= c1; ++c) clear_and_add_original(c);
-                for (const ChildBlock &ch : kids)
-                    for (int32_t a = 1; a <= ch.m; ++a)
-                        if (ch.l[a] >= c0 && ch.l[a] <= c1) add(ch, a);
-            }
-#pragma omp for schedule(dynamic, 16) nowait
-            for (int32_t c = 1; c <= npiv; ++c) {
-                const double *col = &at(1, c);
-                double m = 0.0;
-                for (int32_t r = c; r <= j; ++r) m = std::max(m, std::fabs(col[r - 1]));
-                big[c - 1] = m;
-            }
-#pragma omp for schedule(dynamic, 1)
-            for (int32_t b = 0; b < blocks; ++b) {
-                const int32_t r0 = b * rows + 1, r1 = std::min(r0 + rows - 1, npiv);
-                for (int32_t r = r0; r <= r1; ++r) across[r - 1] = 0.0;
-                for (int32_t c = 1; c < r1; ++c) {
-                    const double *col = &at(1, c);
-                    for (int32_t r = std::max(c + 1, r0); r <= r1; ++r)
-                        across[r - 1] = std::max(across[r - 1], std::fabs(col[r - 1]));
-                }
-            }
+        // columns that fall in it.
+        constexpr int32_t width = 64;
+        const int32_t ranges = (j + width - 1) / width;
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1)
+        for (int32_t g = 0; g < ranges; ++g) {
+            const int32_t c0 = g * width + 1, c1 = std::min(c0 + width - 1, j);
+            for (int32_t c = c0; c <= c1; ++c) clear_and_add_original(c);
+            for (const ChildBlock &ch : kids)
+                for (int32_t a = 1; a <= ch.m; ++a)
+                    if (ch.l[a] >= c0 && ch.l[a] <= c1) add(ch, a);
         }
-        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = std::max(big[c - 1], across[c - 1]);
     } else {
         // The children's columns that go to each column of F, in the
         // children's order.
@@ -677,36 +696,13 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
                 w.pieces[static_cast<std::size_t>(w.piece_next[static_cast<std::size_t>(kids[ch].l[a])]++)] = {
                     static_cast<int32_t>(ch), a};
 
-        double *big = w.colmax.data();
-        for (int32_t c = 1; c <= npiv; ++c) big[c - 1] = 0.0;
         for (int32_t c = 1; c <= j; ++c) {
             const auto cc = static_cast<std::size_t>(c);
-            double *col = &at(1, c);
             clear_and_add_original(c);
             for (int64_t t = w.piece_first[cc]; t < w.piece_first[cc + 1]; ++t) {
                 const auto &pc = w.pieces[static_cast<std::size_t>(t)];
                 add(kids[static_cast<std::size_t>(pc.first)], pc.second);
             }
-            if (c > npiv) continue;
-            // The largest magnitude of column c of the symmetric F, from the
-            // lower triangle: entry (r, c) belongs to column c and, by
-            // symmetry, to column r.
-            double m = big[c - 1];
-            int32_t r = c;
-            for (; r <= npiv; ++r) {
-                const double v = std::fabs(col[r - 1]);
-                m = std::max(m, v);
-                big[r - 1] = std::max(big[r - 1], v);
-            }
-            double m1 = 0.0, m2 = 0.0, m3 = 0.0;
-            for (; r + 3 <= j; r += 4) {
-                m = std::max(m, std::fabs(col[r - 1]));
-                m1 = std::max(m1, std::fabs(col[r]));
-                m2 = std::max(m2, std::fabs(col[r + 1]));
-                m3 = std::max(m3, std::fabs(col[r + 2]));
-            }
-            for (; r <= j; ++r) m = std::max(m, std::fabs(col[r - 1]));
-            big[c - 1] = std::max(std::max(m, m1), std::max(m2, m3));
         }
     }
     rcur_ += ic - icur_;
@@ -761,7 +757,7 @@ bool Factorisation::front(int32_t k, int32_t npiv, int32_t fnode) {
     double bad_d = 0.0;
     FrontTileCalls calls;
     calls.diagonal = [&](int pstart, int pend) {
-        bad_c = factor_diagonal_block(f, j, pstart, pend, bad_d);
+        bad_c = factor_diagonal_block(f, j, &kbicn_(lp + 1), pstart, pend, bad_d);
         return bad_c == 0;
     };
     calls.update = update_by_tiles;
@@ -1220,6 +1216,7 @@ void Factorisation::run_subtree(Subtree &s, FView<int32_t> ki, FView<double> vr,
     Factorisation w(io_, n_, kv, rv, knb_, FView<int64_t>(s.lp.data(), nk, s.k0),
                     FView<int64_t>(s.ap.data(), nk, s.k0), icur, rcur, kna_, kne_, kp_, kp1_);
     w.worker_ = true;
+    w.scales_ = scales_;
     w.threads_ = 1;
     w.scratch_ = &scratch;
     w.bottom_i_ = icur;
@@ -1340,6 +1337,7 @@ void Factorisation::run() {
     const OneBlasThread blas;
     own_.allocate(n_);
     for (int32_t i = 1; i <= n_; ++i) kp_(i) = std::abs(kp_(i));
+    measure_pivot_scales();
     if (io_) {
         factor_reuse().forget();
     } else {

@@ -16,6 +16,11 @@ namespace voran {
 // original-column area and are advanced as it is consumed.  Reads
 // stat_fac::nphase, stat_fac::cmp_data, types::gerpiv; writes
 // stat_fac::totfac and, on an abandoned factorisation, types::gerpiv = -2.
+// A null pivot is an equation that no term of the matrix couples; every
+// other pivot is refused at or below 2^-51 x its front's order x (|a| + the
+// squares taken from a), a its diagonal term.  A refused pivot under policy
+// 3 abandons silently, under 2 and 4 with message 100, under any other
+// policy message 100 stops the run.
 void fac_multi(int32_t n, FView<int32_t> kbicn, FView<double> vbaval, FView<int32_t> knb, FView<int64_t> klptn,
                FView<int64_t> kaptn, int64_t &icur, int64_t &rcur, FView<int32_t> kna, FView<int32_t> kne,
                FView<int32_t> kp, FView<int32_t> kp1);

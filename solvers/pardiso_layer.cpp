@@ -32,6 +32,13 @@ struct State {
     // Equations (1-based) without a non-zero term in their row or column:
     // their pivot, zero, is taken as 1 in the copy.
     std::vector<int32_t> zero;
+    // The diagonal of the copy (0-based), and the column of the factor
+    // whose pivot the last factorisation refused (-1: none).
+    std::vector<double> diagonal;
+    int64_t refused = -1;
+    // mtype 11: the equation (1-based) of the zero pivot of the last
+    // factorisation, 0 when it found none.
+    int32_t singular_equation = 0;
 
     ~State() {
         if (common_started) {
@@ -61,12 +68,15 @@ void set_zero_pivots_aside(State &s, int64_t nz, Row row, Column col, double *x)
     for (int64_t q = 0; q < nz; ++q)
         if (x[q] != 0.0) reached[std::size_t(row(q))] = reached[std::size_t(col(q))] = 1;
     s.zero.clear();
+    s.diagonal.assign(static_cast<std::size_t>(s.n), 0.0);
     for (int64_t q = 0; q < nz; ++q) {
         const int64_t r = row(q);
-        if (r == col(q) && !reached[std::size_t(r)]) {
+        if (r != col(q)) continue;
+        if (!reached[std::size_t(r)]) {
             x[q] = 1.0;
             s.zero.push_back(static_cast<int32_t>(r) + 1);
         }
+        s.diagonal[std::size_t(r)] += x[q];
     }
     std::sort(s.zero.begin(), s.zero.end());
 }
@@ -146,10 +156,73 @@ int32_t analyse(State &s) {
 // The equation (1-based) of the column where a factorisation failed, 0
 // when the platform does not tell.
 int32_t failed_equation(const State &s) {
-    if (s.mtype != 2 || s.l == nullptr || s.l->minor >= static_cast<std::size_t>(s.n)) return 0;
+    if (s.mtype == 11) return s.singular_equation;
+    if (s.l == nullptr) return 0;
+    const std::size_t k = s.refused >= 0 ? static_cast<std::size_t>(s.refused) : s.l->minor;
+    if (k >= static_cast<std::size_t>(s.n)) return 0;
     const auto *perm = static_cast<const SuiteSparse_long *>(s.l->Perm);
-    const std::size_t k = s.l->minor;
     return static_cast<int32_t>(perm != nullptr ? perm[k] : static_cast<SuiteSparse_long>(k)) + 1;
+}
+
+// The first column of a complete L L^T factor whose pivot d = L(j, j)^2 is
+// at or below 2^-51 x its column count x (|a| + the sum of the squares
+// taken from a), a the diagonal term of its equation: the multifrontal
+// solver's test, which a vanishing pivot fails whatever the units; -1 when
+// none.  One look at each diagonal term of the factor.
+int64_t vanishing_pivot_column(const State &s) {
+    const cholmod_factor &l = *s.l;
+    const auto *perm = static_cast<const SuiteSparse_long *>(l.Perm);
+    const auto *count = static_cast<const SuiteSparse_long *>(l.ColCount);
+    const auto *x = static_cast<const double *>(l.x);
+    const auto judge = [&](int64_t j, double ljj) {
+        const double d = ljj * ljj;
+        const double a = s.diagonal[std::size_t(perm != nullptr ? perm[j] : j)];
+        const double h = count != nullptr ? static_cast<double>(std::max<SuiteSparse_long>(count[j], 1)) : 1.0;
+        return !(d > 0x1p-51 * h * (std::fabs(a) + std::fabs(a - d)));
+    };
+    if (l.is_super) {
+        const auto *super = static_cast<const SuiteSparse_long *>(l.super);
+        const auto *pi = static_cast<const SuiteSparse_long *>(l.pi);
+        const auto *px = static_cast<const SuiteSparse_long *>(l.px);
+        for (std::size_t sn = 0; sn < l.nsuper; ++sn) {
+            const SuiteSparse_long rows = pi[sn + 1] - pi[sn];
+            for (SuiteSparse_long j = super[sn]; j < super[sn + 1]; ++j) {
+                const SuiteSparse_long c = j - super[sn];
+                if (judge(j, x[px[sn] + c * rows + c])) return j;
+            }
+        }
+        return -1;
+    }
+    const auto *p = static_cast<const SuiteSparse_long *>(l.p);
+    for (int64_t j = 0; j < s.n; ++j)
+        if (judge(j, x[p[j]])) return j;
+    return -1;
+}
+
+// The equation (1-based) of the first zero on the diagonal of UMFPACK's U
+// (P R A^T Q = L U, A^T the copy), 0 when none: of the row P(k) and the
+// column Q(k) of the copy that the zero pivot k joins, the one without any
+// term (an unknown that no equation holds, an equation without terms),
+// else the column, as the skyline names the column of its pivot.  Only
+// after a failure: one pass over the copy's terms.
+int32_t singular_equation(const State &s) {
+    const auto n = static_cast<std::size_t>(s.n);
+    std::vector<SuiteSparse_long> p(n), q(n);
+    std::vector<double> u(n);
+    SuiteSparse_long recip = 0;
+    if (umfpack_dl_get_numeric(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, p.data(), q.data(), u.data(),
+                               &recip, nullptr, s.numeric) != UMFPACK_OK)
+        return 0;
+    std::size_t k = 0;
+    while (k < n && u[k] != 0.0) ++k;
+    if (k == n) return 0;
+    std::vector<char> row_held(n, 0), column_held(n, 0);
+    for (std::size_t c = 0; c < n; ++c)
+        for (SuiteSparse_long t = s.ap[c]; t < s.ap[c + 1]; ++t)
+            if (s.ax[std::size_t(t)] != 0.0) row_held[std::size_t(s.ai[std::size_t(t)])] = column_held[c] = 1;
+    const auto row = std::size_t(p[k]), column = std::size_t(q[k]);
+    if (!row_held[row] && column_held[column]) return static_cast<int32_t>(row) + 1;
+    return static_cast<int32_t>(column) + 1;
 }
 
 int32_t factorise(State &s) {
@@ -162,15 +235,24 @@ int32_t factorise(State &s) {
             const OneBlasThread blas;
             done = cholmod_l_factorize(s.a, s.l, &s.common);
         }
+        s.refused = -1;
         if (done == 0) return s.common.status == CHOLMOD_OUT_OF_MEMORY ? -2 : -1;
         if (s.common.status == CHOLMOD_NOT_POSDEF || s.l->minor < static_cast<std::size_t>(s.n)) return -4;
-        return s.common.status == CHOLMOD_OUT_OF_MEMORY ? -2 : 0;
+        if (s.common.status == CHOLMOD_OUT_OF_MEMORY) return -2;
+        // CHOLMOD takes any positive pivot: one that vanishes against its
+        // own terms is refused as the other solvers refuse it.
+        s.refused = vanishing_pivot_column(s);
+        return s.refused >= 0 ? -4 : 0;
     }
     if (s.numeric != nullptr) umfpack_dl_free_numeric(&s.numeric);
+    s.singular_equation = 0;
     const int status =
         umfpack_dl_numeric(s.ap.data(), s.ai.data(), s.ax.data(), s.symbolic, &s.numeric, nullptr, nullptr);
     if (status == UMFPACK_ERROR_out_of_memory) return -2;
-    if (status == UMFPACK_WARNING_singular_matrix) return -4;
+    if (status == UMFPACK_WARNING_singular_matrix) {
+        s.singular_equation = singular_equation(s);
+        return -4;
+    }
     return status == UMFPACK_OK ? 0 : -1;
 }
 
@@ -317,7 +399,7 @@ void pardiso(FView<int64_t> pt, int32_t maxfct, int32_t mnum, int32_t mtype, int
         iparm(30) = error == -4 ? failed_equation(*s) : 0;
         if (error != 0 || phase == 12 || phase == 22) return;
     }
-    const bool factorised = mtype == 2 ? s->l != nullptr && s->l->minor == static_cast<std::size_t>(n)
+    const bool factorised = mtype == 2 ? s->l != nullptr && s->l->minor == static_cast<std::size_t>(n) && s->refused < 0
                                        : s->numeric != nullptr;
     if (!factorised) {
         error = -1;

@@ -8,8 +8,10 @@
 // factorisation, 33 solve with at most iparm(8) refinement steps (steps done
 // in iparm(7)), -1 release of everything behind the handle.  error: 0 done,
 // -1 inconsistent input, -2 not enough memory, -3 reordering failed, -4 zero
-// or non-positive pivot (PARDISO's codes), its equation in iparm(30) when
-// known.  An equation that no non-zero term reaches (its row and column
+// or non-positive pivot, or (mtype 2) one that vanishes against its own
+// terms as the multifrontal solver judges it (PARDISO's codes), its equation
+// in iparm(30): for mtype 11 that of UMFPACK's first zero pivot, the
+// unknown or the equation without terms there.  An equation that no non-zero term reaches (its row and column
 // empty) is no failure of the factorisation: its pivot is taken as 1 and
 // its solution is 0; a solve that loads it fails with -4 and the equation
 // in iparm(30).

@@ -66,10 +66,14 @@ void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
 // edge nodes they have) rather than shared by the record of its type.
 bool transition_type(std::string_view type);
 // Fetches the block of element ie into vint (npi = 0: none, vint unchanged),
-// reading the file only when the block in vint is another one.
+// reading the file only when the block in vint is another one (the last
+// read put the block of this unit and record into this vint).
 void levint(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             int32_t ie, FArray<int32_t> &kprop, FView<int32_t> kinte, int32_t unit, FView<double> vint, int32_t lrec,
             int32_t &npi, ElementRoutine routine = nullptr);
+// levint holds no block any more (integr forgets it too, as it writes the
+// file): its next fetch reads.
+void forget_integration_block();
 // The same without the shared one-block cache.
 void levintpar(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
                int32_t ie, FArray<int32_t> &kprop, FView<int32_t> kinte, int32_t unit, FView<double> vint,

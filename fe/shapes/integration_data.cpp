@@ -181,11 +181,13 @@ int32_t set_up_block(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::
     return c.npi;
 }
 
-// The unit and record of the block that levint read last, so that two
-// blocks of one type name (infinite elements of different decay codes) are
-// told apart.
+// The unit, record and work block of the block that levint read last, so
+// that two blocks of one type name (infinite elements of different decay
+// codes) are told apart, and a work block is filled only from a read into
+// it.
 int32_t loaded_unit = 0;
 int32_t loaded_record = 0;
+const double *loaded_block = nullptr;
 
 void fetch(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
            int32_t ie, FArray<int32_t> &kprop, FView<int32_t> kinte, int32_t unit, FView<double> vint, int32_t lrec,
@@ -196,13 +198,16 @@ void fetch(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &k
     if (npi == 0) return;
     const int32_t rec = kinte(2 * static_cast<int64_t>(ie) - 1);
     if (!transition_type(type)) {
-        if (cached && ie > 1 && type == typea.name && rec == loaded_record && unit == loaded_unit) return;
+        if (cached && ie > 1 && type == typea.name && rec == loaded_record && unit == loaded_unit &&
+            vint.data() == loaded_block)
+            return;
         if (rec != 0) {
             lectur(unit, rec, vint, lrec);
             if (cached) {
                 typea.name = type;
                 loaded_unit = unit;
                 loaded_record = rec;
+                loaded_block = vint.data();
             }
         }
         return;
@@ -218,12 +223,20 @@ void fetch(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &k
 
 } // namespace
 
+void forget_integration_block() {
+    loaded_unit = 0;
+    loaded_record = 0;
+    loaded_block = nullptr;
+}
+
 bool transition_type(std::string_view type) { return chars_are(type, 3, "QT") || chars_are(type, 3, "HT"); }
 
 void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FView<double> vint, FView<int32_t> kinte, int32_t unit, int32_t lrec,
             int32_t nrec_block, int32_t icod, ElementRoutine routine) {
     const int32_t nelt = elem.nelt;
+    // The file gets new blocks: none read before stands for them.
+    forget_integration_block();
     if (nelt < 1) return;
     for (int64_t k = 1; k <= 2 * static_cast<int64_t>(nelt); ++k) kinte(k) = 0;
     int32_t irec = 1;

@@ -27,6 +27,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/resize.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
@@ -675,10 +676,17 @@ void solve_step(DtthRun &run, int32_t n, const StepTables &t) {
         // mechanical load case acts on degrees of freedom to which DTTH's
         // passes give no term, and belongs to another module.
         const std::vector<char> held = equations_with_a_diagonal(a, neq);
+        std::vector<int32_t> left_out;
         for (int32_t i = 1; i <= neq; ++i) {
-            if (held[std::size_t(i)]) a.vfg(i) += a.vchr(i);
+            if (held[std::size_t(i)])
+                a.vfg(i) += a.vchr(i);
+            else if (a.vchr(i) != 0.0)
+                left_out.push_back(i);
             a.vfgg(i) = a.vfg(i);
         }
+        // Nothing is left out without a word: the listing names them, once
+        // in the module.
+        note_equations_once("CHARNONAPP", left_out);
         if (sparse()) {
             for (int32_t iopt : {0, 1, 2}) resou(run, iopt);
         } else {

@@ -121,7 +121,13 @@ void solve_step(int32_t n, int32_t nstep, int32_t ncond, double tol, int32_t ndr
             vfgg(q) = vfg(q);
         }
         if (sparse()) {
-            for (int32_t iopt : {0, 1, 2}) resou(iopt);
+            // The multifrontal Cholesky factor cannot pass the negative pivot
+            // of a tangent past a limit point, nor a vanishing one: either
+            // leaves no correction, and the step has diverged.
+            int_sol::setpiv(4);
+            resou(0);
+            if (types::gerpiv == -2) diverged(n, iter);
+            for (int32_t iopt : {1, 2}) resou(iopt);
         } else if (neq > 0) {
             // Past a limit point the tangent is indefinite: its sign is not
             // tested, and the iteration bound and the not-a-number test end

@@ -93,9 +93,10 @@ void solin1(FView<double> vsol, FView<double> vcoel, FView<double> vdto, FView<d
 void soline(FView<double> vsol, FView<double> vdimp, FView<double> vcoel, FView<double> vnod, FView<int32_t> ktrav,
             FView<float> buffer, int32_t icas);
 
-// What the third degree of freedom of plane nodes is: a rotation (its
-// reaction a moment), a field's nodal unknown (head, pressure: a flow), or
-// both kinds among the nodes.
+// What the degrees of freedom of nodes beyond the dimension are (the third
+// of plane nodes, the fourth and fifth of 3D ones): a rotation or another
+// unknown of a structural element (its reaction a moment), a field's nodal
+// unknown (head, pressure: a flow), or both kinds among the nodes.
 enum class ThirdDof { Rotation, FieldUnknown, Mixed };
 
 // The kind of the third degree of freedom of the nodes(1..count), from the
@@ -207,7 +208,8 @@ void number_every_dof();
 
 // The numbering of the model as a module found it, given back when the
 // module ends (by a stop too): for the modules that number every degree of
-// freedom free (DYNI, RARA, NAPP, CSLI, VUDI, DMGE).
+// freedom free (DYNI, RARA, NAPP, CSLI, VUDI, DMGE) or in its own way
+// (MPLI).
 class ModelNumberingScope {
   public:
     ModelNumberingScope()
@@ -233,6 +235,19 @@ class ModelNumberingScope {
     Reso reso_;
     Cond cond_;
     Asse asse_;
+};
+// The number of element results a point set keeps (cont word 1) as a module
+// found it, given back when the module ends (by a stop too): for a module
+// that sizes its results for every point's components (MPLI).
+class ElementResultsSizeScope {
+  public:
+    ElementResultsSizeScope() : nsig_(cont.nsig) {}
+    ~ElementResultsSizeScope() { cont.nsig = nsig_; }
+    ElementResultsSizeScope(const ElementResultsSizeScope &) = delete;
+    ElementResultsSizeScope &operator=(const ElementResultsSizeScope &) = delete;
+
+  private:
+    int32_t nsig_;
 };
 // Room for the skyline pointers of every degree of freedom (model::kld) and
 // the equation range of every element (model::knemm), whatever an earlier

@@ -60,12 +60,22 @@ bool reaction_label(int32_t ndlmx, int32_t ndim, ThirdDof third, std::string &la
     } else if (ndlmx == 2) {
         t = "2D Reactions";
         s = 2;
-    } else if ((ndlmx >= 3 && ndlmx <= 5) && ndim == 3) {
-        // Four or five per node: the 3D nodes of the coupled families
-        // (displacements, then heads, pressures or temperatures), whose
-        // three forces are kept.
+    } else if (ndlmx == 3 && ndim == 3) {
         t = "3D Reactions";
         s = 3;
+    } else if ((ndlmx == 4 || ndlmx == 5) && ndim == 3) {
+        // Four or five per node: the 3D nodes of the coupled families
+        // (displacements, then a head, a pressure or a pressure and a
+        // temperature), whose forces and the flow at the first field are
+        // kept, as in the plane; nodes whose fourth unknown is not a field's
+        // (or of both kinds) keep their three forces alone.
+        if (third == ThirdDof::FieldUnknown) {
+            t = "3D Reactions with flow";
+            s = 4;
+        } else {
+            t = "3D Reactions";
+            s = 3;
+        }
     } else if ((ndlmx == 3 || ndlmx == 4) && ndim == 2) {
         // The third degree of freedom of a plane node: the rotation of the
         // beams (and of the bars and beams with friction: u, v, rotation,

@@ -298,6 +298,10 @@ void close_mpli_work_files() {
 void blmpli() {
     // MPLI solves on the skyline whatever solver an earlier module chose.
     const SkylineSolverScope skyline;
+    // Its coupled numbering and the size of its element results are its
+    // own: the next module finds the model as this one found it.
+    const ModelNumberingScope numbering;
+    const ElementResultsSizeScope results_size;
     aftimo("TITMODMPLI", "MPLI", 4, 1);
     if (typex.value == 1) sores1("MPLI", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
     number_coupled_equations(kup2p1);

@@ -562,10 +562,12 @@ INSTANTIATE_TEST_SUITE_P(
         PivotCase{"Sol1Policy5PrintsAndStops", false, 1.0, 5, 1, 5, true},
         // sol1 without a test lets a vanishing pivot through (the solution
         // is then meaningless); policy 4 stops on it, by its magnitude
-        // against the assembled diagonal (1e-12), and passes a negative one.
+        // against the rounding of the terms of its diagonal step as sol0
+        // judges it, and passes a negative one.
         PivotCase{"Sol1NoTestMissesAZeroPivot", false, 1.0, 0, -1, 0, false},
         PivotCase{"Sol1MagnitudeTestStopsOnAZeroPivot", false, 1.0, 4, 1, 4, true},
-        PivotCase{"Sol1MagnitudeTestStopsOnATinyPivot", false, 1.0 + 1e-13, 4, 1, 4, true},
+        PivotCase{"Sol1MagnitudeTestStopsAtTheRoundingOfItsTerms", false, 1.0 + 0x1p-50, 4, 1, 4, true},
+        PivotCase{"Sol1MagnitudeTestPassesAPivotAboveTheRoundingOfItsTerms", false, 1.0 + 0x1p-49, 4, -1, 4, false},
         PivotCase{"Sol1MagnitudeTestPassesANegativePivot", false, -2.0, 4, -1, 4, false}),
     [](const ::testing::TestParamInfo<PivotCase> &info) { return std::string(info.param.name); });
 
@@ -664,6 +666,52 @@ TEST_F(Crout, EveryEquationWithTermsIsReducedAndTestedAtItsOwnScale) {
             EXPECT_EQ(ipiv, -2);
             EXPECT_NE(out.find("Error in factorisation"), std::string::npos) << out;
             EXPECT_NE(out.find("=            " + std::to_string(c.bad) + "\n"), std::string::npos) << out;
+        }
+    }
+}
+
+// The non-symmetric [[4, 0, 0], [0, d2, k23], [0, 2 k23, d3]] under policy
+// 4 (the integral equations of LINF): a negative pivot passes, and each
+// pivot is judged against its own terms as sol0 judges it, whatever its
+// size against the rest of the matrix.  A well-posed pair a million
+// billion times smaller than equation 1 solves; a pair whose second pivot
+// vanishes is refused at equation 3, at any scale.
+TEST_F(Crout, Sol1Policy4JudgesEachPivotAtItsOwnScale) {
+    struct Case {
+        const char *name;
+        double d2, k23, d3;
+        int32_t bad; // equation refused, 0 for none
+    };
+    for (const Case &c : {Case{"indefinite", -3.0, 0.5, 1e-30, 0}, Case{"tiny and well posed", 1e-25, 1e-28, 1e-30, 0},
+                          Case{"tiny and well posed, scaled up", 1e5, 1e2, 1.0, 0},
+                          Case{"vanishing after reduction", 3.0, 0.5, 1.0 / 6.0, 3},
+                          Case{"vanishing after reduction, scaled down", 3e-25, 0.5e-25, 1e-25 / 6.0, 3},
+                          Case{"vanishing after reduction, scaled up", 3e25, 0.5e25, 1e25 / 6.0, 3}}) {
+        SCOPED_TRACE(c.name);
+        FArray<int64_t> kld{1, 1, 1, 2};
+        FArray<int32_t> keb{1, 4}, kpb{1};
+        FArray<double> up{c.k23}, lo{2.0 * c.k23}, d{4.0, c.d2, c.d3}, f{1.0, 2.0, 3.0};
+        const std::size_t before = screen().size();
+        int32_t ipiv = 4;
+        const int status = stops([&] {
+            sol1(up.view(), d.view(), lo.view(), f.view(), kld.view(), 3, keb.view(), kpb.view(), 0, 0, 1, 1, 1, 1,
+                 1, ipiv);
+        });
+        const std::string out = screen().substr(before);
+        if (c.bad == 0) {
+            EXPECT_EQ(status, -1) << out;
+            EXPECT_EQ(out, "");
+            const double det = c.d2 * c.d3 - 2.0 * c.k23 * c.k23;
+            EXPECT_DOUBLE_EQ(f(1), 0.25);
+            EXPECT_DOUBLE_EQ(f(2), (2.0 * c.d3 - c.k23 * 3.0) / det);
+            EXPECT_DOUBLE_EQ(f(3), (c.d2 * 3.0 - 2.0 * c.k23 * 2.0) / det);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(out.find("Error in factorisation"), std::string::npos) << out;
+            EXPECT_NE(out.find("Equation number          =            " + std::to_string(c.bad) + "\n"),
+                      std::string::npos)
+                << out;
+            EXPECT_NE(out.find("STOP in SOL1, IERRVQ = 100"), std::string::npos) << out;
         }
     }
 }

@@ -4,9 +4,11 @@
 
 #include "fe/workfiles.hpp"
 #include "fe_fixture.hpp"
+#include "kernel/module_loop.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace voran {
@@ -52,6 +54,31 @@ TEST_F(ElementVectors, PagesOfTheWorkFile) {
     buffer[0] = -1.0;
     get(1);
     EXPECT_EQ(slice[0], 100001.0);
+}
+
+// The page the last read left is that buffer's only: a slice of the same
+// page through another buffer reads the file, and so does the first slice
+// of the next module, whose work file may have this one's unit and pages.
+TEST_F(ElementVectors, APageIsReadAgainForAnotherBufferOrTheNextModule) {
+    const int32_t unit = 21, lbuf = 2375, nval = 100;
+    open_work(unit, "vplas.work");
+    std::vector<double> page(lbuf);
+    for (int p = 1; p <= 2; ++p) {
+        for (int k = 0; k < lbuf; ++k) page[k] = 100000.0 * p + k + 1;
+        ecrit(unit, p, FView<double>(page.data(), lbuf), lbuf);
+    }
+    std::vector<double> buffer(lbuf, 0.0), other(lbuf, 0.0), slice(nval);
+    const auto get = [&](int32_t ie, std::vector<double> &b) {
+        lvlong(ie, 2, nval, FView<double>(slice.data(), nval), lbuf, FView<double>(b.data(), lbuf), unit);
+    };
+    get(24, buffer);
+    ASSERT_EQ(slice[0], 200001.0);
+    get(25, other);
+    EXPECT_EQ(slice[0], 200101.0);
+    std::fill(buffer.begin(), buffer.end(), -1.0);
+    clean_module_start();
+    get(25, buffer);
+    EXPECT_EQ(slice[0], 200101.0);
 }
 
 TEST_F(ElementVectors, StoringOnFileIsRefused) {

@@ -104,7 +104,7 @@ TEST(VocabularyTable, HasEveryEntryInStoringOrderWithBothTexts) {
     EXPECT_STREQ(table[0].key, "ETUDDEFAUT");
     EXPECT_STREQ(table[40].key, "MSGFIMAIL");
     EXPECT_STREQ(table[41].key, "VALPARSING");
-    EXPECT_STREQ(table.back().key, "PIVNULSOL0");
+    EXPECT_STREQ(table.back().key, "CHARNONAPP");
 }
 
 TEST(VocabularyTable, RepeatedKeysAndLineGroupsAreTheListedOnes) {

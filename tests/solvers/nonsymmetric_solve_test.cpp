@@ -39,6 +39,16 @@ void random_family(ElementCall &c) {
     for (int32_t k = 1; k <= 16; ++k) c.vke(k) = ke[static_cast<std::size_t>(k - 1)];
 }
 
+// The random matrices with no term in the column of node 5's second degree
+// of freedom: no equation holds that unknown, and the matrix is singular
+// with exact zeros (a row of its own is left).
+void random_family_without_a_column(ElementCall &c) {
+    random_family(c);
+    for (int32_t j = 1; j <= 4; ++j)
+        if (c.nodes((j + 1) / 2) == 5 && j % 2 == 0)
+            for (int32_t i = 1; i <= 4; ++i) c.vke((j - 1) * 4 + i) = 0.0;
+}
+
 class NonSymmetricSolve : public testing::Sandbox {
   protected:
     int32_t nelt = 0, neq = 0;
@@ -52,7 +62,8 @@ class NonSymmetricSolve : public testing::Sandbox {
     }
 
     // A new grid and seed, the set-up of the solver and the assembly.
-    void set_up_and_assemble(int32_t nx, int32_t ny, int32_t isolv, unsigned seed, int32_t iio = 0) {
+    void set_up_and_assemble(int32_t nx, int32_t ny, int32_t isolv, unsigned seed, int32_t iio = 0,
+                             ElementRoutine family = &random_family) {
         nelt = testing::build_spring_grid(nx, ny, neq);
         grid = testing::SpringGridAssembly(nelt);
         asse.nsym = 1;
@@ -64,7 +75,7 @@ class NonSymmetricSolve : public testing::Sandbox {
         FArray<double> vflim(neq);
         AssemblyWork w = grid.work();
         rgdt.icod = 2;
-        int_sol::asscsc(rgdt, asse, grid.sources(&random_family), 0, w, tab_mul::kjcn.view(), tab_mul::kicn.view(),
+        int_sol::asscsc(rgdt, asse, grid.sources(family), 0, w, tab_mul::kjcn.view(), tab_mul::kicn.view(),
                         tab_mul::vaval.view(), vflim.view());
         // The reference, from the same element matrices.
         a.clear();
@@ -133,6 +144,23 @@ TEST_F(NonSymmetricSolve, PardisoReproducesAManufacturedSolutionTwiceInOneRun) {
             EXPECT_FALSE(alter_fac::data_pardiso.b.allocated());
         }
     }
+}
+
+// A singular matrix on the PARDISO path (UMFPACK): the factorisation stops
+// with message 100 naming the node and the degree of freedom whose unknown
+// nothing holds, as the other solver paths name them.
+TEST_F(NonSymmetricSolve, PardisoNamesTheEquationOfASingularMatrix) {
+    set_up_and_assemble(4, 3, 2, 6, 0, &random_family_without_a_column);
+    ASSERT_EQ(alter_fac::data_pardiso.mtype, 11);
+    FArray<double> b(neq);
+    EXPECT_EQ(testing::exit_status_of([&] { resou(b, 0); }), 1);
+    const std::string said = screen();
+    EXPECT_NE(said.find("Error in factorisation: negative or zero pivot"), std::string::npos) << said;
+    EXPECT_NE(said.find("      Node                     =            5\n"
+                        "      Degree of freedom        =            2\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("STOP in PARDISO, IERRVQ = 100"), std::string::npos) << said;
 }
 
 TEST_F(NonSymmetricSolve, MultifrontalSolveAndRefinementReproduceAManufacturedSolution) {

@@ -115,7 +115,7 @@ TEST_F(Compds2, ShippedFileMatchesTheWriters) {
         {"Damage coefficient", 1}, {"Friction Bar Relative Displacement", 1}, {"NormPlasticStrain", 1},
         {"Excess Pore Pressure", 1}, {"1D Reactions", 1}, {"2D Reactions", 2}, {"2D Reactions with moment", 3},
         {"2D Reactions with moments", 3}, {"2D Reactions with flow", 3}, {"3D Reactions", 3},
-        {"3D Reactions with moments", 6},
+        {"3D Reactions with flow", 4}, {"3D Reactions with moments", 6},
         // Element datasets: components of one point.
         {"2D Stress tensor", 4}, {"3D Stress tensor", 6}, {"Shell Stress tensor", 24}, {"3D Shell Layer results", 12},
         {"Cylindrical stress tensor", 6}, {"2D Real part of stress tensor", 4},

@@ -190,6 +190,54 @@ TEST_P(VTruss, ApexLoadOnEverySolverPath) {
 INSTANTIATE_TEST_SUITE_P(Bars, VTruss, ::testing::Values(VCase{"TwoNodeBars", 2}, VCase{"ThreeNodeBars", 3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The V-truss in units whose stiffness and loads are s times the first (s =
+// 1e-12, 1, 1e12): every solver path (the multifrontal solver in memory and
+// out of core, PARDISO) gives the verdict of the skyline, which judges each
+// pivot against its own terms.  Well posed, the apex moves by the
+// truss formula whatever s.  With a third bar hanging from the apex, its
+// free end (node 4) has no stiffness across the bar: that end's second
+// pivot is the rounding of a cancellation, and every path stops with
+// message 100 naming node 4 and degree of freedom 2 (the skyline's).
+TEST(TrussInOtherUnits, EverySolverPathGivesTheSkylinesVerdict) {
+    const double l = 3.0, alpha = 40.0 * std::numbers::pi / 180, c = std::cos(alpha), s = std::sin(alpha);
+    const double deflection = kP * l / (2 * kE * kS * s * s);
+    const char *const paths[] = {"", "MUL\n1 0\n", "MUL\n1 1\n", "PAR\n"};
+    for (const double scale : {1e-12, 1.0, 1e12})
+        for (const bool hanging : {false, true}) {
+            Truss t;
+            const int a = t.node({-l * c, l * s}), apex = t.node({0.0, 0.0}), b = t.node({l * c, l * s});
+            t.bars = {{"BB2", {a, apex}}, {"BB2", {apex, b}}};
+            if (hanging) t.bars.push_back({"BB2", {apex, t.node({2.0, -0.7})}});
+            t.law = "1 " + real(kE * scale) + " " + real(kS);
+            t.held[a] = t.held[b] = {1, 2};
+            t.loaded = apex;
+            t.load_rank = 2;
+            t.load = -kP * scale;
+            for (const char *path : paths) {
+                SCOPED_TRACE(::testing::Message() << "scale " << scale << (hanging ? ", hanging bar" : "")
+                                                  << ", path " << (*path ? path : "skyline"));
+                const Study study = run_voran(t.model() + line_module(path));
+                if (!hanging) {
+                    ASSERT_EQ(study.exit_status, 0) << study.screen;
+                    const std::vector<double> u = cho_nodal_vector(study.read("cho.bin"));
+                    ASSERT_EQ(u.size(), 2 * t.xyz.size());
+                    EXPECT_NEAR(u[size_t(2 * apex - 1)], -deflection, 1e-10 * deflection);
+                    keep_on_failure(study);
+                    continue;
+                }
+                EXPECT_EQ(study.exit_status, 1) << study.screen;
+                EXPECT_EQ(study.read("etude_calc.mesg"), "  100\n");
+                EXPECT_NE(study.screen.find("Error in factorisation: negative or zero pivot"), std::string::npos)
+                    << study.screen;
+                EXPECT_NE(study.screen.find("      Node                     =            4\n"
+                                            "      Degree of freedom        =            2\n"),
+                          std::string::npos)
+                    << study.screen;
+                keep_on_failure(study);
+            }
+        }
+}
+
 // ------------------------------------------------------------------ tripod
 
 // Three bars at beta from the vertical meet at the apex, loaded by P

@@ -5,6 +5,7 @@
 // run: a second COOR is refused, and a model holding a porous group cannot
 // run DTTH (the porous elements answer none of its element passes).  DUVU,
 // MPNL and LINE refuse at their start a group they cannot compute.
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,32 @@ TEST(ChainedModules, DuvuWithActDtthAndDuvuGiveTheAnswersTheyGiveAlone) {
     EXPECT_GT(value(last, 7, 0), value(last, 9, 0));
     EXPECT_GT(value(last, 9, 0), 0.0);
     keep_on_failure(chained);
+}
+
+// DTTH's passes give the block's degrees of freedom no term: the load case's
+// forces on nodes 3 and 4 are left out of its steps, and the listing says
+// so once in the module (three steps of one or two iterations), naming each
+// node and degree of freedom; a second DTTH says it again.
+TEST(ChainedModules, DtthNamesTheLoadsItLeavesOutOnceInEachModule) {
+    const Model m;
+    const std::string note = " **** Loads left out: degrees of freedom to which the module gives no term ****";
+    for (const int modules : {1, 2}) {
+        SCOPED_TRACE(modules);
+        std::string chain = kDtth;
+        if (modules == 2) chain += m.conditions() + kDtth;
+        const Study study = run_voran(m.data(chain));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_EQ(count(listing, note), modules) << listing;
+        const size_t at = listing.find(note);
+        ASSERT_NE(at, std::string::npos) << listing;
+        const std::string lines = listing.substr(at, listing.find("\n      \n", at) - at);
+        EXPECT_NE(lines.find("   Node         3   Degree of freedom   2\n"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("   Node         4   Degree of freedom   2"), std::string::npos) << lines;
+        EXPECT_EQ(count(lines, "   Node "), 2) << lines;
+        EXPECT_EQ(study.screen.find("Loads left out"), std::string::npos);
+        keep_on_failure(study);
+    }
 }
 
 TEST(ChainedModules, ASecondModelIsRefused) {

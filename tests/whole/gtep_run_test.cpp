@@ -235,24 +235,31 @@ TEST(GtepRun, ALocalFrameOnASolidIsRefused) {
 
 // A force above the limit of the block (2800 / e = 1030.06 per unit
 // height) has no equilibrium: the Newton iterations wander until a point
-// turns inside out, and the step ends as diverged with the non-convergence
+// turns inside out (on the skyline, which passes the indefinite tangent) or
+// until the tangent has a pivot that the multifrontal Cholesky factor
+// cannot take, and the step ends as diverged with the non-convergence
 // status (200, exit status 2), never with a solution.
 TEST(GtepRun, ForceAboveTheLimitEndsAsDiverged) {
     Block b;
     b.before_gtep = "CHAR\n1\nSOL\n0\n2\n3 3 6 9\n1\n275. 550. 275.\n0\nIMPR\n2 2\n";
-    std::string data = b.data("0 1e-8\n2\n0. 1.\n");
-    // The pull is a force, not a displacement: no u on x = 1.
-    const size_t at = data.find("2\n3 3 6 9\n1\n1 1 1 \n");
-    ASSERT_NE(at, std::string::npos) << data;
-    data.erase(at, std::string("2\n3 3 6 9\n1\n1 1 1 \n").size());
-    const Study s = run_voran(data);
-    EXPECT_EQ(s.exit_status, 2) << s.screen;
-    EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
-    EXPECT_NE(s.screen.find("(inverted material)"), std::string::npos) << s.screen;
-    EXPECT_NE(s.screen.find("STOP because of NO CONVERGENCE"), std::string::npos) << s.screen;
-    EXPECT_NE(s.screen.find("STOP in EXGTEP, IERRVQ = 200"), std::string::npos) << s.screen;
-    EXPECT_NE(s.read("etude_calc.list").find("DIVERGENCE"), std::string::npos);
-    keep_on_failure(s);
+    for (const char *solver : {"", "MUL\n1 0\n"}) {
+        SCOPED_TRACE(*solver ? "multifrontal" : "skyline");
+        std::string data = b.data("0 1e-8\n2\n0. 1.\n" + std::string(solver));
+        // The pull is a force, not a displacement: no u on x = 1.
+        const size_t at = data.find("2\n3 3 6 9\n1\n1 1 1 \n");
+        ASSERT_NE(at, std::string::npos) << data;
+        data.erase(at, std::string("2\n3 3 6 9\n1\n1 1 1 \n").size());
+        const Study s = run_voran(data);
+        EXPECT_EQ(s.exit_status, 2) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
+        if (!*solver) {
+            EXPECT_NE(s.screen.find("(inverted material)"), std::string::npos) << s.screen;
+        }
+        EXPECT_NE(s.screen.find("STOP because of NO CONVERGENCE"), std::string::npos) << s.screen;
+        EXPECT_NE(s.screen.find("STOP in EXGTEP, IERRVQ = 200"), std::string::npos) << s.screen;
+        EXPECT_NE(s.read("etude_calc.list").find("DIVERGENCE"), std::string::npos);
+        keep_on_failure(s);
+    }
 }
 
 // Without the rollers on x = 0 nothing holds the block along x: the
@@ -262,18 +269,22 @@ TEST(GtepRun, ForceAboveTheLimitEndsAsDiverged) {
 TEST(GtepRun, AMechanismEndsTheStepAsDiverged) {
     Block b;
     b.before_gtep = "CHAR\n1\nSOL\n0\n2\n3 3 6 9\n1\n10. 20. 10.\n0\nIMPR\n2 2\n";
-    std::string data = b.data("0 1e-8\n2\n0. 1.\n");
-    for (const std::string cut : {"2\n3 3 6 9\n1\n1 1 1 \n", "2\n3 1 4 7\n1\n0 0 0 \n"}) {
-        const size_t at = data.find(cut);
-        ASSERT_NE(at, std::string::npos) << data;
-        data.erase(at, cut.size());
+    for (const char *solver : {"", "MUL\n1 0\n"}) {
+        SCOPED_TRACE(*solver ? "multifrontal" : "skyline");
+        std::string data = b.data("0 1e-8\n2\n0. 1.\n" + std::string(solver));
+        for (const std::string cut : {"2\n3 3 6 9\n1\n1 1 1 \n", "2\n3 1 4 7\n1\n0 0 0 \n"}) {
+            const size_t at = data.find(cut);
+            ASSERT_NE(at, std::string::npos) << data;
+            data.erase(at, cut.size());
+        }
+        const Study s = run_voran(data);
+        EXPECT_EQ(s.exit_status, 2) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
+        EXPECT_NE(s.screen.find("Error in factorisation: negative or zero pivot"), std::string::npos) << s.screen;
+        EXPECT_NE(s.screen.find("STOP in EXGTEP, IERRVQ = 200"), std::string::npos) << s.screen;
+        EXPECT_NE(s.read("etude_calc.list").find("DIVERGENCE"), std::string::npos);
+        keep_on_failure(s);
     }
-    const Study s = run_voran(data);
-    EXPECT_EQ(s.exit_status, 2) << s.screen;
-    EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
-    EXPECT_NE(s.screen.find("Error in factorisation: negative or zero pivot"), std::string::npos) << s.screen;
-    EXPECT_NE(s.screen.find("STOP in EXGTEP, IERRVQ = 200"), std::string::npos) << s.screen;
-    keep_on_failure(s);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ostream>
@@ -500,6 +501,46 @@ TEST(LineReactions, OfConsolidationNodesAreForcesAndFlows) {
     EXPECT_NEAR(flow[2], 0.0, 1e-4 * half);
     EXPECT_NEAR(flow[3], -flow[0], 1e-4 * half);
     EXPECT_NEAR(flow[4], -flow[0], 1e-4 * half);
+    keep_on_failure(study);
+}
+
+// The reactions of 3D consolidation nodes (u, v, w, head): the three forces
+// and, at the prescribed heads, the flow of the steady seepage, as in the
+// plane.  The bar of two cubes of the row "42 CTH8": sigma_xx = 100 on its
+// unit section against the held nodes 1 to 4; heads 0 and 10 at its ends,
+// permeability 1e-5 over the length 2: a flow 5e-5 through the section, a
+// quarter at each end node, the end x = 0 against the end x = 2.  Node 7
+// holds nothing.
+TEST(LineReactions, OfThreeDimensionalConsolidationNodesAreForcesAndFlows) {
+    const std::vector<Row> all = rows();
+    const auto row = std::find_if(all.begin(), all.end(), [](const Row &r) { return r.family == std::string("42 CTH8"); });
+    ASSERT_NE(row, all.end());
+    const Study study = run_voran(row->data + kLine);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_FALSE(f.sets.empty());
+    EXPECT_EQ(f.sets.front().find("NodesByList", 0, "3D Reactions"), nullptr);
+    const Rsv4Block *r = f.sets.front().find("NodesByList", 0, "3D Reactions with flow");
+    ASSERT_NE(r, nullptr);
+    const std::vector<int> nodes{1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12};
+    ASSERT_EQ(r->nodes, nodes);
+    ASSERT_GE(r->values.size(), 4 * nodes.size());
+    double fx = 0.0, fy = 0.0, fz = 0.0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        fx += r->values[4 * i];
+        fy += r->values[4 * i + 1];
+        fz += r->values[4 * i + 2];
+    }
+    EXPECT_NEAR(fx, -100.0, 1e-4);
+    EXPECT_NEAR(fy, 0.0, 1e-4);
+    EXPECT_NEAR(fz, 0.0, 1e-4);
+    const double quarter = 1.25e-5;
+    const auto flow = [&](size_t i) { return double(r->values[4 * i + 3]); };
+    EXPECT_NEAR(std::fabs(flow(0)), quarter, 1e-4 * quarter);
+    for (size_t i : {1, 2, 3}) EXPECT_NEAR(flow(i), flow(0), 1e-4 * quarter) << nodes[i];
+    for (size_t i : {4, 5, 6}) EXPECT_NEAR(flow(i), 0.0, 1e-4 * quarter) << nodes[i];
+    for (size_t i : {7, 8, 9, 10}) EXPECT_NEAR(flow(i), -flow(0), 1e-4 * quarter) << nodes[i];
     keep_on_failure(study);
 }
 

@@ -307,10 +307,14 @@ const SolverPath kSolverPaths[] = {{"SkylineInMemory", "", ""},
 
 class LineNodeWithoutStiffness : public ::testing::TestWithParam<SolverPath> {
   protected:
-    Study run(const std::string &node5_load) const {
+    // `modules` LINE modules one after another, the first writing u.cho.
+    Study run(const std::string &node5_load, int modules = 1) const {
         StudyFiles files;
         if (*GetParam().dediva) files.push_back({"DEDIVA", std::string(GetParam().dediva) + "\n"});
-        return run_voran_with(square_data("1 1", "", GetParam().options, node5_load), files);
+        std::string data = square_data("1 1", "", GetParam().options, node5_load);
+        for (int m = 2; m <= modules; ++m)
+            data.insert(data.rfind("STOP\n"), "LINE\n1\n0 0\n" + std::string(GetParam().options));
+        return run_voran_with(data, files);
     }
 };
 
@@ -348,6 +352,21 @@ TEST_P(LineNodeWithoutStiffness, UnloadedIsNamedOnTheListingAndGetsZero) {
     EXPECT_TRUE(std::regex_search(listing, std::regex(R"(Equation number += +\d+   Node +5   Degree of freedom +2\n)")))
         << listing;
     EXPECT_EQ(study.screen.find(note), std::string::npos);
+    keep_on_failure(study);
+}
+
+// The note is the module's: a second LINE module on the same model names
+// the same equations again, once.
+TEST_P(LineNodeWithoutStiffness, EachModuleNamesThemOnce) {
+    const Study study = run("0.", 2);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    const std::string note = "Free equations with a zero pivot and no load: zero solution";
+    ASSERT_EQ(count(listing, "ANALYSIS OF A LINEAR ELASTICITY OR FLOW PROBLEM"), 2) << listing;
+    EXPECT_EQ(count(listing, note), 2) << listing;
+    // One note within each module's part of the listing.
+    const std::size_t second = listing.rfind("ANALYSIS OF A LINEAR ELASTICITY OR FLOW PROBLEM");
+    EXPECT_EQ(count(listing.substr(second), note), 1) << listing;
     keep_on_failure(study);
 }
 

@@ -289,6 +289,35 @@ TEST(MpliRun, TwoModulesEachWithTheirOwnData) {
     keep_on_failure(alone);
 }
 
+// LINE after MPLI on the same model: MPLI numbers the coupled equations
+// its own way (the mid-side pressures of the mixed elements follow their
+// corners) and sizes the element results for every point; LINE finds the
+// model as it was and gives the listing and the results of LINE alone.
+TEST(MpliRun, LineAfterItGivesTheResultsOfLineAlone) {
+    const Column m(2);
+    const std::string line = "LINE\n1\n0 0\nCHO\n2\nu.cho\n";
+    // The pressures held everywhere: the drained column, which LINE solves.
+    const auto data = [&m](const std::string &modules) {
+        std::string d = column_data(m, "OBQ84", modules);
+        d.replace(d.find("\n1 0 0 1\n"), 9, "\n1 0 1 1\n");
+        return d;
+    };
+    const Study alone = run_voran(data(line));
+    ASSERT_EQ(alone.exit_status, 0) << alone.screen;
+    const std::string listing = alone.read("etude_calc.list");
+    const size_t from = listing.find("( L I N E )");
+    ASSERT_NE(from, std::string::npos) << listing;
+    const Study after = run_voran(data(mpli(2, "0 1", "CFT\n0 1\n") + line));
+    ASSERT_EQ(after.exit_status, 0) << after.screen;
+    EXPECT_EQ(after.read("u.cho"), alone.read("u.cho"));
+    const std::string got = after.read("etude_calc.list");
+    const size_t at = got.find("( L I N E )");
+    ASSERT_NE(at, std::string::npos) << got;
+    EXPECT_EQ(without_clock_lines(got.substr(at)), without_clock_lines(listing.substr(from)));
+    keep_on_failure(after);
+    keep_on_failure(alone);
+}
+
 // The sequential results file of a stored time value: the time, the nodal
 // vector (NDLT 4-byte reals) and the element results, whose record holds 0
 // values and is followed by nothing when ISRC is 0.

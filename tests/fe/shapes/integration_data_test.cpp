@@ -3,6 +3,7 @@
 // its one-block cache.
 #include "fe/shapes/integration.hpp"
 
+#include "kernel/module_loop.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
@@ -243,6 +244,30 @@ TEST_F(WorkFile, TheFileIsReadOnlyWhenTheTypeChanges) {
     // Element 1 is read in any case.
     vint[0] = -1.0;
     EXPECT_EQ(fetch(m, 1), 4);
+    EXPECT_EQ(vint[0], 1.0);
+}
+
+// The block the last read left is that work block's only: a fetch into
+// another work block reads the file, and so does the first fetch of the
+// next module, whose work file may have this one's unit and records.
+TEST_F(WorkFile, ABlockIsReadAgainForAnotherWorkBlockOrTheNextModule) {
+    Mesh m;
+    for (int e = 0; e < 3; ++e) m.add("MBQ4    ", {1, 2, 3, 4}, 1);
+    m.build(1);
+    build(m, 102);
+    typea.name = std::string(8, ' ');
+    EXPECT_EQ(fetch(m, 1), 4);
+    ASSERT_EQ(vint[0], 1.0);
+    std::vector<double> other(4000, 0.0);
+    int32_t npi = 0;
+    levint(m.knte, m.kpnte, m.ktype, m.kpgre, 2, m.kprop,
+           FView<int32_t>(kinte.data(), static_cast<int64_t>(kinte.size())), kUnit, FView<double>(other.data(), 4000),
+           lrec, npi, test_family);
+    EXPECT_EQ(npi, 4);
+    EXPECT_EQ(other[0], 1.0);
+    vint[0] = -1.0;
+    clean_module_start();
+    EXPECT_EQ(fetch(m, 2), 4);
     EXPECT_EQ(vint[0], 1.0);
 }
 

@@ -43,7 +43,12 @@ TEST(LineReactionLabel, FollowsTheDegreesOfFreedomAndTheDimension) {
                           Case{3, 2, f, "2D Reactions with flow", 3}, Case{4, 2, f, "2D Reactions with flow", 3},
                           // Both kinds among the supported nodes: the forces alone.
                           Case{3, 2, m, "2D Reactions", 2}, Case{4, 2, m, "2D Reactions", 2},
-                          Case{4, 3, f, "3D Reactions", 3}, Case{5, 3, f, "3D Reactions", 3},
+                          // 3D consolidation (u, v, w, head) and porous (u, v, w,
+                          // pressure, temperature) nodes: the flow at the first
+                          // field, as in the plane; of other or both kinds, the
+                          // forces alone.
+                          Case{4, 3, f, "3D Reactions with flow", 4}, Case{5, 3, f, "3D Reactions with flow", 4},
+                          Case{4, 3, r, "3D Reactions", 3}, Case{4, 3, m, "3D Reactions", 3},
                           Case{6, 3, r, "3D Reactions with moments", 6}, Case{7, 3, r, "3D Reactions with moments", 6}}) {
         std::string label;
         int32_t s = 0;
