@@ -15,6 +15,7 @@
 #include "laws/classical/classical.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -41,6 +42,12 @@ void impnl(int32_t law, int32_t first, int32_t last, FView<double> vprop);
 // return mapping has no scheme for: the criteria of the model are 11 to 14,
 // 47 and 48.
 void check_impact_criterion(int32_t iloip, int32_t igr);
+// Refuses, while group igr is read, the values of damage law ILEND (61, 62)
+// at values(1) (Eult) and values(2) (Kappa) under which the damaged modulus
+// (E0 - Eult) exp(-Kappa CROU) + Eult can reach 0 (the correctors divide by
+// it) or leave every bound: Eult must be positive, Kappa not negative.
+// Another ILEND: nothing.
+void check_impact_damage(std::string_view routine, int32_t igr, int32_t ilend, FView<double> values);
 
 // ---------------------------------------------------------------------------
 // Return mapping of the criteria (impact_criteria.cpp).
