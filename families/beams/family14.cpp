@@ -325,6 +325,7 @@ struct Reader14 {
             if (offset + n > ncm) msgtvq("LEC146", 309, offset + n);
             read_array(place(), "params de la loi consideree", vprop.at(offset + 1), n);
             check_group_elasticity("LEC146", g, "YOUNG", vprop(offset + 2), "NU", vprop(offset + 3));
+            check_impact_damage("LEC146", g, laws[2], vprop.at(offset + 4 + np + nv));
             if (laws[0] == 47 || laws[0] == 48) esexe.mexe = 2;
             if (laws[1] != 0) parvs14(vprop, laws[1], np, offset);
             kprop(5 * i + 4) = offset;

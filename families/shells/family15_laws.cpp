@@ -74,6 +74,7 @@ void lec156(GroupReaderCall &c) {
         c.kprop(5 + 5 * l) = ilend;
         read_array(place, "VPROP(I),I=NCPRO,NCPRO+NCT-1", c.vprop.at(ncpro), nct);
         check_group_elasticity(kRoutine, c.g, "YOUNG", c.vprop(ncpro + 1), "NU", c.vprop(ncpro + 2));
+        check_impact_damage(kRoutine, c.g, ilend, c.vprop.at(ncpro + 3 + np + nv));
         if (iloip == 47 || iloip == 48) esexe.mexe = 2;
         if (iloiv != 0) parvs15(c.vprop, iloiv, np, ncpro);
         c.kprop(6 + 5 * l) = ncpro;

@@ -64,6 +64,7 @@ void lec106(FView<int32_t> kprop, FView<double> vprop, int32_t ndimf, int32_t ig
     for (int32_t k = 1; k <= nct; ++k) refs.emplace_back(vprop(k));
     read_record(place, ndimf == 2 ? "KPROP(1..5),VPROP(1..NCT)" : "IMOD,KPROP(3..5)VPROP(1..NCT", refs);
     check_group_elasticity("LEC106", igr, "YOUNG", vprop(2), "NU", vprop(3));
+    check_impact_damage("LEC106", igr, ilend, vprop.at(4 + np + nv));
     if (ndimf == 2 && inat == 3) read_values(place, "EPAISSEUR", vprop(elem.ncm + 1));
     // The printer of criteria 47 and 48 turns their strengths into the
     // coefficients of the surface: the group is printed whatever MEXE.

@@ -72,11 +72,12 @@ bool own_model(FView<int32_t> kprop) { return kprop(1) == 105 || kprop(1) == 107
 
 bool plane_stress(FView<int32_t> kprop, int32_t ndimc) { return ndimc == 2 && kprop(2) == 3; }
 
-// A state of the plastic correction: stress, plastic strain, hardening and
-// the criterion's value there.
+// A state of a return: stress, second tensor (the plastic strain of the
+// plasticity), hardening variable, accumulated viscoplastic multiplier
+// Lambda, and the return's function there, g = F - eta Lambda.
 struct ReturnState {
     Tensor sig, s3;
-    double kappa = 0.0, f = 0.0;
+    double kappa = 0.0, big_lambda = 0.0, g = 0.0;
 };
 
 // The state at fraction t of the way from a to b.
@@ -87,6 +88,7 @@ ReturnState between(const ReturnState &a, const ReturnState &b, double t) {
         p.s3(k) = a.s3(k) + t * (b.s3(k) - a.s3(k));
     }
     p.kappa = a.kappa + t * (b.kappa - a.kappa);
+    p.big_lambda = a.big_lambda + t * (b.big_lambda - a.big_lambda);
     return p;
 }
 
@@ -121,6 +123,96 @@ void rebuild_from_strain(Tensor &sig, Tensor &s3, const Tensor &deps, FView<doub
         sig(k) = v;
     }
 }
+
+// The return of a point outside its aged surface onto g = F - eta Lambda
+// = 0: plasticity alone (eta 0) or the visco-plastic law 59.
+struct Return {
+    FView<double> chi;     // the point's current parameters
+    FView<int32_t> icode;  // criterion, INAT
+    int32_t ndimc = 3, iloip = 0;
+    bool plane_stress = false;
+    double eta = 0.0;      // viscosity (0: plasticity)
+    double two_g = 0.0;    // 2G of the current parameters: scale of the multipliers
+    double strain_two_g = 0.0; // 2G of the plastic strain S3 (0: S3 stays)
+
+    double value(const ReturnState &p) const {
+        Tensor a, b;
+        double f = 0.0, k = p.kappa, dl = 0.0, h = 0.0;
+        criter(p.sig, p.s3, a, b, chi, f, k, dl, h, icode, ndimc, 0);
+        return f - eta * p.big_lambda;
+    }
+
+    // A Newton step on g along the flow direction B of state p: the stress
+    // moves by -dlam D, D = B + nu/(1 - 2 nu) tr(B) I (corpla), in plane
+    // stress with the zz stress taken out through the in-plane normals, so
+    // that dg/d dlam = -(2G A : D + H + eta)/2G is the slope of the point as
+    // it is held (the 3D stiffness in plane stress left the point far from
+    // its surface after NITER steps).  The hardening that the criterion
+    // advanced by its own multiplier is scaled to this one.  False where the
+    // criterion gives no direction (inside its surface).
+    bool newton_step(const ReturnState &p, ReturnState &next) const {
+        Tensor a, b;
+        double f = 0.0, k = p.kappa, dlam_c = 0.0, h = 0.0;
+        criter(p.sig, p.s3, a, b, chi, f, k, dlam_c, h, icode, ndimc, 1);
+        if (!(f > 0.0)) return false;
+        const double nu = chi(3);
+        Tensor d = b;
+        const double t = nu / (1.0 - 2.0 * nu) * (b(1, 1) + b(2, 2) + b(3, 3));
+        for (int32_t i = 1; i <= 3; ++i) d(i, i) += t;
+        if (plane_stress) plane_stress_correction(d, chi);
+        const double stiffness = two_g * contract(a, d) + h + eta;
+        double dlam = stiffness != 0.0 ? two_g * (f - eta * p.big_lambda) / stiffness : 0.0;
+        next = p;
+        corpla(next.sig, b, chi, dlam, 0.0, iloip);
+        if (plane_stress) plane_stress_correction(next.sig, chi);
+        // A point without stiffness has no plastic strain to take.
+        if (strain_two_g != 0.0)
+            for (int32_t i = 1; i <= 9; ++i) next.s3(i) += dlam / strain_two_g * b(i);
+        if (two_g != 0.0) next.big_lambda += dlam / two_g;
+        if (dlam_c != 0.0) next.kappa = p.kappa + (k - p.kappa) * dlam / dlam_c;
+        return true;
+    }
+
+    // From the entry state (g computed) with F0 the criterion's value there:
+    // Newton steps, the test on the value at the end of each; a step that
+    // passes the root, from where the criterion gives no correction, is
+    // taken back along itself by regula falsi on its fraction between the
+    // states on either side.  After NITER iterations without the tolerance
+    // (not reported, as ever) the state nearer the root.
+    ReturnState run(const ReturnState &entry, double f0) const {
+        const double tol = iterlo.tol * f0;
+        if (std::abs(entry.g) <= tol) return entry;
+        ReturnState last = entry, above, below;
+        bool has_above = entry.g > 0.0, has_below = !has_above;
+        (has_above ? above : below) = entry;
+        double w_above = above.g, w_below = below.g;
+        for (int32_t i = 1; i <= plas.niter; ++i) {
+            const bool bracketed = has_above && has_below;
+            ReturnState next;
+            if (bracketed) next = between(above, below, w_above / (w_above - w_below));
+            else if (!newton_step(last, next)) break;
+            next.g = value(next);
+            if (std::abs(next.g) <= tol) return next;
+            // Illinois: an end kept a second time in a row has its weight halved.
+            const bool again = bracketed && (next.g > 0.0) == (last.g > 0.0);
+            if (next.g > 0.0) {
+                if (again) w_below *= 0.5;
+                above = next;
+                w_above = next.g;
+                has_above = true;
+            } else {
+                if (again) w_above *= 0.5;
+                below = next;
+                w_below = next.g;
+                has_below = true;
+            }
+            last = next;
+        }
+        if (!has_above) return below;
+        if (!has_below) return above;
+        return std::abs(below.g) < std::abs(above.g) ? below : above;
+    }
+};
 
 } // namespace
 
@@ -326,53 +418,11 @@ void cpmexo(Tensor &s1, Tensor &sig, Tensor &s3, const Tensor &, FView<double> v
         criter(sig, s3, a, b, chi.view(), f0, kappa, dlam, h, icode.view(), ndimc, 0);
         if (f0 > 0.0) {
             ipla = 1;
-            const double two_g = c * vprop(2) / (1.0 + vprop(3));
-            const auto value_at = [&](const ReturnState &p) {
-                Tensor da, db;
-                double f = 0.0, k = p.kappa, dl = 0.0, hh = 0.0;
-                criter(p.sig, p.s3, da, db, chi.view(), f, k, dl, hh, icode.view(), ndimc, 0);
-                return f;
-            };
-            // The test is on the value at the end of each iteration.  A step
-            // that passes the surface (the criterion gives no correction
-            // from inside) is taken back along itself: regula falsi on its
-            // fraction, between the states on either side.
-            ReturnState outside{sig, s3, kappa, f0}, inside;
-            // The values regula falsi weighs the two ends with (Illinois:
-            // the end that stays has its weight halved).
-            double w_out = f0, w_in = 0.0;
-            bool bracketed = false;
-            for (int32_t i = 1; i <= plas.niter; ++i) {
-                ReturnState next;
-                if (!bracketed) {
-                    next = outside;
-                    double fi = 0.0;
-                    criter(next.sig, next.s3, a, b, chi.view(), fi, next.kappa, dlam, h, icode.view(), ndimc, 1);
-                    corpla(next.sig, b, chi.view(), dlam, 0.0, iloip);
-                    // A point without stiffness has no plastic strain to take.
-                    const double r = two_g != 0.0 ? dlam / two_g : 0.0;
-                    for (int32_t k = 1; k <= 9; ++k) next.s3(k) += r * b(k);
-                    if (plane_stress(kprop, ndimc)) plane_stress_correction(next.sig, chi.view());
-                } else {
-                    next = between(outside, inside, w_out / (w_out - w_in));
-                }
-                next.f = value_at(next);
-                const bool done = std::abs(next.f) <= iterlo.tol * f0;
-                if (next.f > 0.0 || done) {
-                    if (bracketed) w_in *= 0.5;
-                    outside = next;
-                    w_out = next.f;
-                } else {
-                    if (bracketed) w_out *= 0.5;
-                    inside = next;
-                    w_in = next.f;
-                    bracketed = true;
-                }
-                if (done) break;
-            }
-            // NITER iterations without the tolerance (not reported, as
-            // ever) keep the state nearer the surface.
-            const ReturnState &kept = bracketed && std::abs(inside.f) < std::abs(outside.f) ? inside : outside;
+            Return r{chi.view(), icode.view(), ndimc, iloip, plane_stress(kprop, ndimc)};
+            r.two_g = chi(2) / (1.0 + chi(3));
+            r.strain_two_g = c * vprop(2) / (1.0 + vprop(3));
+            ReturnState entry{sig, s3, kappa, 0.0, f0};
+            const ReturnState kept = r.run(entry, f0);
             sig = kept.sig;
             s3 = kept.s3;
             kappa = kept.kappa;
@@ -467,22 +517,15 @@ void cvpexo(Tensor &s1, Tensor &sig, Tensor &s3, const Tensor &deps, FView<doubl
             ipla = 1;
             const double vp1 = vprop(nct - 1), vp2 = vprop(nct);
             const double eta = std::exp((1.0 / (temp + 273.0) - 0.0034129692832764505) * vp2) * vp1 / dynir.dt;
-            const double two_g = e / (1.0 + nu);
-            double kappa0 = kappa;
-            for (int32_t i = 1; i <= plas.niter; ++i) {
-                double fi = 0.0, kappa_i = kappa0;
-                criter(sig, s3, a, b, chi.view(), fi, kappa_i, dlamp, h, icode.view(), ndimc, 1);
-                double l = 0.0;
-                lambda(a, b, chi.view(), l, h);
-                const double ee = l != 0.0 ? two_g / l : 0.0;
-                const double fp = fi - eta * big_lambda;
-                double dlam = eta != 0.0 ? two_g * fp / (ee + eta) : 0.0;
-                big_lambda += dlam / two_g;
-                corpla(sig, b, chi.view(), dlam, 0.0, iloip);
-                if (plane_stress(kprop, ndimc)) plane_stress_correction(sig, chi.view());
-                if (dlamp != 0.0) kappa0 = kappa0 + (kappa_i - kappa0) * dlam / dlamp;
-                kappa = kappa0;
-                if (std::abs(fp) < iterlo.tol * f0) break;
+            // Without viscosity the law makes no correction.
+            if (eta != 0.0) {
+                Return r{chi.view(), icode.view(), ndimc, iloip, plane_stress(kprop, ndimc), eta};
+                r.two_g = e / (1.0 + nu);
+                ReturnState entry{sig, s3, kappa, big_lambda, f0 - eta * big_lambda};
+                const ReturnState kept = r.run(entry, f0);
+                sig = kept.sig;
+                kappa = kept.kappa;
+                big_lambda = kept.big_lambda;
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "laws/classical/classical.hpp"
 
 #include <cstdint>
+#include <string_view>
 
 namespace voran {
 
@@ -41,6 +42,12 @@ void impnl(int32_t law, int32_t first, int32_t last, FView<double> vprop);
 // return mapping has no scheme for: the criteria of the model are 11 to 14,
 // 47 and 48.
 void check_impact_criterion(int32_t iloip, int32_t igr);
+// Refuses, while group igr is read, the values of damage law ILEND (61, 62)
+// at values(1) (Eult) and values(2) (Kappa) under which the damaged modulus
+// (E0 - Eult) exp(-Kappa CROU) + Eult can reach 0 (the correctors divide by
+// it) or leave every bound: Eult must be positive, Kappa not negative.
+// Another ILEND: nothing.
+void check_impact_damage(std::string_view routine, int32_t igr, int32_t ilend, FView<double> values);
 
 // ---------------------------------------------------------------------------
 // Return mapping of the criteria (impact_criteria.cpp).
@@ -65,7 +72,9 @@ void check_impact_criterion(int32_t iloip, int32_t igr);
 //         multiplier with the new CROU; 3 CRIT, gradients, H and the
 //         coupling terms; 2 the Newton mode (CROU advanced by DLAM, second
 //         derivatives, residual), which criteria 47 and 48 turn into 21
-//         (Lode-angle terms dropped) near a meridian or at J = 0.
+//         near a meridian (DDG(1..36) then by central differences of the
+//         flow, which keeps its Lode-angle term) or at J = 0 (no
+//         Lode-angle term).
 void rmpcri(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,
             FView<double> dres, FView<double> vprop, double &crit, double &crou, double &dlam, double &h,
             FView<int32_t> kprop, int32_t ndimf, int32_t &mode);
@@ -83,7 +92,8 @@ void rmpi48(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
 void ddr11(const Tensor &sig, FView<double> ddg);
 // The Newton terms of criteria 47 and 48 at SIG (after the kernel advanced
 // CROU and took k from DRES(10)): DDG, DKAP(1..7, 9), DRES(1..10); ddc the
-// second derivatives of dersi2, not read under MODE 21.  h: the dynamic
+// second derivatives of dersi2 (zero under MODE 21, where the kernel then
+// replaces DDG(1..36) by differences of its flow).  h: the dynamic
 // increase factor that DKAP(8) differentiates (criterion 47).
 void ddr47(const Tensor &sig, FView<double> ddc, FView<double> ddg, FView<double> dkap, FView<double> dres,
            FView<double> vprop, double k, double crou, double dlam, double h, int32_t mode);

@@ -129,6 +129,47 @@ double hil_divisor() { return hil1.active == 1 ? hil1.coefficient : 1.0; }
     stop_at_once({});
 }
 
+// The flow DG = DF of criterion 47 (parabolic false) or 48 at SIG with the
+// hardening value k, its Lode-angle term included (none at J = 0).
+Tensor flow_of(const Tensor &sig, FView<double> vprop, double k, bool parabolic) {
+    const double a = vprop(4), e = vprop(5), f = vprop(6);
+    Tensor s;
+    double j = 0.0, p = 0.0;
+    invariants(sig, s, j, p);
+    const Lode l = lode(sig, s, j, p, a, e);
+    // The factors of dc and of I/3: (p - f k) and r (47); w and r w' (48).
+    const double lode_factor = parabolic ? (p - f) * (p + 2.0 * k - f) / (2.0 * k) : p - f * k;
+    const double pressure_factor = parabolic ? l.r * (p + k - f) / k : l.r;
+    Tensor dg;
+    for (int32_t i = 1; i <= 9; ++i)
+        dg(i) = (j != 0.0 ? s(i) / (2.0 * j) + lode_factor * l.dr * l.dc(i) : 0.0);
+    for (int32_t i = 1; i <= 3; ++i) dg(i, i) += pressure_factor / 3.0;
+    return dg;
+}
+
+// Near a meridian the second derivatives of the Lode angle cannot be formed
+// from cos 3 theta (they divide by 12 c^2 - 3, or by sin 3 theta), while the
+// flow itself stays smooth there (r' vanishes on the compressive meridian,
+// dc on the tensile one): DDG(1..36) by central differences of the flow,
+// each independent component moved by a step relative to the stress.
+void differenced_ddg(const Tensor &sig, FView<double> vprop, double k, bool parabolic, FView<double> ddg) {
+    double size = 0.0;
+    for (int32_t i = 1; i <= 9; ++i) size = std::max(size, std::fabs(sig(i)));
+    const double step = 1e-6 * size;
+    for (int b = 0; b < 6; ++b) {
+        Tensor up = sig, down = sig;
+        up(kRow[b], kCol[b]) += step;
+        down(kRow[b], kCol[b]) -= step;
+        if (kRow[b] != kCol[b]) {
+            up(kCol[b], kRow[b]) += step;
+            down(kCol[b], kRow[b]) -= step;
+        }
+        const Tensor gu = flow_of(up, vprop, k, parabolic), gd = flow_of(down, vprop, k, parabolic);
+        for (int ai = 0; ai < 6; ++ai)
+            ddg(ai + 1 + 6 * b) = (gu(kRow[ai], kCol[ai]) - gd(kRow[ai], kCol[ai])) / (2.0 * step);
+    }
+}
+
 } // namespace
 
 void wild2(double a, double e, double c, double &ddr) {
@@ -238,7 +279,11 @@ void ddr47(const Tensor &sig, FView<double> ddc, FView<double> ddg, FView<double
     double j = 0.0, p = 0.0;
     invariants(sig, s, j, p);
     const Lode l = lode(sig, s, j, p, a, e);
-    const bool with_c = j != 0.0 && mode != 21;
+    // Near a meridian (MODE 21) the Lode terms of first order stay; the
+    // second derivatives of c (ddc) are then zero and the kernel
+    // differences the flow for DDG(1..36).
+    const bool with_c = j != 0.0;
+    (void)mode;
     const double q = p - f * k;
     // dk/dCROU at the advanced CROU, the exponent scaled as in k.
     const double dk = kappa * (b0 - a0) * std::exp(-kappa * crou / hil) / hil;
@@ -278,7 +323,8 @@ void ddr48(const Tensor &sig, FView<double> ddc, FView<double> ddg, FView<double
     double j = 0.0, p = 0.0;
     invariants(sig, s, j, p);
     const Lode l = lode(sig, s, j, p, a, e);
-    const bool with_c = j != 0.0 && mode != 21;
+    const bool with_c = j != 0.0; // as in ddr47
+    (void)mode;
     const double wv = (p - f) * (p + 2.0 * k - f) / (2.0 * k), wp = (p + k - f) / k;
     const double dk = pcr * kappa * (b1 - a1) * std::exp(-kappa * crou);
     double ddr = 0.0;
@@ -413,15 +459,19 @@ void rmpi47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     if (mode == 2 && j == 0.0) mode = 21;
     Block ddc{};
     if (mode == 2) dersi2(sig, FView<double>(ddc.data(), 36), mode);
-    const bool with_c = j != 0.0 && mode != 21;
+    // The flow keeps its Lode-angle term near a meridian too (MODE 21): the
+    // Newton rows stay the derivatives of the criterion there.
+    const bool with_c = j != 0.0;
     for (int32_t i = 1; i <= 9; ++i) df(i) = (j != 0.0 ? s(i) / (2.0 * j) : 0.0) + (with_c ? q * l.dr * l.dc(i) : 0.0);
     for (int32_t i = 1; i <= 3; ++i) df(i, i) += l.r / 3.0;
     dg = df;
     // The exponent's scaling also divides its derivative and the modulus.
     const double t = kappa * crou / hil;
     const double dk = kappa * (b0 - a0) * std::exp(-t) / hil;
-    if (mode == 2 || mode == 21)
+    if (mode == 2 || mode == 21) {
         ddr47(sig, FView<double>(ddc.data(), 36), ddg, dkap, dres, vprop, k, crou, dlam, h, mode);
+        if (mode == 21 && j != 0.0) differenced_ddg(sig, vprop, k, false, ddg);
+    }
     if (mode == 3) {
         dkap(7) = l.r;
         dkap(8) = dkap(8) != 0.0 ? -(l.r * f * k * dkap(8) / h) : 0.0;
@@ -469,13 +519,16 @@ void rmpi48(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     if (mode == 2 && j == 0.0) mode = 21;
     Block ddc{};
     if (mode == 2) dersi2(sig, FView<double>(ddc.data(), 36), mode);
-    const bool with_c = j != 0.0 && mode != 21;
+    const bool with_c = j != 0.0; // as in rmpi47
     for (int32_t i = 1; i <= 9; ++i) df(i) = (j != 0.0 ? s(i) / (2.0 * j) : 0.0) + (with_c ? wv * l.dr * l.dc(i) : 0.0);
     for (int32_t i = 1; i <= 3; ++i) df(i, i) += l.r * wp / 3.0;
     dg = df;
     const double ex = std::exp(-kappa * crou);
     const double dk = pcr * kappa * (b1 - a1) * ex;
-    if (mode == 2 || mode == 21) ddr48(sig, FView<double>(ddc.data(), 36), ddg, dkap, dres, vprop, k, crou, dlam, mode);
+    if (mode == 2 || mode == 21) {
+        ddr48(sig, FView<double>(ddc.data(), 36), ddg, dkap, dres, vprop, k, crou, dlam, mode);
+        if (mode == 21 && j != 0.0) differenced_ddg(sig, vprop, k, true, ddg);
+    }
     if (mode == 3) {
         dkap(7) = l.r * wp;
         dkap(8) = dkap(8) != 0.0 ? -(l.r * wp * f * dkap(8) / h) : 0.0;

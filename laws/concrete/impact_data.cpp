@@ -8,6 +8,7 @@
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "records/kernel.hpp"
@@ -99,6 +100,12 @@ void check_impact_criterion(int32_t iloip, int32_t igr) {
     both(false, "(////,25X,'LE SCHEMA N EST PAS DEFINI POUR CE CRITERE')");
     afqcq("LECPROPGR", fixed(fformat1("(I7)", igr), 10), " ", 7);
     stop_at_once({});
+}
+
+void check_impact_damage(std::string_view routine, int32_t igr, int32_t ilend, FView<double> values) {
+    if (ilend != 61 && ilend != 62) return;
+    if (!(values(1) > 0.0)) refuse_group_value(routine, igr, "EULT", values(1));
+    if (!(values(2) >= 0.0)) refuse_group_value(routine, igr, "KAPPA", values(2));
 }
 
 } // namespace voran

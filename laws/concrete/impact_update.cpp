@@ -282,7 +282,13 @@ struct Newton {
 };
 
 // Plasticity with damage (itend), with viscosity when visc (itvsc): the
-// Newton iterations on (stress, DLAM[, ev], k).
+// Newton iterations on (stress, DLAM[, ev], k).  The full Newton correction
+// can cycle between two iterates far from the solution (a sheared point
+// compressed beyond the vertex of criterion 48's parabola): a correction
+// that does not lower the sum of the squares of the residuals (the stress
+// residuals, the criterion, the viscous law and the hardening residual, all
+// in the unit of the stresses) is halved until it does, six times at most;
+// the Newton correction is a direction in which that sum decreases.
 void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kprop, int32_t ndimf, double &ev,
              double ev0, double two_g, double e, double &crou, double k0, bool visc) {
     const int32_t iloip = kprop(3), iloiv = kprop(4), ilend = kprop(5);
@@ -290,46 +296,55 @@ void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int3
     const double nu = vprop(3);
     int32_t noff = 3 + (iloip > 10 ? own_count(iloip) : 0) + own_count(iloiv);
     const Tensor sigtr = sigt;
+    const Six trv = six(sigtr);
     const double crou0 = crou;
-    Tensor sig = sigt;
-    double dlam = 0.0, k = k0;
-    ev = ev0;
-    int32_t mode = 2;
-    std::array<double, 9> vn{}, vw{};
-    std::array<double, 36> ddv{};
     std::array<double, 20> vpd{};
-    std::array<double, 7> dedx{};
     const int64_t nprop = std::min<int64_t>(20, vprop.size());
     for (int64_t i = 1; i <= nprop; ++i) vpd[size_t(i - 1)] = vprop(i);
-    Eval ev_;
     const double tol_s = visc ? kTolStress3 : kTolStress5;
     const double tol_l = visc ? kTolLamVisc : kTolLamEnd;
     const double tol_k = visc ? kTolStress3 : kTolStress5;
     const char *cap = visc ? "ITVSC : 100 iterations effectuees" : "ITEND : 100 iterations effectuees";
-    bool converged = false;
-    int32_t it = 1;
     const Tensor zero;
-    for (;;) {
-        crou = crou0;
+    const int n = visc ? 9 : 8, kc = visc ? 8 : 7, last = n;
+
+    // An iterate, the evaluation of the criterion there and its Newton
+    // system (the residuals negated in the last column).
+    struct Point {
+        Tensor sig;
+        double dlam = 0.0, k = 0.0, ev = 0.0, crou = 0.0;
+        int32_t mode = 2;
+        Eval eval;
+        Newton s;
+        double merit = 0.0;
+    };
+    // Criterion 47's hardening value is a number: its row counts in the
+    // measure times the friction pressure f.
+    const double k_weight = iloip == 47 ? std::fabs(vprop(6)) : 1.0;
+    const auto evaluate = [&](Point &q) {
+        q.crou = crou0;
+        Eval &x = q.eval;
+        std::array<double, 9> vn{}, vw{};
+        std::array<double, 36> ddv{};
+        std::array<double, 7> dedx{};
         double fv = 0.0, dif = 1.0;
-        ev_.dkap.fill(0.0);
+        x.dkap.fill(0.0);
         if (visc) {
-            visdir(ev_.vdkap(), vprop, FView<double>(vpd.data(), 20), sig, FView<double>(vn.data(), 9),
-                   FView<double>(ddv.data(), 36), FView<double>(vw.data(), 9), FView<double>(&fv, 1), ev, ev0, dif,
+            visdir(x.vdkap(), vprop, FView<double>(vpd.data(), 20), q.sig, FView<double>(vn.data(), 9),
+                   FView<double>(ddv.data(), 36), FView<double>(vw.data(), 9), FView<double>(&fv, 1), q.ev, ev0, dif,
                    iloiv, iloip, 2);
         }
-        ev_.dres[9] = k;
-        ev_.h = dif;
-        rmpcri(sig, zero, ev_.df, ev_.dg, ev_.vddg(), ev_.vdkap(), ev_.vdres(), FView<double>(vpd.data(), 20),
-               ev_.crit, crou, dlam, ev_.h, kprop, ndimf, mode);
+        x.dres[9] = q.k;
+        x.h = dif;
+        double dlam = q.dlam;
+        rmpcri(q.sig, zero, x.df, x.dg, x.vddg(), x.vdkap(), x.vdres(), FView<double>(vpd.data(), 20), x.crit, q.crou,
+               dlam, x.h, kprop, ndimf, q.mode);
         double ed = e, nud = nu;
-        dedx.fill(0.0);
-        if (ilend != 0) endir(ev_.vdkap(), FView<double>(dedx.data(), 7), vprop, ed, nud, crou, ilend, noff, 1);
-        if (converged) break;
-        Newton s;
-        s.n = visc ? 9 : 8;
-        const int kc = visc ? 8 : 7, last = s.n;
-        const Six sv = six(sig), trv = six(sigtr), dg = six(ev_.dg);
+        if (ilend != 0) endir(x.vdkap(), FView<double>(dedx.data(), 7), vprop, ed, nud, q.crou, ilend, noff, 1);
+        Newton &sy = q.s;
+        sy = Newton{};
+        sy.n = n;
+        const Six sv = six(q.sig), dg = six(x.dg);
         const Six cdg = elastic_image(dg, two_g, nu);
         Six vnv{};
         if (visc) {
@@ -340,72 +355,112 @@ void plastic_newton(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int3
         const double ratio = e / ed;
         for (int b = 0; b < 6; ++b) {
             Six col{};
-            for (int a = 0; a < 6; ++a) col[a] = ev_.ddg[size_t(a + 6 * b)];
+            for (int a = 0; a < 6; ++a) col[a] = x.ddg[size_t(a + 6 * b)];
             const Six ccol = elastic_image(col, two_g, nu);
             for (int a = 0; a < 6; ++a) {
-                double v = -(a == b ? ratio : 0.0) + ratio / ed * sv[a] * dedx[size_t(b)] - dlam * ccol[a];
+                double v = -(a == b ? ratio : 0.0) + ratio / ed * sv[a] * dedx[size_t(b)] - q.dlam * ccol[a];
                 if (visc) v -= two_g * ddv[size_t(a + 6 * b)];
-                s.at(a, b) = v;
+                sy.at(a, b) = v;
             }
         }
         Six kcol{};
-        for (int a = 0; a < 6; ++a) kcol[a] = ev_.ddg[size_t(36 + a)];
+        for (int a = 0; a < 6; ++a) kcol[a] = x.ddg[size_t(36 + a)];
         const Six ckcol = elastic_image(kcol, two_g, nu);
         for (int a = 0; a < 6; ++a) {
-            s.at(a, 6) = -cdg[a] + ratio / ed * sv[a] * dedx[6];
-            s.at(a, kc) = -dlam * ckcol[a];
-            if (visc) s.at(a, 7) = -two_g * vw[size_t(a)];
-            double r = trv[a] - ratio * sv[a] - dlam * cdg[a];
+            sy.at(a, 6) = -cdg[a] + ratio / ed * sv[a] * dedx[6];
+            sy.at(a, kc) = -q.dlam * ckcol[a];
+            if (visc) sy.at(a, 7) = -two_g * vw[size_t(a)];
+            double r = trv[a] - ratio * sv[a] - q.dlam * cdg[a];
             if (visc) r -= two_g * vnv[a];
-            s.at(a, last) = -r;
+            sy.at(a, last) = -r;
         }
         // The criterion row.
-        for (int b = 0; b < 6; ++b) s.at(6, b) = dg[b] * kWeight[b];
-        s.at(6, kc) = ev_.dkap[8];
-        s.at(6, last) = -ev_.crit;
+        for (int b = 0; b < 6; ++b) sy.at(6, b) = dg[b] * kWeight[b];
+        sy.at(6, kc) = x.dkap[8];
+        sy.at(6, last) = -x.crit;
         // The viscous row.
         if (visc) {
-            for (int b = 0; b < 6; ++b) s.at(7, b) = vw[size_t(b)] * kWeight[b];
-            s.at(7, 7) = vw[7];
-            s.at(7, last) = -fv;
-            s.at(kc, 7) = ev_.dres[7];
+            for (int b = 0; b < 6; ++b) sy.at(7, b) = vw[size_t(b)] * kWeight[b];
+            sy.at(7, 7) = vw[7];
+            sy.at(7, last) = -fv;
+            sy.at(kc, 7) = x.dres[7];
         }
         // The hardening row.
-        for (int b = 0; b < 6; ++b) s.at(kc, b) = ev_.dres[size_t(b)];
-        s.at(kc, 6) = ev_.dres[6];
-        s.at(kc, kc) = ev_.dres[8];
-        s.at(kc, last) = -ev_.dres[9];
-        reduce_rows([&](int r, int c) -> double & { return s.at(r, c); }, s.n + 1, inat, nu, sv);
+        for (int b = 0; b < 6; ++b) sy.at(kc, b) = x.dres[size_t(b)];
+        sy.at(kc, 6) = x.dres[6];
+        sy.at(kc, kc) = x.dres[8];
+        sy.at(kc, last) = -x.dres[9];
+        reduce_rows([&](int r, int c) -> double & { return sy.at(r, c); }, n + 1, inat, nu, sv);
+        q.merit = 0.0;
+        for (int r = 0; r < n; ++r) {
+            const double v = sy.at(r, last) * (r == kc ? k_weight : 1.0);
+            q.merit += v * v;
+        }
+    };
+    // The iterate a fraction t of the correction x away from q (the stress
+    // written back with the projection of a reduced point).
+    const auto moved = [&](const Point &q, const std::array<double, 9> &x, double t) {
+        Point m;
+        Six sn = six(q.sig);
+        for (int a = 0; a < 6; ++a) sn[a] += t * x[size_t(a)];
+        put_six(m.sig, sn);
+        project(m.sig, inat, nu);
+        m.dlam = q.dlam + t * x[6];
+        m.k = q.k + t * x[size_t(kc)];
+        m.ev = visc ? q.ev + t * x[7] : q.ev;
+        // Every iterate asks for the Newton mode: near a meridian only its
+        // own second derivatives are differenced.
+        m.mode = 2;
+        return m;
+    };
+
+    Point cur;
+    cur.sig = sigt;
+    cur.k = k0;
+    cur.ev = ev0;
+    evaluate(cur);
+    bool converged = false;
+    int32_t it = 1;
+    for (;;) {
         std::array<double, 9> x{};
+        Newton solved = cur.s;
         int32_t ierr = 0;
-        resol(s.n, FView<double>(s.a.data(), int64_t{s.n} * (s.n + 1)), FView<double>(x.data(), s.n), ierr);
+        resol(n, FView<double>(solved.a.data(), int64_t{n} * (n + 1)), FView<double>(x.data(), n), ierr);
         if (ierr != 0) singular_local_system(visc ? "ITVSC" : "ITEND");
-        Six sn = sv;
         converged = true;
-        for (int a = 0; a < 6; ++a) {
-            sn[a] += x[size_t(a)];
+        for (int a = 0; a < 6; ++a)
             if (std::fabs(x[size_t(a)]) > tol_s) converged = false;
-        }
-        dlam += x[6];
-        k += x[size_t(kc)];
         if (std::fabs(x[6]) > tol_l || std::fabs(x[size_t(kc)]) > tol_k) converged = false;
-        double evn = ev;
-        if (visc) {
-            evn += x[7];
-            if (std::fabs(x[7]) > kTolEv) converged = false;
-        }
+        if (visc && std::fabs(x[7]) > kTolEv) converged = false;
         ++it;
         if (it == 101) {
+            // The last correction is not written back; its multiplier
+            // still counts in the plastic strain.
+            cur.dlam += x[6];
             wlig("e", cap);
             break;
         }
-        put_six(sig, sn);
-        project(sig, inat, nu);
-        if (visc) ev = evn;
+        Point next = moved(cur, x, 1.0);
+        evaluate(next);
+        if (!converged) {
+            // At most six halvings; none lowering the residuals, the iterate
+            // of the smallest.
+            Point best = next;
+            for (double t = 0.5; next.merit >= cur.merit && t >= 1.0 / 64.0; t *= 0.5) {
+                next = moved(cur, x, t);
+                evaluate(next);
+                if (next.merit < best.merit) best = next;
+            }
+            if (next.merit >= cur.merit) next = best;
+        }
+        cur = next;
+        if (converged) break;
     }
-    for (int32_t i = 1; i <= 9; ++i) depsp(i) = dlam * ev_.dg(i);
+    for (int32_t i = 1; i <= 9; ++i) depsp(i) = cur.dlam * cur.eval.dg(i);
     if (converged && it == 100) wlig("e", cap);
-    sigt = sig;
+    sigt = cur.sig;
+    crou = cur.crou;
+    ev = cur.ev;
 }
 
 void itend(Tensor &sigt, Tensor &depsp, FView<double> vprop, FView<int32_t> kprop, int32_t ndimf, double two_g,

@@ -192,6 +192,9 @@ void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
         levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, int_unit, vint, pint.lpint, npi, routine);
         ElementCall c = group_element_call(knte, kpnte, kprop, vprop, e, g);
         if (!gets_initial_pass(type, c.kprop(1))) continue;
+        // A group whose phase (option ACT) has not come is left out, as the
+        // residual passes leave it out (model 25 excepted).
+        if (murta.words(1) == 1 && bfgs.incr < murta.words(g + 1) && c.kprop(1) != 25) continue;
 
         lvlong(e, lvec.npage, pinl.value, vnoli, lvec.lbuf, vplas, fvec.unit);
         c.vcore = vcore;

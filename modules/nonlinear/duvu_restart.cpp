@@ -7,7 +7,7 @@
 //   degree-of-freedom record: NDLT, then NDLT reals by degree of freedom;
 //   element values: JCOEL (= `cont` word 1 x NELT), then JCOEL reals, then
 //   the rule code of their points (1 or 11, `nolint` word 1; absent from
-//   the files of earlier versions);
+//   the files of earlier versions), which must be the reading module's;
 //   paging: LVEC1, LVEC2 (`lvec`);
 //   element states: LVEC2 > 1, one record of LVEC1 reals per page of the
 //   element-state work file; else JPLAS (= `pinl` x NELT), then JPLAS reals.
@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 namespace voran {
@@ -122,6 +123,40 @@ struct StateFile {
         const int32_t jcoel = get_count(r);
         if (jcoel < 0 || jcoel > jcoel1) inconsistent("JCOEL", jcoel, "JCOEL1", jcoel1);
         get_values(r, vtrav, jcoel);
+        check_rule(r);
+    }
+    // The rule of the points of the element values, after them: the
+    // module's own (`nolint` word 1), since the stresses and the states of
+    // the file are by point of that rule and go to the same points here.  A
+    // file of an earlier version, whose record ends at the values, is taken
+    // on the module's rule, as it always was, with a warning (once in a
+    // safety-factor search, which reads the file at every step).  Without
+    // integration data no element holds point values.
+    void check_rule(BigEndianReader &r) const {
+        const int32_t own = nolint.icod;
+        if (r.remaining() == 0) {
+            if (bfgs.incr <= 1) {
+                const std::string code = std::to_string(own);
+                print_empty_line();
+                print_message(" **** ATTENTION : le fichier de reprise ne donne pas la regle de ses contraintes :"
+                              " celle de ce module (ITC " + code + ") ****");
+                print_message(" **** WARNING: the restart file does not record the rule of its stresses: this"
+                              " module's (ITC " + code + ") is taken ****");
+            }
+            return;
+        }
+        int32_t rule = 0;
+        if (r.remaining() != 4 || !r.get_i4(rule) || (rule != 1 && rule != 11)) msg400(routine, unit, 4);
+        if (rule == own || fint.nrect == 0) return;
+        const std::string file = std::to_string(rule), here = std::to_string(own);
+        print_empty_line();
+        print_message(" **** le fichier de reprise donne ses contraintes et ses etats aux points de la regle " + file +
+                      " (ITC " + file + "), ce module a ceux de la regle " + here + " (ITC " + here +
+                      ") : les deux modules doivent integrer sur la meme regle ****");
+        print_message(" **** the restart file holds its stresses and states at the points of rule " + file + " (ITC " +
+                      file + "), this module at those of rule " + here + " (ITC " + here +
+                      "): both modules must integrate on the same rule ****");
+        msgerr(routine, 312, 1, 9999);
     }
     // After the values, the rule of the points they belong to (the
     // stress rule, `nolint` word 1), which a module of another run needs to

@@ -669,6 +669,47 @@ TEST(DuvuRestart, TwoModulesEndWhereOneEnds) {
     for (const Study *s : {&one, &together, &run1, &run2}) keep_on_failure(*s);
 }
 
+// A restart file records the rule of its stresses and states: a module that
+// integrates on another rule (ITC 1 after the default 11; the ring's MBQ8
+// have 4 points on the one, 9 on the other) refuses it, naming both, while
+// a module of the file's rule goes on from it to the end of the
+// uninterrupted run.  A file without the rule (written before it was
+// recorded) is taken on the module's own rule, as it always was, with a
+// warning.
+TEST(DuvuRestart, AFileOfAnotherRuleIsRefusedAndAnOlderOneTakenWithAWarning) {
+    const double tol = 1e-6;
+    Ring ring;
+    const Study whole = run_voran(ring.m.data(duvu(100, tol, 2, {80.0, 120.0, 160.0, 200.0})));
+    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
+    const double reference = bore_displacement(whole, ring);
+    ASSERT_GT(reference, 0.0);
+    const Study first = run_voran(ring.m.data(duvu(100, tol, 2, {80.0, 120.0}, 1, "STK\nstate.stk\n")));
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::string file = first.read("state.stk");
+    const std::string second = duvu(100, tol, 2, {40.0, 80.0}, 1, "INI\nstate.stk\n");
+
+    const Study other = run_voran_with(ring.m.data(duvu(100, tol, 2, {40.0, 80.0}, 1, "ITC\n1\nINI\nstate.stk\n")),
+                                       {{"state.stk", file}});
+    EXPECT_EQ(other.exit_status, 1) << other.screen;
+    EXPECT_NE(other.screen.find("STOP in RPMCNL, IERRVQ = 312"), std::string::npos) << other.screen;
+    EXPECT_NE(other.screen.find("the restart file holds its stresses and states at the points of rule 11 (ITC 11), "
+                                "this module at those of rule 1 (ITC 1)"),
+              std::string::npos)
+        << other.screen;
+
+    const Study same = run_voran_with(ring.m.data(second), {{"state.stk", file}});
+    ASSERT_EQ(same.exit_status, 0) << same.screen;
+    EXPECT_NEAR(bore_displacement(same, ring), reference, 10 * tol * reference);
+    const std::string warning = "WARNING: the restart file does not record the rule of its stresses";
+    EXPECT_EQ(same.screen.find(warning), std::string::npos);
+
+    const Study older = run_voran_with(ring.m.data(second), {{"state.stk", restart_without_rule(file)}});
+    ASSERT_EQ(older.exit_status, 0) << older.screen;
+    EXPECT_NE(older.screen.find(warning), std::string::npos) << older.screen;
+    EXPECT_EQ(last_displacements(older.read("etude_calc.list"), 2), last_displacements(same.read("etude_calc.list"), 2));
+    for (const Study *s : {&whole, &first, &other, &same, &older}) keep_on_failure(*s);
+}
+
 // A run that failed for want of iterations leaves its rebuild file; a run
 // that starts from it (REB) with more iterations ends at the state of an
 // uninterrupted run.  The file it read is kept; the run's own file goes.

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -119,26 +118,6 @@ double first_frequency(const Study &study) {
     return std::sqrt(f.lambda[0]) / (2 * std::numbers::pi);
 }
 
-// The restart file with its fourth record cut after its JCOEL values:
-// the layout of the files written before the rule of the stresses was
-// recorded after them.
-std::string record_without_rule(const std::string &file) {
-    auto word = [&](std::size_t at) {
-        uint32_t w = 0;
-        for (int k = 0; k < 4; ++k) w = w << 8 | static_cast<unsigned char>(file[at + k]);
-        return w;
-    };
-    auto put = [](uint32_t w) {
-        std::string s;
-        for (int k = 24; k >= 0; k -= 8) s += static_cast<char>((w >> k) & 0xff);
-        return s;
-    };
-    std::size_t at = 0;
-    for (int r = 1; r <= 3; ++r) at += 8 + word(at);
-    const uint32_t jcoel = word(at + 4), kept = 4 + 8 * jcoel;
-    return file.substr(0, at) + put(kept) + file.substr(at + 4, kept) + put(kept) + file.substr(at + 8 + word(at));
-}
-
 TEST(PrestressedStripRun, UnstressedAndUnderTheAxialForceOfADuvuRun) {
     const Strip strip;
     const Study plain = run_voran("EXEC\n" + strip.model(1) + mode() + "STOP\n");
@@ -198,7 +177,7 @@ TEST(PrestressedStripRun, RestartFileReadByMODEInAnotherRun) {
         if (*rule == 0) continue;
         // The same file as an older program wrote it: record 4 without the
         // rule after its values (its length and the count in its frames cut).
-        const std::string older = record_without_rule(restart);
+        const std::string older = restart_without_rule(restart);
         const Study old = run_voran_with("EXEC\n" + strip.model(11) + mode("INI\n1\nrestart.bin\n") + "STOP\n",
                                          {{"restart.bin", older}});
         ASSERT_EQ(old.exit_status, 0) << old.screen;

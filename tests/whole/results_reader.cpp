@@ -325,6 +325,23 @@ std::vector<std::string> records_of(const std::string &bytes) {
     return records;
 }
 
+std::string restart_without_rule(const std::string &file) {
+    auto word = [&](std::size_t at) {
+        uint32_t w = 0;
+        for (int k = 0; k < 4; ++k) w = w << 8 | static_cast<unsigned char>(file[at + k]);
+        return w;
+    };
+    auto put = [](uint32_t w) {
+        std::string s;
+        for (int k = 24; k >= 0; k -= 8) s += static_cast<char>((w >> k) & 0xff);
+        return s;
+    };
+    std::size_t at = 0;
+    for (int r = 1; r <= 3; ++r) at += 8 + word(at);
+    const uint32_t jcoel = word(at + 4), kept = 4 + 8 * jcoel;
+    return file.substr(0, at) + put(kept) + file.substr(at + 4, kept) + put(kept) + file.substr(at + 8 + word(at));
+}
+
 std::vector<double> reals_of(const std::string &record) {
     std::vector<double> v;
     for (std::size_t p = 0; p + 8 <= record.size(); p += 8) {

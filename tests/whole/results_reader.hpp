@@ -101,6 +101,9 @@ void each_value(const Rsv4Block &b, int ncomp, const std::function<void(int, dou
 // Sequential unformatted files: big-endian records, each framed by its
 // length (4-byte big-endian) before and after.
 std::vector<std::string> records_of(const std::string &bytes);
+// A DUVU restart file as the versions before the rule of its element values
+// was recorded wrote it: its fourth record cut after its JCOEL values.
+std::string restart_without_rule(const std::string &file);
 // The 8-byte big-endian reals of a record.
 std::vector<double> reals_of(const std::string &record);
 // The complete nodal vector of a CHO file (its second record), empty when

@@ -485,5 +485,44 @@ TEST(VovaSteps, GroupsLeftOutByAnEarlierModuleAreComputed) {
     keep_on_failure(s);
 }
 
+// A DUVU module whose ACT keeps a group of the hydrating concrete (model
+// 105, which DUVU does not integrate) out of all its increments runs: its
+// initial constitutive pass leaves the group out as its other passes do.
+// The lower group (model 1) of the block, its side x = 1 moved by d = 1e-4
+// and its upper side free (the nodes there belong to the upper group too,
+// left out), takes the plane-strain uniaxial stress: at each of its points
+// sigma_xx = E d / (1 - nu^2), sigma_zz = nu sigma_xx, sigma_yy = 0; the
+// upper group keeps no stress.
+TEST(VovaSteps, DuvuLeavesOutAConcreteGroupThatItsActKeepsOut) {
+    std::string data = "EXEC\nCOOR\n0 0\n9 2\n0 0  0.5 0  1 0  0 0.5  0.5 0.5  1 0.5  0 1  0.5 1  1 1\n"
+                       "ELEM\n0 0\n4 2\n1 5 9 13 17\n1 2 5 4  2 3 6 5  4 5 8 7  5 6 9 8\n"
+                       "MBQ4 MBQ4 MBQ4 MBQ4\n1 1 2 2\nlower\n1 1 0. 30000. 0.2\nupper\n" +
+                       kElastic + "COND\n1\nIMP\n";
+    for (int n = 1; n <= 9; ++n) {
+        if (kX[n - 1] == 0) data += "2\n1 " + std::to_string(n) + "\n1\n0.\n";
+        if (kX[n - 1] == 1) data += "2\n1 " + std::to_string(n) + "\n1\n1.E-4\n";
+        if (kY[n - 1] != 0.5) data += "2\n1 " + std::to_string(n) + "\n2\n0.\n";
+    }
+    data += "0\nDUVU\n0\n1 20 1.E-6\n1\n1.\nACT\n1 3\nSTK\nend.stk\nSTOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    // The element values: JCOEL, then NSIG values an element, 4 components
+    // (xx, yy, xy, zz) a point, then the rule code.
+    const auto records = records_of(s.read("end.stk"));
+    ASSERT_GE(records.size(), 4u);
+    const std::vector<double> values = reals_of(records[3].substr(4, records[3].size() - 8));
+    ASSERT_EQ(values.size() % 4, 0u);
+    const std::size_t nsig = values.size() / 4;
+    ASSERT_GE(nsig, 16u);
+    const double e = 30000.0, nu = 0.2, d = 1e-4, f = e * d / (1 - nu * nu);
+    const double want[4] = {f, 0.0, 0.0, nu * f};
+    for (std::size_t element = 0; element < 4; ++element)
+        for (std::size_t p = 0; p < 4; ++p)
+            for (std::size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(values[element * nsig + 4 * p + k], element < 2 ? want[k] : 0.0, 1e-9 * f)
+                    << "element " << element + 1 << " point " << p + 1 << " component " << k + 1;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole

@@ -334,6 +334,12 @@ TEST_F(ShellGroups, Family15RefusedGroupsStop) {
     data("106 3 22 4 1 1\n106 39 0 0\n");
     EXPECT_EQ(exit_status_of([&] { read15(); }), 1);
     EXPECT_NE(screen().find("LE SCHEMA N EST PAS DEFINI POUR CE CRITERE"), std::string::npos) << screen();
+
+    // A concrete law whose damaged modulus may vanish (Eult = 0).
+    mesh("CMQ4    ");
+    data("106 3 22 4 1 1\n106 11 0 61\n2.4 30000. 0.2 5. 0. 1e3\n");
+    expect_stop(" 1001\n", true);
+    EXPECT_NE(screen().find("EULT = 0.00000E+00"), std::string::npos) << screen();
 }
 
 // Model 106: laws without sub-laws take their three elastic constants each

@@ -321,6 +321,8 @@ const Refusal kRefusals[] = {
      "degenerate fibre section", 1001},
     {"DynamicCriterionWithoutScheme", "106 5\n1\n1\n1 39 0 0\n", "LE SCHEMA N EST PAS DEFINI POUR CE CRITERE", 9999},
     {"DynamicCriterionOutOfTheTable", "106 5\n1\n1\n1 121 0 0\n", "     Le modele materiel numero 121\n", 0},
+    {"DynamicDamageWithoutAsymptoticModulus", "106 5\n1\n1\n1 11 0 61\n2.4 3e4 0.2 5. 0. 1e3\n",
+     "EULT = 0.00000E+00", 1001},
 };
 
 INSTANTIATE_TEST_SUITE_P(PrestressedBeams, PrestressedBeamRefusals, ::testing::ValuesIn(kRefusals),

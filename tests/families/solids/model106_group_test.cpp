@@ -123,6 +123,12 @@ const Refusal kRefusals[] = {
      "                         LE SCHEMA N EST PAS DEFINI POUR CE CRITERE", " 9999\n"},
     {"SlowViscousModulus", 2, "106 11 51 0 2.4 3e4 0.2 5 4e4 4e4 0.1 3",
      "-Erreur de donnees viscosite le module dynamique est trop faible", " 9999\n"},
+    // The damaged modulus (E0 - Eult) exp(-Kappa CROU) + Eult must stay
+    // above 0: the explicit correctors divide by it (a modulus that
+    // underflows to 0 gave NaN stresses).
+    {"NoAsymptoticModulus", 1, "106 1 11 0 61 2.4 3e4 0.2 10. 0. 1e3", "EULT = 0.00000E+00", " 1001\n"},
+    {"NegativeAsymptoticModulus", 2, "106 11 0 62 2.4 3e4 0.2 10. -5. 40.", "EULT = -5.00000E+00", " 1001\n"},
+    {"GrowingDamagedModulus", 2, "106 11 0 61 2.4 3e4 0.2 10. 5e3 -40.", "KAPPA = -4.00000E+01", " 1001\n"},
     {"ValuesMissing", 1, "106 1 11 0 0 2.4 3e4", "KPROP(1..5),VPROP(1..NCT)", " 1000\n"},
     {"ThicknessMissing", 1, "106 3 11 0 0 2.4 3e4 0.2 5\nNEXT", "EPAISSEUR", " 1000\n"},
 };

@@ -497,13 +497,15 @@ const PointCase kPointCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Model105, PointCorrections, ::testing::ValuesIn(kPointCases));
 
-// The plastic correction brings the point back to the aged surface, in 3D
-// and in plane strain: the value of the criterion at the end of the last
-// iteration is within TOL F0 of 0.  The first step of this trial state
-// passes the surface (F -0.04 F0), which the iterations take back.
+// The plastic correction brings the point back to the aged surface, in 3D,
+// in plane strain and in plane stress: the value of the criterion at the end
+// of the last iteration is within TOL F0 of 0.  In 3D and in plane strain
+// the first step of this trial state passes the surface (F -0.04 F0), which
+// the iterations take back; in plane stress a multiplier of the 3D stiffness
+// left the point at 0.12 F0 after the 20 iterations.
 TEST_F(HydratingConcrete, PlasticCorrectionEndsOnTheAgedSurface) {
     iterlo.tol = 1e-8;
-    for (const int32_t inat : {0, 1}) {
+    for (const int32_t inat : {0, 1, 3}) {
         codl.ndim = inat == 0 ? 3 : 2;
         Group g = group47(inat);
         PointState p = run_point({"", Routine::Plastic, inat, 47, 0, 0, 0.0, 10.0}, g, 0.8);
@@ -518,6 +520,89 @@ TEST_F(HydratingConcrete, PlasticCorrectionEndsOnTheAgedSurface) {
         EXPECT_LE(std::abs(f), iterlo.tol * p.q1) << inat << " F " << f << " F0 " << p.q1;
         EXPECT_GT(p.kappa, 0.02) << "hardening advanced";
         expect_same(p.s1, p.sig, "S1");
+    }
+}
+
+// A point in equibiaxial compression, sigma_xx = sigma_yy below sigma_zz,
+// lies on the tensile meridian (r = rho_t) and flows along B = N + r/3 I, N
+// = (-1, -1, 2)/(2 sqrt 3), which the return keeps: the stress moves on a
+// straight line, sigma = sigma_tr - lambda D, with D = B + nu/(1 - 2 nu)
+// tr(B) I in 3D and in plane strain and, with the zz stress held at 0 in
+// plane stress, D_xx = D_yy = B_xx (1 + nu)/(1 - nu); the hardening variable
+// grows by r lambda/2G and Lambda by lambda/2G.  The return ends at the root
+// of F(lambda) - eta lambda/2G, F = r (p - rho_0 k(kappa)) + (sigma_zz -
+// sigma_xx)/sqrt 3, which the test finds by bisection.  The softening cases
+// (B0 < A0) make F concave along the line: the first Newton step passes the
+// root, and the return must take back its hardening with its multiplier.
+TEST_F(HydratingConcrete, EquibiaxialReturnsMeetTheirClosedForm) {
+    struct Case {
+        const char *what;
+        Routine routine;
+        int32_t inat;
+        double a0, b0, kh, vp1, s, kappa0;
+    };
+    const Case cases[] = {
+        {"plastic, plane stress", Routine::Plastic, 3, 0.5, 1.0, 100.0, 0.0, 40.0, 0.02},
+        {"plastic, 3D, softening", Routine::Plastic, 0, 1.0, 0.5, 1000.0, 0.0, 40.0, 0.0},
+        {"visco-plastic, plane stress", Routine::ViscoPlastic, 3, 0.5, 1.0, 100.0, 5.0, 40.0, 0.02},
+        {"visco-plastic, 3D, softening", Routine::ViscoPlastic, 0, 1.0, 0.5, 1000.0, 1e-3, 40.0, 0.0},
+        {"visco-plastic, plane strain, softening", Routine::ViscoPlastic, 1, 1.0, 0.5, 1000.0, 1e-3, 40.0, 0.0},
+    };
+    const double hyd = 0.8;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        codl.ndim = c.inat == 0 ? 3 : 2;
+        const bool viscous = c.routine == Routine::ViscoPlastic;
+        Group g(c.inat, 47, viscous ? 59 : 0);
+        const double p[] = {30, 3, 33, c.a0, c.b0, c.kh};
+        for (int32_t k = 0; k < 6; ++k) g.vprop(4 + k) = p[k];
+        wilpa3(g.vprop.view(), 4);
+        const int32_t nct = g.kprop(5);
+        if (viscous) {
+            g.vprop(nct - 1) = c.vp1;
+            g.vprop(nct) = 4000.0;
+        }
+        FArray<double> chi(20);
+        FArray<int32_t> code(2);
+        ecrchi(g.vprop.view(), chi.view(), g.kprop.view(), code.view(), hyd, 47, 0);
+        const double e = chi(2), nu = chi(3), two_g = e / (1.0 + nu);
+        const double r = chi(5), rho0 = chi(6), a0 = chi(7), b0 = chi(8), kh = chi(9);
+        const double eta = viscous ? std::exp((1.0 / 293.0 - 0.0034129692832764505) * 4000.0) * c.vp1 / dynir.dt : 0.0;
+        const double root3 = std::sqrt(3.0);
+        const double bxx = -1.0 / (2.0 * root3) + r / 3.0, bzz = 1.0 / root3 + r / 3.0;
+        const double lame = nu / (1.0 - 2.0 * nu) * r;
+        const double dxx = c.inat == 3 ? bxx * (1.0 + nu) / (1.0 - nu) : bxx + lame;
+        const double dzz = c.inat == 3 ? 0.0 : bzz + lame;
+        const auto kappa_at = [&](double l) { return c.kappa0 + r * l / two_g; };
+        const auto rest = [&](double l) {
+            const double sxx = -c.s - l * dxx, szz = -l * dzz, pm = (2.0 * sxx + szz) / 3.0;
+            const double k = a0 + (b0 - a0) * (1.0 - std::exp(-kh * kappa_at(l)));
+            return r * (pm - rho0 * k) + (szz - sxx) / root3 - eta * l / two_g;
+        };
+        ASSERT_GT(rest(0.0), 0.0) << "a trial state outside";
+        double lo = 0.0, hi = 1.0;
+        while (rest(hi) > 0.0) hi *= 2.0;
+        for (int32_t i = 0; i < 200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (rest(mid) > 0.0 ? lo : hi) = mid;
+        }
+        const double l = 0.5 * (lo + hi);
+
+        PointState pt;
+        pt.sig = sym(-c.s, -c.s, 0.0);
+        pt.kappa = c.kappa0;
+        if (viscous)
+            cvpexo(pt.s1, pt.sig, pt.s3, pt.deps, g.vprop.view(), g.kprop.view(), pt.q1, pt.kappa, 20.0, hyd,
+                   codl.ndim, 0, pt.ipla);
+        else
+            cpmexo(pt.s1, pt.sig, pt.s3, pt.deps, g.vprop.view(), g.kprop.view(), pt.q1, pt.kappa, 20.0, hyd,
+                   codl.ndim, 0, pt.ipla);
+        ASSERT_EQ(pt.ipla, 1);
+        const Tensor want = sym(-c.s - l * dxx, -c.s - l * dxx, -l * dzz);
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(pt.sig(k), want(k), 1e-7 * c.s) << "stress " << k;
+        EXPECT_NEAR(pt.kappa, kappa_at(l), 1e-7 * (kappa_at(l) - c.kappa0)) << "hardening";
+        if (viscous) EXPECT_NEAR(pt.q1, l / two_g, 1e-7 * l / two_g) << "accumulated multiplier";
+        else EXPECT_NEAR(pt.s3(3, 3), l / two_g * bzz, 1e-7 * l / two_g) << "plastic strain zz";
     }
 }
 

@@ -231,8 +231,11 @@ TEST_F(ImpactLaw, NewtonTermsAreTheDerivativesOfTheCriterion) {
 }
 
 // Near a meridian (the Lode angle outside 2..58 degrees) and on the
-// hydrostatic axis the Newton mode drops its Lode-angle terms: MODE 21,
-// and every output finite.
+// hydrostatic axis the Newton mode turns to 21, every output finite.  Off
+// the axis the Newton terms stay the derivatives of the criterion (its flow
+// keeps the Lode-angle term, DDG the differences of the flow): with r
+// frozen the criterion row of the local Newton was not the derivative of
+// the criterion, and its flow not normal to the surface.
 TEST_F(ImpactLaw, NewtonModeTurnsTo21NearAMeridianAndOnTheAxis) {
     const double theta1 = 1.0 * M_PI / 180.0; // 1 degree from the tensile meridian
     const double r = 5.0;
@@ -257,6 +260,25 @@ TEST_F(ImpactLaw, NewtonModeTurnsTo21NearAMeridianAndOnTheAxis) {
             for (int32_t i = 1; i <= 42; ++i) EXPECT_TRUE(std::isfinite(c.ddg(i))) << i;
             for (int32_t i = 1; i <= 10; ++i) EXPECT_TRUE(std::isfinite(c.dres(i))) << i;
             EXPECT_TRUE(std::isfinite(c.crit) && std::isfinite(c.h));
+            if (s(1, 1) == s(2, 2) && s(2, 2) == s(3, 3)) continue;
+            const std::string what = std::to_string(row.criterion) + " near a meridian";
+            const double d = 1e-5;
+            for (int b = 0; b < 6; ++b) {
+                Call p, m;
+                for (Call *x : {&p, &m}) {
+                    x->crou = 1e-3;
+                    x->dlam = 0.01;
+                    x->dres(10) = row.k;
+                    run(*x, moved(s, b, x == &p ? d : -d), *row.vp, row.criterion, 2);
+                }
+                const double w = kRow[b] == kCol[b] ? 1.0 : 2.0;
+                expect_close((p.crit - m.crit) / (2 * d) / w, c.df(kRow[b], kCol[b]), 1.0, what + " DF");
+                expect_close((p.crou - m.crou) / (2 * d), c.dkap(b + 1), 1.0, what + " DKAP(1..6)");
+                expect_close((p.dres(10) - m.dres(10)) / (2 * d), c.dres(b + 1), 1.0, what + " DRES(1..6)");
+                for (int a = 0; a < 6; ++a)
+                    expect_close((p.dg(kRow[a], kCol[a]) - m.dg(kRow[a], kCol[a])) / (2 * d), c.ddg(a + 1 + 6 * b), 1.0,
+                                 what + " DDG " + std::to_string(a + 1 + 6 * b));
+            }
         }
     // On the axis only the pressure term is left: DF = r w' I/3 (w' = 1 for 47).
     Call c;

@@ -264,12 +264,12 @@ TEST_F(ImpactUpdate, FibreUnderShearIsTheSolidWithoutLateralStresses) {
     struct Case {
         int32_t criterion;
         std::vector<double> vprop;
-        double scale; // of the strain increment: the solid's local solve of
-                      // 48 does not converge on the larger one
+        double scale; // of the strain increment
     };
     const Case cases[] = {
         {47, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 0.5, 1.0, 300.0}, 1.0},
         {48, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 20.0, 0.5, 1.0, 300.0}, 0.2},
+        {48, {0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 20.0, 0.5, 1.0, 300.0}, 1.0},
     };
     for (const Case &c : cases) {
         const double d11 = -1.5e-3 * c.scale, d12 = 1.0e-3 * c.scale, d13 = 0.4e-3 * c.scale;
@@ -334,6 +334,44 @@ TEST_F(ImpactUpdate, FibreUnderShearIsTheSolidWithoutLateralStresses) {
             EXPECT_NEAR(f.sig(i, j), s.sig(i, j), 1e-4 * std::fabs(s.sig(1, 1)))
                 << c.criterion << " sigma " << i << j;
     }
+}
+
+// A 3D point of criterion 48 sheared and compressed beyond the vertex of
+// the parabola in one implicit step (the full Newton corrections cycled
+// there between two iterates until the cap of 100).  The state returned
+// solves the equations of the closest point, each checked on its own: the
+// stress is the trial stress less C : DEPSP, DEPSP is DLAM times the
+// gradient of the criterion at that stress, the criterion vanishes there at
+// the hardening value of the CROU returned, and CROU grew by DLAM r w'.
+TEST_F(ImpactUpdate, ShearedCompressionOfCriterion48ReturnsOntoItsSurface) {
+    auto vp = props_of({0, 30000, 0.2, 1.303694, 0.757772, 3.285714, 20.0, 0.5, 1.0, 300.0}, 20);
+    auto kp = kp106(0, 48);
+    const double e = 30000, nu = 0.2;
+    const Tensor deps = sym(-1.5e-3, 0, 0, 1.0e-3, 0, 0.4e-3);
+    Point start;
+    start.crou = initial_crou(vp, kp);
+    const Point q = step(start, deps, vp, kp, Scheme::implicit);
+    ASSERT_EQ(q.iplas, 1);
+    EXPECT_EQ(screen().find("100 iterations"), std::string::npos) << screen();
+    Tensor trial, d = deps, relieved, dp = q.epsp;
+    calcon(trial, d, e, nu, vp.view(), 106, 0, 1);
+    calcon(relieved, dp, e, nu, vp.view(), 106, 0, 1);
+    double size = 0.0;
+    for (int32_t k = 1; k <= 9; ++k) size = std::max(size, std::fabs(trial(k)));
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(q.sig(k), trial(k) - relieved(k), 1e-7 * size) << "stress " << k;
+    // The gradient and r w' (DKAP(7), mode 3) at the returned stress.
+    Tensor df, dg;
+    FArray<double> ddg(48), dkap(9), dres(10);
+    double crit = 0.0, crou = q.crou, dlam = 0.0, h = 1.0;
+    int32_t mode = 3;
+    rmpcri(q.sig, q.epsp, df, dg, ddg.view(), dkap.view(), dres.view(), vp.view(), crit, crou, dlam, h, kp.view(), 3,
+           mode);
+    EXPECT_NEAR(crit, 0.0, 1e-7 * size) << "on the surface";
+    const double multiplier = contract(q.epsp, dg) / contract(dg, dg);
+    ASSERT_GT(multiplier, 0.0);
+    for (int32_t k = 1; k <= 9; ++k)
+        EXPECT_NEAR(q.epsp(k), multiplier * dg(k), 1e-7 * std::sqrt(contract(q.epsp, q.epsp))) << "normal flow " << k;
+    EXPECT_NEAR(q.crou, start.crou + multiplier * dkap(7), 1e-7 * std::fabs(q.crou - start.crou)) << "hardening";
 }
 
 // No criterion: both schemes give the elastic stress, CROU untouched.

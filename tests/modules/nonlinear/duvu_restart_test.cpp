@@ -261,10 +261,21 @@ std::vector<Bytes> model_file(bool rebuild) {
     return r;
 }
 
+// The element values of model_file followed by the rule code of their points.
+Bytes values_on_rule(int32_t rule) {
+    Bytes b = dof_record(8, std::vector<double>(8, 0.5));
+    const Bytes code = ints({rule});
+    b.insert(b.end(), code.begin(), code.end());
+    return b;
+}
+
 class DuvuBadFiles : public DuvuRestart, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(DuvuBadFiles, StopBeforeStoringAValue) {
     const BadFile &f = GetParam();
+    // The module integrates its stresses on the reduced rule.
+    fint.nrect = 1;
+    nolint.icod = 11;
     std::vector<Bytes> r = model_file(f.rebuild);
     f.change(r);
     write_file("bad.bin", framed(r));
@@ -302,6 +313,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "312", "JCOEL1 = 8"},
         BadFile{"NegativeElementValueCount", false, [](auto &r) { r[3] = dof_record(-1, {}); }, "312", "JCOEL = -1"},
         BadFile{"FewerElementValues", false, [](auto &r) { r[3] = dof_record(3, {1, 2, 3}); }, "", ""},
+        // The points of the values are those of the module's rule, or the
+        // file is refused: its element states are by point too.
+        BadFile{"ElementValuesOfTheModulesRule", false, [](auto &r) { r[3] = values_on_rule(11); }, "", ""},
+        BadFile{"ElementValuesOfAnotherRule", false, [](auto &r) { r[3] = values_on_rule(1); }, "312",
+                "at the points of rule 1 (ITC 1), this module at those of rule 11"},
+        BadFile{"RebuildElementValuesOfAnotherRule", true, [](auto &r) { r[5] = values_on_rule(1); }, "312",
+                "at the points of rule 1 (ITC 1), this module at those of rule 11"},
+        BadFile{"ElementValuesOfNoRule", false, [](auto &r) { r[3] = values_on_rule(7); }, "400", "IERRVQ = 400"},
         BadFile{"RestartWithFewerStates", false, [](auto &r) { r[5] = dof_record(9, std::vector<double>(9, 1.0)); },
                 "312", "Problem at restart"},
         BadFile{"RestartWithMoreStates", false,
