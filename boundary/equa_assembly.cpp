@@ -260,6 +260,24 @@ void cacred(int32_t e) {
     if (n > 0) cred.count = n;
 }
 
+namespace {
+
+// The rotation P of frame node j (n x n, n returned): a scalar unknown of a
+// plane model turns by its sign only.
+int32_t frame_rotation(double (&p)[9], const FArray<double> &angles, int32_t j, int32_t nr, int32_t ndim) {
+    if (nr == 1 && ndim == 2) {
+        p[0] = -1.0;
+        return 1;
+    }
+    if (ndim == 3)
+        calp(FView<double>(p, 9), angles(2 * j - 1), -angles(2 * j), 3);
+    else
+        calp(FView<double>(p, 9), angles(j), 0.0, 2);
+    return ndim;
+}
+
+} // namespace
+
 void charef(FView<double> a, int32_t ndle, int32_t nr, int32_t ndim, int32_t source) {
     const int32_t count = source == 1 ? crep.nrepe : cred.count;
     if (count == 0) return;
@@ -267,15 +285,7 @@ void charef(FView<double> a, int32_t ndle, int32_t nr, int32_t ndim, int32_t sou
     const FArray<double> &angles = source == 1 ? crep.angles : cred.angles;
     double p[9], b[9], bp[9];
     for (int32_t j = 1; j <= count; ++j) {
-        int32_t n = ndim;
-        if (nr == 1 && ndim == 2) {
-            p[0] = -1.0;
-            n = 1;
-        } else if (ndim == 3) {
-            calp(FView<double>(p, 9), angles(2 * j - 1), -angles(2 * j), 3);
-        } else {
-            calp(FView<double>(p, 9), angles(j), 0.0, 2);
-        }
+        const int32_t n = frame_rotation(p, angles, j, nr, ndim);
         // The columns of the frame node's unknowns, row by row: their
         // values on the global axes are P times those on the node's axes.
         const int64_t first = int64_t(positions(j) - 1) * n;
@@ -297,15 +307,7 @@ void frame_values(FView<double> v, int32_t nr, int32_t ndim, int32_t source) {
     for (int32_t j = 1; j <= count; ++j) {
         // The rotation of charef, so that the values and the turned columns
         // of the matrices stay one system.
-        int32_t n = ndim;
-        if (nr == 1 && ndim == 2) {
-            p[0] = -1.0;
-            n = 1;
-        } else if (ndim == 3) {
-            calp(FView<double>(p, 9), angles(2 * j - 1), -angles(2 * j), 3);
-        } else {
-            calp(FView<double>(p, 9), angles(j), 0.0, 2);
-        }
+        const int32_t n = frame_rotation(p, angles, j, nr, ndim);
         const int64_t first = int64_t(positions(j) - 1) * n;
         for (int32_t c = 1; c <= n; ++c) b[c - 1] = v(first + c);
         // pb (n x 1) = P (n x n) b (n x 1).
