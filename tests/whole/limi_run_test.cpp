@@ -318,36 +318,51 @@ TEST(LimiBlock, AxisymmetricTriaxialLimitsOfTheCriteria) {
 
 // A thick cylinder a = 1, b = 2 in axisymmetry, a row of 16 MBQ4 along r
 // with the axial velocity held (plane strain along the axis), under a unit
-// pressure on its bore: with Tresca the limit pressure 2c ln(b/a) of the
-// hoop-driven mechanism u_r ~ 1/r, approached from above (element-wise
-// constant rates, as for the ring below).
+// pressure on its bore, approached from above (element-wise constant
+// rates, as for the ring below).  Tresca gives 2c ln(b/a), the mechanism
+// u_r ~ 1/r; Mohr-Coulomb (tension positive, N sigma_tt - sigma_rr <= 2c
+// sqrt(N), N = (1 + sin phi)/(1 - sin phi)) gives from the equilibrium of
+// the yielding wall c cot(phi) ((b/a)^((N - 1)/N) - 1), the mechanism u_r
+// ~ r^(-1/N) whose hoop rate dilates the wall.
 TEST(LimiCylinder, AxisymmetricLimitPressureOfTheThickCylinder) {
     const int n = 16;
-    std::ostringstream d;
-    d.precision(17);
-    d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 2\n";
-    for (int row = 0; row < 2; ++row)
-        for (int i = 0; i <= n; ++i) d << 1.0 + double(i) / n << ' ' << row / double(n) << '\n';
-    std::vector<int> pnte, nte;
-    for (int k = 1; k <= n; ++k) {
-        pnte.push_back(4 * (k - 1) + 1);
-        nte.insert(nte.end(), {k, k + 1, n + 2 + k, n + 1 + k});
+    const double phi = 30.0 * 3.141592653589793 / 180.0, big_n = (1 + std::sin(phi)) / (1 - std::sin(phi));
+    const struct {
+        const char *name, *material;
+        double exact;
+    } cases[] = {
+        {"Tresca", "10 2 0. 1000. 0.3 1. 0. 0.", 2.0 * std::log(2.0)},
+        {"Mohr-Coulomb", "10 2 0. 1000. 0.3 1. 30. 0.",
+         std::cos(phi) / std::sin(phi) * (std::pow(2.0, (big_n - 1) / big_n) - 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream d;
+        d.precision(17);
+        d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 2\n";
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i <= n; ++i) d << 1.0 + double(i) / n << ' ' << row / double(n) << '\n';
+        std::vector<int> pnte, nte;
+        for (int k = 1; k <= n; ++k) {
+            pnte.push_back(4 * (k - 1) + 1);
+            nte.insert(nte.end(), {k, k + 1, n + 2 + k, n + 1 + k});
+        }
+        pnte.push_back(4 * n + 1);
+        d << "ELEM\n1 0\n" << n << " 1\n" << ints(pnte) << ints(nte);
+        for (int k = 0; k < n; ++k) d << "MBQ4\n";
+        std::vector<int> all{2 * (n + 1)};
+        for (int i = 1; i <= 2 * (n + 1); ++i) all.push_back(i);
+        d << ints(std::vector<int>(size_t(n), 1)) << "tube\n" << c.material << "\nCOND\n1\nIMP\n2\n"
+          << ints(all) << "2\n";
+        for (int i = 1; i <= 2 * (n + 1); ++i) d << "0.\n";
+        d << "0\nCHAR\n1\nPUR\n1 2\n1 " << n + 2 << "\n1.\nIMPR\n2 2\n" << limi("2 0.5 3. 0.005") << "STOP\n";
+        const Study s = run_voran(d.str());
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const double value = final_value(s.read("etude_calc.list"));
+        EXPECT_GT(value, c.exact) << s.screen;
+        EXPECT_LT(value, 1.06 * c.exact) << s.screen;
+        keep_on_failure(s);
     }
-    pnte.push_back(4 * n + 1);
-    d << "ELEM\n1 0\n" << n << " 1\n" << ints(pnte) << ints(nte);
-    for (int k = 0; k < n; ++k) d << "MBQ4\n";
-    std::vector<int> all{2 * (n + 1)};
-    for (int i = 1; i <= 2 * (n + 1); ++i) all.push_back(i);
-    d << ints(std::vector<int>(size_t(n), 1)) << "tube\n10 2 0. 1000. 0.3 1. 0. 0.\nCOND\n1\nIMP\n2\n"
-      << ints(all) << "2\n";
-    for (int i = 1; i <= 2 * (n + 1); ++i) d << "0.\n";
-    d << "0\nCHAR\n1\nPUR\n1 2\n1 " << n + 2 << "\n1.\nIMPR\n2 2\n" << limi("2 0.5 3. 0.005") << "STOP\n";
-    const Study s = run_voran(d.str());
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const double exact = 2.0 * std::log(2.0), value = final_value(s.read("etude_calc.list"));
-    EXPECT_GT(value, exact) << s.screen;
-    EXPECT_LT(value, 1.06 * exact) << s.screen;
-    keep_on_failure(s);
 }
 
 // A quarter of a thick ring under a unit internal pressure: the limit
