@@ -232,6 +232,36 @@ TEST(LimiSquare, SelfWeightOfOptionPvvAndTheWaterOfOptionPli) {
     EXPECT_EQ(finals[0], finals[1]);
 }
 
+// The same square in axisymmetry, a cylinder of radius 1 on the axis under
+// its own weight and water: the isochoric flow u = a (r/2, -y) dissipates
+// 2c a per unit volume against the net downward body force times a/2, so
+// again COEF b = 4c.  The water's gradient load (JDEJ 0) and the buoyant
+// weight (JDEJ 1) are measured over the volume, 2 pi r as the weight.
+TEST(LimiSquare, AxisymmetricSelfWeightAndTheWaterOfOptionPli) {
+    struct Case {
+        const char *name, *options;
+        double limit;
+    };
+    const std::vector<Case> cases = {
+        {"PVV weight", "PLI\n1 1\n-1. 0.\nPVV\n1\n0\n", 4.0},
+        {"PVV weight and water", "PLI\n1 1\n2. 0.5\nPVV\n1\n0\n", 4.0 / 0.5},
+        {"PVV buoyant weight and water", "PLI\n1 1\n2. 0.25\nPVV\n1\n1\n", 4.0 / 0.75},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data = square(limi("2 1. 13. 0.02", c.options));
+        const auto change = [&data](const std::string &from, const std::string &to) {
+            data.replace(data.find(from), from.size(), to);
+        };
+        change("10 1 0. 1000.", "10 2 1. 1000.");
+        change("CHAR\n1\nPUR\n2 2\n7 8 8 9\n1.\n", "CHAR\n1\nPUR\n2 2\n7 8 8 9\n0.\n");
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_NEAR(final_value(s.read("etude_calc.list")), c.limit, 0.02 * c.limit) << s.screen;
+        keep_on_failure(s);
+    }
+}
+
 // A confined block: the square pressed on top by COEF times the pressure
 // `top` (load case 1) and on its side x = 1 by a fixed pressure `side`
 // (load case 2), between smooth rollers.  Its limit is the closed form of
