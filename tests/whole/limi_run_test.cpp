@@ -395,19 +395,31 @@ TEST(LimiCylinder, AxisymmetricLimitPressureOfTheThickCylinder) {
     }
 }
 
-// A quarter of a thick ring under a unit internal pressure: the limit
-// pressure is 2c ln(b/a), approached from above.
+// A quarter of a thick ring under a unit internal pressure, in plane
+// strain: the limit pressures of the cylinder above (the out-of-plane
+// stress lies between the hoop and radial ones), approached from above.
 TEST(LimiRing, LimitPressureOfTheThickRing) {
-    Ring ring(1.0, 2.0, 8, 8);
-    ring.m.material = "10 1 0. 1000. 0.3 1. 0. 0.";
-    const Study s = run_voran(ring.m.data(limi("2 1. 2. 0.01")));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const double exact = 2.0 * std::log(2.0);
-    // Element-wise constant strain rates give a value from above.
-    const double value = final_value(s.read("etude_calc.list"));
-    EXPECT_GT(value, exact) << s.screen;
-    EXPECT_LT(value, 1.05 * exact) << s.screen;
-    keep_on_failure(s);
+    const double phi = 30.0 * 3.141592653589793 / 180.0, big_n = (1 + std::sin(phi)) / (1 - std::sin(phi));
+    const struct {
+        const char *name, *material, *search;
+        double exact;
+    } cases[] = {
+        {"Tresca", "10 1 0. 1000. 0.3 1. 0. 0.", "2 1. 2. 0.01", 2.0 * std::log(2.0)},
+        {"Mohr-Coulomb", "10 1 0. 1000. 0.3 1. 30. 0.", "2 0.5 2. 0.01",
+         std::cos(phi) / std::sin(phi) * (std::pow(2.0, (big_n - 1) / big_n) - 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ring ring(1.0, 2.0, 8, 8);
+        ring.m.material = c.material;
+        const Study s = run_voran(ring.m.data(limi(c.search)));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        // Element-wise constant strain rates give a value from above.
+        const double value = final_value(s.read("etude_calc.list"));
+        EXPECT_GT(value, c.exact) << s.screen;
+        EXPECT_LT(value, 1.05 * c.exact) << s.screen;
+        keep_on_failure(s);
+    }
 }
 
 struct Refusal {
