@@ -181,6 +181,7 @@ void fresh_shared_records() {
     plas = {};
     duvu = {};
     convergence_notes = {};
+    gdkf = {};
     exp_ = {};
     time_ = {};
     pilo2 = {};
