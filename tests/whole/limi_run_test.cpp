@@ -346,6 +346,38 @@ TEST(LimiBlock, AxisymmetricTriaxialLimitsOfTheCriteria) {
     }
 }
 
+// The confined block in 3D, one MTH8 cube on its symmetry planes: the
+// side pressure on x = 1 and y = 1, COEF times a unit pressure on top; the
+// limits of the plane block, p + 2c (Tresca) and K_p p + 2c sqrt(K_p)
+// (Mohr-Coulomb).
+TEST(LimiBlock, SpatialLimitsOfTheCriteria) {
+    const double kp = 3.0, root = std::sqrt(3.0); // phi = 30 degrees
+    const struct {
+        const char *name, *material;
+        double limit;
+    } cases[] = {
+        {"Tresca", "10 0. 1000. 0.3 1. 0. 0.", 2.5},
+        {"Mohr-Coulomb", "10 0. 1000. 0.3 1. 30. 0.", kp * 0.5 + 2 * root},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaneModel m;
+        m.ndim = 3;
+        m.type = "MTH8";
+        m.x = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        m.elements = {{1, 2, 3, 4, 5, 6, 7, 8}};
+        m.material = c.material;
+        for (int n = 1; n <= 8; ++n)
+            for (int d = 0; d < 3; ++d)
+                if (m.x[size_t(n - 1)][size_t(d)] == 0.0) m.held[n].push_back(d + 1);
+        m.loads = "CHAR\n1\nPUR\n1 4\n5 8 7 6\n1.\nCHAR\n1\nPUR\n2 4\n2 6 7 3  3 7 8 4\n0.5\n";
+        const Study s = run_voran(m.data(limi("2 0.5 9. 0.01")));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_NEAR(final_value(s.read("etude_calc.list")), c.limit, 0.03 * c.limit) << s.screen;
+        keep_on_failure(s);
+    }
+}
+
 // A thick cylinder a = 1, b = 2 in axisymmetry, a row of 16 MBQ4 along r
 // with the axial velocity held (plane strain along the axis), under a unit
 // pressure on its bore, approached from above (element-wise constant
