@@ -131,10 +131,13 @@ void calgrd(FArray<double> &vcorg, FArray<int32_t> &knte, FView<int32_t> kinte, 
             grad22(kn, vcore, FView<double>(grad.data(), 81), flux, unused, FView<double>(values.data(), 27),
                    FView<double>(vn.data(), 27), FView<double>(vdn.data(), 81), unused, 0, 0, inel, npi, type);
         for (int32_t q = 1; q <= ndim * inel; ++q) body(q) = -coef * grad[q - 1];
+        // An axisymmetric group (INAT 2) takes its forces over the volume,
+        // 2 pi r, as its weight and its stiffness do.
+        const bool axisymmetric = ndim == 2 && kprop(int64_t(g - 1) * elem.ncg + 2) == 2;
         // Areas 2 and 3 of the work block: shape functions, then derivatives.
         const int64_t p2 = 1 + npi;
         const int64_t p3 = p2 + int64_t(npi) * inel;
-        foviso(vfe, vcore, vint, vint.at(p2), vint.at(p3), body, ndle, ndim, ndim, ndim, 0, inel, npi);
+        foviso(vfe, vcore, vint, vint.at(p2), vint.at(p3), body, ndle, ndim, ndim, ndim, axisymmetric ? 1 : 0, inel, npi);
         for (int32_t q = 1; q <= ndle; ++q)
             if (kloce(q) > 0) f(kloce(q)) += vfe(q);
     }

@@ -110,6 +110,13 @@ Header read_header_records() {
     return h;
 }
 
+// The iteration state of record gpla (words 1 to 2006: the counters, the
+// restart switch, the plastic masks) belongs to the running module: the
+// laws of a later module read words 1 and 3, and find them at 0.
+void leave_iteration_state() {
+    for (int32_t i = 1; i <= 2006; ++i) gpla.word(i) = 0;
+}
+
 } // namespace
 
 namespace gdef_m {
@@ -717,11 +724,13 @@ void blgdef() {
         carmat(1, 1, 2, asse.nsym, 0, frigi.unit2, frigi.unit2, 0, 0, 0);
     } catch (...) {
         gdkf.kf = 0;
+        leave_iteration_state();
         close_restart_files();
         gdef_m::release_all();
         throw;
     }
     gdkf.kf = 0;
+    leave_iteration_state();
     close_restart_files();
     gdef_m::release_all();
 }

@@ -28,6 +28,11 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kZero = 1e-12;
+// The slope, per unit of cohesion and of |T|, of the Tresca dissipation of
+// a rate that changes volume.  Steeper slopes lock the element-mean rates
+// of curved meshes (10 c moves a thick ring's limit up by 2 %, 250 c by
+// 25 %).
+constexpr double kTrescaVolume = 1.0;
 
 double radians(double degrees) { return degrees * kPi / 180.0; }
 
@@ -456,7 +461,11 @@ void apclb(FView<double> d, double c, double phi, double &pi) {
         else
             pi = ((t + s) / 2.0) * (2.0 * c * cs - 250.0 * (1.0 - sn)) / (1.0 + sn) + 125.0 * (s - t);
     } else {
-        pi = c * s;
+        // Tresca flows without change of volume: its support function is
+        // c S on T = 0 and infinite off it.  A rate that changes volume
+        // pays a finite continuation, scaled with c so that the gauge stays
+        // free of the units.
+        pi = c * (s + kTrescaVolume * std::fabs(t));
     }
 }
 

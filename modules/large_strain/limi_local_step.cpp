@@ -254,8 +254,23 @@ void jaucom(FView<double> velocity, int32_t unit, FView<int32_t> kinte, FView<do
         assert_(limi_group_admissible(g), "JAUCOM : groupe sans fonction d'appui");
         const Group q = group_of(g);
         const int32_t nnel = element_nodes(e);
+        // The dissipation of the element's mean rates, the rates its one q
+        // stands for in the local step: the points' own rates of a field
+        // that flows on the cone's boundary (every Mohr-Coulomb or Tresca
+        // mechanism) fall off it by the element's interpolation, and a
+        // gauge of those would count the penalty of the cone's exterior
+        // instead of the dissipation.
+        double mean[6] = {}, measure = 0.0;
         for (int32_t j = 1; j <= npi; ++j) {
-            const FView<double> d = vcone.at(int64_t(j - 1) * per_point + 1);
+            const double w = vint(j) * det * limi_point_factor(e, vint.view(), vcore.view(), npi, nnel, j);
+            measure += w;
+            for (int32_t c = 1; c <= per_point; ++c) mean[c - 1] += w * vcone(int64_t(j - 1) * per_point + c);
+        }
+        for (int32_t c = 0; c < per_point; ++c) mean[c] = measure != 0.0 ? mean[c] / measure : 0.0;
+        const FView<double> d(mean, 6);
+        if (ndim == 3)
+            for (int32_t c = 4; c <= 6; ++c) d(c) *= 0.5;
+        for (int32_t j = 1; j <= npi; ++j) {
             std::fill(tensor, tensor + 9, 0.0);
             if (ndim == 2) {
                 tensor[at(1, 1)] = d(1);
@@ -267,7 +282,6 @@ void jaucom(FView<double> velocity, int32_t unit, FView<int32_t> kinte, FView<do
                 // function of their plane-stress hexagon.
                 tensor[at(3, 3)] = q.inat == 3 ? (q.model == 11 ? -(d(1) + d(2)) : 0.0) : d(4);
             } else {
-                for (int32_t c = 4; c <= 6; ++c) d(c) *= 0.5;
                 tensor[at(1, 1)] = d(1);
                 tensor[at(2, 2)] = d(2);
                 tensor[at(3, 3)] = d(3);

@@ -438,6 +438,22 @@ TEST_F(GradientForces, TriangleGroupOnItsOwn) {
     EXPECT_EQ(f[0], 0.25);
 }
 
+TEST_F(GradientForces, AxisymmetricGroupOverItsVolume) {
+    // The triangle's group in axisymmetry (INAT 2): the body force -(0.5,
+    // -1) over the volume 2 pi r dA, in all 2 pi r_c A with the centroid's
+    // r_c = 10/3 and A = 0.5.
+    kprop(elem.ncg + 2) = 2;
+    const std::vector<double> f = run({0.0, 1.0});
+    double sx = 0.0, sy = 0.0;
+    for (int32_t n : {5, 6, 7}) {
+        sx += f[size_t(kneq(2 * n - 1) - 1)] - 0.25;
+        sy += f[size_t(kneq(2 * n) - 1)] - 0.25;
+    }
+    const double volume = 2.0 * M_PI * (10.0 / 3.0) * 0.5;
+    EXPECT_NEAR(sx, -0.5 * volume, 1e-12);
+    EXPECT_NEAR(sy, 1.0 * volume, 1e-12);
+}
+
 TEST_F(GradientForces, FlowLoadAssemblesByDegreeOfFreedom) {
     // While a flow load is built, F holds every degree of freedom, the
     // prescribed ones included.

@@ -232,6 +232,36 @@ TEST(LimiSquare, SelfWeightOfOptionPvvAndTheWaterOfOptionPli) {
     EXPECT_EQ(finals[0], finals[1]);
 }
 
+// The same square in axisymmetry, a cylinder of radius 1 on the axis under
+// its own weight and water: the isochoric flow u = a (r/2, -y) dissipates
+// 2c a per unit volume against the net downward body force times a/2, so
+// again COEF b = 4c.  The water's gradient load (JDEJ 0) and the buoyant
+// weight (JDEJ 1) are measured over the volume, 2 pi r as the weight.
+TEST(LimiSquare, AxisymmetricSelfWeightAndTheWaterOfOptionPli) {
+    struct Case {
+        const char *name, *options;
+        double limit;
+    };
+    const std::vector<Case> cases = {
+        {"PVV weight", "PLI\n1 1\n-1. 0.\nPVV\n1\n0\n", 4.0},
+        {"PVV weight and water", "PLI\n1 1\n2. 0.5\nPVV\n1\n0\n", 4.0 / 0.5},
+        {"PVV buoyant weight and water", "PLI\n1 1\n2. 0.25\nPVV\n1\n1\n", 4.0 / 0.75},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data = square(limi("2 1. 13. 0.02", c.options));
+        const auto change = [&data](const std::string &from, const std::string &to) {
+            data.replace(data.find(from), from.size(), to);
+        };
+        change("10 1 0. 1000.", "10 2 1. 1000.");
+        change("CHAR\n1\nPUR\n2 2\n7 8 8 9\n1.\n", "CHAR\n1\nPUR\n2 2\n7 8 8 9\n0.\n");
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_NEAR(final_value(s.read("etude_calc.list")), c.limit, 0.02 * c.limit) << s.screen;
+        keep_on_failure(s);
+    }
+}
+
 // A confined block: the square pressed on top by COEF times the pressure
 // `top` (load case 1) and on its side x = 1 by a fixed pressure `side`
 // (load case 2), between smooth rollers.  Its limit is the closed form of
@@ -316,53 +346,112 @@ TEST(LimiBlock, AxisymmetricTriaxialLimitsOfTheCriteria) {
     }
 }
 
-// A thick cylinder a = 1, b = 2 in axisymmetry, a row of 16 MBQ4 along r
-// with the axial velocity held (plane strain along the axis), under a unit
-// pressure on its bore: with Tresca the limit pressure 2c ln(b/a) of the
-// hoop-driven mechanism u_r ~ 1/r, approached from above (element-wise
-// constant rates, as for the ring below).
-TEST(LimiCylinder, AxisymmetricLimitPressureOfTheThickCylinder) {
-    const int n = 16;
-    std::ostringstream d;
-    d.precision(17);
-    d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 2\n";
-    for (int row = 0; row < 2; ++row)
-        for (int i = 0; i <= n; ++i) d << 1.0 + double(i) / n << ' ' << row / double(n) << '\n';
-    std::vector<int> pnte, nte;
-    for (int k = 1; k <= n; ++k) {
-        pnte.push_back(4 * (k - 1) + 1);
-        nte.insert(nte.end(), {k, k + 1, n + 2 + k, n + 1 + k});
+// The confined block in 3D, one MTH8 cube on its symmetry planes: the
+// side pressure on x = 1 and y = 1, COEF times a unit pressure on top; the
+// limits of the plane block, p + 2c (Tresca) and K_p p + 2c sqrt(K_p)
+// (Mohr-Coulomb).
+TEST(LimiBlock, SpatialLimitsOfTheCriteria) {
+    const double kp = 3.0, root = std::sqrt(3.0); // phi = 30 degrees
+    const struct {
+        const char *name, *material;
+        double limit;
+    } cases[] = {
+        {"Tresca", "10 0. 1000. 0.3 1. 0. 0.", 2.5},
+        {"Mohr-Coulomb", "10 0. 1000. 0.3 1. 30. 0.", kp * 0.5 + 2 * root},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaneModel m;
+        m.ndim = 3;
+        m.type = "MTH8";
+        m.x = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        m.elements = {{1, 2, 3, 4, 5, 6, 7, 8}};
+        m.material = c.material;
+        for (int n = 1; n <= 8; ++n)
+            for (int d = 0; d < 3; ++d)
+                if (m.x[size_t(n - 1)][size_t(d)] == 0.0) m.held[n].push_back(d + 1);
+        m.loads = "CHAR\n1\nPUR\n1 4\n5 8 7 6\n1.\nCHAR\n1\nPUR\n2 4\n2 6 7 3  3 7 8 4\n0.5\n";
+        const Study s = run_voran(m.data(limi("2 0.5 9. 0.01")));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_NEAR(final_value(s.read("etude_calc.list")), c.limit, 0.03 * c.limit) << s.screen;
+        keep_on_failure(s);
     }
-    pnte.push_back(4 * n + 1);
-    d << "ELEM\n1 0\n" << n << " 1\n" << ints(pnte) << ints(nte);
-    for (int k = 0; k < n; ++k) d << "MBQ4\n";
-    std::vector<int> all{2 * (n + 1)};
-    for (int i = 1; i <= 2 * (n + 1); ++i) all.push_back(i);
-    d << ints(std::vector<int>(size_t(n), 1)) << "tube\n10 2 0. 1000. 0.3 1. 0. 0.\nCOND\n1\nIMP\n2\n"
-      << ints(all) << "2\n";
-    for (int i = 1; i <= 2 * (n + 1); ++i) d << "0.\n";
-    d << "0\nCHAR\n1\nPUR\n1 2\n1 " << n + 2 << "\n1.\nIMPR\n2 2\n" << limi("2 0.5 3. 0.005") << "STOP\n";
-    const Study s = run_voran(d.str());
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const double exact = 2.0 * std::log(2.0), value = final_value(s.read("etude_calc.list"));
-    EXPECT_GT(value, exact) << s.screen;
-    EXPECT_LT(value, 1.06 * exact) << s.screen;
-    keep_on_failure(s);
 }
 
-// A quarter of a thick ring under a unit internal pressure: the limit
-// pressure is 2c ln(b/a), approached from above.
+// A thick cylinder a = 1, b = 2 in axisymmetry, a row of 16 MBQ4 along r
+// with the axial velocity held (plane strain along the axis), under a unit
+// pressure on its bore, approached from above (element-wise constant
+// rates, as for the ring below).  Tresca gives 2c ln(b/a), the mechanism
+// u_r ~ 1/r; Mohr-Coulomb (tension positive, N sigma_tt - sigma_rr <= 2c
+// sqrt(N), N = (1 + sin phi)/(1 - sin phi)) gives from the equilibrium of
+// the yielding wall c cot(phi) ((b/a)^((N - 1)/N) - 1), the mechanism u_r
+// ~ r^(-1/N) whose hoop rate dilates the wall.
+TEST(LimiCylinder, AxisymmetricLimitPressureOfTheThickCylinder) {
+    const int n = 16;
+    const double phi = 30.0 * 3.141592653589793 / 180.0, big_n = (1 + std::sin(phi)) / (1 - std::sin(phi));
+    const struct {
+        const char *name, *material;
+        double exact;
+    } cases[] = {
+        {"Tresca", "10 2 0. 1000. 0.3 1. 0. 0.", 2.0 * std::log(2.0)},
+        {"Mohr-Coulomb", "10 2 0. 1000. 0.3 1. 30. 0.",
+         std::cos(phi) / std::sin(phi) * (std::pow(2.0, (big_n - 1) / big_n) - 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream d;
+        d.precision(17);
+        d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 2\n";
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i <= n; ++i) d << 1.0 + double(i) / n << ' ' << row / double(n) << '\n';
+        std::vector<int> pnte, nte;
+        for (int k = 1; k <= n; ++k) {
+            pnte.push_back(4 * (k - 1) + 1);
+            nte.insert(nte.end(), {k, k + 1, n + 2 + k, n + 1 + k});
+        }
+        pnte.push_back(4 * n + 1);
+        d << "ELEM\n1 0\n" << n << " 1\n" << ints(pnte) << ints(nte);
+        for (int k = 0; k < n; ++k) d << "MBQ4\n";
+        std::vector<int> all{2 * (n + 1)};
+        for (int i = 1; i <= 2 * (n + 1); ++i) all.push_back(i);
+        d << ints(std::vector<int>(size_t(n), 1)) << "tube\n" << c.material << "\nCOND\n1\nIMP\n2\n"
+          << ints(all) << "2\n";
+        for (int i = 1; i <= 2 * (n + 1); ++i) d << "0.\n";
+        d << "0\nCHAR\n1\nPUR\n1 2\n1 " << n + 2 << "\n1.\nIMPR\n2 2\n" << limi("2 0.5 3. 0.005") << "STOP\n";
+        const Study s = run_voran(d.str());
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const double value = final_value(s.read("etude_calc.list"));
+        EXPECT_GT(value, c.exact) << s.screen;
+        EXPECT_LT(value, 1.06 * c.exact) << s.screen;
+        keep_on_failure(s);
+    }
+}
+
+// A quarter of a thick ring under a unit internal pressure, in plane
+// strain: the limit pressures of the cylinder above (the out-of-plane
+// stress lies between the hoop and radial ones), approached from above.
 TEST(LimiRing, LimitPressureOfTheThickRing) {
-    Ring ring(1.0, 2.0, 8, 8);
-    ring.m.material = "10 1 0. 1000. 0.3 1. 0. 0.";
-    const Study s = run_voran(ring.m.data(limi("2 1. 2. 0.01")));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const double exact = 2.0 * std::log(2.0);
-    // Element-wise constant strain rates give a value from above.
-    const double value = final_value(s.read("etude_calc.list"));
-    EXPECT_GT(value, exact) << s.screen;
-    EXPECT_LT(value, 1.05 * exact) << s.screen;
-    keep_on_failure(s);
+    const double phi = 30.0 * 3.141592653589793 / 180.0, big_n = (1 + std::sin(phi)) / (1 - std::sin(phi));
+    const struct {
+        const char *name, *material, *search;
+        double exact;
+    } cases[] = {
+        {"Tresca", "10 1 0. 1000. 0.3 1. 0. 0.", "2 1. 2. 0.01", 2.0 * std::log(2.0)},
+        {"Mohr-Coulomb", "10 1 0. 1000. 0.3 1. 30. 0.", "2 0.5 2. 0.01",
+         std::cos(phi) / std::sin(phi) * (std::pow(2.0, (big_n - 1) / big_n) - 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ring ring(1.0, 2.0, 8, 8);
+        ring.m.material = c.material;
+        const Study s = run_voran(ring.m.data(limi(c.search)));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        // Element-wise constant strain rates give a value from above.
+        const double value = final_value(s.read("etude_calc.list"));
+        EXPECT_GT(value, c.exact) << s.screen;
+        EXPECT_LT(value, 1.05 * c.exact) << s.screen;
+        keep_on_failure(s);
+    }
 }
 
 struct Refusal {

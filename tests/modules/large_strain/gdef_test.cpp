@@ -438,6 +438,21 @@ TEST_F(GdefInProcess, StartsFromTheSymmetricSkylineWithEveryGroupActive) {
     EXPECT_TRUE(exists("etude_calc.gnp"));
 }
 
+// The iteration state GDEF keeps in record gpla while it runs (its
+// iteration counter, restart switch, the plastic masks of a yielding
+// square) is 0 again when it ends, as the laws of the later modules read
+// it.
+TEST_F(GdefInProcess, LeavesNoIterationStateBehind) {
+    start();
+    std::string data = kSquare + gdef();
+    const std::string load = "2\n1. 1.\n";
+    data.replace(data.find(load), load.size(), "2\n99. 99.\n");
+    const int status = exit_status_of([&] { run_modules(data, [](const std::string &) {}); });
+    EXPECT_EQ(status, -1) << screen();
+    EXPECT_NE(screen().find("Facteur de charge :  0.1000E+01"), std::string::npos) << screen();
+    for (int32_t w = 1; w <= 2006; ++w) EXPECT_EQ(gpla.word(w), 0) << "word " << w;
+}
+
 // Two TEST modules: the restart files of the first are closed at its end,
 // so that the second reads the file the first named for writing, and the
 // arrays are released in between.

@@ -279,9 +279,17 @@ TEST(LimiSupportFunctions, HandValues) {
         return t;
     };
     double pi = -1;
+    // phi = 0: Tresca's c S for a rate without change of volume, and c per
+    // unit of |T| on top when the rate changes volume.
+    FArray<double> isochoric = tensor(1, -0.25, -0.75);
+    apclb(isochoric.view(), 3, 0, pi);
+    EXPECT_NEAR(pi, 3 * 2, 1e-12);
     FArray<double> d = tensor(0.5, -2, 1);
     apclb(d.view(), 3, 0, pi);
-    EXPECT_NEAR(pi, 3 * 3.5, 1e-12);
+    EXPECT_NEAR(pi, 3 * (3.5 + 0.5), 1e-12);
+    FArray<double> swelling = tensor(0.1, 0.1, 0.1);
+    apclb(swelling.view(), 2, 0, pi);
+    EXPECT_NEAR(pi, 2 * (0.3 + 0.3), 1e-12);
     FArray<double> v = tensor(0.2, 0.2, 0.2);
     apclb(v.view(), 3, 30, pi);
     EXPECT_NEAR(pi, 3 * kH30 * 0.6, 1e-12);
