@@ -32,12 +32,6 @@ int exit_status_for_code(int32_t code) {
     stop_at_once({}, 9999);
 }
 
-[[noreturn]] void not_built(std::string_view routine) {
-    const std::string name(routine);
-    stop_at_once({" STOP : " + name + " - routine non disponible dans cette version",
-                  " STOP : " + name + " - routine not available in this version"});
-}
-
 bool allocation_refused(int64_t count, std::size_t elem_size) {
     if (count < 0) return true;
     static const int64_t machine_bytes = [] {

@@ -31,10 +31,6 @@ int exit_status_for_code(int32_t code);
 // no end code of its own (the status file keeps its running value 9999).
 [[noreturn]] void stop_with_text(std::string_view text);
 
-// Placeholder of a routine whose subsystem is not built yet: stops at once
-// with a bilingual line naming it (status 9999).
-[[noreturn]] void not_built(std::string_view routine);
-
 // The end of a run whose memory ran out outside the array helpers (a
 // std::bad_alloc that reached main): the message on the screen and the
 // listing, 9999 in the status file; returns the exit status.

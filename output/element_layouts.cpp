@@ -94,7 +94,7 @@ bool any_of(int32_t v, std::initializer_list<int32_t> set) { return std::find(se
 // concentration; empty for another IMOD.
 std::string_view diffusion_quantity(int32_t imod) {
     if (any_of(imod, {1, 7, 8})) return "Temperature";
-    if (any_of(imod, {2, 4, 5, 9, 10, 40, 43, 44})) return "Hydraulic Head";
+    if (any_of(imod, {2, 4, 5, 9, 10, 40, 41, 42, 43, 44})) return "Hydraulic Head";
     if (any_of(imod, {3, -3, -4})) return "Potential";
     if (imod == 6) return "Concentration";
     return {};

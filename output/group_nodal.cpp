@@ -101,7 +101,7 @@ void prexpp(int32_t ifam, int32_t dof_per_node, DatasetPlan &plan, int32_t resul
     if (ifam == 25) title = "Hydraulic Head";
     if (ifam == 21 || ifam == 22) {
         if (any_of(imod, {1, 7, 8})) title = "Temperature";
-        else if (any_of(imod, {2, 4, 5, 9, 10, 40, 43, 44})) title = "Hydraulic Head";
+        else if (any_of(imod, {2, 4, 5, 9, 10, 40, 41, 42, 43, 44})) title = "Hydraulic Head";
         else if (any_of(imod, {3, -3, -4})) title = "Potential";
         else if (imod == 6) title = "Concentration";
         // DTTH's nodal unknown: the water content of the moisture law (model

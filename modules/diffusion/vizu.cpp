@@ -37,6 +37,7 @@
 #include <cctype>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -236,8 +237,9 @@ void read_temperatures(VizuRun &run, const RecordPlace &place) {
     ficclo(unit);
 }
 
-// INA: the nodes of the listed groups take no load of the transfer file.
-void read_inactive_groups(const RecordPlace &place) {
+// INA: the nodes of the listed groups take no load of the transfer file;
+// the groups are added to `named`.
+void read_inactive_groups(const RecordPlace &place, std::vector<int32_t> &named) {
     using namespace vizu_m;
     FArray<int32_t> groups;
     int32_t ng = 0;
@@ -247,6 +249,7 @@ void read_inactive_groups(const RecordPlace &place) {
     for (int32_t i = 1; i <= ng; ++i) {
         if (groups(i) < 1 || groups(i) > elem.ngrpe) ervali(kRoutine, "KTRAV(IG)", groups(i));
         listed[static_cast<std::size_t>(groups(i))] = true;
+        named.push_back(groups(i));
     }
     for (int32_t e = 1; e <= elem.nelt; ++e) {
         if (!listed[static_cast<std::size_t>(model::kpgre(e))]) continue;
@@ -314,6 +317,7 @@ void refuse_old_transfer_keyword() {
 void read_option_blocks(VizuRun &run, const StepReader &reader, const StepTables &tables) {
     using namespace vizu_m;
     bool inactive = false;
+    std::vector<int32_t> inactive_groups;
     for (;;) {
         std::string text;
         if (!next_data_line(text)) break;
@@ -343,7 +347,7 @@ void read_option_blocks(VizuRun &run, const StepReader &reader, const StepTables
         } else if (word == "TXH") {
             read_transfer_load(run, place);
         } else if (word == "INA") {
-            read_inactive_groups(place);
+            read_inactive_groups(place, inactive_groups);
             inactive = true;
         } else if (word == "PTX") {
             run.ptx = true;
@@ -367,7 +371,18 @@ void read_option_blocks(VizuRun &run, const StepReader &reader, const StepTables
         afmocl(word);
     }
     wlig("e", " ");
-    if (inactive && run.txh_unit == 0) msgerr(kRoutine, 430, 1, 9999);
+    if (inactive && run.txh_unit == 0) {
+        // Message 430 speaks of the older keyword: say which groups and
+        // which option first.
+        std::string list;
+        for (int32_t g : inactive_groups) list += " " + std::to_string(g);
+        if (list.empty()) list = " -";
+        print_empty_line();
+        print_message(" **** VIZU : INA nomme le(s) groupe(s)" + list +
+                      " mais aucun fichier de transfert n'est donne (option TXH) ****");
+        print_message(" **** VIZU: INA names group(s)" + list + " but no transfer file is given (option TXH) ****");
+        msgerr(kRoutine, 430, 1, 9999);
+    }
     refuse_transfer_over_input(run);
     // The mass loss divides by VUM0 (of PPM or, read later, of INI) and ROB.
     if (run.ppm_unit != 0) {

@@ -8,6 +8,7 @@
 // loop reads next: FLAM may be followed by any module, FLAM included.
 #include "modules/dynamics/flam.hpp"
 
+#include "fe/group_queries.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
 #include "kernel/drivers.hpp"
@@ -55,6 +56,25 @@ struct FlamData {
     double vd = 0.0, tol = 0.0;
     int32_t nvalp = 0, nse = 0, niter = 0, iverif = 0;
 };
+
+// FLAM's passes ask every element for its stiffness (code 2), the stresses
+// of a load case (71) and the geometric stiffness of those stresses (222).
+// A family that does not answer 222 would leave its share of the geometric
+// stiffness out of the factors without a word, so only these are computed:
+// the solids, beams, bars, multifibre beams, multilayer membranes and
+// multilayer shells (model 2: a single-layer shell has no geometric
+// stiffness), and the families whose stiffness does not depend on a stress
+// state: relations (9, 99), user matrices (10), generalized springs (18)
+// and the elastic foundation of the surface elements (13, model 3).
+bool flam_computes(int32_t family, int32_t group) {
+    const int32_t imod = model::kprop(int64_t{group - 1} * elem.ncg + 1);
+    switch (family) {
+    case 1: case 2: case 3: case 4: case 7: case 8: case 9: case 10: case 14: case 15: case 18: case 99: return true;
+    case 5: return imod == 2;
+    case 13: return imod == 3;
+    default: return false;
+    }
+}
 
 void refuse_negative(std::string_view name, int32_t value) {
     if (value < 0) ervali("BLFLAM", name, value);
@@ -159,6 +179,7 @@ void blflam() {
 
     FlamData d = read_data();
     aftimo("TITMODFLAM", "FLAM", 4, 1);
+    refuse_groups_of_families("BLFLAM", "FLAM", [](int32_t f, int32_t g) { return !flam_computes(f, g); });
     read_option_lines();
     check_with_multifrontal(d);
     fit_subspace(d.nvalp, d.nse);

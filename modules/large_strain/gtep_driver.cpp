@@ -4,6 +4,7 @@
 
 #include "families/solids/solids.hpp"
 #include "fe/family_dispatch.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/print_helpers.hpp"
 #include "fe/skyline_plan.hpp"
 #include "kernel/display.hpp"
@@ -218,6 +219,9 @@ void blgtep() {
     read_values(kHeader, "NSTEP", nstep);
     if (nstep < 1) ervali(kDriver, "NSTEP", nstep);
     const int32_t ncond = std::max(condt.nset, 1);
+    // Only the solids and the shells answer GTEP's tangent and internal
+    // forces (codes 246, 546): any other group would count for nothing.
+    refuse_groups_of_families(kDriver, "GTEP", [](int32_t f, int32_t) { return f != 1 && f != 2 && f != 5; });
     // The large-strain solids turn no local frame.
     refuse_framed_solid_groups(kDriver);
     look_ahead_for_mul_lines("GTEP", kDriver, "IGND,IIO");

@@ -273,6 +273,33 @@ void check_save_switches() {
     if (line.sig != 0 && line.sig != 1) ervali("BLLINE", "SIG", line.sig);
 }
 
+// The sparse paths assemble and factorise whatever IRG and SIG say: the
+// saved files hold skyline factors.  The file-name lines that the skyline
+// path reads are taken when the data file has them, so that adding a
+// solver line to a skyline data file changes nothing else; a DTO line, a
+// blank line, a module keyword or the end of the file means none follows.
+void pass_over_saved_stiffness_names() {
+    if (line.irg != 1 && line.sig != 1) return;
+    print_empty_line();
+    print_message(" **** ATTENTION : LINE - IRG et SIG ne valent que pour la ligne de ciel :"
+                  " matrice assemblee et factorisee, rien n'est sauve ****");
+    print_message(" **** WARNING: LINE - IRG and SIG act on the skyline solver only:"
+                  " the matrix is assembled and factorised, nothing is saved ****");
+    const int32_t unit = esexe.data_unit;
+    for (int name = 1; name <= 2; ++name) {
+        std::string raw;
+        if (io_read_line(unit, raw) != IO_OK) return;
+        std::string word = raw.substr(0, std::min<std::size_t>(raw.size(), 4));
+        word.resize(4, ' ');
+        const std::size_t first = raw.find_first_not_of(' ');
+        if (first == std::string::npos || raw.compare(first, 3, "DTO") == 0 || word == "STOP" ||
+            find_module(word) != nullptr) {
+            give_back();
+            return;
+        }
+    }
+}
+
 int64_t skyline_buffer_length() {
     if (types::isolv != 0) return 1;
     if (matrix.nbloc <= 1) return matrix.lbloc;
@@ -319,9 +346,11 @@ void blline() {
         line_m::tabsp.fill(0);
 
         matrix.nbloc = 1;
+        check_save_switches();
         if (types::isolv == 0) {
-            check_save_switches();
             plan_skyline_storage();
+        } else {
+            pass_over_saved_stiffness_names();
         }
 
         fint.nrec_block = pint.lpint / acdir.ndir + 1;

@@ -81,6 +81,9 @@ TEST_F(GroupResults, ElementDatasetPlans) {
         {22, 3, 1, 3, 5, "LINE", {{1, 3, "3D Hydraulic Head gradients"}}},
         {21, 2, 2, 3, 6, "LINE", {{1, 2, "2D Concentration velocities"}}},
         {21, 2, 1, 2, 99, "LINE", {{1, 2, "2D Stress tensor"}}},
+        // The unsaturated flow laws of RARA: head gradients and velocities.
+        {21, 2, 1, 2, 41, "RARA", {{1, 2, "2D Hydraulic Head gradients"}}},
+        {22, 3, 2, 3, 42, "RARA", {{1, 3, "3D Hydraulic Head velocities"}}},
         {3, 9, 1, 3, 1, "LINE", {{1, 9, "2D Beam Force results"}}},
         {16, 4, 1, 3, 1, "LINE", {{1, 4, "3D Stresses in joint elements"}}},
         {15, 24, 1, 3, 1, "LINE", {{1, 24, "Shell Stress tensor"}, {0, 0, "3D Shell Layer results"}}},
@@ -117,6 +120,8 @@ TEST_F(GroupResults, NodalDatasetPlans) {
         {45, 4, 1, 2, 1, 0, "LINE", {{1, 2, "2D Displacements"}, {3, 3, "Pressure"}, {4, 4, "Temperature"}}},
         {435, 7, 1, 3, 1, 0, "LINE", {{1, 3, "3D Displacements"}, {7, 7, "Friction Bar Relative Displacement"}}},
         {21, 1, 1, 2, 4, 0, "LINE", {{1, 1, "Hydraulic Head"}}},
+        {21, 1, 1, 2, 41, 0, "RARA", {{1, 1, "Hydraulic Head"}}},
+        {22, 1, 1, 3, 42, 0, "RARA", {{1, 1, "Hydraulic Head"}}},
         {14, 7, 1, 3, 1, 0, "LINE", {{1, 6, "3D Displacements with rotation parameters"}}},
         {2, 6, 1, 3, 1, 2, "EQUA", {{1, 3, "3D Imaginary part of displacements"}}},
         // DTTH: temperatures of the conduction models, water contents of

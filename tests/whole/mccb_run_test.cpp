@@ -160,6 +160,10 @@ TEST(MccbRun, FreeCubeExpandsByTheLawsChiWithoutStress) {
     const Cube c(1);
     const Study s = run_voran(c.data(mccb_records(201, 1.0, kConstantFields)));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
+    // The module's title names the module run.
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("( M C C B )"), std::string::npos);
+    EXPECT_EQ(listing.find("( V O V A )"), std::string::npos);
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.sets.size(), 201u);

@@ -325,6 +325,8 @@ TEST(VizuRun, RefusedDataStopWithTheirMessages) {
         {"method", vizu('X', 5, 1e-8, 0, {0.1}, ""), "Expected value for METHOD : P, N or C"},
         {"old transfer keyword", vizu('P', 5, 1e-8, 0, {0.1}, "TXO\n"), "par le mot-cle TXH"},
         {"INA without TXH", vizu('P', 5, 1e-8, 0, {0.1}, "INA\n1 1\n"), "INA keyword cannot be used"},
+        {"INA without TXH names its groups", vizu('P', 5, 1e-8, 0, {0.1}, "INA\n2 1 1\n"),
+         "INA names group(s) 1 1 but no transfer file is given (option TXH)"},
         {"M3", vizu('P', 5, 1e-8, 0, {0.1}, "INI\n0\n4\n"), "M2"},
         {"group of INI", vizu('P', 5, 1e-8, 0, {0.1}, "INI\n0\n2\n1 7 10.\n"), "KTRAV(I)"},
         {"NDIV", vizu('P', 5, 1e-8, 0, {0.1}, "DIV\n-1\n"), "NDIV"},

@@ -310,7 +310,8 @@ void blmccb() {
     // The solver of this module is its own; the modules after it find the
     // one they left.
     const SkylineSolverScope skyline;
-    aftimo("TITMODMEXO", "VOVA", 4, 1);
+    // VOVA's title says what MCCB computes too; the keyword is this module's.
+    aftimo("TITMODMEXO", "MCCB", 4, 1);
     solver_defaults();
     number_free_degrees_of_freedom();
     int32_t mexe = 0, npas = 0;

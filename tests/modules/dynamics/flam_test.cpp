@@ -69,6 +69,7 @@ struct PathCase {
 };
 
 class FlamRun : public testing::ModuleRun, public ::testing::WithParamInterface<PathCase> {};
+class FlamRunRefusal : public testing::ModuleRun {};
 
 TEST_P(FlamRun, LeavesTheModelAndTheRunAsItFoundThem) {
     start();
@@ -100,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(Paths, FlamRun,
                                            PathCase{"SkylineInBlocks", "", 25},
                                            PathCase{"Multifrontal", "MUL\n1 0\n", 0}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A group whose family gives no geometric stiffness is refused before
+// anything is computed, the group and its type named: here a conduction
+// group beside the beams, which would count for nothing in the factors.
+TEST_F(FlamRunRefusal, GroupOfAFamilyWithoutGeometricStiffnessIsRefusedWhenRead) {
+    std::string model = kCantilever;
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const std::size_t at = model.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        model.replace(at, from.size(), to);
+    };
+    replace("3 2\n0 0  2 0  4 0\n", "7 2\n0 0  2 0  4 0\n0 1  1 1  1 2  0 2\n");
+    replace("2 1\n1 3 5\n1 2  2 3\nPB2 PB2\n1 1\n", "3 2\n1 3 5 9\n1 2  2 3\n4 5 6 7\nPB2 PB2 DBQ4\n1 1 2\n");
+    replace("1.0666667E-3 0.\n", "1.0666667E-3 0.\nconduction\n1 1 1. 1. 0. 1.\n");
+    start();
+    const int status = testing::exit_status_of(
+        [&] { run_modules(model + "FLAM\n0\n0.\n2\n0\n1.E-10\n50\n0\n", [](const std::string &) {}); });
+    EXPECT_EQ(status, 1);
+    const std::string said = screen();
+    EXPECT_NE(said.find("READING PROPERTIES OF GROUP:       2"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"DBQ4\" not expected (FLAM)"), std::string::npos) << said;
+    EXPECT_EQ(said.find("CPU"), std::string::npos) << said;
+}
 
 } // namespace
 } // namespace voran

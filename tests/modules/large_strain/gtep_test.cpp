@@ -194,5 +194,26 @@ TEST_F(GtepInProcess, ComputesEveryGroupAfterAPhasedModule) {
     EXPECT_NEAR(v[4], 1.0, 1e-6);
 }
 
+// A group of a family without GTEP's tangent (a plane beam beside the
+// square) is refused before the first step, the group and its type named.
+TEST_F(GtepInProcess, GroupOfAFamilyWithoutItsTangentIsRefusedWhenRead) {
+    std::string model = kStretchedSquare;
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const std::size_t at = model.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        model.replace(at, from.size(), to);
+    };
+    replace("4 2\n0 0  1 0  1 1  0 1\n", "6 2\n0 0  1 0  1 1  0 1  3 0  4 0\n");
+    replace("1 1\n1 5\n1 2 3 4\nMBQ4\n1\n", "2 2\n1 5 7\n1 2 3 4\n5 6\nMBQ4 PB2\n1 2\n");
+    replace("0. 0. 0. 0. 0.\n", "0. 0. 0. 0. 0.\nbeam\n12 7850. 2.1E11 0.3 0.08 0.0666667 1.0666667E-3 0.\n");
+    start();
+    const int status = exit_status_of([&] { run_modules(model, [](const std::string &) {}); });
+    EXPECT_EQ(status, 1);
+    const std::string said = screen();
+    EXPECT_NE(said.find("READING PROPERTIES OF GROUP:       2"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"PB2\" not expected (GTEP)"), std::string::npos) << said;
+    EXPECT_FALSE(exists("curve.txt"));
+}
+
 } // namespace
 } // namespace voran::testing

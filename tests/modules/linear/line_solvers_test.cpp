@@ -478,6 +478,51 @@ TEST_F(LineSolvers, NodeOfAnInactiveGroupIsANullPivotOfTheMultifrontalSolver) {
     EXPECT_EQ(count_in_listing(" ATTENTION :         2 PIVOT(S) NUL(S) IGNORE(S) (SOLUTION 0)"), 2);
 }
 
+TEST_F(LineSolvers, SavedStiffnessSwitchesGiveTheSkylineDisplacementsOnTheSparsePaths) {
+    // The skyline saves its factors, then reads them back.  The sparse
+    // paths assemble and factorise whatever IRG and SIG say, and take the
+    // file-name lines of the saved stiffness when the data file has them
+    // (the skyline's data file with a solver line added) or go on without
+    // them (the next line a DTO line or the next module).
+    start();
+    struct Case {
+        const char *name, *module;
+        int32_t isolv;
+    };
+    const std::vector<Case> cases = {
+        {"skyline, SIG", "LINE\n1\n0 1\nsaved.seq\nsaved.dir\n", 0},
+        {"skyline, IRG", "LINE\n1\n1 0\nsaved.seq\nsaved.dir\n", 0},
+        {"MUL, SIG with names", "LINE\n1\n0 1\nMUL\n1 0\nother.seq\nother.dir\n", 1},
+        {"PAR, IRG and SIG with names", "LINE\n1\n1 1\nPAR\nsaved.seq\nsaved.dir\n", 2},
+        {"MUL out of core, IRG without names", "LINE\n1\n1 0\nMUL\n2 1\n", 1},
+        {"PAR, SIG without names, DTO", "LINE\n1\n0 1\nPAR\nDTO\n", 2},
+        {"skyline after them", "LINE\n1\n0 0\n", 0},
+    };
+    std::string modules = kPlaneStrainModel;
+    for (const Case &c : cases) modules += c.module;
+    std::vector<std::vector<double>> solutions;
+    std::size_t next = 0;
+    run_modules(modules, [&](const std::string &keyword) {
+        if (keyword != "LINE") return;
+        ASSERT_LT(next, cases.size());
+        const Case &c = cases[next++];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(types::isolv, c.isolv);
+        const std::vector<std::vector<double>> s = read_solutions();
+        ASSERT_EQ(s.size(), 1u);
+        solutions.push_back(s[0]);
+    });
+    ASSERT_EQ(solutions.size(), cases.size());
+    for (std::size_t s = 1; s < solutions.size(); ++s) {
+        SCOPED_TRACE(cases[s].name);
+        EXPECT_LT(testing::relative_difference(solutions[s], solutions[0]), 1e-10);
+    }
+    // Nothing is saved on a sparse path.
+    EXPECT_FALSE(exists("other.seq"));
+    EXPECT_FALSE(exists("other.dir"));
+    EXPECT_EQ(count_in_listing("IRG and SIG act on the skyline solver only"), 4);
+}
+
 TEST_F(LineSolvers, CompressedColumnMatrixOfThePlaneStrainStudyEqualsTheSkylineMatrix) {
     start();
     run_modules(kPlaneStrainModel, [](const std::string &) {});
