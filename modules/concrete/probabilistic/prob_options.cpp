@@ -170,7 +170,7 @@ void read_transfer_file(const RecordPlace &place, const std::string &option, int
     const int32_t last = other_steps < 0 ? steps - 1 : std::min(steps, other_steps) - 1;
     read_array(place, "KPAS(I),I=1,NINCR", prob_m::kpas.view(), nincr);
     for (int32_t i = 1; i <= nincr; ++i)
-        if (prob_m::kpas(i) > last) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
+        if (prob_m::kpas(i) < 0 || prob_m::kpas(i) > last) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
 }
 
 void read_hydration(const RecordPlace &place, ProbOptions &o) {
