@@ -14,6 +14,7 @@
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
@@ -38,6 +39,8 @@ namespace voran {
 namespace {
 
 constexpr const char *kDriver = "BLPROB";
+// The largest number of increments, and of iterations in one increment.
+constexpr int32_t kMaxCount = 100000;
 
 [[noreturn]] void extent_too_large(const char *name) {
     const std::string array(name);
@@ -245,6 +248,9 @@ void blprob() {
     esexe.mexe = mexe;
     read_values(place, "NPRM1,NPRM2", nprm1, nprm2);
     read_values(place, "NINCR,NITER,TOL", nincr, niter, tol);
+    // The counts bound the loops and size the increment tables.
+    if (nincr < 1 || nincr > kMaxCount) ervali(kDriver, "PROB \"NINCR,NITER,TOL\" NINCR", nincr);
+    if (niter < 0 || niter > kMaxCount) ervali(kDriver, "PROB \"NINCR,NITER,TOL\" NITER", niter);
     plas.nincr = nincr;
     print_title();
 
