@@ -19,10 +19,11 @@
 //
 // Under the thermal coupling (TXO) every increment reads its stored step of
 // the transfer file: the hydration sets the strengths, the interface
-// moduli and the matrix, assembled anew each time; the strain increments of
-// the step (TXO, the hydric fields of HXO, or both) enter as initial
-// stresses vdcth, their forces in the load and their stresses with the
-// first solution's; the reactions balance those forces with the loads.
+// moduli, the matrix, assembled anew each time, and the moduli of the
+// stress increments; the strain increments of the step (TXO, the hydric
+// fields of HXO, or both) enter as initial stresses vdcth, their forces in
+// the load and their stresses with the first solution's.  The solids then
+// give the reactions the forces of their stresses, built step by step.
 #include "modules/concrete/probabilistic/prob.hpp"
 #include "modules/concrete/probabilistic/prob_increment.hpp"
 #include "modules/concrete/probabilistic/prob_loose_solids.hpp"
@@ -68,17 +69,18 @@ float interval_seconds() {
     return t;
 }
 
-// The normals of the interface points reach the element routine through
-// the per-element slices of the assembly: one page holding every block.
-class NormalsAsSlices {
+// The per-element slices that reach the element routine (the normals of
+// the interface points, the hydration degrees at the points of the
+// solids): one page holding every block.
+class SlicesInOnePage {
   public:
-    explicit NormalsAsSlices(int64_t need) : saved_(lvec) {
+    explicit SlicesInOnePage(int64_t need) : saved_(lvec) {
         lvec.npage = 1;
         lvec.lbuf = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(need, std::max(lvec.lbuf, 1)), INT32_MAX));
     }
-    ~NormalsAsSlices() { lvec = saved_; }
-    NormalsAsSlices(const NormalsAsSlices &) = delete;
-    NormalsAsSlices &operator=(const NormalsAsSlices &) = delete;
+    ~SlicesInOnePage() { lvec = saved_; }
+    SlicesInOnePage(const SlicesInOnePage &) = delete;
+    SlicesInOnePage &operator=(const SlicesInOnePage &) = delete;
 
   private:
     Lvec saved_;
@@ -121,14 +123,12 @@ struct Run {
     TransferFile thermal{}, hydric{};
     FArray<int32_t> hydric_map{};
     FArray<double> hydric_fields{}, hydric_rows{};
-    // The forces of the thermal and hydric strains at the prescribed
-    // degrees of freedom, summed over the increments (by prescribed
-    // number): with the applied loads, what the reactions balance.
-    FArray<double> strain_forces = FArray<double>(1);
     FArray<double> none = FArray<double>(1);
     // The pairs closed to tie a loose piece: re-closed (state 2) until the
-    // end of the increment, their stiffness in the matrix once.
+    // end of the increment.
     std::vector<int64_t> tied{};
+    // Per pair: its re-closing (state 2) is in the matrix (fasstc).
+    FArray<int32_t> reclosed = FArray<int32_t>(1);
 };
 
 void crack(int32_t ie) {
@@ -165,7 +165,7 @@ int32_t stiffness_code(const Run &run) { return run.o.txo ? 21 : 2; }
 
 void assemble_matrix(Run &run) {
     const int32_t stride = slice_stride(run);
-    const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
+    const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
     const StatesFromWords states(run.o.txo);
     asse.nsym = 0;
     rgdt.icod = stiffness_code(run);
@@ -176,6 +176,7 @@ void assemble_matrix(Run &run) {
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           run.none.view(), rgdt.icod);
     if (matrix.nbloc == 1) ecrit(frigi.unit1, 1, vkgs.view(), matrix.lbloc);
+    run.reclosed.fill(0);
     run.refactor = true;
 }
 
@@ -187,7 +188,7 @@ void assemble_matrix(Run &run) {
 // no stress of the interface balances.
 void prescribed_forces(Run &run) {
     const int32_t stride = slice_stride(run);
-    const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
+    const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
     std::vector<double> kept;
     if (!run.o.txo) {
         for (int64_t i = 1; i <= vnlg.size(); ++i) kept.push_back(vnlg(i));
@@ -206,47 +207,43 @@ void prescribed_forces(Run &run) {
     for (std::size_t i = 0; i < kept.size(); ++i) vnlg(static_cast<int64_t>(i) + 1) = kept[i];
 }
 
-void fasstc_now() {
+// The interface part of the matrix rebuilt for the pairs that changed
+// state; the re-closings it holds already are not added again.
+void rebuild_interfaces(Run &run) {
     fasstc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, model::kneq, model::kld.view(), model::knemm, kinte.view(), keb.view(), kloce.view(),
-           vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(), frigi.unit1,
-           matrix.nbloc, matrix.lbloc, matrix.nrec, model::krepn, model::vrepv, 22);
-}
-
-// The interface part of the matrix rebuilt for the pairs that changed state;
-// the pairs closed to tie a loose piece, whose stiffness the matrix holds,
-// are kept out of it while they stay re-closed.
-void rebuild_interfaces(Run &run) {
-    std::vector<int64_t> masked;
-    for (int64_t k : run.tied)
-        if (ktac(k) == 2) {
-            ktac(k) = 1;
-            masked.push_back(k);
-        }
-    fasstc_now();
-    for (int64_t k : masked) ktac(k) = 2;
+           vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(),
+           run.reclosed.view(), frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, model::krepn, model::vrepv, 22);
 }
 
 // Before a factorisation: a piece of the model that the pair states leave
 // loose would make it fail (or give it a rounding pivot); the open pairs of
-// one interface on its border are re-closed (state 2, like the pairs of a
-// penetration, for the rest of the increment) and the interface part of
-// the matrix rebuilt.
+// one interface on its border, or its sliding pairs when the border has
+// none open, are re-closed (state 2, like the pairs of a penetration, for
+// the rest of the increment) and the interface part of the matrix rebuilt.
+// A sliding pair holds its normal stiffness in the matrix: that leaves it
+// first (the code of a sliding pair that opens), then the whole pair comes
+// back; its settled state stays the one it slid in.
 void hold_loose_pieces(Run &run) {
-    std::vector<int64_t> before;
-    for (int64_t k = 1; k <= run.npair; ++k)
-        if (ktac(k) == 2) before.push_back(k);
+    std::vector<char> before(static_cast<std::size_t>(run.npair) + 1, 0);
+    for (int64_t k = 1; k <= run.npair; ++k) before[static_cast<std::size_t>(k)] = ktac(k) == 2;
+    std::vector<SlidingTie> sliding;
     const std::vector<int32_t> freed =
         prob_loose_pieces(model::ktype.view(), model::knte.view(), model::kpnte.view(), model::kpgre.view(),
                           prob_m::kprop.view(), prob_m::vprop.view(), kinte.view(), model::kdlnc.view(),
-                          model::kneq.view(), model::vcorg.view(), vpte.view(), ktac.view());
+                          model::kneq.view(), model::vcorg.view(), vpte.view(), ktac.view(), sliding);
     if (freed.empty()) return;
-    // The pairs re-closed before hold their stiffness already.
-    for (int64_t k : before) ktac(k) = 1;
-    rebuild_interfaces(run);
     for (int64_t k = 1; k <= run.npair; ++k)
-        if (ktac(k) == 2) run.tied.push_back(k);
-    for (int64_t k : before) ktac(k) = 2;
+        if (ktac(k) == 2 && !before[static_cast<std::size_t>(k)]) run.tied.push_back(k);
+    if (!sliding.empty()) {
+        for (const SlidingTie &t : sliding) ktac(t.pair) = -t.state;
+        rebuild_interfaces(run);
+        for (const SlidingTie &t : sliding) {
+            ktac(t.pair) = 2;
+            ktac(run.npair + t.pair) = t.state;
+        }
+    }
+    rebuild_interfaces(run);
 }
 
 // vui = K^-1 vui: a factorisation when the refactorise flag is set, else a
@@ -294,18 +291,22 @@ void interface_stresses(Run &run) {
 }
 
 // The stresses of the solid elements: those of the solution vui added to
-// vcoel (option code 710).  Under the thermal coupling (code 713) the
-// first solution of an increment adds its stresses to the initial stresses
-// of the increment's strains in vdcth, and the sum goes into vcoel; the
-// later solutions add theirs to vcoel directly.
+// vcoel (option code 710).  Under the couplings the first solution of an
+// increment adds its stresses to the initial stresses of the increment's
+// strains in vdcth, and the sum goes into vcoel; the later solutions add
+// theirs to vcoel directly.  Under the thermal coupling (code 713, with
+// the hydric one too) the solids take the moduli of the hydration degrees
+// of their points (the slices of valpg), those the matrix has.
 void solid_stresses(Run &run, bool first) {
     const bool coupled = run.o.txo || run.o.hxo;
-    rgdt.icod = coupled && !run.o.hxo ? 713 : 710;
+    rgdt.icod = run.o.txo ? 713 : 710;
     FView<double> rows = coupled && first ? vdcth.view() : vcoel.view();
+    const int32_t nval = run.o.txo ? pint.npg_max : 0;
+    const SlicesInOnePage in_one_page(int64_t{nval} * std::max(elem.nelt, 1));
     contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vui.view(),
-          run.none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-          vnoli.view(), rows, run.none.view(), 1, rgdt.icod);
+          run.o.txo ? valpg.view() : run.none.view(), nval, fint.unit, kloce.view(), vcore.view(), vdle.view(),
+          vint.view(), vcone.view(), vnoli.view(), rows, run.none.view(), 1, rgdt.icod);
     if (!coupled || !first) return;
     for (int64_t i = 1; i <= int64_t{elem.nelt} * cont.nsig; ++i) vcoel(i) += vdcth(i);
     if (run.o.efn) stop_with_text("EXPROB voir appel EFN");
@@ -470,15 +471,13 @@ void hydric_step(Run &run, int32_t incr) {
 }
 
 // The forces of the initial stresses vdcth of the increment's strains
-// (option code 91) added to vpj, and those at the prescribed degrees of
-// freedom to their sum over the increments.
+// (option code 91) added to vpj.
 void thermal_forces(Run &run) {
     rgdt.icod = 91;
     residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte.view(), fint.unit,
            run.none.view(), 0, vdcth.view(), cont.nsig, vut.view(), vdim1.view(), 1, kloce.view(), vcore.view(),
-           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod, nullptr,
-           nullptr, run.strain_forces.view());
+           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod);
 }
 
 void prepare(Run &run) {
@@ -592,7 +591,10 @@ bool iterate(Run &run, int32_t last_open, int32_t &iter) {
             for (int64_t k : kept) ktac(k) = 2;
             run.tied = kept;
         }
-        if (run.idec == 1) run.refactor = true;
+        // An opening, or a pair that starts to slide (iass), changes the
+        // stiffness of its interface.
+        if (run.idec == 1 || run.iass == 1) run.refactor = true;
+        run.iass = 0;
         if (run.refactor) rebuild_interfaces(run);
         const ProbIteration outcome =
             prob_convergence_test(vui.view(), vut.view(), vres.view(), vpj.view(), run.refnorm, i, run.niter, run.tol,
@@ -633,16 +635,16 @@ void increment_results(Run &run, int32_t incr) {
            kpgre0.view(), knig.view(), kpnig.view(), ktrav1.view(), ktrac.view(), incr);
 }
 
-// The reactions of the increment: the applied load with the forces of the
-// thermal and hydric strains, less the forces the interfaces carry to the
-// prescribed nodes, the reactions K u less that load printed,
-// their record and the sums of the reaction groups.
+// The reactions of the increment: the applied load less the forces the
+// interfaces carry to the prescribed nodes, the reactions K u less that
+// load printed, their record and the sums of the reaction groups.  Under
+// the thermal or hydric coupling the solids give the forces of their
+// stresses in place of K u: the stresses hold the moduli of every step
+// and the strains it imposed, as they do after a restart.
 void reactions(Run &run, int32_t incr) {
     for (int32_t i = 1; i <= codl.ndlt; ++i) vtrav(i) = 0.0;
     if (cchar.nchar > 0) fcharg(vpj.view(), vtrav.view(), vft.view(), incr, run.nincr);
-    if (run.o.txo || run.o.hxo)
-        for (int32_t i = 1; i <= codl.ndlt; ++i)
-            if (model::kneq(i) < 0) vtrav(i) += run.strain_forces(-model::kneq(i));
+    const ElementRoutine routine = run.o.txo || run.o.hxo ? forces_of_solid_stresses : nullptr;
     interface_support_forces(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop,
                              prob_m::vprop, model::kdlnc, model::kneq, kinte.view(), model::krepn, model::vrepv,
                              vpte.view(), int64_t{codl.ndim} * tact2.word(1), vsig.view(), vcore.view(), kloce.view(),
@@ -650,12 +652,14 @@ void reactions(Run &run, int32_t incr) {
     reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
          model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(), vtrav.view(),
          vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(), vnoli.view(),
-         pint.lpint);
+         pint.lpint, routine);
     soreac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(),
-           vtrav.view(), vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view());
-    if (run.o.nrea > 0) somrec(model::kneq.view(), model::vcorg.view(), vpj.view(), vdim2.view(), incr, run.nincr,
-                               run.o.nrea);
+           vtrav.view(), vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(),
+           routine);
+    if (run.o.nrea > 0)
+        somrec(model::kneq.view(), model::kdlnc.view(), model::vcorg.view(), vpj.view(), vdim2.view(), incr,
+               run.nincr, run.o.nrea);
 }
 
 void increment(Run &run, int32_t incr) {
@@ -738,7 +742,7 @@ void prob_increments(const ProbOptions &o, int32_t neq, int32_t nincr, int32_t n
     run.npair = int64_t{tact2.word(1)} * tact2.word(12);
     run.nstress = int64_t{tact2.word(2)} * tact2.word(12);
     run.fibres = tacf.nfibr1 > 0;
-    run.strain_forces = FArray<double>(std::max(cond.nclt, 1));
+    run.reclosed = FArray<int32_t>(std::max<int64_t>(run.npair, 1));
     transfer_fields(run);
     prepare(run);
     for (int32_t incr = 1; incr <= nincr; ++incr) increment(run, incr);

@@ -52,10 +52,14 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
             FArray<int32_t> &kneq, FView<int64_t> kld, FArray<int32_t> &knemm, FView<int32_t> kinte,
             FView<int32_t> keb, FView<int32_t> kloce, FView<double> vcore, FView<double> vke, FView<double> vint,
-            FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac, int32_t unit,
-            int32_t nbloc, int32_t lbloc, int32_t nrbloc, FArray<int32_t> &krepn, FArray<double> &vrepv,
-            int32_t icod) {
+            FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac,
+            FView<int32_t> reclosed, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrbloc,
+            FArray<int32_t> &krepn, FArray<double> &vrepv, int32_t icod) {
     const int32_t ndim = codl.ndim, npc = tact2.word(1);
+    const int64_t n = int64_t{npc} * tact2.word(12);
+    // A re-closed point (2) keeps its code to the end of the increment; once
+    // a call has added its stiffness the later ones take it as in contact.
+    const auto code = [&](int64_t k) { return ktac(k) == 2 && reclosed(k) == 1 ? 1 : ktac(k); };
     typea.name = std::string(8, ' ');
     for (int32_t b = 1; b <= nbloc; b += 2) {
         const bool second = b + 1 <= nbloc;
@@ -67,9 +71,9 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FASSTC");
             pint.npg = npi;
             bool recompute = false;
-            for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(ktac(o.point + p));
+            for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(code(o.point + p));
             if (!recompute) return;
-            for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = ktac(o.point + p);
+            for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = code(o.point + p);
             if (!loaded) {
                 lectur(unit, block_record(b, nrbloc), vkgs, lbloc);
                 if (second) lectur(unit, block_record(b + 1, nrbloc), vkgs.at(int64_t{lbloc} + 1), lbloc);
@@ -106,9 +110,9 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         }
     }
     // The transitional codes become final in both halves; 2 waits for the
-    // end of the increment.
-    const int64_t n = int64_t{npc} * tact2.word(12);
+    // end of the increment, its stiffness in the matrix now.
     for (int64_t k = 1; k <= n; ++k) {
+        reclosed(k) = ktac(k) == 2 ? 1 : 0;
         int32_t &s = ktac(k);
         if (s < 0)
             s = 0;

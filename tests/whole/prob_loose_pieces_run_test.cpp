@@ -1,0 +1,113 @@
+// EXEC runs of module PROB in which a piece of the model comes loose: two
+// MBQ8 blocks of length 1 and section 1 (plane stress) joined by one FDQ6
+// (tensile strength 3, cohesion 1.5, no scatter), the far block held at its
+// base, the near block held by the interface alone and loaded by load case
+// 1 (factors 1 and 2).  Pulled off, the interface opens; pushed along it,
+// the interface slides; either way the near block would move as a rigid
+// body and the factorisation would stop on a zero pivot, so before it the
+// open or sliding pairs of the interface are re-closed ("IE EST LIBRE !")
+// and carry the load to the held base.  In 3D no such run can start: a
+// probabilistic group (material model 108) exists in 2D only.
+#include "contact_cubes.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// Nodes: the far block y = 0..1 (1-8, its top face 6, 7, 8), the near
+// block y = 1..2 (9-16, its bottom face 9, 10, 11, its top 14, 15, 16).
+// `load`: the records of option SOL of load case 1.
+std::string bar(const std::string &load) {
+    return "EXEC\nCOOR\n1 0\n16 2\n"
+           "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
+           "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
+           "ELEM\n1 0\n3 2\n1 9 17 23\n8 6 1 3 7 4 2 5\n9 11 16 14 10 13 15 12\n6 8 11 9 7 10\n"
+           "MBQ8 MBQ8 FDQ6\n1 1 2\n"
+           "blocks\n108 3 0 2 1 0. 30000. 0. 0.02 0. 0.5 3. 0.\n1.\n"
+           "interface\n2 3 1 1.E4 3. 1. 30. 0. 1.\n"
+           "COND\n1\nIMP\n2\n3 1 2 3\n1\n0. 0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n0\n"
+           "CHAR\n1\nSOL\n0\n" + load + "0\n"
+           "PROB\n1\n12 34\n2 10 1.E-6\n1 0 0 0\nCFT\n1. 2.\n"
+           "REA\nbasex.txt\n1 2\n0. 0. 1. 0.\nREA\nbasey.txt\n2 2\n0. 0. 1. 0.\n";
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The reaction sums of a reaction group file, one an increment.
+std::vector<double> sums(const std::string &text) {
+    std::vector<double> r;
+    std::istringstream in(text);
+    for (double u = 0.0, v = 0.0; in >> u >> v;) r.push_back(v);
+    return r;
+}
+
+// Pulled off by 4 (1/6, 4/6, 1/6 at its top nodes) then 8, more than the
+// strength 3: the interface opens at the first solution, the near block
+// is tied back by its open pairs at every increment, and the base carries
+// the whole load.
+TEST(ProbLoosePiecesRun, APiecePulledOffIsTiedByItsOpenPairs) {
+    const Study s = run_voran(bar("2\n3 14 15 16\n2\n0.666666666667 2.666666666667 0.666666666667\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+    EXPECT_EQ(count(l, "IE EST LIBRE !           2"), 2) << l;
+    EXPECT_EQ(count(l, "STOP in SOL0"), 0) << l;
+    EXPECT_EQ(sums(s.read("basey.txt")), (std::vector<double>{-4.0, -8.0})) << s.read("basey.txt");
+    for (double r : sums(s.read("basex.txt"))) EXPECT_NEAR(r, 0.0, 1e-6);
+    keep_on_failure(s);
+}
+
+// Pushed along the interface by 2 at its face nodes (1/6, 4/6, 1/6, no
+// moment) and pressed on it by 3 at its top: the shear 2 exceeds the
+// cohesion 1.5, the interface slides and its pairs keep only their normal
+// stiffness, so the near block could slide away along x; with no open pair
+// on its border its sliding pairs are re-closed, and the base carries the
+// load: -2 and +3, then -4 and +6.
+TEST(ProbLoosePiecesRun, APieceHeldOnlyBySlidingPairsIsTiedByThem) {
+    const Study s = run_voran(bar("2\n3 9 10 11\n1\n0.333333333333 1.333333333333 0.333333333333\n"
+                                  "2\n3 14 15 16\n2\n-0.5 -2. -0.5\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DE GLISSEMENT"), 1) << l;
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
+    EXPECT_EQ(count(l, "IE EST LIBRE !           2"), 2) << l;
+    EXPECT_EQ(count(l, "STOP in SOL0"), 0) << l;
+    const std::vector<double> x = sums(s.read("basex.txt")), y = sums(s.read("basey.txt"));
+    ASSERT_EQ(x.size(), 2u) << s.read("basex.txt");
+    ASSERT_EQ(y.size(), 2u) << s.read("basey.txt");
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(x[k], -2.0 * double(k + 1), 1e-6) << "increment " << k + 1;
+        EXPECT_NEAR(y[k], 3.0 * double(k + 1), 1e-6) << "increment " << k + 1;
+    }
+    keep_on_failure(s);
+}
+
+// Two MTH20 cubes joined by an FDH16: no group of a 3D model can be
+// probabilistic concrete, so PROB stops at the random distribution, before
+// any increment and any factorisation.
+TEST(ProbLoosePiecesRun, ThreeDimensionalModelsStopBeforeAnyIncrement) {
+    std::string data = cube_case(0.0, 1e-3, 1, "");
+    data.replace(data.find("STOP\n"), 5, "PROB\n1\n12 34\n2 10 1.E-6\n1 0 0 0\nLIM\n0.5 1.\n");
+    const Study s = run_voran(data);
+    EXPECT_EQ(s.exit_status, 1);
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 9999");
+    EXPECT_NE((s.read(".errors") + s.screen).find("STOP  AUCUN GROUPE PROBABILISTE !"), std::string::npos) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.list").find("I N C R E M E N T"), std::string::npos);
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
