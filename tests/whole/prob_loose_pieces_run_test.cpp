@@ -6,8 +6,9 @@
 // the interface slides; either way the near block would move as a rigid
 // body and the factorisation would stop on a zero pivot, so before it the
 // open or sliding pairs of the interface are re-closed ("IE EST LIBRE !")
-// and carry the load to the held base.  In 3D no such run can start: a
-// probabilistic group (material model 108) exists in 2D only.
+// and carry the load to the held base, with either solver.  In 3D no such
+// run can start: a probabilistic group (material model 108) exists in 2D
+// only.
 #include "contact_cubes.hpp"
 #include "study.hpp"
 
@@ -23,8 +24,9 @@ namespace {
 
 // Nodes: the far block y = 0..1 (1-8, its top face 6, 7, 8), the near
 // block y = 1..2 (9-16, its bottom face 9, 10, 11, its top 14, 15, 16).
-// `load`: the records of option SOL of load case 1.
-std::string bar(const std::string &load) {
+// `load`: the records of option SOL of load case 1; `solver`, the option
+// lines that choose the solver (none: the skyline).
+std::string bar(const std::string &load, const std::string &solver = "") {
     return "EXEC\nCOOR\n1 0\n16 2\n"
            "0 0  0.5 0  1 0  0 0.5  1 0.5  0 1  0.5 1  1 1\n"
            "0 1  0.5 1  1 1  0 1.5  1 1.5  0 2  0.5 2  1 2\n"
@@ -35,8 +37,11 @@ std::string bar(const std::string &load) {
            "COND\n1\nIMP\n2\n3 1 2 3\n1\n0. 0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n0\n"
            "CHAR\n1\nSOL\n0\n" + load + "0\n"
            "PROB\n1\n12 34\n2 10 1.E-6\n1 0 0 0\nCFT\n1. 2.\n"
-           "REA\nbasex.txt\n1 2\n0. 0. 1. 0.\nREA\nbasey.txt\n2 2\n0. 0. 1. 0.\n";
+           "REA\nbasex.txt\n1 2\n0. 0. 1. 0.\nREA\nbasey.txt\n2 2\n0. 0. 1. 0.\n" + solver;
 }
+
+// The two solvers: the skyline, and the multifrontal one (option MUL).
+const char *const kSolvers[] = {"", "MUL\n1 0\n"};
 
 int count(const std::string &text, const std::string &what) {
     int n = 0;
@@ -57,16 +62,21 @@ std::vector<double> sums(const std::string &text) {
 // is tied back by its open pairs at every increment, and the base carries
 // the whole load.
 TEST(ProbLoosePiecesRun, APiecePulledOffIsTiedByItsOpenPairs) {
-    const Study s = run_voran(bar("2\n3 14 15 16\n2\n0.666666666667 2.666666666667 0.666666666667\n"));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
-    const std::string l = s.read("etude_calc.list");
-    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
-    EXPECT_EQ(count(l, "IE EST LIBRE !           2"), 2) << l;
-    EXPECT_EQ(count(l, "STOP in SOL0"), 0) << l;
-    EXPECT_EQ(sums(s.read("basey.txt")), (std::vector<double>{-4.0, -8.0})) << s.read("basey.txt");
-    for (double r : sums(s.read("basex.txt"))) EXPECT_NEAR(r, 0.0, 1e-6);
-    keep_on_failure(s);
+    for (const char *solver : kSolvers) {
+        SCOPED_TRACE(solver);
+        const Study s = run_voran(bar("2\n3 14 15 16\n2\n0.666666666667 2.666666666667 0.666666666667\n", solver));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+        const std::string l = s.read("etude_calc.list");
+        EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DECOLLEES"), 1) << l;
+        EXPECT_EQ(count(l, "IE EST LIBRE !           2"), 2) << l;
+        EXPECT_EQ(count(l, "STOP in"), 0) << l;
+        const std::vector<double> y = sums(s.read("basey.txt"));
+        ASSERT_EQ(y.size(), 2u) << s.read("basey.txt");
+        for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(y[k], -4.0 * double(k + 1), 1e-6) << "increment " << k + 1;
+        for (double r : sums(s.read("basex.txt"))) EXPECT_NEAR(r, 0.0, 1e-6);
+        keep_on_failure(s);
+    }
 }
 
 // Pushed along the interface by 2 at its face nodes (1/6, 4/6, 1/6, no
@@ -76,23 +86,27 @@ TEST(ProbLoosePiecesRun, APiecePulledOffIsTiedByItsOpenPairs) {
 // on its border its sliding pairs are re-closed, and the base carries the
 // load: -2 and +3, then -4 and +6.
 TEST(ProbLoosePiecesRun, APieceHeldOnlyBySlidingPairsIsTiedByThem) {
-    const Study s = run_voran(bar("2\n3 9 10 11\n1\n0.333333333333 1.333333333333 0.333333333333\n"
-                                  "2\n3 14 15 16\n2\n-0.5 -2. -0.5\n"));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
-    const std::string l = s.read("etude_calc.list");
-    EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DE GLISSEMENT"), 1) << l;
-    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
-    EXPECT_EQ(count(l, "IE EST LIBRE !           2"), 2) << l;
-    EXPECT_EQ(count(l, "STOP in SOL0"), 0) << l;
-    const std::vector<double> x = sums(s.read("basex.txt")), y = sums(s.read("basey.txt"));
-    ASSERT_EQ(x.size(), 2u) << s.read("basex.txt");
-    ASSERT_EQ(y.size(), 2u) << s.read("basey.txt");
-    for (std::size_t k = 0; k < 2; ++k) {
-        EXPECT_NEAR(x[k], -2.0 * double(k + 1), 1e-6) << "increment " << k + 1;
-        EXPECT_NEAR(y[k], 3.0 * double(k + 1), 1e-6) << "increment " << k + 1;
+    for (const char *solver : kSolvers) {
+        SCOPED_TRACE(solver);
+        const Study s = run_voran(bar("2\n3 9 10 11\n1\n0.333333333333 1.333333333333 0.333333333333\n"
+                                      "2\n3 14 15 16\n2\n-0.5 -2. -0.5\n",
+                                      solver));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+        const std::string l = s.read("etude_calc.list");
+        EXPECT_EQ(count(l, "1  NOUVELLES FISSURES DE GLISSEMENT"), 1) << l;
+        EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
+        EXPECT_EQ(count(l, "IE EST LIBRE !           2"), 2) << l;
+        EXPECT_EQ(count(l, "STOP in"), 0) << l;
+        const std::vector<double> x = sums(s.read("basex.txt")), y = sums(s.read("basey.txt"));
+        ASSERT_EQ(x.size(), 2u) << s.read("basex.txt");
+        ASSERT_EQ(y.size(), 2u) << s.read("basey.txt");
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_NEAR(x[k], -2.0 * double(k + 1), 1e-6) << "increment " << k + 1;
+            EXPECT_NEAR(y[k], 3.0 * double(k + 1), 1e-6) << "increment " << k + 1;
+        }
+        keep_on_failure(s);
     }
-    keep_on_failure(s);
 }
 
 // Two MTH20 cubes joined by an FDH16: no group of a 3D model can be

@@ -252,6 +252,19 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac,
             FView<int32_t> reclosed, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrbloc,
             FArray<int32_t> &krepn, FArray<double> &vrepv, int32_t icod);
+// fasstc on the multifrontal path: the same stiffness changes added into
+// the module matrix in compressed columns (kjcn, kicn, vaval; the solver's
+// copy of it is the caller's), the same codes settled and flags set.
+void fasstc_csc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+                FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+                FArray<int32_t> &kneq, FView<int32_t> kinte, FView<int32_t> kloce, FView<double> vcore,
+                FView<double> vke, FView<double> vint, FView<double> vpte, FView<int32_t> ktac,
+                FView<int32_t> reclosed, FArray<int32_t> &krepn, FArray<double> &vrepv, FView<int64_t> kjcn,
+                FView<int32_t> kicn, FView<double> vaval, int32_t icod);
+// The transitional codes of the n points made final in both halves of ktac
+// (the first n entries, then the settled ones): a negative code becomes 0,
+// 5 becomes 3 and 6 becomes 4; the others are left.  fasstc ends so.
+void settle_transitional_codes(FView<int32_t> ktac, int64_t n);
 // The local stress increments dvsig of the interface points from the
 // displacement increment vui (vdim1 at the prescribed ones).
 void fconlc(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FArray<std::string> &ktype,

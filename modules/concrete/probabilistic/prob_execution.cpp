@@ -50,9 +50,14 @@
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
+#include "records/solvers.hpp"
+#include "solvers/csc_pattern.hpp"
+#include "solvers/solver_interface.hpp"
+#include "solvers/sparse_assembly.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +134,11 @@ struct Run {
     std::vector<int64_t> tied{};
     // Per pair: its re-closing (state 2) is in the matrix (fasstc).
     FArray<int32_t> reclosed = FArray<int32_t>(1);
+    // The multifrontal path: the solver's copy of the module matrix is to
+    // be taken again; the place in the module matrix of each of its
+    // entries, once found.
+    bool solver_copy_stale = false, solver_map_tried = false, solver_map_usable = false;
+    std::vector<int64_t> solver_map{};
 };
 
 void crack(int32_t ie) {
@@ -163,12 +173,81 @@ int32_t slice_stride(const Run &run) { return run.o.txo ? pint.npg_max : codl.nd
 FView<double> slices(const Run &run) { return run.o.txo ? valpg.view() : vpte.view(); }
 int32_t stiffness_code(const Run &run) { return run.o.txo ? 21 : 2; }
 
+// The multifrontal solver (option MUL) in place of the skyline.
+bool sparse() { return types::isolv != 0; }
+
+// The assembly of the multifrontal path, with the slices and the state
+// words of the skyline one: flag 0 the matrix, 2 the forces of the
+// prescribed values vdimp into vflim.
+void assemble_sparse(Run &run, FView<double> vdimp, int32_t flag) {
+    AssemblyModel m;
+    m.vcorg = &model::vcorg;
+    m.knte = &model::knte;
+    m.kpnte = &model::kpnte;
+    m.ktype = &model::ktype;
+    m.kpgre = &model::kpgre;
+    m.kprop = &prob_m::kprop;
+    m.vprop = &prob_m::vprop;
+    m.kdlnc = &model::kdlnc;
+    m.krepn = &model::krepn;
+    m.vrepv = &model::vrepv;
+    m.kneq = &model::kneq;
+    m.knemm = &model::knemm;
+    m.vdimp = vdimp;
+    m.kinte = kinte.view();
+    m.vlong = slices(run);
+    m.nval = slice_stride(run);
+    m.vblock = vnlg.view();
+    m.nblk = 1;
+    m.vglobal = run.none.view();
+    m.vprescribed = run.none.view();
+    m.fint = &fint;
+    AssemblyWork w;
+    w.loce = kloce.view();
+    w.vcore = vcore.view();
+    w.vke = vke.view();
+    w.vfe = vfe.view();
+    w.vdle = vdle.view();
+    w.vint = vint.view();
+    w.vblk = vcone.view();
+    w.vslice = vnoli.view();
+    int_sol::asscsc(rgdt, asse, m, flag, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                    flag == 0 ? run.none.view() : vflim.view());
+}
+
+// The state words of the stiffness the pairs hold (open, sliding or in
+// contact) in vnlg, for the time of a call; the words come back after it.
+class HeldStateWords {
+  public:
+    explicit HeldStateWords(const Run &run) : kept_(vnlg.size()) {
+        for (int64_t i = 1; i <= vnlg.size(); ++i) kept_(i) = vnlg(i);
+        FArray<int32_t> held(std::max<int64_t>(run.npair, 1));
+        for (int64_t k = 1; k <= run.npair; ++k) held(k) = prob_held_state(ktac(k), codl.ndim);
+        prob_state_words(model::ktype.view(), held.view(), vnlg.view());
+    }
+    ~HeldStateWords() {
+        for (int64_t i = 1; i <= vnlg.size(); ++i) vnlg(i) = kept_(i);
+    }
+    HeldStateWords(const HeldStateWords &) = delete;
+    HeldStateWords &operator=(const HeldStateWords &) = delete;
+
+  private:
+    FArray<double> kept_;
+};
+
 void assemble_matrix(Run &run) {
     const int32_t stride = slice_stride(run);
     const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
     const StatesFromWords states(run.o.txo);
     asse.nsym = 0;
     rgdt.icod = stiffness_code(run);
+    run.refactor = true;
+    run.reclosed.fill(0);
+    if (sparse()) {
+        assemble_sparse(run, model::vdimp.view(), 0);
+        run.solver_copy_stale = false;
+        return;
+    }
     assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
           kinte.view(), keb.view(), slices(run), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
@@ -176,8 +255,6 @@ void assemble_matrix(Run &run) {
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           run.none.view(), rgdt.icod);
     if (matrix.nbloc == 1) ecrit(frigi.unit1, 1, vkgs.view(), matrix.lbloc);
-    run.reclosed.fill(0);
-    run.refactor = true;
 }
 
 // The forces of the prescribed increments vdim1 into vflim.  The
@@ -189,27 +266,36 @@ void assemble_matrix(Run &run) {
 void prescribed_forces(Run &run) {
     const int32_t stride = slice_stride(run);
     const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
-    std::vector<double> kept;
-    if (!run.o.txo) {
-        for (int64_t i = 1; i <= vnlg.size(); ++i) kept.push_back(vnlg(i));
-        FArray<int32_t> held(std::max<int64_t>(run.npair, 1));
-        for (int64_t k = 1; k <= run.npair; ++k) held(k) = prob_held_state(ktac(k), codl.ndim);
-        prob_state_words(model::ktype.view(), held.view(), vnlg.view());
-    }
+    std::optional<HeldStateWords> held;
+    if (!run.o.txo) held.emplace(run);
     const StatesFromWords states(true);
     rgdt.icod = stiffness_code(run);
+    if (sparse()) {
+        assemble_sparse(run, vdim1.view(), 2);
+        return;
+    }
     assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
           kinte.view(), keb.view(), slices(run), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
           frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 2, kloce.view(), vcore.view(), vke.view(), vfe.view(),
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           vflim.view(), rgdt.icod);
-    for (std::size_t i = 0; i < kept.size(); ++i) vnlg(static_cast<int64_t>(i) + 1) = kept[i];
 }
 
 // The interface part of the matrix rebuilt for the pairs that changed
-// state; the re-closings it holds already are not added again.
+// state; the re-closings it holds already are not added again.  On the
+// multifrontal path the changes go into the module matrix, and the
+// solver's copy of it is taken before the next factorisation, which
+// computes again only the fronts they reach.
 void rebuild_interfaces(Run &run) {
+    if (sparse()) {
+        fasstc_csc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+                   model::kdlnc, model::kneq, kinte.view(), kloce.view(), vcore.view(), vke.view(), vint.view(),
+                   vpte.view(), ktac.view(), run.reclosed.view(), model::krepn, model::vrepv, tab_mul::kjcn.view(),
+                   tab_mul::kicn.view(), tab_mul::vaval.view(), 22);
+        run.solver_copy_stale = true;
+        return;
+    }
     fasstc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, model::kneq, model::kld.view(), model::knemm, kinte.view(), keb.view(), kloce.view(),
            vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(),
@@ -246,9 +332,55 @@ void hold_loose_pieces(Run &run) {
     rebuild_interfaces(run);
 }
 
+// The solver's matrix of the multifrontal path taken from the module
+// matrix, entry by entry (the map found once): the entries that no change
+// reached keep their bits, and so do the fronts made of them.  Should an
+// entry have no place in the module matrix, the whole matrix is assembled
+// again from the stiffness each pair holds.
+void copy_to_solver(Run &run) {
+    using namespace tab_mul;
+    if (!run.solver_map_tried) {
+        run.solver_map_tried = true;
+        run.solver_map_usable = solver_entries_in_module(run.neq, kjcn.view(), kicn.view(), kbjcn.view(),
+                                                         kbicn.view(), knb.view(), run.solver_map);
+    }
+    if (run.solver_map_usable) {
+        gather_solver_entries(run.neq, kbjcn.view(), knb.view(), vaval.view(), solver_matrix_values(),
+                              run.solver_map);
+        return;
+    }
+    const int32_t stride = slice_stride(run);
+    const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
+    const HeldStateWords held(run);
+    const StatesFromWords states(true);
+    rgdt.icod = stiffness_code(run);
+    assemble_sparse(run, model::vdimp.view(), 0);
+}
+
+// The multifrontal solver: factorise (0) or solve for vui (1).
+void resou_sparse(const Run &run, int32_t operation) {
+    int_sol::resou(vkgs.view(), vkgs.view(), vkgd1.view(), vui.view(), model::kld.view(), run.neq, keb.view(),
+                   kpb.view(), frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse,
+                   tab_mul::vaval.view());
+}
+
 // vui = K^-1 vui: a factorisation when the refactorise flag is set, else a
 // substitution with the factors kept.
 void solve(Run &run) {
+    if (sparse()) {
+        if (run.refactor) {
+            hold_loose_pieces(run);
+            run.refactor = false;
+            ++run.nfact;
+            if (run.solver_copy_stale) copy_to_solver(run);
+            run.solver_copy_stale = false;
+            resou_sparse(run, 0);
+        } else {
+            ++run.nsubs;
+        }
+        resou_sparse(run, 1);
+        return;
+    }
     if (run.refactor) {
         hold_loose_pieces(run);
         run.refactor = false;

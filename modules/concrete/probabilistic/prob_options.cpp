@@ -14,6 +14,8 @@
 //   PNT output correction          EFN (two-dimensional models only)
 //   HYD fixed hydration of groups  HXO hydric transfer file
 //   CFT load factors               LIM prescribed-value factors
+//   MUL the multifrontal solver (its record IGND,IIO; the driver has
+//       chosen the solver from it already)
 // PROB reads the data file to its end: any other line, a module keyword
 // and its records included, is skipped with a warning, so a module after
 // PROB never runs.
@@ -35,6 +37,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
+#include "modules/linear/line.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
@@ -314,7 +317,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
         const bool known = word == "INI" || word == "STK" || word == "FBR" || word == "REA" || word == "ACB" ||
                            word == "FRT" || word == "TXO" || word == "DST" || word == "PNT" ||
                            (word == "EFN" && codl.ndim == 2) || word == "HYD" || word == "HXO" || word == "CFT" ||
-                           word == "LIM";
+                           word == "LIM" || word == "MUL";
         if (!known) {
             skip_line(line);
             continue;
@@ -351,6 +354,8 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
             o.hxo = true;
         } else if (word == "CFT") {
             read_array(place, "VFT(I),I=1,NCHAR*NINCR", vft.view(), int64_t{cchar.nchar} * nincr);
+        } else if (word == "MUL") {
+            read_ignd_iio(place);
         } else {
             read_condition_factors(place, nincr);
         }
