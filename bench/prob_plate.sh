@@ -35,8 +35,9 @@ else
     echo "first through-crack at increment $k"
 fi
 # Up to it: the factorisations and substitutions of the increments (one
-# convergence summary each) and their seconds on the screen.
-awk -v k="$k" '/Nombre d iterations de rigidite/ { if (++i <= k) f += $NF }
+# convergence summary each, the count after the colon, which a count of
+# three digits joins to the dots) and their seconds on the screen.
+awk -F: -v k="$k" '/Nombre d iterations de rigidite/ { if (++i <= k) f += $NF }
      /Nombre d iterations de force/ { if (++j <= k) s += $NF }
      END { printf "increments 1 to %d: factorisations %d, substitutions %d\n", k, f, s }' "$dir/etude_calc.list"
 awk -v k="$k" '/Temps CPU pour l.increment/ { if ($5 + 0 <= k) t += $(NF - 1) }

@@ -109,18 +109,58 @@ TEST(ProbLoosePiecesRun, APieceHeldOnlyBySlidingPairsIsTiedByThem) {
     }
 }
 
-// Two MTH20 cubes joined by an FDH16: no group of a 3D model can be
-// probabilistic concrete, so PROB stops at the random distribution, before
-// any increment and any factorisation.
+// The records of module PROB in the 3D runs.
+const std::string kProb3d = "PROB\n1\n12 34\n2 10 1.E-6\n1 0 0 0\nLIM\n0.5 1.\n";
+
+// Two MTP15 prisms on the right triangle (0, 0), (1, 0), (0, 1), stacked
+// along z and joined at z = 1 by an FDP12 (face 1 on the lower prism: its
+// corners 4, 5, 6 and middles 13, 14, 15), the base of the lower prism
+// held; `solids` the data of the prisms' group, then PROB.
+std::string prism_case(const std::string &solids) {
+    return "EXEC\nCOOR\n1 0\n30 3\n"
+           "0 0 0  1 0 0  0 1 0  0 0 1  1 0 1  0 1 1\n"
+           "0.5 0 0  0.5 0.5 0  0 0.5 0  0 0 0.5  1 0 0.5  0 1 0.5  0.5 0 1  0.5 0.5 1  0 0.5 1\n"
+           "0 0 1  1 0 1  0 1 1  0 0 2  1 0 2  0 1 2\n"
+           "0.5 0 1  0.5 0.5 1  0 0.5 1  0 0 1.5  1 0 1.5  0 1 1.5  0.5 0 2  0.5 0.5 2  0 0.5 2\n"
+           "ELEM\n1 0\n3 2\n1 16 31 43\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n"
+           "16 17 18 19 20 21 22 23 24 25 26 27 28 29 30\n4 5 6 16 17 18 13 14 15 22 23 24\n"
+           "MTP15 MTP15 FDP12\n1 1 2\nprisms\n" +
+           solids + "interface\n2 0 1 1.0 0. 0. 30. 0.\nCOND\n1\nNUL\n2\n6 1 2 3 7 8 9\n1 1 1\n0\n" + kProb3d +
+           "STOP\n";
+}
+
+// Probabilistic concrete (material model 108) is a material of the plane
+// solids only, so that no 3D model reaches an increment of PROB, with
+// either interface of the solids (FDH16 between MTH20, FDP12 between
+// MTP15): a group of model 108 is refused when the mesh is read, and
+// without one PROB stops at the random distribution, before any
+// factorisation.
 TEST(ProbLoosePiecesRun, ThreeDimensionalModelsStopBeforeAnyIncrement) {
-    std::string data = cube_case(0.0, 1e-3, 1, "");
-    data.replace(data.find("STOP\n"), 5, "PROB\n1\n12 34\n2 10 1.E-6\n1 0 0 0\nLIM\n0.5 1.\n");
-    const Study s = run_voran(data);
-    EXPECT_EQ(s.exit_status, 1);
-    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 9999");
-    EXPECT_NE((s.read(".errors") + s.screen).find("STOP  AUCUN GROUPE PROBABILISTE !"), std::string::npos) << s.screen;
-    EXPECT_EQ(s.read("etude_calc.list").find("I N C R E M E N T"), std::string::npos);
-    keep_on_failure(s);
+    const std::string elastic = "1 0.0 3.0E4 0.0\n", concrete = "108 1 0 2 1 0. 30000. 0. 0.02 0. 0.5 3. 0.\n";
+    const auto cubes = [](const std::string &solids) {
+        std::string data = cube_case(0.0, 1e-3, 1, "");
+        data.replace(data.find("STOP\n"), 5, kProb3d + "STOP\n");
+        data.replace(data.find("cubes\n") + 6, std::string("1 0.0 3.0E4 0.0\n").size(), solids);
+        return data;
+    };
+    const struct {
+        const char *name;
+        std::string data, status, message;
+    } cases[] = {
+        {"FDH16, no probabilistic group", cubes(elastic), " 9999", "STOP  AUCUN GROUPE PROBABILISTE !"},
+        {"FDP12, no probabilistic group", prism_case(elastic), " 9999", "STOP  AUCUN GROUPE PROBABILISTE !"},
+        {"FDH16, model 108", cubes(concrete), "  504", "The behaviour model 108 is not available"},
+        {"FDP12, model 108", prism_case(concrete), "  504", "The behaviour model 108 is not available"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Study s = run_voran(c.data);
+        EXPECT_EQ(s.exit_status, 1);
+        EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), c.status);
+        EXPECT_NE((s.read(".errors") + s.screen).find(c.message), std::string::npos) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.list").find("I N C R E M E N T"), std::string::npos);
+        keep_on_failure(s);
+    }
 }
 
 } // namespace
