@@ -1,6 +1,6 @@
 // Data file of a generated plate for timing module PROB in a whole run.
 //
-//   prob_plate NX NY INCREMENTS [DIR]
+//   prob_plate NX NY INCREMENTS [DIR [SOLVER]]
 //
 // Writes DIR/etude_calc.data and DIR/DEDIVA (default DIR: the current
 // directory) for a plate of NX x NY unit squares in plane stress, each cut
@@ -12,7 +12,9 @@
 // mean strength is reached, well past the first cracks.
 // Option REA sums the reactions of the top ("top.txt").  Triangles are
 // numbered row by row, their nodes with them, so the skyline height stays
-// about 24 NX equations.
+// about 24 NX equations.  SOLVER "skyline" (the default) or "mul" (option
+// MUL: the multifrontal solver, which factorises again only the fronts a
+// crack reaches).
 //
 // bench/prob_plate.sh runs it and reports the time, the factorisations and
 // substitutions, and the increment of the first through-crack.
@@ -51,16 +53,17 @@ Fd interface(int64_t t1p, int64_t t1q, int64_t t1m, int64_t t2p, int64_t t2q, in
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: prob_plate NX NY INCREMENTS [DIR]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: prob_plate NX NY INCREMENTS [DIR [SOLVER]]\n");
         return 2;
     }
     nx = std::atoll(argv[1]);
     ny = std::atoll(argv[2]);
     const int32_t incr = std::atoi(argv[3]);
     const std::string dir = argc > 4 ? argv[4] : ".";
-    if (nx < 1 || ny < 2 || incr < 1) {
-        std::fprintf(stderr, "prob_plate: NX >= 1, NY >= 2, INCREMENTS >= 1\n");
+    const std::string solver = argc > 5 ? argv[5] : "skyline";
+    if (nx < 1 || ny < 2 || incr < 1 || (solver != "skyline" && solver != "mul")) {
+        std::fprintf(stderr, "prob_plate: NX >= 1, NY >= 2, INCREMENTS >= 1, SOLVER skyline or mul\n");
         return 2;
     }
     const int64_t nsolid = 2 * nx * ny, nnt = 6 * nsolid;
@@ -149,6 +152,7 @@ int main(int argc, char **argv) {
         for (int32_t k = 1; k <= incr; ++k) w.add(double(k) / incr);
     }
     out << "REA\ntop.txt\n2 2\n0. " << ny << ". " << nx << ". " << ny << ".\n";
+    if (solver == "mul") out << "MUL\n1 0\n";
 
     // About 12 equations a triangle and a skyline height of 24 NX, with room
     // for the rest of the run.

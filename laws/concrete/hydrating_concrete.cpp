@@ -222,6 +222,10 @@ int32_t jmex_block(FView<int32_t> kprop) {
     return kprop(1) == 108 ? coupling_start108(kprop) - 1 : jmexo(kprop(1));
 }
 
+int32_t ageing_block(FView<int32_t> kprop) {
+    return kprop(1) == 105 || kprop(1) == 107 ? kprop(5) : jmex_block(kprop);
+}
+
 int32_t jpex1(int32_t k) { return k == 47 ? 7 : k == 48 ? 8 : 0; }
 
 int32_t jpex2(int32_t k) { return k == 47 ? 8 : k == 48 ? 9 : 0; }
@@ -285,7 +289,7 @@ void cal105(FView<int32_t> kprop, int32_t &n105, int32_t &nvis) {
 }
 
 void matdc(int32_t ipg, double hyd, FView<double> vprop, FView<double> d, FView<int32_t> kprop) {
-    const int32_t ndim = codl.ndim, imod = kprop(1);
+    const int32_t ndim = codl.ndim;
     if (ndim != 2 && ndim != 3) return;
     // INAT is a 2D word: in 3D KPROP(2) is not the problem kind.
     const int32_t inat = ndim == 2 ? kprop(2) : 0;
@@ -300,7 +304,7 @@ void matdc(int32_t ipg, double hyd, FView<double> vprop, FView<double> d, FView<
     std::array<double, 36> local{};
     isotropic_matrix(local, m, a + lam, lam, a / 2.0);
 
-    const int32_t nc = imod == 105 || imod == 107 ? kprop(5) : jmex_block(kprop);
+    const int32_t nc = ageing_block(kprop);
     double u = 1.0;
     if (nc != 0) {
         const double h0 = vprop(nc + 3);

@@ -29,6 +29,10 @@ int32_t jmexo(int32_t k);
 // model, for model 108 the place of its coupling values (after the
 // interface strength pair when KPROP(4) = 2).
 int32_t jmex_block(FView<int32_t> kprop);
+// Start NC of the ageing block of a group as its elastic matrix reads it
+// (threshold h0 at NC + 3): KPROP(5) for models 105 and 107, else
+// jmex_block; 0 for a model whose modulus does not age.
+int32_t ageing_block(FView<int32_t> kprop);
 // Positions in the parameter vector of the two strengths of criterion k
 // that grow with the strength ratio; 0 when none (and outside 1 to 100).
 int32_t jpex1(int32_t k);

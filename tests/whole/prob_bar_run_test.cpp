@@ -7,7 +7,8 @@
 // The same bar coupled to a stored temperature or hydric history, or both:
 // free, it takes the free strain; held, it carries -E times that strain
 // until it cracks, and so does the reaction of its held end; the pass over
-// the history (DST) and EFN.
+// the history (DST) and EFN; a coupled run restarted, and young concrete
+// that stiffens while the bar is held still.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -344,9 +345,9 @@ std::string record(const std::string &body) {
     return r;
 }
 
-// Stored steps 0 .. nsteps - 1, value dt k and second value h0 + dh k at
-// step k (temperature and hydration, or the two hydric fields).
-std::string thermal_file(double dt, int nsteps, double h0 = 1.0, double dh = 0.0) {
+// Stored steps 0 .. nsteps - 1, value t0 + dt k and second value h0 + dh k
+// at step k (temperature and hydration, or the two hydric fields).
+std::string thermal_file(double dt, int nsteps, double h0 = 1.0, double dh = 0.0, double t0 = 0.0) {
     static const double x[] = {0, 0.5, 1, 0, 1, 0, 0.5, 1, 0, 0.5, 1, 0, 1, 0, 0.5, 1};
     static const int blocks[2][8] = {{8, 6, 1, 3, 7, 4, 2, 5}, {9, 11, 16, 14, 10, 13, 15, 12}};
     std::string f, b;
@@ -382,7 +383,7 @@ std::string thermal_file(double dt, int nsteps, double h0 = 1.0, double dh = 0.0
         b.clear();
         put_int(b, 16);
         f += record(b);
-        for (double v : {dt * k, h0 + dh * k}) {
+        for (double v : {t0 + dt * k, h0 + dh * k}) {
             b.clear();
             for (int n = 1; n <= 16; ++n) put_real(b, v);
             f += record(b);
@@ -521,6 +522,77 @@ TEST(ProbBarRun, ARestrainedBarCarriesTheBlockedStrainUntilItCracks) {
         }
         keep_on_failure(s);
     }
+}
+
+// The restrained bar cooled by 2 a step (sigma = E 2e-5 k = 0.6 k) over two
+// increments stored by STK, then one more from the restart (INI), on a
+// transfer file that goes on from the temperature reached (-4, then -6):
+// the bar carries 1.8 and so does its held end, the stresses of the earlier
+// steps read back with the rest of the state.
+TEST(ProbBarRun, ARestartedCoupledRunKeepsTheReactionsOfTheEarlierSteps) {
+    const std::string cond = "2\n2 1 14\n1\n0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n2\n0. 0. 0.\n";
+    const Study first = run_voran_with(thermal_model(cond) + thermal_prob(2) + "STK\nstate.bin\n" + kRea,
+                                       {{"thermal.bin", thermal_file(-2.0, 3)}});
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const auto before = reaction_curve(first.read("end.txt"));
+    ASSERT_EQ(before.size(), 2u) << first.read("end.txt");
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_NEAR(before[k].second, 0.6 * double(k + 1), 1e-6) << k + 1;
+    std::string restart = thermal_prob(1);
+    restart.replace(restart.find("TXO"), 3, "INI\nstate.bin\nTXO");
+    const Study second = run_voran_with(
+        thermal_model(cond) + restart + kRea,
+        {{"state.bin", first.read("state.bin")}, {"thermal.bin", thermal_file(-2.0, 2, 1.0, 0.0, -4.0)}});
+    ASSERT_EQ(second.exit_status, 0) << second.screen;
+    EXPECT_TRUE(has(second.read("etude_calc.list") + second.screen, "lecture pour reprise")) << second.screen;
+    const std::string l = second.read("etude_calc.list");
+    const auto prints = interface_normal_stresses(l);
+    ASSERT_FALSE(prints.empty()) << l;
+    ASSERT_EQ(prints.back().size(), 3u) << l;
+    for (double v : prints.back()) EXPECT_NEAR(v, 1.8, 1e-6 * 1.8);
+    const auto after = reaction_curve(second.read("end.txt"));
+    ASSERT_EQ(after.size(), 1u) << second.read("end.txt");
+    EXPECT_NEAR(after[0].second, 1.8, 1e-6 * 1.8);
+    keep_on_failure(first);
+    keep_on_failure(second);
+}
+
+// The modulus of young concrete at hydration degree h (threshold 0), as
+// the ageing law of early-age concrete gives it: with D = (E / 7250)^(1 /
+// 0.471) at full hydration and d = D h, E(h) = E (d / D)^2.675 (1 + 1.37
+// D^2.204) / (1 + 1.37 d^2.204).
+double young_at(double h) {
+    const double dfin = std::pow(kE / 7250.0, 1.0 / 0.471), d = dfin * h;
+    return kE * std::pow(d / dfin, 2.675) * (1.0 + 1.37 * std::pow(dfin, 2.204)) / (1.0 + 1.37 * std::pow(d, 2.204));
+}
+
+// Young concrete (ALP0 0) at hydration degree 0.4, then 0.8 (no
+// temperature change): the bar pulled by u0 at increment 1 carries
+// sigma = u0 E(0.4) / L; held still at increment 2 while its concrete
+// stiffens, it keeps that stress (an increment of stress needs one of
+// strain), and so does the reaction of its pulled end, not u0 E(0.8) / L.
+TEST(ProbBarRun, AgeingConcreteHeldStillKeepsItsStressAndItsReaction) {
+    const std::string cond = "2\n3 1 2 3\n1\n0. 0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n3 14 15 16\n1\n0. 0. 0.\n"
+                             "2\n3 14 15 16\n2\n1.E-4 1.E-4 1.E-4\n";
+    const Study s = run_voran_with(thermal_model(cond) + thermal_prob(2) + "LIM\n1. 1.\n" + kRea,
+                                   {{"thermal.bin", thermal_file(0.0, 3, 0.0, 0.4)}});
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string l = s.read("etude_calc.list");
+    EXPECT_EQ(count(l, "0  NOUVELLES FISSURES DECOLLEES"), 2) << l;
+    const double sigma = kU0 * young_at(0.4) / kL;
+    ASSERT_LT(young_at(0.4), 0.8 * young_at(0.8)) << "the concrete stiffens";
+    const auto prints = interface_normal_stresses(l);
+    ASSERT_EQ(prints.size(), 3u) << l;
+    for (std::size_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(prints[k].size(), 3u) << l;
+        for (double v : prints[k]) EXPECT_NEAR(v, sigma, 1e-4 * sigma) << "increment " << k + 1;
+    }
+    const auto curve = reaction_curve(s.read("end.txt"));
+    ASSERT_EQ(curve.size(), 2u) << s.read("end.txt");
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_NEAR(curve[k].first, kU0, 1e-7 * kU0);
+        EXPECT_NEAR(curve[k].second, sigma, 1e-5 * sigma) << "increment " << k + 1;
+    }
+    keep_on_failure(s);
 }
 
 // EFN with the thermal coupling: the run stops at the first stresses of

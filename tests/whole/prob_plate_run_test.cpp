@@ -2,12 +2,14 @@
 // each cut into two MBT6 with an FDQ6 on every inner side (fixed seeds),
 // the base held and the top pulled in 5 steps to five times the strain of
 // the mean strength: the cracks run through the plate, the run goes on
-// past the through-crack without a zero pivot, and the reactions balance.
+// past the through-crack without a zero pivot, and the reactions balance;
+// the multifrontal solver gives the skyline's results.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -181,6 +183,41 @@ TEST(ProbPlateRun, TheReactionsBalanceAtEveryIncrementAndVanishOnceThePlateIsCut
     }
     EXPECT_TRUE(cut) << s.read("top.txt");
     keep_on_failure(s);
+}
+
+// The multifrontal solver (option MUL, taken silently by the option
+// reader) in place of the skyline: the same cracks at every increment and
+// the same reactions of the top and of the base, while the plate holds
+// and once it is cut (then nothing but round-off).
+TEST(ProbPlateRun, TheMultifrontalSolverGivesTheResultsOfTheSkyline) {
+    const std::string base = "REA\nbase.txt\n2 2\n0. 0. " + std::to_string(kNx) + ". 0.\n";
+    const Study sky = run_voran_with(plate(base), {{"DEDIVA", "2070656 20000\n"}});
+    const Study mul = run_voran_with(plate(base + "MUL\n1 0\n"), {{"DEDIVA", "2070656 20000\n"}});
+    ASSERT_EQ(sky.exit_status, 0) << sky.screen;
+    ASSERT_EQ(mul.exit_status, 0) << mul.screen;
+    const auto cracks = [](const std::string &listing) {
+        std::vector<std::string> lines;
+        std::istringstream in(listing);
+        for (std::string l; std::getline(in, l);)
+            if (l.find("NOUVELLES FISSURES") != std::string::npos) lines.push_back(l);
+        return lines;
+    };
+    const std::string ls = sky.read("etude_calc.list"), lm = mul.read("etude_calc.list");
+    EXPECT_EQ(cracks(lm), cracks(ls));
+    EXPECT_FALSE(cracks(ls).empty());
+    EXPECT_EQ(lm.find("ligne ignoree"), std::string::npos) << lm;
+    for (const char *file : {"top.txt", "base.txt"}) {
+        SCOPED_TRACE(file);
+        const std::vector<double> a = reactions(sky.read(file)), b = reactions(mul.read(file));
+        ASSERT_EQ(a.size(), std::size_t(kIncrements));
+        ASSERT_EQ(b.size(), a.size());
+        double peak = 0.0;
+        for (double v : a) peak = std::max(peak, std::fabs(v));
+        ASSERT_GT(peak, 0.0);
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(b[k], a[k], 1e-6 * peak) << "increment " << k + 1;
+    }
+    keep_on_failure(sky);
+    keep_on_failure(mul);
 }
 
 } // namespace

@@ -137,6 +137,34 @@ TEST(ProbRun, AShortHeaderStopsNamingItsRecord) {
     keep_on_failure(s);
 }
 
+// The counts of "NINCR,NITER,TOL" bound the loops and size the increment
+// tables: at least one increment, no negative iteration count, neither
+// above 100000; a count outside is refused when read, naming it (status
+// 1001), before the title.  NITER = 0 (no iteration) stays accepted.
+TEST(ProbRun, IncrementAndIterationCountsOutsideTheirRangeAreRefusedWhenRead) {
+    const struct {
+        std::string record, message;
+    } cases[] = {
+        {"-2 10 1.E-4", "NINCR,NITER,TOL\" NINCR = -2"},
+        {"0 10 1.E-4", "NINCR,NITER,TOL\" NINCR = 0"},
+        {"100001 10 1.E-4", "NINCR,NITER,TOL\" NINCR = 100001"},
+        {"2 -1 1.E-4", "NINCR,NITER,TOL\" NITER = -1"},
+        {"2 2000000000 1.E-4", "NINCR,NITER,TOL\" NITER = 2000000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        const Study s = run_voran(model("TEST") + "PROB\n1\n12 34\n" + c.record + "\n1 0 0 0\n");
+        EXPECT_EQ(s.exit_status, 1);
+        EXPECT_TRUE(has(s.read("etude_calc.list") + s.screen, c.message)) << s.read("etude_calc.list");
+        EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), " 1001");
+        EXPECT_FALSE(has(s.read("etude_calc.list"), "MODELISATION NUMERIQUE"));
+        keep_on_failure(s);
+    }
+    const Study s = run_voran(model("TEST") + "PROB\n1\n12 34\n2 0 1.E-4\n1 0 0 0\n");
+    EXPECT_EQ(s.exit_status, 0) << s.screen;
+    keep_on_failure(s);
+}
+
 // The stored steps of the transfer file are numbered from 0 to its step
 // count less one (the third integer of its first record, 3 here, 8 for the
 // hydric file): a step asked at or beyond the count is refused at the

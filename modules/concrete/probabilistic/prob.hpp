@@ -10,6 +10,7 @@
 // stored element after element (word 1, word 2, ...).
 #pragma once
 
+#include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
 #include "records/fe.hpp"
 #include "records/model.hpp"
@@ -239,14 +240,31 @@ void polym(int32_t ianisf, int32_t nfibr1, int32_t nfibr2, int32_t nfibr3, doubl
 
 // The stiffness change of the interfaces whose points changed state added
 // to the stored skyline blocks (unit, nbloc, lbloc, nrbloc of record
-// matrix; icod 22), then the codes settled (prob_stiffness.cpp).
+// matrix; icod 22), then the codes settled (prob_stiffness.cpp).  A point
+// re-closed (2) stays 2 to the end of the increment; reclosed (one flag a
+// point, as ktac's first half) says which re-closings the matrix holds
+// already: those count as contact, and after the call the flags mark every
+// point in state 2 (clear them when the matrix is assembled anew).
 void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
             FArray<int32_t> &kneq, FView<int64_t> kld, FArray<int32_t> &knemm, FView<int32_t> kinte,
             FView<int32_t> keb, FView<int32_t> kloce, FView<double> vcore, FView<double> vke, FView<double> vint,
-            FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac, int32_t unit,
-            int32_t nbloc, int32_t lbloc, int32_t nrbloc, FArray<int32_t> &krepn, FArray<double> &vrepv,
-            int32_t icod);
+            FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac,
+            FView<int32_t> reclosed, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrbloc,
+            FArray<int32_t> &krepn, FArray<double> &vrepv, int32_t icod);
+// fasstc on the multifrontal path: the same stiffness changes added into
+// the module matrix in compressed columns (kjcn, kicn, vaval; the solver's
+// copy of it is the caller's), the same codes settled and flags set.
+void fasstc_csc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+                FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+                FArray<int32_t> &kneq, FView<int32_t> kinte, FView<int32_t> kloce, FView<double> vcore,
+                FView<double> vke, FView<double> vint, FView<double> vpte, FView<int32_t> ktac,
+                FView<int32_t> reclosed, FArray<int32_t> &krepn, FArray<double> &vrepv, FView<int64_t> kjcn,
+                FView<int32_t> kicn, FView<double> vaval, int32_t icod);
+// The transitional codes of the n points made final in both halves of ktac
+// (the first n entries, then the settled ones): a negative code becomes 0,
+// 5 becomes 3 and 6 becomes 4; the others are left.  fasstc ends so.
+void settle_transitional_codes(FView<int32_t> ktac, int64_t n);
 // The local stress increments dvsig of the interface points from the
 // displacement increment vui (vdim1 at the prescribed ones).
 void fconlc(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FArray<std::string> &ktype,
@@ -414,22 +432,35 @@ void soprob(FView<double> vutc, FView<double> vdim2, FView<double> vcoel, FView<
 // file: the count of the nodes with a prescribed degree of freedom and, for
 // each, (node, K) and its K pairs (rank in the node, reaction), in the axes
 // of the node's frame.  vcore, kloce, vke, vfe, vint, vdle: element work
-// arrays; kinte the integration-data table (file of record fint).
+// arrays; kinte the integration-data table (file of record fint).  routine
+// stands for libele (the reactions of a coupled run pass
+// forces_of_solid_stresses).
+
 void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
             FView<double> vdim2, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
             FView<int32_t> kinte, FView<double> vutc, FView<double> vtrav, FView<double> vcore, FView<int32_t> kloce,
-            FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> vpj);
+            FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> vpj,
+            ElementRoutine routine = nullptr);
+// The element routine of the reactions of a run under the thermal or
+// hydric coupling: a solid (MB) asked for its forces K u (option 6 or 624)
+// gives the internal forces of its stresses, the integral of B^T sigma of
+// its row of prob_m::vcoel (option 553).  The increments built those
+// stresses with the moduli and the imposed strains of each step, and a
+// restart reads them back; K u would take today's moduli for the whole
+// displacement and miss the strains.  Every other element goes to libele.
+void forces_of_solid_stresses(ElementCall &c);
 // somrec: for each of the nrea groups of option REA (records rea1 to rea3)
 // the line "DEPL SUM" on its file: the sum of the reactions vpj of
-// direction MDDL over the prescribed degrees of freedom of the nodes at its
+// direction MDDL (degree of freedom kdlnc(n) + MDDL of node n, none when
+// the node has fewer) over the prescribed degrees of freedom of the nodes at its
 // point (within 0.001) or on its segment (within 1e-6 of the line, inside
 // the bounding box), and the prescribed value vdim2 of the last of them (0
 // and 0 when none matches); at incr = nincr the summary file (rea1 word 11):
 // "NREA NINCR", then per group MDDL and its file's NINCR lines read back.
 // Called after soreac when nrea > 0.
-void somrec(FView<int32_t> kneq, FView<double> vcorg, FView<double> vpj, FView<double> vdim2, int32_t incr,
-            int32_t nincr, int32_t nrea);
+void somrec(FView<int32_t> kneq, FView<int32_t> kdlnc, FView<double> vcorg, FView<double> vpj, FView<double> vdim2,
+            int32_t incr, int32_t nincr, int32_t nrea);
 
 // The module's driver and its execution (prob_driver.cpp, prob_options.cpp).
 //

@@ -3,17 +3,21 @@
 // scratch files of an EXEC run, the copy of the group properties, then the
 // execution exprob and, in a TEST run, the storage report.
 //
-// PROB solves on the skyline storage only: it holds the skyline solver for
-// the module whatever an earlier module chose, and plans from the skyline
-// pointers of the numbering in force, built again here (every degree of
-// freedom free when no COND numbered the model), since an earlier module
-// may have left model::kld holding row pointers of its own.
+// PROB solves on the skyline storage unless its own option lines ask for
+// the multifrontal solver (MUL, whatever an earlier module chose): it plans
+// from the skyline pointers of the numbering in force, built again here
+// (every degree of freedom free when no COND numbered the model), since an
+// earlier module may have left model::kld holding row pointers of its own.
+// The multifrontal solver keeps what its last factorisation computed of the
+// parts of the matrix that a change of the interface states leaves as they
+// were: a crack costs the fronts it reaches, not a whole factorisation.
 #include "modules/concrete/probabilistic/prob.hpp"
 
 #include "fe/skyline_plan.hpp"
 #include "kernel/drivers.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
@@ -25,6 +29,8 @@
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
+#include "records/solvers.hpp"
+#include "solvers/setup.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -38,6 +44,8 @@ namespace voran {
 namespace {
 
 constexpr const char *kDriver = "BLPROB";
+// The largest number of increments, and of iterations in one increment.
+constexpr int32_t kMaxCount = 100000;
 
 [[noreturn]] void extent_too_large(const char *name) {
     const std::string array(name);
@@ -245,10 +253,20 @@ void blprob() {
     esexe.mexe = mexe;
     read_values(place, "NPRM1,NPRM2", nprm1, nprm2);
     read_values(place, "NINCR,NITER,TOL", nincr, niter, tol);
+    // The counts bound the loops and size the increment tables.
+    if (nincr < 1 || nincr > kMaxCount) ervali(kDriver, "PROB \"NINCR,NITER,TOL\" NINCR", nincr);
+    if (niter < 0 || niter > kMaxCount) ervali(kDriver, "PROB \"NINCR,NITER,TOL\" NITER", niter);
     plas.nincr = nincr;
     print_title();
 
+    // The solver of the module: the skyline, or the multifrontal solver when
+    // a MUL line of the options asks for it; the choice of the modules
+    // before PROB comes back after it.
     const SkylineSolverScope skyline;
+    types::ignd = 1;
+    types::iio = 0;
+    look_ahead_for_mul_lines("PROB", kDriver);
+    const bool sparse = types::isolv != 0;
     ScratchFiles scratch;
     try {
         planning_profile();
@@ -256,14 +274,21 @@ void blprob() {
         tact2.word(15) = tact2.word(14) * tact2.word(12);
         prob_m::allocate_arrays();
 
-        matrix.nbloc = 500;
-        gesmat(1, model::kld.view(), prob_m::keb.view(), prob_m::kpb.view(), matrix.nbloc);
-        const int64_t lbloc = matrix.lbloc;
         prob_m::vkgs.deallocate();
-        prob_m::vkgs.allocate(matrix.nbloc == 1 ? lbloc : 2 * lbloc);
+        if (sparse) {
+            asse.nsym = 0;
+            stat_fac::cmp_data = 0;
+            init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());
+            prob_m::vkgs.allocate(1);
+        } else {
+            matrix.nbloc = 500;
+            gesmat(1, model::kld.view(), prob_m::keb.view(), prob_m::kpb.view(), matrix.nbloc);
+            const int64_t lbloc = matrix.lbloc;
+            prob_m::vkgs.allocate(matrix.nbloc == 1 ? lbloc : 2 * lbloc);
+        }
 
         close_units_of_the_previous_module();
-        if (typex.value == 1) {
+        if (typex.value == 1 && !sparse) {
             fictrv(3, frigi.unit1);
             fictrv(3, frigi.unit2);
             scratch.blocks = true;
@@ -281,7 +306,7 @@ void blprob() {
                int64_t{elem.ngrpe} * elem.ncg);
 
         exprob(reso.neq, plas.nincr, niter, nprm1, nprm2, tol);
-        if (typex.value == 0) print_storage_report();
+        if (typex.value == 0 && !sparse) print_storage_report();
     } catch (...) {
         scratch.close();
         prob_m::release_all();

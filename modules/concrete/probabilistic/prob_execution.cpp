@@ -19,10 +19,11 @@
 //
 // Under the thermal coupling (TXO) every increment reads its stored step of
 // the transfer file: the hydration sets the strengths, the interface
-// moduli and the matrix, assembled anew each time; the strain increments of
-// the step (TXO, the hydric fields of HXO, or both) enter as initial
-// stresses vdcth, their forces in the load and their stresses with the
-// first solution's; the reactions balance those forces with the loads.
+// moduli, the matrix, assembled anew each time, and the moduli of the
+// stress increments; the strain increments of the step (TXO, the hydric
+// fields of HXO, or both) enter as initial stresses vdcth, their forces in
+// the load and their stresses with the first solution's.  The solids then
+// give the reactions the forces of their stresses, built step by step.
 #include "modules/concrete/probabilistic/prob.hpp"
 #include "modules/concrete/probabilistic/prob_increment.hpp"
 #include "modules/concrete/probabilistic/prob_loose_solids.hpp"
@@ -49,9 +50,14 @@
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
+#include "records/solvers.hpp"
+#include "solvers/csc_pattern.hpp"
+#include "solvers/solver_interface.hpp"
+#include "solvers/sparse_assembly.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,17 +74,18 @@ float interval_seconds() {
     return t;
 }
 
-// The normals of the interface points reach the element routine through
-// the per-element slices of the assembly: one page holding every block.
-class NormalsAsSlices {
+// The per-element slices that reach the element routine (the normals of
+// the interface points, the hydration degrees at the points of the
+// solids): one page holding every block.
+class SlicesInOnePage {
   public:
-    explicit NormalsAsSlices(int64_t need) : saved_(lvec) {
+    explicit SlicesInOnePage(int64_t need) : saved_(lvec) {
         lvec.npage = 1;
         lvec.lbuf = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(need, std::max(lvec.lbuf, 1)), INT32_MAX));
     }
-    ~NormalsAsSlices() { lvec = saved_; }
-    NormalsAsSlices(const NormalsAsSlices &) = delete;
-    NormalsAsSlices &operator=(const NormalsAsSlices &) = delete;
+    ~SlicesInOnePage() { lvec = saved_; }
+    SlicesInOnePage(const SlicesInOnePage &) = delete;
+    SlicesInOnePage &operator=(const SlicesInOnePage &) = delete;
 
   private:
     Lvec saved_;
@@ -121,14 +128,17 @@ struct Run {
     TransferFile thermal{}, hydric{};
     FArray<int32_t> hydric_map{};
     FArray<double> hydric_fields{}, hydric_rows{};
-    // The forces of the thermal and hydric strains at the prescribed
-    // degrees of freedom, summed over the increments (by prescribed
-    // number): with the applied loads, what the reactions balance.
-    FArray<double> strain_forces = FArray<double>(1);
     FArray<double> none = FArray<double>(1);
     // The pairs closed to tie a loose piece: re-closed (state 2) until the
-    // end of the increment, their stiffness in the matrix once.
+    // end of the increment.
     std::vector<int64_t> tied{};
+    // Per pair: its re-closing (state 2) is in the matrix (fasstc).
+    FArray<int32_t> reclosed = FArray<int32_t>(1);
+    // The multifrontal path: the solver's copy of the module matrix is to
+    // be taken again; the place in the module matrix of each of its
+    // entries, once found.
+    bool solver_copy_stale = false, solver_map_tried = false, solver_map_usable = false;
+    std::vector<int64_t> solver_map{};
 };
 
 void crack(int32_t ie) {
@@ -163,12 +173,81 @@ int32_t slice_stride(const Run &run) { return run.o.txo ? pint.npg_max : codl.nd
 FView<double> slices(const Run &run) { return run.o.txo ? valpg.view() : vpte.view(); }
 int32_t stiffness_code(const Run &run) { return run.o.txo ? 21 : 2; }
 
+// The multifrontal solver (option MUL) in place of the skyline.
+bool sparse() { return types::isolv != 0; }
+
+// The assembly of the multifrontal path, with the slices and the state
+// words of the skyline one: flag 0 the matrix, 2 the forces of the
+// prescribed values vdimp into vflim.
+void assemble_sparse(Run &run, FView<double> vdimp, int32_t flag) {
+    AssemblyModel m;
+    m.vcorg = &model::vcorg;
+    m.knte = &model::knte;
+    m.kpnte = &model::kpnte;
+    m.ktype = &model::ktype;
+    m.kpgre = &model::kpgre;
+    m.kprop = &prob_m::kprop;
+    m.vprop = &prob_m::vprop;
+    m.kdlnc = &model::kdlnc;
+    m.krepn = &model::krepn;
+    m.vrepv = &model::vrepv;
+    m.kneq = &model::kneq;
+    m.knemm = &model::knemm;
+    m.vdimp = vdimp;
+    m.kinte = kinte.view();
+    m.vlong = slices(run);
+    m.nval = slice_stride(run);
+    m.vblock = vnlg.view();
+    m.nblk = 1;
+    m.vglobal = run.none.view();
+    m.vprescribed = run.none.view();
+    m.fint = &fint;
+    AssemblyWork w;
+    w.loce = kloce.view();
+    w.vcore = vcore.view();
+    w.vke = vke.view();
+    w.vfe = vfe.view();
+    w.vdle = vdle.view();
+    w.vint = vint.view();
+    w.vblk = vcone.view();
+    w.vslice = vnoli.view();
+    int_sol::asscsc(rgdt, asse, m, flag, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
+                    flag == 0 ? run.none.view() : vflim.view());
+}
+
+// The state words of the stiffness the pairs hold (open, sliding or in
+// contact) in vnlg, for the time of a call; the words come back after it.
+class HeldStateWords {
+  public:
+    explicit HeldStateWords(const Run &run) : kept_(vnlg.size()) {
+        for (int64_t i = 1; i <= vnlg.size(); ++i) kept_(i) = vnlg(i);
+        FArray<int32_t> held(std::max<int64_t>(run.npair, 1));
+        for (int64_t k = 1; k <= run.npair; ++k) held(k) = prob_held_state(ktac(k), codl.ndim);
+        prob_state_words(model::ktype.view(), held.view(), vnlg.view());
+    }
+    ~HeldStateWords() {
+        for (int64_t i = 1; i <= vnlg.size(); ++i) vnlg(i) = kept_(i);
+    }
+    HeldStateWords(const HeldStateWords &) = delete;
+    HeldStateWords &operator=(const HeldStateWords &) = delete;
+
+  private:
+    FArray<double> kept_;
+};
+
 void assemble_matrix(Run &run) {
     const int32_t stride = slice_stride(run);
-    const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
+    const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
     const StatesFromWords states(run.o.txo);
     asse.nsym = 0;
     rgdt.icod = stiffness_code(run);
+    run.refactor = true;
+    run.reclosed.fill(0);
+    if (sparse()) {
+        assemble_sparse(run, model::vdimp.view(), 0);
+        run.solver_copy_stale = false;
+        return;
+    }
     assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
           kinte.view(), keb.view(), slices(run), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
@@ -176,7 +255,6 @@ void assemble_matrix(Run &run) {
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           run.none.view(), rgdt.icod);
     if (matrix.nbloc == 1) ecrit(frigi.unit1, 1, vkgs.view(), matrix.lbloc);
-    run.refactor = true;
 }
 
 // The forces of the prescribed increments vdim1 into vflim.  The
@@ -187,71 +265,122 @@ void assemble_matrix(Run &run) {
 // no stress of the interface balances.
 void prescribed_forces(Run &run) {
     const int32_t stride = slice_stride(run);
-    const NormalsAsSlices normals(int64_t{stride} * std::max(elem.nelt, 1));
-    std::vector<double> kept;
-    if (!run.o.txo) {
-        for (int64_t i = 1; i <= vnlg.size(); ++i) kept.push_back(vnlg(i));
-        FArray<int32_t> held(std::max<int64_t>(run.npair, 1));
-        for (int64_t k = 1; k <= run.npair; ++k) held(k) = prob_held_state(ktac(k), codl.ndim);
-        prob_state_words(model::ktype.view(), held.view(), vnlg.view());
-    }
+    const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
+    std::optional<HeldStateWords> held;
+    if (!run.o.txo) held.emplace(run);
     const StatesFromWords states(true);
     rgdt.icod = stiffness_code(run);
+    if (sparse()) {
+        assemble_sparse(run, vdim1.view(), 2);
+        return;
+    }
     assem(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, model::kld.view(), model::knemm,
           kinte.view(), keb.view(), slices(run), stride, vnlg.view(), 1, run.none.view(), run.none.view(), 0, fint,
           frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, 2, kloce.view(), vcore.view(), vke.view(), vfe.view(),
           vdle.view(), vint.view(), vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), run.none.view(),
           vflim.view(), rgdt.icod);
-    for (std::size_t i = 0; i < kept.size(); ++i) vnlg(static_cast<int64_t>(i) + 1) = kept[i];
 }
 
-void fasstc_now() {
+// The interface part of the matrix rebuilt for the pairs that changed
+// state; the re-closings it holds already are not added again.  On the
+// multifrontal path the changes go into the module matrix, and the
+// solver's copy of it is taken before the next factorisation, which
+// computes again only the fronts they reach.
+void rebuild_interfaces(Run &run) {
+    if (sparse()) {
+        fasstc_csc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
+                   model::kdlnc, model::kneq, kinte.view(), kloce.view(), vcore.view(), vke.view(), vint.view(),
+                   vpte.view(), ktac.view(), run.reclosed.view(), model::krepn, model::vrepv, tab_mul::kjcn.view(),
+                   tab_mul::kicn.view(), tab_mul::vaval.view(), 22);
+        run.solver_copy_stale = true;
+        return;
+    }
     fasstc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, model::kneq, model::kld.view(), model::knemm, kinte.view(), keb.view(), kloce.view(),
-           vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(), frigi.unit1,
-           matrix.nbloc, matrix.lbloc, matrix.nrec, model::krepn, model::vrepv, 22);
-}
-
-// The interface part of the matrix rebuilt for the pairs that changed state;
-// the pairs closed to tie a loose piece, whose stiffness the matrix holds,
-// are kept out of it while they stay re-closed.
-void rebuild_interfaces(Run &run) {
-    std::vector<int64_t> masked;
-    for (int64_t k : run.tied)
-        if (ktac(k) == 2) {
-            ktac(k) = 1;
-            masked.push_back(k);
-        }
-    fasstc_now();
-    for (int64_t k : masked) ktac(k) = 2;
+           vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(),
+           run.reclosed.view(), frigi.unit1, matrix.nbloc, matrix.lbloc, matrix.nrec, model::krepn, model::vrepv, 22);
 }
 
 // Before a factorisation: a piece of the model that the pair states leave
 // loose would make it fail (or give it a rounding pivot); the open pairs of
-// one interface on its border are re-closed (state 2, like the pairs of a
-// penetration, for the rest of the increment) and the interface part of
-// the matrix rebuilt.
+// one interface on its border, or its sliding pairs when the border has
+// none open, are re-closed (state 2, like the pairs of a penetration, for
+// the rest of the increment) and the interface part of the matrix rebuilt.
+// A sliding pair holds its normal stiffness in the matrix: that leaves it
+// first (the code of a sliding pair that opens), then the whole pair comes
+// back; its settled state stays the one it slid in.
 void hold_loose_pieces(Run &run) {
-    std::vector<int64_t> before;
-    for (int64_t k = 1; k <= run.npair; ++k)
-        if (ktac(k) == 2) before.push_back(k);
+    std::vector<char> before(static_cast<std::size_t>(run.npair) + 1, 0);
+    for (int64_t k = 1; k <= run.npair; ++k) before[static_cast<std::size_t>(k)] = ktac(k) == 2;
+    std::vector<SlidingTie> sliding;
     const std::vector<int32_t> freed =
         prob_loose_pieces(model::ktype.view(), model::knte.view(), model::kpnte.view(), model::kpgre.view(),
                           prob_m::kprop.view(), prob_m::vprop.view(), kinte.view(), model::kdlnc.view(),
-                          model::kneq.view(), model::vcorg.view(), vpte.view(), ktac.view());
+                          model::kneq.view(), model::vcorg.view(), vpte.view(), ktac.view(), sliding);
     if (freed.empty()) return;
-    // The pairs re-closed before hold their stiffness already.
-    for (int64_t k : before) ktac(k) = 1;
-    rebuild_interfaces(run);
     for (int64_t k = 1; k <= run.npair; ++k)
-        if (ktac(k) == 2) run.tied.push_back(k);
-    for (int64_t k : before) ktac(k) = 2;
+        if (ktac(k) == 2 && !before[static_cast<std::size_t>(k)]) run.tied.push_back(k);
+    if (!sliding.empty()) {
+        for (const SlidingTie &t : sliding) ktac(t.pair) = -t.state;
+        rebuild_interfaces(run);
+        for (const SlidingTie &t : sliding) {
+            ktac(t.pair) = 2;
+            ktac(run.npair + t.pair) = t.state;
+        }
+    }
+    rebuild_interfaces(run);
+}
+
+// The solver's matrix of the multifrontal path taken from the module
+// matrix, entry by entry (the map found once): the entries that no change
+// reached keep their bits, and so do the fronts made of them.  Should an
+// entry have no place in the module matrix, the whole matrix is assembled
+// again from the stiffness each pair holds.
+void copy_to_solver(Run &run) {
+    using namespace tab_mul;
+    if (!run.solver_map_tried) {
+        run.solver_map_tried = true;
+        run.solver_map_usable = solver_entries_in_module(run.neq, kjcn.view(), kicn.view(), kbjcn.view(),
+                                                         kbicn.view(), knb.view(), run.solver_map);
+    }
+    if (run.solver_map_usable) {
+        gather_solver_entries(run.neq, kbjcn.view(), knb.view(), vaval.view(), solver_matrix_values(),
+                              run.solver_map);
+        return;
+    }
+    const int32_t stride = slice_stride(run);
+    const SlicesInOnePage in_one_page(int64_t{stride} * std::max(elem.nelt, 1));
+    const HeldStateWords held(run);
+    const StatesFromWords states(true);
+    rgdt.icod = stiffness_code(run);
+    assemble_sparse(run, model::vdimp.view(), 0);
+}
+
+// The multifrontal solver: factorise (0) or solve for vui (1).
+void resou_sparse(const Run &run, int32_t operation) {
+    int_sol::resou(vkgs.view(), vkgs.view(), vkgd1.view(), vui.view(), model::kld.view(), run.neq, keb.view(),
+                   kpb.view(), frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse,
+                   tab_mul::vaval.view());
 }
 
 // vui = K^-1 vui: a factorisation when the refactorise flag is set, else a
 // substitution with the factors kept.
 void solve(Run &run) {
+    if (sparse()) {
+        if (run.refactor) {
+            hold_loose_pieces(run);
+            run.refactor = false;
+            ++run.nfact;
+            if (run.solver_copy_stale) copy_to_solver(run);
+            run.solver_copy_stale = false;
+            resou_sparse(run, 0);
+        } else {
+            ++run.nsubs;
+        }
+        resou_sparse(run, 1);
+        return;
+    }
     if (run.refactor) {
         hold_loose_pieces(run);
         run.refactor = false;
@@ -294,18 +423,22 @@ void interface_stresses(Run &run) {
 }
 
 // The stresses of the solid elements: those of the solution vui added to
-// vcoel (option code 710).  Under the thermal coupling (code 713) the
-// first solution of an increment adds its stresses to the initial stresses
-// of the increment's strains in vdcth, and the sum goes into vcoel; the
-// later solutions add theirs to vcoel directly.
+// vcoel (option code 710).  Under the couplings the first solution of an
+// increment adds its stresses to the initial stresses of the increment's
+// strains in vdcth, and the sum goes into vcoel; the later solutions add
+// theirs to vcoel directly.  Under the thermal coupling (code 713, with
+// the hydric one too) the solids take the moduli of the hydration degrees
+// of their points (the slices of valpg), those the matrix has.
 void solid_stresses(Run &run, bool first) {
     const bool coupled = run.o.txo || run.o.hxo;
-    rgdt.icod = coupled && !run.o.hxo ? 713 : 710;
+    rgdt.icod = run.o.txo ? 713 : 710;
     FView<double> rows = coupled && first ? vdcth.view() : vcoel.view();
+    const int32_t nval = run.o.txo ? pint.npg_max : 0;
+    const SlicesInOnePage in_one_page(int64_t{nval} * std::max(elem.nelt, 1));
     contr(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
           model::kdlnc, vdim1.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vui.view(),
-          run.none.view(), 0, fint.unit, kloce.view(), vcore.view(), vdle.view(), vint.view(), vcone.view(),
-          vnoli.view(), rows, run.none.view(), 1, rgdt.icod);
+          run.o.txo ? valpg.view() : run.none.view(), nval, fint.unit, kloce.view(), vcore.view(), vdle.view(),
+          vint.view(), vcone.view(), vnoli.view(), rows, run.none.view(), 1, rgdt.icod);
     if (!coupled || !first) return;
     for (int64_t i = 1; i <= int64_t{elem.nelt} * cont.nsig; ++i) vcoel(i) += vdcth(i);
     if (run.o.efn) stop_with_text("EXPROB voir appel EFN");
@@ -470,15 +603,13 @@ void hydric_step(Run &run, int32_t incr) {
 }
 
 // The forces of the initial stresses vdcth of the increment's strains
-// (option code 91) added to vpj, and those at the prescribed degrees of
-// freedom to their sum over the increments.
+// (option code 91) added to vpj.
 void thermal_forces(Run &run) {
     rgdt.icod = 91;
     residu(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, FView<double>(), model::krepn, model::vrepv, model::kneq, kinte.view(), fint.unit,
            run.none.view(), 0, vdcth.view(), cont.nsig, vut.view(), vdim1.view(), 1, kloce.view(), vcore.view(),
-           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod, nullptr,
-           nullptr, run.strain_forces.view());
+           vfe.view(), vint.view(), vcone.view(), vdle.view(), vnoli.view(), vpj.view(), 1, rgdt.icod);
 }
 
 void prepare(Run &run) {
@@ -592,7 +723,10 @@ bool iterate(Run &run, int32_t last_open, int32_t &iter) {
             for (int64_t k : kept) ktac(k) = 2;
             run.tied = kept;
         }
-        if (run.idec == 1) run.refactor = true;
+        // An opening, or a pair that starts to slide (iass), changes the
+        // stiffness of its interface.
+        if (run.idec == 1 || run.iass == 1) run.refactor = true;
+        run.iass = 0;
         if (run.refactor) rebuild_interfaces(run);
         const ProbIteration outcome =
             prob_convergence_test(vui.view(), vut.view(), vres.view(), vpj.view(), run.refnorm, i, run.niter, run.tol,
@@ -633,16 +767,16 @@ void increment_results(Run &run, int32_t incr) {
            kpgre0.view(), knig.view(), kpnig.view(), ktrav1.view(), ktrac.view(), incr);
 }
 
-// The reactions of the increment: the applied load with the forces of the
-// thermal and hydric strains, less the forces the interfaces carry to the
-// prescribed nodes, the reactions K u less that load printed,
-// their record and the sums of the reaction groups.
+// The reactions of the increment: the applied load less the forces the
+// interfaces carry to the prescribed nodes, the reactions K u less that
+// load printed, their record and the sums of the reaction groups.  Under
+// the thermal or hydric coupling the solids give the forces of their
+// stresses in place of K u: the stresses hold the moduli of every step
+// and the strains it imposed, as they do after a restart.
 void reactions(Run &run, int32_t incr) {
     for (int32_t i = 1; i <= codl.ndlt; ++i) vtrav(i) = 0.0;
     if (cchar.nchar > 0) fcharg(vpj.view(), vtrav.view(), vft.view(), incr, run.nincr);
-    if (run.o.txo || run.o.hxo)
-        for (int32_t i = 1; i <= codl.ndlt; ++i)
-            if (model::kneq(i) < 0) vtrav(i) += run.strain_forces(-model::kneq(i));
+    const ElementRoutine routine = run.o.txo || run.o.hxo ? forces_of_solid_stresses : nullptr;
     interface_support_forces(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop,
                              prob_m::vprop, model::kdlnc, model::kneq, kinte.view(), model::krepn, model::vrepv,
                              vpte.view(), int64_t{codl.ndim} * tact2.word(1), vsig.view(), vcore.view(), kloce.view(),
@@ -650,12 +784,14 @@ void reactions(Run &run, int32_t incr) {
     reac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
          model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(), vtrav.view(),
          vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(), vnoli.view(),
-         pint.lpint);
+         pint.lpint, routine);
     soreac(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, prob_m::kprop, prob_m::vprop,
            model::kdlnc, vdim2.view(), model::krepn, model::vrepv, model::kneq, kinte.view(), vutc.view(),
-           vtrav.view(), vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view());
-    if (run.o.nrea > 0) somrec(model::kneq.view(), model::vcorg.view(), vpj.view(), vdim2.view(), incr, run.nincr,
-                               run.o.nrea);
+           vtrav.view(), vcore.view(), kloce.view(), vke.view(), vfe.view(), vint.view(), vdle.view(), vpj.view(),
+           routine);
+    if (run.o.nrea > 0)
+        somrec(model::kneq.view(), model::kdlnc.view(), model::vcorg.view(), vpj.view(), vdim2.view(), incr,
+               run.nincr, run.o.nrea);
 }
 
 void increment(Run &run, int32_t incr) {
@@ -738,7 +874,7 @@ void prob_increments(const ProbOptions &o, int32_t neq, int32_t nincr, int32_t n
     run.npair = int64_t{tact2.word(1)} * tact2.word(12);
     run.nstress = int64_t{tact2.word(2)} * tact2.word(12);
     run.fibres = tacf.nfibr1 > 0;
-    run.strain_forces = FArray<double>(std::max(cond.nclt, 1));
+    run.reclosed = FArray<int32_t>(std::max<int64_t>(run.npair, 1));
     transfer_fields(run);
     prepare(run);
     for (int32_t incr = 1; incr <= nincr; ++incr) increment(run, incr);

@@ -82,14 +82,16 @@ void yngele(FView<double> vprop, FView<int32_t> kprop, FView<int32_t> kpgre, FVi
     const int32_t g = kpgre(ie);
     const FView<int32_t> kp = group_kprop(kprop, g);
     const FView<double> vp = group_vprop(vprop, g);
-    // Only the DEVO variant ages: the others have no threshold, and their
-    // points no hydration degree.
-    if (unaged108(kp)) {
+    // Of model 108 only the DEVO variant ages: the others have no threshold,
+    // and their points no hydration degree.  A neighbour of another model
+    // ages as its own elastic matrix does, from the threshold of its own
+    // ageing block (for 108, ALP0 after RTM and ECART when KPROP(4) is 2).
+    const int32_t nc = unaged108(kp) ? 0 : ageing_block(kp);
+    if (nc == 0) {
         modulus = vp(2);
         return;
     }
-    // ALP0 sits after RTM and ECART when the strength law (KPROP(4)) is 2.
-    const double e = vp(2), alp0 = alp0_108(kp, vp);
+    const double e = vp(2), alp0 = vp(nc + 3);
     const int32_t n = kinte(2 * ie);
     // The mean over no point would be 0 / 0.
     if (n < 1)

@@ -191,6 +191,7 @@ struct Pieces {
     FView<std::string> ktype;
     FView<int32_t> knte, kpnte, kpgre, kprop, kinte, kdlnc, kneq, ktac;
     FView<double> vprop, vcorg, vpte;
+    std::vector<SlidingTie> *sliding = nullptr;
     int32_t nelt = 0, nnt = 0, npc = 0, nrbm = 3;
 
     double x(int32_t node) const { return vcorg(2 * int64_t{node} - 1); }
@@ -225,8 +226,9 @@ struct Pieces {
     }
 
     // One pass: the loose groups, each with the open pairs of one interface
-    // on its border put in state 2.  The lowest solid of every loose group
-    // that got a closing is returned.
+    // on its border put in state 2, or its sliding pairs when the border has
+    // no open pair.  The lowest solid of every loose group that got a
+    // closing is returned.
     std::vector<int32_t> close_once() {
         Groups groups(nnt);
         std::vector<char> held(static_cast<std::size_t>(nnt) + 1, 0), solid(static_cast<std::size_t>(nnt) + 1, 0);
@@ -290,8 +292,11 @@ struct Pieces {
                     if (free_group(g)) boxes[static_cast<std::size_t>(g)].add(x(n), y(n));
             });
         std::vector<Gram> grams(static_cast<std::size_t>(nnt) + 1);
-        std::vector<int32_t> candidate(static_cast<std::size_t>(nnt) + 1, 0),
-            toward_held(static_cast<std::size_t>(nnt) + 1, 0), index(static_cast<std::size_t>(nnt) + 1, -1);
+        // The interfaces that could tie each group: by open pairs, else by
+        // sliding ones; each kind towards a held group when there is one.
+        const std::size_t ngroups = static_cast<std::size_t>(nnt) + 1;
+        std::vector<int32_t> candidate(ngroups, 0), toward_held(ngroups, 0), sliding_candidate(ngroups, 0),
+            sliding_toward_held(ngroups, 0), index(ngroups, -1);
         int32_t nfree = 0;
         std::vector<int32_t> root;
         for (int32_t g = 1; g <= nnt; ++g)
@@ -319,9 +324,14 @@ struct Pieces {
                         grams[k].add(r, nrbm);
                         rows[side].push_back(r);
                     });
-                    if (ktac(o + p) != 0) continue;
-                    candidate[k] = ie;
-                    if (!free_group(both[1 - side])) toward_held[k] = ie;
+                    const int32_t state = ktac(o + p);
+                    if (state == 0) {
+                        candidate[k] = ie;
+                        if (!free_group(both[1 - side])) toward_held[k] = ie;
+                    } else if (state == 3 || state == 4) {
+                        sliding_candidate[k] = ie;
+                        if (!free_group(both[1 - side])) sliding_toward_held[k] = ie;
+                    }
                 }
                 if (!joint) return;
                 const std::size_t nrow = std::max(rows[0].size(), rows[1].size());
@@ -353,11 +363,20 @@ struct Pieces {
         for (int32_t g = 1; g <= nnt; ++g) {
             const std::size_t k = static_cast<std::size_t>(g);
             if (!loose[k]) continue;
-            const int32_t ie = toward_held[k] != 0 ? toward_held[k] : candidate[k];
+            int32_t ie = toward_held[k] != 0 ? toward_held[k] : candidate[k];
+            const bool by_sliding = ie == 0;
+            if (by_sliding) ie = sliding_toward_held[k] != 0 ? sliding_toward_held[k] : sliding_candidate[k];
             if (ie == 0) continue;
             const int64_t o = point[static_cast<std::size_t>(ie)];
-            for (int32_t p = 1; p <= 3; ++p)
-                if (ktac(o + p) == 0) ktac(o + p) = 2;
+            for (int32_t p = 1; p <= 3; ++p) {
+                int32_t &s = ktac(o + p);
+                if (s == 0) {
+                    s = 2;
+                } else if (by_sliding && (s == 3 || s == 4)) {
+                    sliding->push_back({o + p, s});
+                    s = 2;
+                }
+            }
             freed.push_back(lowest[k]);
         }
         return freed;
@@ -369,10 +388,12 @@ struct Pieces {
 std::vector<int32_t> prob_loose_pieces(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte,
                                        FView<int32_t> kpgre, FView<int32_t> kprop, FView<double> vprop,
                                        FView<int32_t> kinte, FView<int32_t> kdlnc, FView<int32_t> kneq,
-                                       FView<double> vcorg, FView<double> vpte, FView<int32_t> ktac) {
+                                       FView<double> vcorg, FView<double> vpte, FView<int32_t> ktac,
+                                       std::vector<SlidingTie> &sliding) {
     std::vector<int32_t> freed;
+    sliding.clear();
     if (codl.ndim != 2 || tact2.word(1) < 3) return freed;
-    Pieces s{ktype, knte, kpnte, kpgre, kprop, kinte, kdlnc, kneq, ktac, vprop, vcorg, vpte};
+    Pieces s{ktype, knte, kpnte, kpgre, kprop, kinte, kdlnc, kneq, ktac, vprop, vcorg, vpte, &sliding};
     s.nelt = elem.nelt;
     s.nnt = codl.nnt;
     s.npc = tact2.word(1);

@@ -22,13 +22,22 @@ namespace voran {
 // in axisymmetry) free, the free pieces ranked together so that pieces
 // held only by one another are found too.  Each loose piece gets the open pairs of one interface on
 // its border put in state 2, one whose other side is held when there is
-// one, else the last in element order, and the passes go on until no
-// loose piece can be tied.  Every loose piece tied is reported "IE EST
-// LIBRE !" with its lowest solid element; those elements are returned.
-// Nothing is changed when no piece is loose.
+// one, else the last in element order; a piece whose border has no open
+// pair gets the sliding pairs (3, 4) of one interface so, chosen the same
+// way, each listed in `sliding` with the state it slid in (the matrix
+// holds its normal stiffness: the caller takes that out before the pair
+// comes back whole).  The passes go on until no loose piece can be tied.
+// Every loose piece tied is reported "IE EST LIBRE !" with its lowest
+// solid element; those elements are returned.  Nothing is changed when no
+// piece is loose.
+struct SlidingTie {
+    int64_t pair = 0;  // its entry in ktac
+    int32_t state = 0; // 3 or 4
+};
 std::vector<int32_t> prob_loose_pieces(FView<std::string> ktype, FView<int32_t> knte, FView<int32_t> kpnte,
                                        FView<int32_t> kpgre, FView<int32_t> kprop, FView<double> vprop,
                                        FView<int32_t> kinte, FView<int32_t> kdlnc, FView<int32_t> kneq,
-                                       FView<double> vcorg, FView<double> vpte, FView<int32_t> ktac);
+                                       FView<double> vcorg, FView<double> vpte, FView<int32_t> ktac,
+                                       std::vector<SlidingTie> &sliding);
 
 } // namespace voran

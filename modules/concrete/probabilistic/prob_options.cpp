@@ -14,6 +14,8 @@
 //   PNT output correction          EFN (two-dimensional models only)
 //   HYD fixed hydration of groups  HXO hydric transfer file
 //   CFT load factors               LIM prescribed-value factors
+//   MUL the multifrontal solver (its record IGND,IIO; the driver has
+//       chosen the solver from it already)
 // PROB reads the data file to its end: any other line, a module keyword
 // and its records included, is skipped with a warning, so a module after
 // PROB never runs.
@@ -36,6 +38,7 @@
 #include "model/data_records.hpp"
 #include "model/time_lists.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
+#include "modules/linear/line.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
@@ -171,7 +174,7 @@ void read_transfer_file(const RecordPlace &place, const std::string &option, int
     const int32_t last = other_steps < 0 ? steps - 1 : std::min(steps, other_steps) - 1;
     read_array(place, "KPAS(I),I=1,NINCR", prob_m::kpas.view(), nincr);
     for (int32_t i = 1; i <= nincr; ++i)
-        if (prob_m::kpas(i) > last) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
+        if (prob_m::kpas(i) < 0 || prob_m::kpas(i) > last) ervali(kRoutine, option + " : KPAS(I)", prob_m::kpas(i));
     // The increments read the steps of the file in their order.
     check_step_number_list(TimeList{"PROB", kRoutine, "KPAS(I),I=1,NINCR"}, prob_m::kpas.view(), 1, nincr);
 }
@@ -317,7 +320,7 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
         const bool known = word == "INI" || word == "STK" || word == "FBR" || word == "REA" || word == "ACB" ||
                            word == "FRT" || word == "TXO" || word == "DST" || word == "PNT" ||
                            (word == "EFN" && codl.ndim == 2) || word == "HYD" || word == "HXO" || word == "CFT" ||
-                           word == "LIM";
+                           word == "LIM" || word == "MUL";
         if (!known) {
             skip_line(line);
             continue;
@@ -354,6 +357,8 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
             o.hxo = true;
         } else if (word == "CFT") {
             read_array(place, "VFT(I),I=1,NCHAR*NINCR", vft.view(), int64_t{cchar.nchar} * nincr);
+        } else if (word == "MUL") {
+            read_ignd_iio(place);
         } else {
             read_condition_factors(place, nincr);
         }

@@ -147,7 +147,8 @@ void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
             FView<double> vdim2, FArray<int32_t> &krepn, FArray<double> &vrepv, FArray<int32_t> &kneq,
             FView<int32_t> kinte, FView<double> vutc, FView<double> vtrav, FView<double> vcore, FView<int32_t> kloce,
-            FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> vpj) {
+            FView<double> vke, FView<double> vfe, FView<double> vint, FView<double> vdle, FView<double> vpj,
+            ElementRoutine routine) {
     const int32_t nelt = elem.nelt, ndim = codl.ndim, nnt = codl.nnt, ndlt = codl.ndlt;
     for (int32_t i = 1; i <= cond.nclt; ++i) vpj(i) = 0.0;
     // The integration data are loaded afresh.
@@ -157,7 +158,7 @@ void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         eletyp.name = ktype(e);
         int32_t nnel = 0, ndle = 0, prescribed = 0, npi = 0;
         caloce(knte, kpnte, e, kdlnc, kneq, kloce, prescribed, ktype(e), codl.ndln, nnel, ndle);
-        levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, fint.unit, vint, pint.lpint, npi);
+        levint(knte, kpnte, ktype, kpgre, e, kprop, kinte, fint.unit, vint, pint.lpint, npi, routine);
         if (prescribed == 0) continue;
         cacore(knte, kpnte, e, vcorg, vcore, ndim, nnel);
         cacrep(knte, kpnte, e, krepn, vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(), crep.angles.view());
@@ -171,7 +172,7 @@ void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         call.vfe = vfe;
         call.vint = vint;
         call.vpts = FView<double>(&point_value, 1);
-        call_element(call, nullptr, e, nnel, ndle, ktype(e), npi, linh.value == 1 ? 624 : 6);
+        call_element(call, routine, e, nnel, ndle, ktype(e), npi, linh.value == 1 ? 624 : 6);
         // Only the prescribed degrees of freedom collect, at their index.
         for (int32_t k = 1; k <= ndle; ++k) kloce(k) = kloce(k) > 0 ? 0 : -kloce(k);
         asf(kloce, vpj, vfe, ndle);
@@ -209,8 +210,16 @@ void soreac(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     }
 }
 
-void somrec(FView<int32_t> kneq, FView<double> vcorg, FView<double> vpj, FView<double> vdim2, int32_t incr,
-            int32_t nincr, int32_t nrea) {
+void forces_of_solid_stresses(ElementCall &c) {
+    if ((c.icod == 6 || c.icod == 624) && prob_walk::solid_type(c.type)) {
+        c.vpts = prob_m::vcoel.at(int64_t{c.ie - 1} * cont.nsig + 1);
+        c.icod = 553;
+    }
+    libele(c);
+}
+
+void somrec(FView<int32_t> kneq, FView<int32_t> kdlnc, FView<double> vcorg, FView<double> vpj, FView<double> vdim2,
+            int32_t incr, int32_t nincr, int32_t nrea) {
     const int32_t nnt = codl.nnt, ndim = codl.ndim;
     for (int32_t g = 1; g <= nrea; ++g) {
         const int32_t mddl = rea2.mddl(g), nat = rea2.nat(g);
@@ -227,7 +236,9 @@ void somrec(FView<int32_t> kneq, FView<double> vcorg, FView<double> vpj, FView<d
         }
         double sum = 0.0, depl = 0.0;
         for (int32_t n = 1; n <= nnt; ++n) {
-            const int32_t k = kneq(int64_t{n - 1} * ndim + mddl);
+            // A node may carry more or fewer degrees of freedom than NDIM.
+            if (mddl > kdlnc(n + 1) - kdlnc(n)) continue;
+            const int32_t k = kneq(kdlnc(n) + mddl);
             if (k >= 0) continue;
             const double x = vcorg(int64_t{n - 1} * ndim + 1), y = vcorg(int64_t{n - 1} * ndim + 2);
             bool match = false;

@@ -26,6 +26,7 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
+#include "solvers/csc_pattern.hpp"
 
 namespace voran {
 
@@ -46,16 +47,64 @@ void print_terms(FView<double> v, int64_t n) {
 // to open, re-closed, or starting to slide.
 bool changing(int32_t s) { return s < 0 || s == 2 || s > 4; }
 
+// The stiffness change of interface ie for the codes in tact2 words 3 on
+// (elem06 with option icod): the packed matrix in vke, its equations in
+// kloce; NDLE comes back.  Printed when MEXE is above 12.
+int32_t interface_change(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte,
+                         FArray<std::string> &ktype, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
+                         FArray<double> &vprop, FArray<int32_t> &kdlnc, FArray<int32_t> &kneq, FView<int32_t> kinte,
+                         FView<int32_t> kloce, FView<double> vcore, FView<double> vke, FView<double> vint,
+                         FView<double> vpte, FArray<int32_t> &krepn, FArray<double> &vrepv, int32_t ie, int32_t npi,
+                         int32_t icod) {
+    const int32_t ndim = codl.ndim, npc = tact2.word(1);
+    int32_t nnel = 0, ndle = 0, prescribed = 0, n_int = 0;
+    cacore(knte, kpnte, ie, vcorg, vcore, ndim, nnel);
+    cacrep(knte, kpnte, ie, krepn, vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(), crep.angles.view());
+    caloce(knte, kpnte, ie, kdlnc, kneq, kloce, prescribed, ktype(ie), codl.ndln, nnel, ndle);
+    levint(knte, kpnte, ktype, kpgre, ie, kprop, kinte, fint.unit, vint, pint.lpint, n_int);
+    ElementCall call = group_element_call(knte, kpnte, kprop, vprop, ie, kpgre(ie));
+    call.vcore = vcore;
+    call.kloce = kloce;
+    call.vke = vke;
+    call.vint = vint;
+    call.vlong = vpte.at(int64_t{ie - 1} * ndim * npc + 1);
+    call_element(call, elem06, ie, nnel, ndle, ktype(ie), npi, icod);
+    if (esexe.mexe > 12) {
+        fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I3,/)", ie, icod);
+        print_terms(vke, int64_t{ndle} * (ndle + 1) / 2);
+    }
+    return ndle;
+}
+
 } // namespace
+
+void settle_transitional_codes(FView<int32_t> ktac, int64_t n) {
+    for (int64_t k = 1; k <= n; ++k) {
+        int32_t &s = ktac(k);
+        if (s < 0)
+            s = 0;
+        else if (s == 5)
+            s = 3;
+        else if (s == 6)
+            s = 4;
+        else
+            continue;
+        ktac(n + k) = s;
+    }
+}
 
 void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
             FArray<int32_t> &kneq, FView<int64_t> kld, FArray<int32_t> &knemm, FView<int32_t> kinte,
             FView<int32_t> keb, FView<int32_t> kloce, FView<double> vcore, FView<double> vke, FView<double> vint,
-            FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac, int32_t unit,
-            int32_t nbloc, int32_t lbloc, int32_t nrbloc, FArray<int32_t> &krepn, FArray<double> &vrepv,
-            int32_t icod) {
-    const int32_t ndim = codl.ndim, npc = tact2.word(1);
+            FView<double> vkgd, FView<double> vkgs, FView<double> vpte, FView<int32_t> ktac,
+            FView<int32_t> reclosed, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrbloc,
+            FArray<int32_t> &krepn, FArray<double> &vrepv, int32_t icod) {
+    const int32_t npc = tact2.word(1);
+    const int64_t n = int64_t{npc} * tact2.word(12);
+    // A re-closed point (2) keeps its code to the end of the increment; once
+    // a call has added its stiffness the later ones take it as in contact.
+    const auto code = [&](int64_t k) { return ktac(k) == 2 && reclosed(k) == 1 ? 1 : ktac(k); };
     typea.name = std::string(8, ' ');
     for (int32_t b = 1; b <= nbloc; b += 2) {
         const bool second = b + 1 <= nbloc;
@@ -67,31 +116,16 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FASSTC");
             pint.npg = npi;
             bool recompute = false;
-            for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(ktac(o.point + p));
+            for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(code(o.point + p));
             if (!recompute) return;
-            for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = ktac(o.point + p);
+            for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = code(o.point + p);
             if (!loaded) {
                 lectur(unit, block_record(b, nrbloc), vkgs, lbloc);
                 if (second) lectur(unit, block_record(b + 1, nrbloc), vkgs.at(int64_t{lbloc} + 1), lbloc);
                 loaded = true;
             }
-            int32_t nnel = 0, ndle = 0, prescribed = 0, n_int = 0;
-            cacore(knte, kpnte, ie, vcorg, vcore, ndim, nnel);
-            cacrep(knte, kpnte, ie, krepn, vrepv, cond.nrep, ndim, crep.nrepe, crep.positions.view(),
-                   crep.angles.view());
-            caloce(knte, kpnte, ie, kdlnc, kneq, kloce, prescribed, ktype(ie), codl.ndln, nnel, ndle);
-            levint(knte, kpnte, ktype, kpgre, ie, kprop, kinte, fint.unit, vint, pint.lpint, n_int);
-            ElementCall call = group_element_call(knte, kpnte, kprop, vprop, ie, kpgre(ie));
-            call.vcore = vcore;
-            call.kloce = kloce;
-            call.vke = vke;
-            call.vint = vint;
-            call.vlong = vpte.at(int64_t{ie - 1} * ndim * npc + 1);
-            call_element(call, elem06, ie, nnel, ndle, ktype(ie), npi, icod);
-            if (esexe.mexe > 12) {
-                fwrite(esexe.listing_unit, "(//,10X,'MATRICE ELEMENTAIRE, ELEMENT:',I5,'  ICOD=',I3,/)", ie, icod);
-                print_terms(vke, int64_t{ndle} * (ndle + 1) / 2);
-            }
+            const int32_t ndle = interface_change(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, kneq, kinte,
+                                                  kloce, vcore, vke, vint, vpte, krepn, vrepv, ie, npi, icod);
             if (emin <= split - 1) ask0(ndle, first, split - 1, kloce, kld, vke, vkgs, vkgd);
             if (second && emax >= split) ask0(ndle, split, last, kloce, kld, vke, vkgs.at(int64_t{lbloc} + 1), vkgd);
         });
@@ -105,25 +139,38 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             }
         }
     }
-    // The transitional codes become final in both halves; 2 waits for the
-    // end of the increment.
-    const int64_t n = int64_t{npc} * tact2.word(12);
-    for (int64_t k = 1; k <= n; ++k) {
-        int32_t &s = ktac(k);
-        if (s < 0)
-            s = 0;
-        else if (s == 5)
-            s = 3;
-        else if (s == 6)
-            s = 4;
-        else
-            continue;
-        ktac(n + k) = s;
-    }
+    // 2 waits for the end of the increment, its stiffness in the matrix now.
+    for (int64_t k = 1; k <= n; ++k) reclosed(k) = ktac(k) == 2 ? 1 : 0;
+    settle_transitional_codes(ktac, n);
     if (esexe.mexe > 10) {
         fwrite(esexe.listing_unit, "(//,10X,'DIAGONALE DE KG',/)");
         print_terms(vkgd, reso.neq);
     }
+}
+
+void fasstc_csc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
+                FArray<int32_t> &kpgre, FArray<int32_t> &kprop, FArray<double> &vprop, FArray<int32_t> &kdlnc,
+                FArray<int32_t> &kneq, FView<int32_t> kinte, FView<int32_t> kloce, FView<double> vcore,
+                FView<double> vke, FView<double> vint, FView<double> vpte, FView<int32_t> ktac,
+                FView<int32_t> reclosed, FArray<int32_t> &krepn, FArray<double> &vrepv, FView<int64_t> kjcn,
+                FView<int32_t> kicn, FView<double> vaval, int32_t icod) {
+    const int32_t npc = tact2.word(1);
+    const int64_t n = int64_t{npc} * tact2.word(12);
+    const auto code = [&](int64_t k) { return ktac(k) == 2 && reclosed(k) == 1 ? 1 : ktac(k); };
+    typea.name = std::string(8, ' ');
+    for_each_interface(ktype.view(), [&](int32_t ie, const Offsets &o) {
+        const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FASSTC");
+        pint.npg = npi;
+        bool recompute = false;
+        for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(code(o.point + p));
+        if (!recompute) return;
+        for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = code(o.point + p);
+        const int32_t ndle = interface_change(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, kneq, kinte,
+                                              kloce, vcore, vke, vint, vpte, krepn, vrepv, ie, npi, icod);
+        askcsc_module(reso.neq, ndle, kloce, kjcn, kicn, vaval, vke);
+    });
+    for (int64_t k = 1; k <= n; ++k) reclosed(k) = ktac(k) == 2 ? 1 : 0;
+    settle_transitional_codes(ktac, n);
 }
 
 void fconlc(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FArray<std::string> &ktype,

@@ -78,6 +78,14 @@ class ProbDriver : public testing::ModelSandbox {
         prob_m::allocate_arrays();
         return exit_status_of([&] { read_prob_options(plas.nincr, options); });
     }
+    // Two transfer files of their first record only, step counts (third
+    // integers) 9 and 8: steps 0 to 7 are in both files.
+    void transfer_files() {
+        write_file("txo.bin",
+                   std::string("\0\0\0\x14\0\0\0\x01\0\0\0\x02\0\0\0\x09\0\0\0\x04\0\0\0\x05\0\0\0\x14", 28));
+        write_file("hxo.bin",
+                   std::string("\0\0\0\x14\0\0\0\x06\0\0\0\x07\0\0\0\x08\0\0\0\x09\0\0\0\x0a\0\0\0\x14", 28));
+    }
     ProbOptions options;
 };
 
@@ -138,9 +146,7 @@ TEST_F(ProbDriver, AnExtentBeyondTheRangeStopsNamingItsArray) {
 }
 
 TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
-    // Step counts (third integers) 9 and 8: steps 0 to 7 are in both files.
-    write_file("txo.bin", std::string("\0\0\0\x14\0\0\0\x01\0\0\0\x02\0\0\0\x09\0\0\0\x04\0\0\0\x05\0\0\0\x14", 28));
-    write_file("hxo.bin", std::string("\0\0\0\x14\0\0\0\x06\0\0\0\x07\0\0\0\x08\0\0\0\x09\0\0\0\x0a\0\0\0\x14", 28));
+    transfer_files();
     struct Case {
         const char *name;
         std::string text;
@@ -237,6 +243,7 @@ TEST_F(ProbDriver, OptionsStoreWhatTheyRead) {
 }
 
 TEST_F(ProbDriver, BadRecordsAreRefusedWithTheirMessage) {
+    transfer_files();
     std::string eleven = "0 1 1 1\n";
     for (int k = 1; k <= 11; ++k) eleven += "REA\nr" + std::to_string(k) + ".txt\n1 1\n0 0\n";
     const struct {
@@ -251,6 +258,9 @@ TEST_F(ProbDriver, BadRecordsAreRefusedWithTheirMessage) {
         {eleven, "10 GROUPES DE REA MAXI !!", " 1001"},
         {"0 1 1 1\nREA\nstudy.data\n1 1\n0 0\n", "study.data", " 1001"},
         {"0 1 1 1\nREA\nr.txt\n1 1\n0 0\nREA\nr.txt\n1 1\n0 0\n", "r.txt", " 1001"},
+        // Stored steps are numbered from 0.
+        {"0 1 1 1\nTXO\ntxo.bin\n1 -1\n", "TXO : KPAS(I) = -1", " 1001"},
+        {"0 1 1 1\nHXO\n1\nhxo.bin\n-3 2\n", "HXO : KPAS(I) = -3", " 1001"},
         {"0 1 1 1\nCFT\n1 x\n", "VFT(I),I=1,NCHAR*NINCR", " 1000"},
         {"0 1\n", "IAUTO,KNP,KND,KNF", " 1000"},
     };
@@ -328,6 +338,46 @@ TEST_F(ProbDriver, YngeleIsTheMeanOfTheAgeingModulusOverThePoints) {
     kinte(4) = 0;
     EXPECT_EQ(exit_status_of([&] { modulus(2); }), 1);
     EXPECT_NE(errors().find("YNGELE : ELEMENT 2 SANS POINT"), std::string::npos) << errors();
+}
+
+// A neighbour of another ageing model takes its own threshold: setting
+// concrete (model 5: PV, E, NU, expansion, shrinkage, threshold 0.3, initial
+// degree) and its creeping variant (model 55, threshold after the two creep
+// reals), never the real where model 108 keeps ALP0; a model that does not
+// age (1) keeps E.
+TEST_F(ProbDriver, YngeleTakesTheThresholdOfTheNeighboursOwnModel) {
+    const int32_t nreal = elem.ncm + elem.nprel;
+    FArray<double> vprop(int64_t{nreal}), valpg(3), nothing(1);
+    FArray<int32_t> kprop(int64_t{elem.ncg}), kinte(2), kpgre{1}, none(1);
+    kinte(2) = 3;
+    for (int32_t k = 1; k <= 3; ++k) valpg(k) = 0.6;
+    aar.iaar = 0;
+    auto modulus = [&] {
+        double e = -1.0;
+        yngele(vprop.view(), kprop.view(), kpgre.view(), none.view(), kinte.view(), valpg.view(), 0, none.view(),
+               nothing.view(), 1, e, 0);
+        return e;
+    };
+    const struct {
+        int32_t imod, threshold_at;
+        double expected_threshold;
+    } cases[] = {{5, 6, 0.3}, {55, 8, 0.3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.imod);
+        vprop.fill(0.0);
+        kprop.fill(0);
+        kprop(1) = c.imod;
+        kprop(2) = 3;
+        vprop(2) = 30000.0;
+        vprop(3) = 0.2;
+        vprop(c.threshold_at) = c.expected_threshold;
+        // Where model 108 would read ALP0 (the ninth real): another value.
+        vprop(9) = 0.55;
+        EXPECT_NEAR(modulus(), 30000.0 * fyoung(30000.0, 0.6, 0.3), 1e-14 * 30000.0);
+        EXPECT_NE(fyoung(30000.0, 0.6, 0.3), fyoung(30000.0, 0.6, 0.55));
+    }
+    kprop(1) = 1;
+    EXPECT_EQ(modulus(), 30000.0);
 }
 
 // The driver in a TEST run on the strip of one FDQ6 between two MBT6 of

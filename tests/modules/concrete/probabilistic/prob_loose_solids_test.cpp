@@ -3,7 +3,8 @@
 // its top held), B joined to A by interface I1 (element 4) and to C by
 // interface I2 (element 5), both horizontal FDQ6 of normal (0, 1).  B is
 // loose when its pairs leave one of its rigid motions (ux, uy, rotation)
-// unrestrained; the open pairs of I2 are then closed (state 2).
+// unrestrained; the open pairs of I2 are then closed (state 2), or its
+// sliding pairs when no pair on the border of B is open.
 #include "modules/concrete/probabilistic/prob_loose_solids.hpp"
 
 #include "records/kernel.hpp"
@@ -16,6 +17,7 @@
 #include <array>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran {
@@ -107,9 +109,17 @@ class ProbPieces : public testing::ModelSandbox {
         }
     }
     int32_t pair(int k) const { return ktac(k); }
+    std::vector<SlidingTie> sliding;
     std::vector<int32_t> check() {
         return prob_loose_pieces(ktype.view(), knte.view(), kpnte.view(), kpgre.view(), kprop.view(), vprop.view(),
-                                 kinte.view(), kdlnc.view(), kneq.view(), vcorg.view(), vpte.view(), ktac.view());
+                                 kinte.view(), kdlnc.view(), kneq.view(), vcorg.view(), vpte.view(), ktac.view(),
+                                 sliding);
+    }
+    // The sliding pairs closed, as (pair, state it slid in).
+    std::vector<std::pair<int64_t, int32_t>> slid() const {
+        std::vector<std::pair<int64_t, int32_t>> v;
+        for (const SlidingTie &t : sliding) v.emplace_back(t.pair, t.state);
+        return v;
     }
     std::array<int32_t, 6> now() const {
         std::array<int32_t, 6> s{};
@@ -145,15 +155,20 @@ TEST_F(ProbPieces, APieceRestrainedInAllItsRigidMotionsIsLeftAlone) {
 // B loose: the open pairs of I2 (the last interface on its border, its
 // other side held) are closed, B reported by its element number.
 TEST_F(ProbPieces, ALoosePieceIsTiedByTheOpenPairsOfOneInterface) {
+    using Slid = std::vector<std::pair<int64_t, int32_t>>;
     const struct {
         const char *name;
         S3 i1, i2, i2_after;
+        Slid slid;
     } cases[] = {
-        {"all open", {0, 0, 0}, {0, 0, 0}, {2, 2, 2}},
-        {"sliding pairs slide along x", {3, 4, 3}, {0, 0, 0}, {2, 2, 2}},
-        {"one pair in contact: the rotation about it", {0, 1, 0}, {0, 0, 0}, {2, 2, 2}},
-        {"sliding pairs at either end, on both sides", {3, 0, 0}, {0, 0, 4}, {2, 2, 4}},
-        {"an open middle pair of I2 between sliding ones", {0, 0, 0}, {3, 0, 4}, {3, 2, 4}},
+        {"all open", {0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {}},
+        {"sliding pairs slide along x", {3, 4, 3}, {0, 0, 0}, {2, 2, 2}, {}},
+        {"one pair in contact: the rotation about it", {0, 1, 0}, {0, 0, 0}, {2, 2, 2}, {}},
+        {"sliding pairs at either end, on both sides", {3, 0, 0}, {0, 0, 4}, {2, 2, 4}, {}},
+        {"an open middle pair of I2 between sliding ones", {0, 0, 0}, {3, 0, 4}, {3, 2, 4}, {}},
+        // No open pair on the border: the sliding pairs of I2 are closed
+        // and listed with the state they slid in.
+        {"every pair of both interfaces slides", {3, 4, 3}, {3, 3, 4}, {2, 2, 2}, {{4, 3}, {5, 3}, {6, 4}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +177,7 @@ TEST_F(ProbPieces, ALoosePieceIsTiedByTheOpenPairsOfOneInterface) {
         const std::array<int32_t, 6> expected{c.i1[0], c.i1[1], c.i1[2], c.i2_after[0], c.i2_after[1],
                                               c.i2_after[2]};
         EXPECT_EQ(now(), expected);
+        EXPECT_EQ(slid(), c.slid);
     }
     std::istringstream lines(listing());
     int n = 0;
@@ -169,7 +185,7 @@ TEST_F(ProbPieces, ALoosePieceIsTiedByTheOpenPairsOfOneInterface) {
         EXPECT_NE(l.find("IE EST LIBRE !"), std::string::npos) << l;
         EXPECT_EQ(l.substr(l.find_last_not_of(' ')), "2") << l;
     }
-    EXPECT_EQ(n, 5);
+    EXPECT_EQ(n, 6);
 }
 
 // The stiffness the matrix holds: law 3 has no shear, a group of zero

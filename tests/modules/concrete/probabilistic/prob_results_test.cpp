@@ -305,7 +305,8 @@ TEST_F(ProbResults, ReactionCurvesOfPointAndSegmentGroups) {
     const std::vector<std::pair<double, double>> at = {{0, 0}, {1, 0},    {1, 1},       {1, 2}, {0, 0},
                                                        {0.0005, 0}, {0.002, 0}, {1 + 1e-7, 0.5}, {1, 3}, {1, 1.5}};
     FArray<double> vcorg(20), vpj(20), vdim2(20);
-    FArray<int32_t> kneq(20);
+    FArray<int32_t> kneq(20), kdlnc(11);
+    for (int32_t n = 1; n <= 11; ++n) kdlnc(n) = 2 * (n - 1);
     for (int32_t n = 1; n <= 10; ++n) {
         vcorg(2 * n - 1) = at[size_t(n - 1)].first;
         vcorg(2 * n) = at[size_t(n - 1)].second;
@@ -341,7 +342,7 @@ TEST_F(ProbResults, ReactionCurvesOfPointAndSegmentGroups) {
     }
     for (int32_t incr = 1; incr <= 2; ++incr) {
         for (int32_t k = 1; k <= 20; ++k) vpj(k) = 0.25 * k * incr;
-        somrec(kneq.view(), vcorg.view(), vpj.view(), vdim2.view(), incr, 2, 3);
+        somrec(kneq.view(), kdlnc.view(), vcorg.view(), vpj.view(), vdim2.view(), incr, 2, 3);
     }
     for (int32_t u = 41; u <= 44; ++u) io_flush(u);
     auto lines = [&](const std::string &name) {
@@ -367,6 +368,51 @@ TEST_F(ProbResults, ReactionCurvesOfPointAndSegmentGroups) {
     const Rows summary = lines("rea4.txt");
     ASSERT_EQ(summary.size(), 1u + 3u * (1u + 2u));
     EXPECT_EQ(summary, (Rows{{3, 2}, {2}, {d1, s1}, {d1, 2 * s1}, {1}, {d2, s2}, {d2, 2 * s2}, {1}, {0, 0}, {0, 0}}));
+}
+
+// Nodes of different degree-of-freedom counts (a node of a beam, 3, before
+// two nodes of the plane, 2 each): the degree of freedom of direction MDDL
+// of node n is kdlnc(n) + MDDL, not (n - 1) NDIM + MDDL.  Nodes 1, 2, 3 at
+// (0, 0), (1, 0), (2, 0), every degree of freedom held; the point group at
+// node 3 in y (degree of freedom 7), the segment of the three nodes in x
+// (degrees of freedom 1, 4 and 6).
+TEST_F(ProbResults, ReactionCurvesFindEachNodesOwnDegreesOfFreedom) {
+    codl.ndim = 2;
+    codl.nnt = 3;
+    FArray<double> vcorg{0.0, 0.0, 1.0, 0.0, 2.0, 0.0}, vpj(7), vdim2(7);
+    FArray<int32_t> kneq(7), kdlnc{0, 3, 5, 7};
+    for (int32_t k = 1; k <= 7; ++k) {
+        kneq(k) = -k;
+        vpj(k) = 10.0 * k;
+        vdim2(k) = 0.5 * k;
+    }
+    rea2.mddl(1) = 2;
+    rea2.nat(1) = 1;
+    rea3.cx(1, 1) = 2.0;
+    rea3.cy(1, 1) = 0.0;
+    rea2.mddl(2) = 1;
+    rea2.nat(2) = 2;
+    rea3.cx(1, 2) = 0.0;
+    rea3.cy(1, 2) = 0.0;
+    rea3.cx(2, 2) = 2.0;
+    rea3.cy(2, 2) = 0.0;
+    for (int32_t g = 1; g <= 3; ++g) {
+        IoOpenSpec spec;
+        spec.name = "rea" + std::to_string(g) + ".txt";
+        spec.status = IoStatus::Replace;
+        ASSERT_EQ(io_open(40 + g, spec), IO_OK);
+        rea1.unit(g == 3 ? 11 : g) = 40 + g;
+    }
+    somrec(kneq.view(), kdlnc.view(), vcorg.view(), vpj.view(), vdim2.view(), 1, 1, 2);
+    for (int32_t u = 41; u <= 43; ++u) io_flush(u);
+    auto values = [&](const std::string &name) {
+        std::vector<double> v;
+        std::istringstream in(read_file(name));
+        for (double x; in >> x;) v.push_back(x);
+        return v;
+    };
+    EXPECT_EQ(values("rea1.txt"), (std::vector<double>{0.5 * 7, 10.0 * 7}));
+    EXPECT_EQ(values("rea2.txt"), (std::vector<double>{0.5 * 6, 10.0 * (1 + 4 + 6)}));
 }
 
 } // namespace

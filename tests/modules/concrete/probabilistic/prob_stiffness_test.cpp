@@ -33,6 +33,7 @@ class ProbStiffness : public testing::ProbStrip {
     int64_t nkg = 0;
     FArray<int32_t> keb = FArray<int32_t>(65), kpb = FArray<int32_t>(64);
     FArray<double> vkgd, vkgs;
+    FArray<int32_t> reclosed = FArray<int32_t>(9);
     std::vector<double> base_d, base_s;
 
     void SetUp() override {
@@ -108,8 +109,8 @@ class ProbStiffness : public testing::ProbStrip {
     void fasstc_(int32_t nbloc, int32_t lbloc, int32_t unit = kUnit) {
         fasstc(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                model::kdlnc, model::kneq, model::kld.view(), model::knemm, kinte.view(), keb.view(), kloce.view(),
-               vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(), unit, nbloc,
-               lbloc, lbloc / acdir.ndir + 1, model::krepn, model::vrepv, 22);
+               vcore.view(), vke.view(), vint.view(), vkgd.view(), vkgs.view(), vpte.view(), ktac.view(),
+               reclosed.view(), unit, nbloc, lbloc, lbloc / acdir.ndir + 1, model::krepn, model::vrepv, 22);
     }
 
     // The stored blocks against the matrix (d, t).
@@ -183,6 +184,33 @@ TEST_F(ProbStiffness, BlocksOfAPlanBecomeTheFreshAssembly) {
     ASSERT_TRUE(found);
     ASSERT_GE(nbloc, 3);
     change_and_check(nbloc, lbloc);
+}
+
+// A re-closed pair (code 2) keeps its code to the end of the increment, and
+// its stiffness enters the matrix once: the rebuilds that follow, for other
+// pairs or for none, leave it as it is.  Interface 2 is open; its pairs 1
+// and 3 are re-closed, then interface 1 opens in a second rebuild, then a
+// third has nothing to do.
+TEST_F(ProbStiffness, AReclosedPairEntersTheMatrixOnce) {
+    keb(1) = 1;
+    keb(2) = neq + 1;
+    const int32_t lbloc = int32_t(nkg);
+    const std::vector<std::vector<int32_t>> initial{{1, 1, 1}, {0, 0, 0}, {1, 1, 1}};
+    std::vector<double> d, t;
+    fresh(initial, d, t);
+    store(d, t, 1, lbloc);
+    set_states(initial, 2);
+    set_states({{1, 1, 1}, {2, 0, 2}, {1, 1, 1}}, 1);
+    fasstc_(1, lbloc);
+    fresh({{1, 1, 1}, {1, 0, 1}, {1, 1, 1}}, d, t);
+    expect_stored(d, t, 1, lbloc);
+    state(1, 1) = state(1, 2) = state(1, 3) = -1;
+    fasstc_(1, lbloc);
+    fasstc_(1, lbloc);
+    fresh({{0, 0, 0}, {1, 0, 1}, {1, 1, 1}}, d, t);
+    expect_stored(d, t, 1, lbloc);
+    EXPECT_EQ(state(2, 1), 2);
+    EXPECT_EQ(state(2, 3), 2);
 }
 
 TEST_F(ProbStiffness, UnchangedStatesTouchNoBlockAndPrintsFollowMexe) {
