@@ -424,5 +424,38 @@ INSTANTIATE_TEST_SUITE_P(Methods, DuvuSettledFooting,
                              return "Imet" + std::to_string(info.param.imet) + (info.param.weight ? "" : "Weightless");
                          });
 
+// The accelerated methods on the footing that yields: where the
+// initial-stress method needs many iterations they need more than two (at
+// the second every ratio has grown from the zeros of the first, which is
+// no convergence).
+class DuvuFootingAccelerated : public ::testing::TestWithParam<Footed> {};
+
+TEST_P(DuvuFootingAccelerated, IterateThroughAGrowingRatio) {
+    const Footed c = GetParam();
+    std::vector<int> iterations[2];
+    const int methods[2] = {1, c.imet};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(methods[run]);
+        const SettledFooting footing(1.0, c.weight);
+        const Study study = run_voran(footing.data(methods[run]));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        iterations[run] = summary_iterations(study.read("etude_calc.list"));
+        ASSERT_EQ(iterations[run].size(), 4u);
+        keep_on_failure(study);
+    }
+    ASSERT_GT(iterations[0][3], 5) << "the last increments yield";
+    for (size_t i = 1; i < 4; ++i) {
+        if (iterations[0][i] > 2) {
+            EXPECT_GT(iterations[1][i], 5) << "increment " << i + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuFootingAccelerated,
+                         ::testing::Values(Footed{12, true}, Footed{13, true}, Footed{12, false}, Footed{13, false}),
+                         [](const auto &info) {
+                             return "Imet" + std::to_string(info.param.imet) + (info.param.weight ? "" : "Weightless");
+                         });
+
 } // namespace
 } // namespace voran::whole
