@@ -482,7 +482,10 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         if (sparse()) affsol(1);
         resou(2, vui.view());
         if (sparse()) affsol(2);
-        if (it == 2)
+        // The prescribed values go with the first correction.  Above 100
+        // they stay: the residual and the stored state are those of the
+        // whole increment (the correction pass leaves them out itself).
+        if (it == 2 && imet <= 100)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
         // A load or a residual at the round-off of the forces in play (an

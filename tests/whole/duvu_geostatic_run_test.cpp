@@ -2,12 +2,13 @@
 // its self weight and K0 initial stresses (load type SIG, option 3) stays
 // where it is, its stresses are the weight of the soil above and K0 times
 // it at every node, and a surface load then adds the oedometric increment;
-// in plane strain and in 3D, under load control, arc length and the
-// strength-reduction search; the geostatic first stage of an excavation
-// converges at once under methods 1, 2, 11 to 13 and arc length in kN and
-// kPa as in N and Pa, and the excavation goes the same way in both; a
-// footing under a prescribed settlement as well, on weighty ground and, also
-// above 100, on weightless ground.
+// in plane strain and in 3D, under load control (also above 100), arc
+// length and the strength-reduction search; the geostatic first stage of an
+// excavation converges at once under methods 1, 2, 11 to 13, arc length and
+// above 100 in kN and kPa as in N and Pa, and the excavation goes the same
+// way in both; a footing under a prescribed settlement as well, on weighty
+// and on weightless ground; the accelerated methods iterate through a
+// growing ratio.
 #include "box_mesh.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -169,7 +170,8 @@ TEST_P(DuvuGeostatic, StaysInPlaceWithTheK0FieldThenTakesTheOedometricIncrements
 
 INSTANTIATE_TEST_SUITE_P(Runs, DuvuGeostatic,
                          ::testing::Values(Variant{"PlaneInitialStress", 2, 1}, Variant{"PlaneTangent", 2, 2},
-                                           Variant{"SolidInitialStress", 3, 1}, Variant{"SolidTangent", 3, 2}),
+                                           Variant{"SolidInitialStress", 3, 1}, Variant{"SolidTangent", 3, 2},
+                                           Variant{"PlaneWholeIncrement", 2, 101}, Variant{"SolidWholeIncrement", 3, 101}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Arc length: the geostatic case and the surface load together in the first
@@ -333,7 +335,7 @@ TEST_P(DuvuExcavation, GeostaticStageConvergesAtOnceInAnyUnits) {
         EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * umax) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11, 12, 13, 21),
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11, 12, 13, 21, 101),
                          [](const auto &info) { return "Imet" + std::to_string(info.param); });
 
 // The ground of Pit without its pit, its geostatic state as the first
@@ -343,6 +345,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11, 12
 struct SettledFooting {
     double unit;
     bool weight = true;
+    double cohesion = 6.0; // in kPa
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
     SettledFooting(double u, bool w) : unit(u), weight(w) {
@@ -365,7 +368,7 @@ struct SettledFooting {
         for (const auto &c : cells) d << ints(c);
         for (size_t e = 0; e < cells.size(); ++e) d << "MBQ8\n";
         for (size_t e = 0; e < cells.size(); ++e) d << "1\n";
-        d << "ground\n10 1 " << real(weight ? gamma : 0.0) << ' ' << real(2e4 * unit) << " 0.3 " << real(6.0 * unit)
+        d << "ground\n10 1 " << real(weight ? gamma : 0.0) << ' ' << real(2e4 * unit) << " 0.3 " << real(cohesion * unit)
           << " 30. 0.\n";
         d << "COND\n1\nIMP\n";
         for (int n = 1; n <= int(nodes.size()); ++n) {
@@ -376,7 +379,7 @@ struct SettledFooting {
         d << "0\n";
         if (weight) d << "CHAR\n1\nSIG\n0 1\n3\n1\n5. " << real(gamma) << " 0.5 0.5\n0\nPOI\n";
         // The weight in every increment; the settlement by thirds.
-        d << "IMPR\n2 2\nDUVU\n1\n4 200 1.E-5\n" << imet << "\n" << (weight ? "1 1 1 1\n" : "")
+        d << "IMPR\n2 2\nDUVU\n1\n4 400 1.E-5\n" << imet << "\n" << (weight ? "1 1 1 1\n" : "")
           << "0 0.333333333333333 0.666666666666667 1\nSTOP\n";
         return d.str();
     }
@@ -419,7 +422,7 @@ TEST_P(DuvuSettledFooting, GoesAsInOtherUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, DuvuSettledFooting,
                          ::testing::Values(Footed{1, true}, Footed{11, true}, Footed{21, true}, Footed{1, false},
-                                           Footed{101, false}),
+                                           Footed{101, false}, Footed{101, true}),
                          [](const auto &info) {
                              return "Imet" + std::to_string(info.param.imet) + (info.param.weight ? "" : "Weightless");
                          });
@@ -456,6 +459,45 @@ INSTANTIATE_TEST_SUITE_P(Methods, DuvuFootingAccelerated,
                          [](const auto &info) {
                              return "Imet" + std::to_string(info.param.imet) + (info.param.weight ? "" : "Weightless");
                          });
+
+// Above 100 the residual of the whole increment starts from the stresses
+// of the increment's start (the geostatic ones in the first) and takes the
+// whole increment's prescribed values at every iteration: on weighty
+// ground kept elastic the footing's settlement gives the answer of the
+// initial-stress method (of the linear problem, whatever the method); on
+// ground that yields every increment converges and moves the stresses.
+TEST(DuvuFootingWholeIncrement, StartsFromTheGeostaticStateWithItsSettlement) {
+    for (double cohesion : {1.0e4, 6.0}) {
+        SCOPED_TRACE(cohesion);
+        std::vector<double> stresses[2], displacements[2];
+        const int methods[2] = {1, 101};
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(methods[run]);
+            SettledFooting footing(1.0, true);
+            footing.cohesion = cohesion;
+            const Study study = run_voran(footing.data(methods[run]));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
+            ASSERT_EQ(iterations.size(), 4u);
+            EXPECT_EQ(iterations[0], 1) << "the geostatic increment is in balance";
+            const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+            stresses[run] = stored_values(f, "2D Stress tensor");
+            displacements[run] = stored_values(f, "2D Displacements");
+            keep_on_failure(study);
+        }
+        ASSERT_EQ(stresses[1].size(), stresses[0].size());
+        ASSERT_EQ(displacements[1].size(), displacements[0].size());
+        const size_t per_set = stresses[0].size() / 4;
+        double smax = 0.0, moved = 0.0;
+        for (double v : stresses[0]) smax = std::max(smax, std::fabs(v));
+        for (size_t i = 0; i < per_set; ++i) moved = std::max(moved, std::fabs(stresses[1][3 * per_set + i] - stresses[1][i]));
+        EXPECT_GT(moved, 0.1 * smax) << "the settlement moves the stresses";
+        if (cohesion < 100.0) continue;
+        for (size_t i = 0; i < stresses[0].size(); ++i) EXPECT_NEAR(stresses[1][i], stresses[0][i], 1e-4 * smax) << i;
+        for (size_t i = 0; i < displacements[0].size(); ++i)
+            EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * 0.03) << i;
+    }
+}
 
 } // namespace
 } // namespace voran::whole
