@@ -742,8 +742,6 @@ constexpr int32_t kTangentParts = 5;
 // search in which no step converged ends as a non-convergence.
 void safety_factor_search(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
     using namespace duvu_m;
-    if (fsec.mode == 1 && cond.nclnz != 0) stop_with_text("PB COND LIM NON NULLES DANS FSEC");
-    check_search_load();
     const int32_t nincr_read = method.nincr;
     const int32_t nsteps = safety_steps();
     SafetySearch search;
