@@ -346,6 +346,7 @@ struct SettledFooting {
     double unit;
     bool weight = true;
     double cohesion = 6.0; // in kPa
+    int steps = 3;         // of the settlement
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
     SettledFooting(double u, bool w) : unit(u), weight(w) {
@@ -378,9 +379,13 @@ struct SettledFooting {
         }
         d << "0\n";
         if (weight) d << "CHAR\n1\nSIG\n0 1\n3\n1\n5. " << real(gamma) << " 0.5 0.5\n0\nPOI\n";
-        // The weight in every increment; the settlement by thirds.
-        d << "IMPR\n2 2\nDUVU\n1\n4 400 1.E-5\n" << imet << "\n" << (weight ? "1 1 1 1\n" : "")
-          << "0 0.333333333333333 0.666666666666667 1\nSTOP\n";
+        // The weight in every increment; the settlement in equal steps.
+        d << "IMPR\n2 2\nDUVU\n1\n" << steps + 1 << " 400 1.E-5\n" << imet << "\n";
+        for (int k = 0; weight && k <= steps; ++k) d << "1 ";
+        if (weight) d << '\n';
+        d.precision(15);
+        for (int k = 0; k <= steps; ++k) d << (k == steps ? 1.0 : double(k) / steps) << (k == steps ? "\n" : " ");
+        d << "STOP\n";
         return d.str();
     }
 };
@@ -389,6 +394,37 @@ struct Footed {
     int imet;
     bool weight;
 };
+
+// The settlement's end of the footing that yields under method `imet`
+// against the initial-stress method's, with the settlement in 3 and in 12
+// steps: the largest gap of the displacements.
+std::vector<double> gaps_to_the_initial_stress_method(int imet, bool weight) {
+    std::vector<double> gap;
+    for (int steps : {3, 12}) {
+        SCOPED_TRACE(steps);
+        std::vector<double> displacements[2];
+        const int methods[2] = {1, imet};
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(methods[run]);
+            SettledFooting footing(1.0, weight);
+            footing.steps = steps;
+            const Study study = run_voran(footing.data(methods[run]));
+            EXPECT_EQ(study.exit_status, 0) << study.screen;
+            if (study.exit_status != 0) return {};
+            displacements[run] = stored_values(read_rsv4(study.read("etude_calc.rsv4")), "2D Displacements");
+            keep_on_failure(study);
+        }
+        EXPECT_EQ(displacements[1].size(), displacements[0].size());
+        if (displacements[1].size() != displacements[0].size()) return {};
+        const size_t per_set = displacements[0].size() / size_t(steps + 1);
+        double g = 0.0;
+        for (size_t i = displacements[0].size() - per_set; i < displacements[0].size(); ++i)
+            g = std::max(g, std::fabs(displacements[1][i] - displacements[0][i]));
+        gap.push_back(g);
+    }
+    return gap;
+}
+
 
 class DuvuSettledFooting : public ::testing::TestWithParam<Footed> {};
 
@@ -430,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, DuvuSettledFooting,
 // The accelerated methods on the footing that yields: where the
 // initial-stress method needs many iterations they need more than two (at
 // the second every ratio has grown from the zeros of the first, which is
-// no convergence).
+// no convergence), and they reach its answer as the increments shrink.
 class DuvuFootingAccelerated : public ::testing::TestWithParam<Footed> {};
 
 TEST_P(DuvuFootingAccelerated, IterateThroughAGrowingRatio) {
@@ -452,6 +488,12 @@ TEST_P(DuvuFootingAccelerated, IterateThroughAGrowingRatio) {
             EXPECT_GT(iterations[1][i], 5) << "increment " << i + 1;
         }
     }
+    // The two integrate the plastic flow of an increment along different
+    // paths: they meet as the increments shrink.
+    const std::vector<double> gap = gaps_to_the_initial_stress_method(c.imet, c.weight);
+    ASSERT_EQ(gap.size(), 2u);
+    EXPECT_LT(gap[1], 0.75 * gap[0]);
+    EXPECT_LT(gap[1], 0.01 * 0.03) << "within 1 % of the settlement in 12 steps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, DuvuFootingAccelerated,
@@ -465,7 +507,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, DuvuFootingAccelerated,
 // whole increment's prescribed values at every iteration: on weighty
 // ground kept elastic the footing's settlement gives the answer of the
 // initial-stress method (of the linear problem, whatever the method); on
-// ground that yields every increment converges and moves the stresses.
+// ground that yields every increment converges, moves the stresses and
+// meets that method's answer as the increments shrink.
 TEST(DuvuFootingWholeIncrement, StartsFromTheGeostaticStateWithItsSettlement) {
     for (double cohesion : {1.0e4, 6.0}) {
         SCOPED_TRACE(cohesion);
@@ -492,7 +535,14 @@ TEST(DuvuFootingWholeIncrement, StartsFromTheGeostaticStateWithItsSettlement) {
         for (double v : stresses[0]) smax = std::max(smax, std::fabs(v));
         for (size_t i = 0; i < per_set; ++i) moved = std::max(moved, std::fabs(stresses[1][3 * per_set + i] - stresses[1][i]));
         EXPECT_GT(moved, 0.1 * smax) << "the settlement moves the stresses";
-        if (cohesion < 100.0) continue;
+        if (cohesion < 100.0) {
+            // The methods meet as the increments shrink.
+            const std::vector<double> gap = gaps_to_the_initial_stress_method(101, true);
+            ASSERT_EQ(gap.size(), 2u);
+            EXPECT_LT(gap[1], 0.75 * gap[0]);
+            EXPECT_LT(gap[1], 0.01 * 0.03) << "within 1 % of the settlement in 12 steps";
+            continue;
+        }
         for (size_t i = 0; i < stresses[0].size(); ++i) EXPECT_NEAR(stresses[1][i], stresses[0][i], 1e-4 * smax) << i;
         for (size_t i = 0; i < displacements[0].size(); ++i)
             EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * 0.03) << i;
