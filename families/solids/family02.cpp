@@ -297,7 +297,11 @@ void Elem02::run() {
     case 71:
     case 710:
         refuse();
-        if (icod == 71)
+        // The start stresses: those of the last iteration, or above 100
+        // those of the increment's start, which the residual of the whole
+        // increment starts from (initial stresses that no pass stored
+        // included).
+        if (icod == 71 || (plas.imet > 100 && bfgs.iter == 1))
             for (int64_t i = 1; i <= 6 * int64_t{pint.npg_max}; ++i) c.vlong(i) = c.vpts(i);
         // Under the tangent method the stresses come from the residual pass:
         // no increment here, or the pass that adds it would count the

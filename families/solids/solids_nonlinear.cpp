@@ -343,6 +343,123 @@ void cross_anisotropic_tangents(FView<double> vprop, FView<int32_t> kprop, FView
     stride = 81;
 }
 
+// The plane cross-anisotropic laws, models 34 (Melanie), 37 (Mohr-Coulomb)
+// and 40 (anisotropic Tresca): E1, E2, nu1, nu2, G2 and the angle in
+// VPROP(2) to VPROP(7), the orthotropic elasticity of their laws (dortho,
+// over xx, yy, zz, xy, yz, xz) on the element's components: (xx, yy, xy)
+// in plane strain, (xx, yy, xy, zz) in axisymmetry, zz condensed out in
+// plane stress.  A point outside its surface under a method other than
+// the initial-stress one takes D - (D g)(D f)^T / L of the 3D elasticity,
+// f and g the criterion's gradients as engineering vectors (model 34's
+// shear entries hold the whole derivative, the others split it over their
+// two tensor entries) and L = F / DLAM for 34, whose multiplier is lambda
+// itself, f.D.g for 37 and 40, which have no hardening.  The plain
+// matrices carry the thickness of plane stress as the other laws' do.
+class PlaneCrossAnisotropy {
+  public:
+    PlaneCrossAnisotropy(FView<double> vprop, FView<int32_t> kprop, int32_t inat)
+        : vprop_(vprop), kprop_(kprop), inat_(inat) {
+        dortho(vprop, elastic_);
+    }
+    int32_t ld() const { return inat_ == 2 ? 4 : 3; }
+
+    // The plain matrix of `d6` into out (ld x ld by columns), times `t`.
+    void plain(const Mat6 &d6, FView<double> out, double t) const {
+        // Positions in the 6 x 6 of the element's components, zz last.
+        constexpr int32_t at[4] = {1, 2, 4, 3};
+        const int32_t n = ld();
+        for (int32_t j = 1; j <= n; ++j)
+            for (int32_t i = 1; i <= n; ++i) {
+                double v = d6(at[i - 1], at[j - 1]);
+                if (inat_ == 3) v -= d6(at[i - 1], 3) * d6(3, at[j - 1]) / d6(3, 3);
+                out(i + n * (j - 1)) = t * v;
+            }
+    }
+    void elastic(FView<double> out, double t) const { plain(elastic_, out, t); }
+
+    // The point's tangent into out (times t); false when the point stays
+    // elastic.
+    bool tangent(const PointState &st, FView<double> out, double t) const {
+        if (plas.imet == 1) return false;
+        const int32_t imod = kprop_(1);
+        Tensor df, dg;
+        double f = -1.0, pa = st.q2, pb = st.q3, dlam = 0.0;
+        criter(st.sig, st.epsp, df, dg, vprop_, f, pa, dlam, pb, kprop_, 2, 0);
+        if (!(f > 0.0)) return false;
+        df = Tensor{};
+        dg = Tensor{};
+        pa = st.q2;
+        pb = st.q3;
+        criter(st.sig, st.epsp, df, dg, vprop_, f, pa, dlam, pb, kprop_, 2, 1);
+        const auto engineering = [&](const Tensor &x, double v[6]) {
+            const bool whole = imod == 34;
+            v[0] = x(1, 1), v[1] = x(2, 2), v[2] = x(3, 3);
+            v[3] = whole ? x(1, 2) : x(1, 2) + x(2, 1);
+            v[4] = whole ? x(2, 3) : x(2, 3) + x(3, 2);
+            v[5] = whole ? x(1, 3) : x(1, 3) + x(3, 1);
+        };
+        double fv[6], gv[6], dnf[6] = {}, dnq[6] = {};
+        engineering(df, fv);
+        engineering(dg, gv);
+        double fdg = 0.0;
+        for (int32_t a = 1; a <= 6; ++a) {
+            for (int32_t b = 1; b <= 6; ++b) {
+                dnf[a - 1] += elastic_(a, b) * fv[b - 1];
+                dnq[a - 1] += elastic_(a, b) * gv[b - 1];
+            }
+        }
+        for (int32_t a = 0; a < 6; ++a) fdg += fv[a] * dnq[a];
+        const double big_l = imod == 34 ? (dlam != 0.0 ? f / dlam : 0.0) : fdg;
+        if (!(big_l != 0.0) || !std::isfinite(big_l)) return false;
+        Mat6 d6 = elastic_;
+        for (int32_t a = 1; a <= 6; ++a)
+            for (int32_t b = 1; b <= 6; ++b) d6(a, b) -= dnq[a - 1] * dnf[b - 1] / big_l;
+        plain(d6, out, t);
+        return true;
+    }
+
+  private:
+    FView<double> vprop_;
+    FView<int32_t> kprop_;
+    int32_t inat_;
+    Mat6 elastic_;
+};
+
+void plane_cross_anisotropic(FView<double> vprop, FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone,
+                             int32_t mode, double t, FView<double> d, FView<double> blocks, int32_t &stride,
+                             int32_t npg) {
+    const int32_t inat = kprop(2);
+    const PlaneCrossAnisotropy law(vprop, kprop, inat);
+    const int32_t ld = law.ld(), n = ld * ld, m = (ld + 1) * (ld + 1);
+    const bool axi = inat == 2, thick = mode == 1 && inat == 3;
+    stride = 0;
+    law.elastic(d, thick ? t : 1.0);
+    if (mode != 1) return;
+    blocks_2d(d, ld, axi, blocks);
+    std::vector<char> plastic(static_cast<size_t>(std::max(npg, 0)), 0);
+    std::vector<double> tangents(static_cast<size_t>(std::max(npg, 0)) * size_t(n), 0.0);
+    bool any = false;
+    for (int32_t i = 1; i <= npg; ++i) {
+        const FView<double> ti(&tangents[size_t(i - 1) * size_t(n)], n);
+        if (!law.tangent(point_state(vnoli, vcone, i, 2, false), ti, 1.0)) continue;
+        plastic[size_t(i - 1)] = 1;
+        any = true;
+    }
+    // No point is plastic: the one elastic matrix for all.
+    if (!any) return;
+    for (int32_t i = 1; i <= npg; ++i) {
+        FView<double> di = d.at(int64_t{i - 1} * n + 1);
+        if (plastic[size_t(i - 1)] != 0)
+            for (int32_t k = 1; k <= n; ++k) di(k) = tangents[size_t(i - 1) * size_t(n) + size_t(k - 1)];
+        else
+            law.elastic(di, 1.0);
+        FView<double> b = blocks.at(int64_t{i - 1} * m + 1);
+        blocks_2d(di, ld, axi, b);
+        if (inat == 3) scale(b, m, t);
+    }
+    stride = m;
+}
+
 } // namespace
 
 void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
@@ -412,6 +529,11 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
         }
         stride = m;
     };
+
+    if (imod == 34 || imod == 37 || imod == 40) {
+        plane_cross_anisotropic(vprop, kprop, vnoli, vcone, mode, t, d, blocks, stride, npg);
+        return;
+    }
 
     // Model 108 but its ageing variant (2) is linear elastic: no criterion
     // and no point state.  Under the thermal coupling of module PROB its

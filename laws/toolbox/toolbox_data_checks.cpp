@@ -11,6 +11,7 @@
 
 #include "kernel/messages.hpp"
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -84,10 +85,15 @@ void check_toolbox_elastic(int32_t group, int32_t nelas, int32_t ndim, FView<dou
         b.poisson(2, "NU0");
         b.nonzero(6, "PREF");
         break;
-    case 5:
+    case 5: {
         b.modulus(1, "EUR_REF");
         b.poisson(2, "NU_UR");
+        // E = EUR_REF ((c cos phi - s1 sin phi) / (c cos phi + pref sin phi))^m.
+        const double phi = b(4) * 0.017453292519943295;
+        const double divisor = b(3) * std::cos(phi) + b(6) * std::sin(phi);
+        if (divisor == 0.0) refuse_group_value(kRoutine, group, b.name("C.COS(PHI)+PREF.SIN(PHI)"), divisor);
         break;
+    }
     case 6:
         // (-p/pref)^n, s - m s1/sigma_c.
         b.nonzero(1, "SIGMA_C");

@@ -482,7 +482,10 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         if (sparse()) affsol(1);
         resou(2, vui.view());
         if (sparse()) affsol(2);
-        if (it == 2)
+        // The prescribed values go with the first correction.  Above 100
+        // they stay: the residual and the stored state are those of the
+        // whole increment (the correction pass leaves them out itself).
+        if (it == 2 && imet <= 100)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
         // A load or a residual at the round-off of the forces in play (an
@@ -739,8 +742,6 @@ constexpr int32_t kTangentParts = 5;
 // search in which no step converged ends as a non-convergence.
 void safety_factor_search(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
     using namespace duvu_m;
-    if (fsec.mode == 1 && cond.nclnz != 0) stop_with_text("PB COND LIM NON NULLES DANS FSEC");
-    check_search_load();
     const int32_t nincr_read = method.nincr;
     const int32_t nsteps = safety_steps();
     SafetySearch search;

@@ -9,6 +9,7 @@
 // run's own files (ficndo refuses this run's inputs and open files; the
 // other order, a file read after it was named for writing, is refused here).
 #include "modules/nonlinear/duvu.hpp"
+#include "modules/nonlinear/duvu_safety_factor.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/fortio/listio.hpp"
@@ -256,7 +257,16 @@ void read_safety_factor(bool strength_reduction) {
     // A precision of zero or below gives no finite number of steps.
     if (fsec.fsmin > fsec.fsmax || fsec.fsprc <= 0.0)
         stop_with_text(strength_reduction ? "erreur donnees FSR" : "erreur données FSC");
-    if (!strength_reduction) return;
+    // What the search cannot do is refused here, not when it starts: more
+    // than 100 bisections, a load case FSC does not have, prescribed values
+    // under FSR.
+    if (safety_steps() > kMaxSafetySteps)
+        refuse_real_value(kRoutine, "DUVU " + option.substr(0, 3) + " FSPRC", fsec.fsprc);
+    if (!strength_reduction) {
+        check_range("FSC", "INDFC", fsec.indfc, 1, cchar.nchar);
+        return;
+    }
+    if (cond.nclnz != 0) msgerr(kRoutine, 506, 1, 9999);
 
     // The optional line "EG" and its group list.
     const int64_t after_values = data_place();
@@ -308,7 +318,9 @@ void read_virtual_works() {
     const RecordPlace place = place_of("TRV ");
     int32_t ncharg = 0;
     read_values(place, "NCHARG", ncharg);
-    if (ncharg < 0 || ncharg > kMaxTrvCases) msgerr(kRoutine, 440, 1, 9999);
+    // The vocabulary's message for a TRV count (440 tells of too many
+    // groups in the mesh), with the count read.
+    if (ncharg < 0 || ncharg > kMaxTrvCases) msgerr(kRoutine, 445, 1, ncharg);
     stocha.ncharg = ncharg;
     read_array(place, "NUMCHT(1,NCHARG)", stocha.cases.view(), ncharg);
 }

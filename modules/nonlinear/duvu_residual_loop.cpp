@@ -306,8 +306,19 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         v.internal = 0.0;
         for (int32_t k = 1; k <= neq; ++k) v.internal += v.vui2(k) * v.vui2(k);
     } else if (imet > 100) {
+        // The correction's stresses take the prescribed values at the
+        // first iteration only; the whole increment's residual takes them
+        // at every one.
         rgdt.icod = 710;
-        stress_pass(a, v.vui, counters, initial, 710);
+        if (counters.iter > 1) {
+            FArray<double> none(std::max<int64_t>(a.vdim1.size(), 1));
+            none.fill(0.0);
+            ElementPassArrays correction_only = a;
+            correction_only.vdim1 = none.view();
+            stress_pass(correction_only, v.vui, counters, initial, 710);
+        } else {
+            stress_pass(a, v.vui, counters, initial, 710);
+        }
         // The residual of the whole increment, this iteration's
         // correction included: evaluated over the increment as it stood
         // before, the forces would lag one correction behind.

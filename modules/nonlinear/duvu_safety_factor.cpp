@@ -3,7 +3,6 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/lineio.hpp"
-#include "kernel/stop.hpp"
 #include "model/listing.hpp"
 #include "output/group_index.hpp"
 #include "records/model.hpp"
@@ -75,8 +74,8 @@ void report_group(int32_t g, const Reduction &r, FView<double> p) {
 int32_t safety_steps() {
     if (fsec.fsmax <= fsec.fsmin) return 0;
     const double n = std::trunc(std::log((fsec.fsmax - fsec.fsmin) / fsec.fsprc) / 0.6931471805599453) + 2.0;
-    if (n > 100.0) stop_with_text("PROBLEME DONNEES FSR/FSC : PRECISION TROP PETITE");
-    return n < 0.0 ? 0 : static_cast<int32_t>(n);
+    // The option reader refuses a search of more than kMaxSafetySteps.
+    return n < 0.0 ? 0 : static_cast<int32_t>(std::min(n, double{kMaxSafetySteps} + 1.0));
 }
 
 void incrfs(SafetySearch &s) {
@@ -136,12 +135,6 @@ void calred(double fact, FView<double> strengths_read) {
 void restore_strengths(const SafetySearch &s) {
     if (!s.strengths_read.allocated()) return;
     for (int64_t i = 1; i <= model::vprop.size(); ++i) model::vprop(i) = s.strengths_read(i);
-}
-
-void check_search_load() {
-    if (fsec.mode != 2) return;
-    if (cchar.nchar <= 0) stop_with_text("optimisation impossible sans chargement");
-    if (fsec.indfc < 1 || fsec.indfc > cchar.nchar) stop_with_text("chargement inconnu option FSC");
 }
 
 double chrfsc(int32_t j, double first_factor, double fact) {

@@ -22,9 +22,14 @@ struct SafetySearch {
     FArray<double> strengths_read;
 };
 
+// The most bisection steps a search may take; the option reader refuses
+// a precision that asks for more.
+constexpr int32_t kMaxSafetySteps = 100;
+
 // The number of bisection steps for the interval and precision of `fsec`:
 // int(log2((FSMAX - FSMIN) / FSPRC)) + 2, the integer part toward zero,
-// none below 0 and none for an empty interval; more than 100 stops the run.
+// none below 0 and none for an empty interval (at most kMaxSafetySteps + 1,
+// which the reader refuses).
 int32_t safety_steps();
 
 // Opens the bracket [FSMIN, FSMAX] and keeps the strengths read with the data.
@@ -41,9 +46,6 @@ void calred(double fact, FView<double> strengths_read);
 
 // The strengths read with the data back in place.
 void restore_strengths(const SafetySearch &s);
-
-// FSC without load cases, or naming a case that does not exist, stops.
-void check_search_load();
 
 // The factor of load case j in a step (or in a part of a step): the factor
 // read with the data, under FSC the factor of the step for case INDFC.

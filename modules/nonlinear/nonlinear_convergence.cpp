@@ -193,8 +193,10 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
         fwrite(0, "(//)");
         msgerr("CONVER", 205, 2, 9999);
     }
-    // 13. The accelerated methods go on through a growing ratio.
-    if (accelerated(imet) && iconv == 2) iconv = 1;
+    // 13. The accelerated methods go on through a growing ratio: it is
+    // never a convergence (at the second iteration every ratio grows from
+    // the zeros of the first, whatever the tolerance).
+    if (accelerated(imet) && iconv == 2) iconv = 0;
 }
 
 } // namespace voran

@@ -2,12 +2,13 @@
 // its self weight and K0 initial stresses (load type SIG, option 3) stays
 // where it is, its stresses are the weight of the soil above and K0 times
 // it at every node, and a surface load then adds the oedometric increment;
-// in plane strain and in 3D, under load control, arc length and the
-// strength-reduction search; the geostatic first stage of an excavation
-// converges at once under methods 1, 2, 11 to 13 and arc length in kN and
-// kPa as in N and Pa, and the excavation goes the same way in both; a
-// footing under a prescribed settlement as well, on weighty ground and, also
-// above 100, on weightless ground.
+// in plane strain and in 3D, under load control (also above 100), arc
+// length and the strength-reduction search; the geostatic first stage of an
+// excavation converges at once under methods 1, 2, 11 to 13, arc length and
+// above 100 in kN and kPa as in N and Pa, and the excavation goes the same
+// way in both; a footing under a prescribed settlement as well, on weighty
+// and on weightless ground; the accelerated methods iterate through a
+// growing ratio.
 #include "box_mesh.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -169,7 +170,8 @@ TEST_P(DuvuGeostatic, StaysInPlaceWithTheK0FieldThenTakesTheOedometricIncrements
 
 INSTANTIATE_TEST_SUITE_P(Runs, DuvuGeostatic,
                          ::testing::Values(Variant{"PlaneInitialStress", 2, 1}, Variant{"PlaneTangent", 2, 2},
-                                           Variant{"SolidInitialStress", 3, 1}, Variant{"SolidTangent", 3, 2}),
+                                           Variant{"SolidInitialStress", 3, 1}, Variant{"SolidTangent", 3, 2},
+                                           Variant{"PlaneWholeIncrement", 2, 101}, Variant{"SolidWholeIncrement", 3, 101}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Arc length: the geostatic case and the surface load together in the first
@@ -333,7 +335,7 @@ TEST_P(DuvuExcavation, GeostaticStageConvergesAtOnceInAnyUnits) {
         EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * umax) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11, 12, 13, 21),
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11, 12, 13, 21, 101),
                          [](const auto &info) { return "Imet" + std::to_string(info.param); });
 
 // The ground of Pit without its pit, its geostatic state as the first
@@ -343,6 +345,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, DuvuExcavation, ::testing::Values(1, 2, 11, 12
 struct SettledFooting {
     double unit;
     bool weight = true;
+    double cohesion = 6.0; // in kPa
+    int steps = 3;         // of the settlement
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
     SettledFooting(double u, bool w) : unit(u), weight(w) {
@@ -365,7 +369,7 @@ struct SettledFooting {
         for (const auto &c : cells) d << ints(c);
         for (size_t e = 0; e < cells.size(); ++e) d << "MBQ8\n";
         for (size_t e = 0; e < cells.size(); ++e) d << "1\n";
-        d << "ground\n10 1 " << real(weight ? gamma : 0.0) << ' ' << real(2e4 * unit) << " 0.3 " << real(6.0 * unit)
+        d << "ground\n10 1 " << real(weight ? gamma : 0.0) << ' ' << real(2e4 * unit) << " 0.3 " << real(cohesion * unit)
           << " 30. 0.\n";
         d << "COND\n1\nIMP\n";
         for (int n = 1; n <= int(nodes.size()); ++n) {
@@ -375,9 +379,13 @@ struct SettledFooting {
         }
         d << "0\n";
         if (weight) d << "CHAR\n1\nSIG\n0 1\n3\n1\n5. " << real(gamma) << " 0.5 0.5\n0\nPOI\n";
-        // The weight in every increment; the settlement by thirds.
-        d << "IMPR\n2 2\nDUVU\n1\n4 200 1.E-5\n" << imet << "\n" << (weight ? "1 1 1 1\n" : "")
-          << "0 0.333333333333333 0.666666666666667 1\nSTOP\n";
+        // The weight in every increment; the settlement in equal steps.
+        d << "IMPR\n2 2\nDUVU\n1\n" << steps + 1 << " 400 1.E-5\n" << imet << "\n";
+        for (int k = 0; weight && k <= steps; ++k) d << "1 ";
+        if (weight) d << '\n';
+        d.precision(15);
+        for (int k = 0; k <= steps; ++k) d << (k == steps ? 1.0 : double(k) / steps) << (k == steps ? "\n" : " ");
+        d << "STOP\n";
         return d.str();
     }
 };
@@ -386,6 +394,37 @@ struct Footed {
     int imet;
     bool weight;
 };
+
+// The settlement's end of the footing that yields under method `imet`
+// against the initial-stress method's, with the settlement in 3 and in 12
+// steps: the largest gap of the displacements.
+std::vector<double> gaps_to_the_initial_stress_method(int imet, bool weight) {
+    std::vector<double> gap;
+    for (int steps : {3, 12}) {
+        SCOPED_TRACE(steps);
+        std::vector<double> displacements[2];
+        const int methods[2] = {1, imet};
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(methods[run]);
+            SettledFooting footing(1.0, weight);
+            footing.steps = steps;
+            const Study study = run_voran(footing.data(methods[run]));
+            EXPECT_EQ(study.exit_status, 0) << study.screen;
+            if (study.exit_status != 0) return {};
+            displacements[run] = stored_values(read_rsv4(study.read("etude_calc.rsv4")), "2D Displacements");
+            keep_on_failure(study);
+        }
+        EXPECT_EQ(displacements[1].size(), displacements[0].size());
+        if (displacements[1].size() != displacements[0].size()) return {};
+        const size_t per_set = displacements[0].size() / size_t(steps + 1);
+        double g = 0.0;
+        for (size_t i = displacements[0].size() - per_set; i < displacements[0].size(); ++i)
+            g = std::max(g, std::fabs(displacements[1][i] - displacements[0][i]));
+        gap.push_back(g);
+    }
+    return gap;
+}
+
 
 class DuvuSettledFooting : public ::testing::TestWithParam<Footed> {};
 
@@ -419,10 +458,96 @@ TEST_P(DuvuSettledFooting, GoesAsInOtherUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, DuvuSettledFooting,
                          ::testing::Values(Footed{1, true}, Footed{11, true}, Footed{21, true}, Footed{1, false},
-                                           Footed{101, false}),
+                                           Footed{101, false}, Footed{101, true}),
                          [](const auto &info) {
                              return "Imet" + std::to_string(info.param.imet) + (info.param.weight ? "" : "Weightless");
                          });
+
+// The accelerated methods on the footing that yields: where the
+// initial-stress method needs many iterations they need more than two (at
+// the second every ratio has grown from the zeros of the first, which is
+// no convergence), and they reach its answer as the increments shrink.
+class DuvuFootingAccelerated : public ::testing::TestWithParam<Footed> {};
+
+TEST_P(DuvuFootingAccelerated, IterateThroughAGrowingRatio) {
+    const Footed c = GetParam();
+    std::vector<int> iterations[2];
+    const int methods[2] = {1, c.imet};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(methods[run]);
+        const SettledFooting footing(1.0, c.weight);
+        const Study study = run_voran(footing.data(methods[run]));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        iterations[run] = summary_iterations(study.read("etude_calc.list"));
+        ASSERT_EQ(iterations[run].size(), 4u);
+        keep_on_failure(study);
+    }
+    ASSERT_GT(iterations[0][3], 5) << "the last increments yield";
+    for (size_t i = 1; i < 4; ++i) {
+        if (iterations[0][i] > 2) {
+            EXPECT_GT(iterations[1][i], 5) << "increment " << i + 1;
+        }
+    }
+    // The two integrate the plastic flow of an increment along different
+    // paths: they meet as the increments shrink.
+    const std::vector<double> gap = gaps_to_the_initial_stress_method(c.imet, c.weight);
+    ASSERT_EQ(gap.size(), 2u);
+    EXPECT_LT(gap[1], 0.75 * gap[0]);
+    EXPECT_LT(gap[1], 0.01 * 0.03) << "within 1 % of the settlement in 12 steps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, DuvuFootingAccelerated,
+                         ::testing::Values(Footed{12, true}, Footed{13, true}, Footed{12, false}, Footed{13, false}),
+                         [](const auto &info) {
+                             return "Imet" + std::to_string(info.param.imet) + (info.param.weight ? "" : "Weightless");
+                         });
+
+// Above 100 the residual of the whole increment starts from the stresses
+// of the increment's start (the geostatic ones in the first) and takes the
+// whole increment's prescribed values at every iteration: on weighty
+// ground kept elastic the footing's settlement gives the answer of the
+// initial-stress method (of the linear problem, whatever the method); on
+// ground that yields every increment converges, moves the stresses and
+// meets that method's answer as the increments shrink.
+TEST(DuvuFootingWholeIncrement, StartsFromTheGeostaticStateWithItsSettlement) {
+    for (double cohesion : {1.0e4, 6.0}) {
+        SCOPED_TRACE(cohesion);
+        std::vector<double> stresses[2], displacements[2];
+        const int methods[2] = {1, 101};
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(methods[run]);
+            SettledFooting footing(1.0, true);
+            footing.cohesion = cohesion;
+            const Study study = run_voran(footing.data(methods[run]));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<int> iterations = summary_iterations(study.read("etude_calc.list"));
+            ASSERT_EQ(iterations.size(), 4u);
+            EXPECT_EQ(iterations[0], 1) << "the geostatic increment is in balance";
+            const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+            stresses[run] = stored_values(f, "2D Stress tensor");
+            displacements[run] = stored_values(f, "2D Displacements");
+            keep_on_failure(study);
+        }
+        ASSERT_EQ(stresses[1].size(), stresses[0].size());
+        ASSERT_EQ(displacements[1].size(), displacements[0].size());
+        const size_t per_set = stresses[0].size() / 4;
+        double smax = 0.0, moved = 0.0;
+        for (double v : stresses[0]) smax = std::max(smax, std::fabs(v));
+        for (size_t i = 0; i < per_set; ++i) moved = std::max(moved, std::fabs(stresses[1][3 * per_set + i] - stresses[1][i]));
+        EXPECT_GT(moved, 0.1 * smax) << "the settlement moves the stresses";
+        if (cohesion < 100.0) {
+            // The methods meet as the increments shrink.
+            const std::vector<double> gap = gaps_to_the_initial_stress_method(101, true);
+            ASSERT_EQ(gap.size(), 2u);
+            EXPECT_LT(gap[1], 0.75 * gap[0]);
+            EXPECT_LT(gap[1], 0.01 * 0.03) << "within 1 % of the settlement in 12 steps";
+            continue;
+        }
+        for (size_t i = 0; i < stresses[0].size(); ++i) EXPECT_NEAR(stresses[1][i], stresses[0][i], 1e-4 * smax) << i;
+        for (size_t i = 0; i < displacements[0].size(); ++i)
+            EXPECT_NEAR(displacements[1][i], displacements[0][i], 1e-5 * 0.03) << i;
+    }
+}
 
 } // namespace
 } // namespace voran::whole

@@ -1,5 +1,6 @@
-// The point tangents of the solid families for the swelling model 98 (2D)
-// and the impact concrete model 106 (2D and 3D), as caldp1 and caldp2 hand
+// The point tangents of the solid families for the swelling model 98 (2D),
+// the impact concrete model 106 (2D and 3D) and the cross-anisotropic
+// models (2D and 3D), as caldp1 and caldp2 hand
 // them to the stiffness: the plain matrix of each point from the point's
 // stored or current state.
 #include "families/solids/solids.hpp"
@@ -195,6 +196,117 @@ TEST(SolidTangents, MelanieIn3DTakesItsTangentOnItsOwnElasticity) {
     FArray<double> expanded(81);
     blocks_3d(w.d.view(), expanded.view());
     for (int32_t k = 1; k <= 81; ++k) EXPECT_EQ(w.blocks(k), expanded(k)) << k;
+}
+
+// The plane cross-anisotropic laws 34 (Melanie), 37 (Mohr-Coulomb) and 40
+// (anisotropic Tresca) in plane strain take their own elasticity (E1 in the
+// plane of x and z, E2 along y, angle 0): at an elastic point the inverse
+// of the plane-strain compliance over (xx, yy) and G2 in shear; at a plastic
+// point under the tangent method D - (D g)(D f)^T / L over (xx, yy, xy, zz)
+// of the 3D elasticity, with the criterion's gradients as vectors (34: the
+// shear entry holds the whole derivative; 37, 40: the sum of the two
+// tensor entries) and L = F / DLAM for 34, f.D.g for 37 and 40 (no
+// hardening).
+TEST(SolidTangents, PlaneCrossAnisotropicModelsTakeTheirOwnMatrix) {
+    plas.imet = 2;
+    codl.ndim = 2;
+    // The normal compliance over xx, yy, zz, inverted: the 3D normal block.
+    double s[3][3] = {{1.0 / kE1, -kNu2 / kE2, -kNu1 / kE1},
+                      {-kNu2 / kE2, 1.0 / kE2, -kNu2 / kE2},
+                      {-kNu1 / kE1, -kNu2 / kE2, 1.0 / kE1}};
+    double c[3][3];
+    const double det = s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) -
+                       s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
+                       s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j) {
+            const int32_t a = (j + 1) % 3, b = (j + 2) % 3, p = (i + 1) % 3, q = (i + 2) % 3;
+            c[i][j] = (s[a][p] * s[b][q] - s[a][q] * s[b][p]) / det;
+        }
+    // D4 over (xx, yy, xy, zz).
+    double d4[4][4] = {};
+    const int32_t normal[3] = {0, 1, 3}; // xx, yy, zz in D4
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j) d4[normal[i]][normal[j]] = c[i][j];
+    d4[2][2] = kG2;
+    // The elastic plane-strain matrix: the in-plane part of D4 (the same as
+    // the inverse of the reduced compliance s_ij - s_iz s_jz / s_zz).
+    const double sr11 = s[0][0] - s[0][2] * s[0][2] / s[2][2], sr12 = s[0][1] - s[0][2] * s[1][2] / s[2][2],
+                 sr22 = s[1][1] - s[1][2] * s[1][2] / s[2][2], dr = sr11 * sr22 - sr12 * sr12;
+    const double elastic[3][3] = {{sr22 / dr, -sr12 / dr, 0.0}, {-sr12 / dr, sr11 / dr, 0.0}, {0.0, 0.0, kG2}};
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            ASSERT_NEAR(d4[i][j], elastic[i][j], 1e-9 * kE1) << "the two routes to the elastic matrix";
+
+    for (const int32_t imod : {34, 37, 40}) {
+        SCOPED_TRACE(imod);
+        TangentWork w(2);
+        cross_anisotropic(w, 2);
+        w.kprop(1) = imod;
+        w.kprop(2) = 1;
+        Tensor outside = sym(-300, -100, -120, 20), inside = sym(-20, -20, -20);
+        double pa = 0.0, pb = 0.0;
+        if (imod == 34) {
+            const double melanie[] = {0.1, 0.8, 100.0, 150.0, 0.6, 0.5, 0.2, 0.0};
+            for (int32_t k = 0; k < 8; ++k) w.vprop(8 + k) = melanie[k];
+            CriterionState start;
+            criter(Tensor{}, Tensor{}, start.df, start.dg, w.vprop.view(), start.f, start.pa, start.dlam, start.pb,
+                   w.kprop.view(), 2, 4);
+            pa = start.pa;
+            pb = start.pb;
+        } else if (imod == 37) {
+            w.vprop(8) = 10.0, w.vprop(9) = 30.0, w.vprop(10) = 10.0; // c, phi, psi
+            outside = sym(-100, -10, -40, 30);
+            inside = sym(-50, -50, -50, 1);
+        } else {
+            w.vprop(9) = 20.0, w.vprop(11) = 10.0; // Cc, Ce
+            outside = sym(-100, -10, -40, 30);
+            inside = sym(-1, 0, 0);
+        }
+        w.stress(1, 2, outside);
+        w.stress(2, 2, inside);
+        for (int32_t i = 1; i <= 2; ++i) {
+            w.vnoli(2 * 12 + 2 + i) = pa;
+            w.vnoli(2 * 12 + 4 + i) = pb;
+        }
+        // The elastic matrix alone (mode 0).
+        w.tangent(2, 21, 0);
+        EXPECT_EQ(w.stride, 0);
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j)
+                EXPECT_NEAR(w.d(1 + i + 3 * j), elastic[i][j], 1e-9 * kE1) << "mode 0 (" << i + 1 << ", " << j + 1 << ")";
+        w.tangent(2, 21, 1);
+        ASSERT_EQ(w.stride, 16);
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j)
+                EXPECT_NEAR(w.d(10 + i + 3 * j), elastic[i][j], 1e-9 * kE1) << "inside (" << i + 1 << ", " << j + 1 << ")";
+        Tensor df, dg;
+        double f = 0.0, a = pa, b = pb, dlam = 0.0;
+        criter(outside, Tensor{}, df, dg, w.vprop.view(), f, a, dlam, b, w.kprop.view(), 2, 1);
+        ASSERT_GT(f, 0.0);
+        ASSERT_GT(dlam, 0.0);
+        const bool whole = imod == 34;
+        const double fv[4] = {df(1, 1), df(2, 2), whole ? df(1, 2) : df(1, 2) + df(2, 1), df(3, 3)};
+        const double gv[4] = {dg(1, 1), dg(2, 2), whole ? dg(1, 2) : dg(1, 2) + dg(2, 1), dg(3, 3)};
+        double dgv[4] = {}, dfv[4] = {}, fdg = 0.0;
+        for (int32_t i = 0; i < 4; ++i)
+            for (int32_t j = 0; j < 4; ++j) {
+                dgv[i] += d4[i][j] * gv[j];
+                dfv[i] += d4[i][j] * fv[j];
+            }
+        for (int32_t i = 0; i < 4; ++i) fdg += fv[i] * dgv[i];
+        const double big_l = imod == 34 ? f / dlam : fdg;
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j) {
+                const double want = d4[i][j] - dgv[i] * dfv[j] / big_l;
+                EXPECT_NEAR(w.d(1 + i + 3 * j), want, 1e-9 * kE1) << "outside (" << i + 1 << ", " << j + 1 << ")";
+            }
+        for (int32_t p = 0; p < 2; ++p) {
+            FArray<double> expanded(16);
+            blocks_2d(w.d.view().at(1 + 9 * p), 3, false, expanded.view());
+            for (int32_t k = 1; k <= 16; ++k) EXPECT_EQ(w.blocks(16 * p + k), expanded(k)) << p + 1 << " " << k;
+        }
+    }
 }
 
 // Model 98 with Mohr-Coulomb far away (c 1e6 at VPROP(10)): swelling

@@ -108,6 +108,7 @@ TEST_F(CriterionData, ValuesTheLawsDivideByAreRefusedWhenRead) {
         {2, "ELAS 0 1. -1.\n", "ELAS NU = -1.00000E+00"},
         {1, "ELAS 2 10. 4. 0.2 1. 3. 0.\n", "ELAS NU2 = 1.00000E+00"},
         {1, "ELAS 7 100. 0. 0.5 10. 50. 0.3\n", "ELAS PA = 0.00000E+00"},
+        {1, "ELAS 5 1.E4 0.2 0. 0. 0.5 100.\n", "ELAS C.COS(PHI)+PREF.SIN(PHI) = 0.00000E+00"},
         {2, "ELAS 10 1000. 0.25 100. 50. 0. 0. 0. 0. 0. 0. 0.\n", "ELAS D = 0.00000E+00"},
         {2, "ELAS 11 1000. 0.25 100. 50. 5. 3. 0. 1. 0. 0. 0. 0. 0. 90. 0.\n", "ELAS LAMBDA = 0.00000E+00"},
         {1, "ELAS 14 10. 20. 30. 0.3 0.3 0.3 -5. 0.\n", "ELAS GBH = -5.00000E+00"},
@@ -133,6 +134,7 @@ TEST_F(CriterionData, ValuesTheLawsDivideByAreRefusedWhenRead) {
     }
     // The same laws with values they can take.
     for (const char *law : {"ELAS 0 1. 0.49\n", "ELAS 0 0. 0.3\n", "ELAS 7 100. 1. 0.5 10. 50. 0.3\n",
+                            "ELAS 5 1.E4 0.2 10. 30. 0.5 100.\n",
                             "ELAS 2 10. 4. 0.2 0.3 3. 0.\n",
                             "ELAS 0 1. 0.3\nCRT 2 10.\nNDR\n1.E6 0.4\n"}) {
         EXPECT_EQ(exit_status_of([&] { read_law(1, law); }), -1) << law << screen();

@@ -80,8 +80,10 @@ TEST_F(Conver, CodesOfTheEdgeCases) {
         {"tolerance 1e-3", 1, 0, 1, 0.0, 0.0, kLargeRatios, 1e-3, 0},
         // Any positive ratio has grown from the zeros of iteration 1.
         {"iteration 2, method 1", 1, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 2},
-        {"iteration 2, method 12", 12, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 1},
-        {"iteration 2, method 13", 13, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 1},
+        // Under the accelerated methods a growing ratio is no convergence:
+        // they iterate on.
+        {"iteration 2, method 12", 12, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 0},
+        {"iteration 2, method 13", 13, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 0},
         {"iteration 2, method 2", 2, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 2},
         // No equation: every ratio is 0.
         {"no equation", 1, 0, 1, 0.0, 0.0, Vectors{}, 1e-3, 1},
@@ -111,7 +113,7 @@ TEST_F(Conver, GrowingRatioAtIterationThree) {
         plas.imet = imet;
         call(kSmallRatios, 1e-3, 1);
         call(kSmallRatios, 1e-3, 2);
-        EXPECT_EQ(call(grown, 1e-3, 3), imet == 1 ? 2 : 1) << imet;
+        EXPECT_EQ(call(grown, 1e-3, 3), imet == 1 ? 2 : 0) << imet;
     }
 }
 
