@@ -39,6 +39,16 @@ constexpr RecordPlace kElem{"ELEM"};
 
 void mesh_failed() { msg400("BLELEM", cmail1.unit, 1); }
 
+// Elements without a connectivity are no mesh: the empty connectivity
+// record would be read as the type names and the records after it shifted.
+void refuse_mesh_without_connectivity(int32_t nelt) {
+    const std::string n = std::to_string(nelt);
+    print_empty_line();
+    print_message(" **** fichier de maillage : NELT = " + n + " elements et une connectivite de L = 0 noeuds ****");
+    print_message(" **** mesh file: NELT = " + n + " elements and a connectivity of L = 0 nodes ****");
+    mesh_failed();
+}
+
 // Whether the rest of the data file (or of the mesh file) can hold `values`
 // numbers: 2 bytes each at least as text, 4 in a binary mesh file.
 bool rest_can_hold(int64_t values) {
@@ -508,6 +518,7 @@ void blelem() {
     int32_t l = 0;
     lgknte(model::kpnte, l);
     check_pointers();
+    if (datafo.value == 1 && nelt > 0 && l == 0) refuse_mesh_without_connectivity(nelt);
     loknte.value = l;
     // ... then, from the last pointer, the connectivity, the type names and
     // the groups.  From the data file the connectivity is gathered as it is

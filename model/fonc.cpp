@@ -58,6 +58,8 @@ void blfonc() {
         // The curve comes from a file the run's environment connected to
         // unit M1.
         if (!io_is_open(m1) || m1 == eclav.screen || m1 == eclav.keyboard || m1 == 0) ervali("BLFONC", "M1", m1);
+        // A user's file: its reals are checked as the data file's are.
+        io_refuse_non_finite_reals(m1);
         const std::vector<unsigned char> names = curve_record(m1, "MODUL,ABSC,ORDO");
         BigEndianReader r(names);
         r.get_text(modul, 4);

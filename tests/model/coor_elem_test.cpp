@@ -422,6 +422,39 @@ TEST_F(CoorElem, MeshFileWhoseElementCountsExceedItsSizeIsRefusedBeforeAllocatin
     }
 }
 
+// A mesh file of elements without a connectivity (NELT > 0 and the last
+// pointer 1) holds no mesh: its empty connectivity record would be taken
+// for the type names and every record after it shifted.  It is refused
+// naming the file and the counts, before any table is sized from them.
+TEST_F(CoorElem, MeshFileOfElementsWithoutConnectivityIsRefused) {
+    read_nodes();
+    data(kElemData);
+    blelem();
+    for (int32_t e = 1; e <= 4; ++e) model::kpnte(e) = 1;
+    model::knte.allocate(0);
+    macrit();
+    for (auto *a : {&model::knte, &model::kpnte, &model::kpgre, &model::kdlnc, &model::kdlei, &model::kneq,
+                    &model::knemm, &model::kimso, &model::kimrc, &model::kprop})
+        a->deallocate();
+    model::vcorg.deallocate();
+    model::kld.deallocate();
+    model::ktype.deallocate();
+    model::vprop.deallocate();
+    std::string name(80, ' ');
+    finom("mail", name);
+    name = trim(name);
+    data("0 1\n0 1\nfirst group\nsecond group\n");
+    blcoor();
+    EXPECT_EQ(exit_status_of([] { blelem(); }), 1);
+    EXPECT_EQ(status_file(), "  400\n");
+    EXPECT_NE(screen().find(" **** mesh file: NELT = 3 elements and a connectivity of L = 0 nodes ****"),
+              std::string::npos)
+        << screen();
+    EXPECT_NE(screen().find(name), std::string::npos) << screen();
+    EXPECT_FALSE(model::knte.allocated());
+    EXPECT_FALSE(model::ktype.allocated());
+}
+
 // A coordinate of the mesh file that is an infinity or a NaN is refused
 // naming the module and the file, as in the data file (status 1000).
 TEST_F(CoorElem, MeshFileWithACoordinateThatIsNotFiniteIsRefused) {

@@ -5,6 +5,7 @@
 #include "tests/model/model_fixture.hpp"
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace voran {
@@ -79,6 +80,44 @@ TEST_F(Management, LetterForTheCurveLength) {
     EXPECT_NE(screen().find("UNRECOGNIZED PARAMETER(S): N: NB DE POINTS DE LA COURBE"), std::string::npos);
     EXPECT_NE(screen().find("      >>>>x"), std::string::npos) << screen();
     EXPECT_EQ(status_file(), " 1000\n");
+}
+
+// A curve read from a file connected to unit M1 is a user's file: a value
+// that is an infinity or a NaN is refused naming the module and the file,
+// as in the data file, before anything is stored.
+TEST_F(Management, CurveFileWithANonFiniteValueIsRefused) {
+    IoOpenSpec curve;
+    curve.name = "curve.bin";
+    curve.form = IoForm::Unformatted;
+    curve.status = IoStatus::Replace;
+    ASSERT_EQ(io_open(30, curve), IO_OK);
+    BigEndianWriter w;
+    const auto record = [&] {
+        ASSERT_EQ(io_write_record(30, w.bytes()), IO_OK);
+        w.clear();
+    };
+    w.put_text("DUVU", 4);
+    w.put_text("TEMPS", 10);
+    w.put_text("DEPL", 10);
+    record();
+    w.put_i4(2);
+    record();
+    w.put_r8(0.0);
+    w.put_r8(1.0);
+    record();
+    w.put_r8(5.0);
+    w.put_r8(std::numeric_limits<double>::quiet_NaN());
+    record();
+    io_rewind(30);
+    modex.keyword = "FONC";
+    data("30\n");
+    EXPECT_EQ(exit_status_of([] { blfonc(); }), 1);
+    EXPECT_EQ(status_file(), " 1000\n");
+    EXPECT_NE(screen().find(" **** Module FONC: file curve.bin holds a real that is not a finite number "
+                            "(an infinity or a NaN) ****"),
+              std::string::npos)
+        << screen();
+    EXPECT_TRUE(results().empty());
 }
 
 TEST_F(Management, CommentsUpToABlankLine) {
