@@ -246,7 +246,10 @@ void model2(FView<double> vprop, Tensor &s, Tensor &ep, const Tensor &m, const T
         gpla.word(5) = 1;
         return;
     }
-    for (int32_t pass = 1; r > kTolerance; ++pass) {
+    // Once plastic, the stress is brought onto the surface from either side:
+    // the criterion hardens as it is called, so a step computed on the
+    // surface of the previous call may end inside the new one.
+    for (int32_t pass = 1; pass == 1 ? r > kTolerance : std::abs(r) > kTolerance; ++pass) {
         if (pass > large_displacement_passes) { // no convergence within the bound
             gpla.word(5) = 1;
             return;

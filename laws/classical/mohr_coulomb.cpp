@@ -256,8 +256,10 @@ void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     double r = 0.0;
     lambda(df, dg, vprop, r, h);
     dlam = f * r;
-    // The large-displacement module keeps kappa itself while it runs.
-    if (gpla.word(1) == 0) pa = kappa + dlam / scale(vprop);
+    // The large-displacement module keeps kappa itself while it runs.  Only
+    // a plastic call moves it: below the surface the multiplier is 0
+    // (criter), and an elastic evaluation must not soften the point.
+    if (gpla.word(1) == 0 && !(f <= 0.0)) pa = kappa + dlam / scale(vprop);
 }
 
 void crit25(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,

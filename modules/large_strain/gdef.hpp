@@ -29,8 +29,9 @@ inline FArray<double> vup, vv, vfi1, vfi2, vf0, vinit, vbb, vkgd;
 inline FArray2<double> vch; // NEQ x NCHAR: the load cases
 // Node coordinates when the module started and as the stress pass leaves them.
 inline FArray<double> vcori, vcora;
-// Element stresses (current, at the last converged increment) and states.
-inline FArray<double> vcoel, vcon1, vplas;
+// Element stresses (current, at the last converged increment) and state
+// vectors (current, at the last converged increment).
+inline FArray<double> vcoel, vcon1, vplas, vplas1;
 // One element's work arrays.
 inline FArray<int32_t> kloce;
 inline FArray<double> vcore, vke, vfe, vdle, vint, vcone, vnoli;
@@ -104,7 +105,9 @@ void congrd(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnt
 // The stress pass of one iteration under formulation KF (option code 77 +
 // KF in rgdt word 1, the restart switch in gpla word 4): the stresses of
 // the displacement reached into vcoel, the current coordinates into vcora
-// (every KF), the internal forces into vfi1.  result 2 after a plastic
+// (every KF), the internal forces into vfi1.  A pass that restarts from the
+// converged stresses (vcon1) restarts from the converged state vectors
+// (vplas1, nval reals an element) too.  result 2 after a plastic
 // failure (message printed, flag cleared, vcora and vfi1 not updated),
 // else 1 for KF 0 and 0 otherwise.
 void calsig(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
@@ -114,7 +117,7 @@ void calsig(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> vcone,
             FView<double> vnoli, FView<double> vcoel, FArray<double> &vcori, FArray<double> &vcora,
             FView<double> vuj, FView<double> vut, FView<double> vbb, FView<double> vfe, FView<double> vfi1,
-            FView<double> vcon1, int32_t neq, int32_t kf, int32_t &result);
+            FView<double> vcon1, FView<double> vplas1, int32_t neq, int32_t kf, int32_t &result);
 
 // The load-factor steps of one iteration under arc-length control (IARC 1
 // and 2: glam12 with the secant terms of the previous correction; IARC 3

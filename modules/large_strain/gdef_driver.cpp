@@ -148,6 +148,7 @@ void allocate_all(int32_t nmax) {
     if (lvec.lbuf < length) state_buffer_too_small(length);
     lvec.lbuf = static_cast<int32_t>(length);
     fresh_array(vplas, length);
+    fresh_array(vplas1, length);
     fresh_array(vres, ntot);
     vch.deallocate();
     vch.allocate(std::max<int64_t>(neq, 1), std::max<int64_t>(nchar, 1));
@@ -178,7 +179,7 @@ void allocate_matrix() { fresh_array(vkgs, (matrix.nbloc == 1 ? int64_t{1} : int
 void release_all() {
     for (auto *a : {&kloce, &kinte1, &kinte2, &keb, &kpb, &knbre, &ksre}) a->deallocate();
     for (auto *a : {&vui, &vuj, &vut, &vpt, &vres, &vfix, &vp, &vp0, &vup, &vv, &vfi1, &vfi2, &vf0, &vinit, &vbb,
-                    &vkgd, &vcori, &vcora, &vcoel, &vcon1, &vplas, &vcore, &vke, &vfe, &vdle, &vint, &vcone, &vnoli,
+                    &vkgd, &vcori, &vcora, &vcoel, &vcon1, &vplas, &vplas1, &vcore, &vke, &vfe, &vdle, &vint, &vcone, &vnoli,
                     &vkgs, &vtrav, &vcont, &vdep})
         a->deallocate();
     vch.deallocate();
@@ -396,7 +397,7 @@ bool attempt(const Loop &l, Iterating &s, int32_t n) {
                model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte2.view(), vui.view(),
                vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(), vdle.view(), vint.view(),
                vcone.view(), vnoli.view(), vcoel.view(), vcori, vcora, vuj.view(), vut.view(), vbb.view(),
-               vfe.view(), vfi1.view(), vcon1.view(), neq, l.kf, s.stress);
+               vfe.view(), vfi1.view(), vcon1.view(), vplas1.view(), neq, l.kf, s.stress);
         if (s.stress == 2) return false;
         asspsu(vcora, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                model::kdlnc, model::kneq, kinte1, vint, fint.unit, kloce, vcore, vfe, vp.view(), vfix.view(), neq);
@@ -431,6 +432,7 @@ bool after_convergence(Loop &l, Iterating &s, Contour &contour, ResultsHeader &h
     iteration_seconds(s.iter);
     for (int32_t i = 1; i <= neq; ++i) vut(i) += vuj(i);
     for (int64_t k = 1; k <= l.n2; ++k) vcon1(k) = vcoel(k);
+    for (int64_t k = 1; k <= vplas.size(); ++k) vplas1(k) = vplas(k);
     fwrite(lu, "(////,40X,'VALEUR DES PARAMETRES DE DEPLACEMENT',/,40X,36('-'),//)");
     prsol(model::kdlnc.view(), model::vdimp.view(), model::kneq.view(), vut.view(), model::kimso.view(),
           knbre.view());
@@ -519,6 +521,9 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
             }
             s.amdat = s.amdat0;
             for (int32_t i = 1; i <= neq; ++i) vfi1(i) = vf0(i);
+            // The elements' state vectors of the converged increment, which
+            // the tangent reads.
+            for (int64_t k = 1; k <= vplas.size(); ++k) vplas(k) = vplas1(k);
             s.arc *= 0.5;
             for (int32_t i = 1; i <= codl.ndlt; ++i) vp(i) = vp0(i);
             if (s.reformed) {

@@ -90,13 +90,19 @@ void calsig(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> vcone,
             FView<double> vnoli, FView<double> vcoel, FArray<double> &vcori, FArray<double> &vcora,
             FView<double> vuj, FView<double> vut, FView<double> vbb, FView<double> vfe, FView<double> vfi1,
-            FView<double> vcon1, int32_t neq, int32_t kf, int32_t &result) {
+            FView<double> vcon1, FView<double> vplas1, int32_t neq, int32_t kf, int32_t &result) {
     const int32_t tac = gpla.word(4);
     result = 0;
     for (int32_t i = 1; i <= neq; ++i) vfi1(i) = 0.0;
     const int64_t n2 = int64_t{cont.nsig} * elem.nelt;
     if (tac != 0)
         for (int64_t k = 1; k <= n2; ++k) vcoel(k) = vcon1(k);
+    // The plastic strains and hardening values go with the stresses: a pass
+    // over the whole increment starts from the converged ones, or the
+    // iterations of one increment would pile up plastic flow that belongs
+    // to no converged state.
+    if (tac != 0 || kf == 1)
+        for (int64_t k = 1; k <= int64_t{nval} * elem.nelt; ++k) vplas(k) = vplas1(k);
 
     // The stress pass: small strains on the initial coordinates, the total
     // Lagrangian formulation from the converged stresses with the total

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -102,6 +103,30 @@ TEST(GdefStretchRun, CurvesFollowTheClosedFormsUpToPmax) {
                 << name;
             // One result set per converged increment.
             EXPECT_EQ(count_of(study.read("etude_calc.rsv4"), "Increment"), lines.size()) << name;
+            keep_on_failure(study);
+        }
+}
+
+// Linear hardening (model 21 with phi = psi = 0: Tresca in the plane, the
+// cohesion B + A kappa / 2, E = 1000, nu = 0, A = 1000, B = 0.05) pulled past
+// yield at 0.1 in small strains: the curve is the bilinear d = s / E + (s -
+// 2B) / A above yield, under the small-strain and the large-strain
+// formulations, whatever the tolerance (and so the number of iterations)
+// of each increment.
+TEST(GdefStretchRun, LinearHardeningFollowsTheBilinearCurveWhateverTheTolerance) {
+    const char *hardening = "21 1 0.0 1000. 0. 0. 0. 0. 1000. 0.05";
+    const auto closed_form = [](double s) { return s / 1000.0 + std::max(0.0, s - 0.1) / 1000.0; };
+    for (int kf : {0, 3})
+        for (const char *tol : {"1e-4", "1e-6"}) {
+            const std::string name = "KF " + std::to_string(kf) + " TOL " + tol;
+            const std::string module = "GDEF\n0\n60 20 " + std::string(tol) + " 2\n3\n" + std::to_string(kf) +
+                                       "\n1. 1e6 1e-10 4.\n0.2 11\n";
+            const Study study = run_voran(stretch(hardening, {0.2}, module));
+            ASSERT_EQ(study.exit_status, 0) << name << study.screen;
+            const std::vector<Line> lines = curve(study.read("etude_calc.gnp"));
+            ASSERT_GE(lines.size(), 2u) << name;
+            EXPECT_NEAR(lines.back().load, 0.2, 1e-9) << name;
+            for (const Line &l : lines) EXPECT_NEAR(l.d, closed_form(l.load), 1e-3 * closed_form(l.load)) << name;
             keep_on_failure(study);
         }
 }

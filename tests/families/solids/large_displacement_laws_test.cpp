@@ -135,6 +135,32 @@ TEST(LargeDisplacementLaws, Model2ReturnsToTheSurfaceAndItsBound) {
     EXPECT_EQ(gpla.word(5), 1);
 }
 
+// Model 21 with phi = psi = 0 (Tresca in the plane, cohesion B + A kappa / 2;
+// E = 1000, nu = 0, A = 1000, B = 5) stretched to s11 = 20 in one step: the
+// return along DG = diag(1, -1, 0) ends on the hardened surface, kappa =
+// F / (2E + A) = 1/300 and s11 - s22 = 2B + A kappa, not on the surface of
+// the trial call.
+TEST(LargeDisplacementLaws, Model2EndsOnTheHardenedSurface) {
+    Point pt(21, 1000.0, 0.0);
+    gpla.word(1) = 0;
+    pt.vprop(5) = pt.vprop(6) = 0.0;
+    pt.vprop(7) = 1000.0;
+    pt.vprop(8) = 5.0;
+    Tensor s, ep, m = diag(1, 1, 1), de, sp;
+    de(1, 1) = 0.02;
+    double f = 0.0, a = 0.0;
+    int32_t flag = 0;
+    gpla.word(5) = 0;
+    gpla.word(6) = 0;
+    model2(pt.vprop.view(), s, ep, m, de, sp, pt.kprop.view(), f, a, flag, 1.0, 1.0);
+    EXPECT_EQ(gpla.word(5), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_NEAR(a, 1.0 / 300.0, 1e-5);
+    EXPECT_NEAR(s(1, 1), 20.0 - 10.0 / 3.0, 0.02);
+    EXPECT_NEAR(s(2, 2), 10.0 / 3.0, 0.02);
+    EXPECT_NEAR(s(1, 1) - s(2, 2), 10.0 + 1000.0 * a, 0.02);
+}
+
 TEST(LargeDisplacementLaws, PlacorBringsAVonMisesPointToTheSurface) {
     Point pt(11, 1000.0, 0.3, 10.0);
     const Tensor fn = diag(1, 1, 1), f = diag(1.05, 1, 1);

@@ -205,6 +205,21 @@ TEST(InPlaneMohrCoulomb, HardeningModels21To23) {
     }
 }
 
+// A stress inside the surface leaves the hardening variable alone in mode
+// 1: the multiplier there is 0, and an elastic evaluation never softens.
+TEST(InPlaneMohrCoulomb, HardeningModelsInsideTheSurfaceKeepKappa) {
+    auto vp = props({0, 1000, 0.25, 0, 30, 30, 4, 3});
+    const Tensor sig = sym(1, -1, 0, 0);
+    for (int32_t imod : {21, 22, 23}) {
+        auto kp = kprops(imod, 1);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0, pa = 2.0;
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
+        ASSERT_LT(f, 0.0) << imod;
+        EXPECT_EQ(pa, 2.0) << imod;
+    }
+}
+
 // Past the end of the hardening range (model 22 softening to zero cohesion,
 // model 23 beyond its ellipse) the cohesion holds its value at the end of
 // the range and the hardening modulus is 0.

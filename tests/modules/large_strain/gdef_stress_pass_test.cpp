@@ -68,7 +68,8 @@ class GdefStressPass : public ModuleRun {
                       model::vprop, model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq,
                       kinte2.view(), vui.view(), vplas.view(), pinl.value, fint.unit2, kloce.view(), vcore.view(),
                       vdle.view(), vint.view(), vcone.view(), vnoli.view(), vcoel.view(), vcori, vcora, vuj.view(),
-                      vut.view(), vbb.view(), vfe.view(), vfi1.view(), vcon1.view(), reso.neq, kf, result);
+                      vut.view(), vbb.view(), vfe.view(), vfi1.view(), vcon1.view(), vplas1.view(), reso.neq,
+                      kf, result);
         return result;
     }
     static int32_t equation(int32_t n, int32_t d) { return model::kneq(model::kdlnc(n) + d); }
@@ -256,8 +257,12 @@ TEST_F(GdefStressPass, PlasticFailureInElementFiveOfTen) {
         if (keyword != "COND") return;
         prepare();
         const int64_t nc = cont.nsig, nval = pinl.value;
+        // The converged stresses and state vectors, which the pass over the
+        // whole increment (TAC 1) starts from; the states of an earlier
+        // iteration (5) are not.
         gdef_m::vcon1.fill(7.0);
-        gdef_m::vplas.fill(3.0);
+        gdef_m::vplas1.fill(3.0);
+        gdef_m::vplas.fill(5.0);
         gdef_m::vcora.fill(-1.0);
         stretch(0.001);
         gdef_m::vuj(equation(18, 1)) = std::numeric_limits<double>::quiet_NaN(); // node 2 of element 5
