@@ -102,6 +102,13 @@ void congrd(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnt
             FView<int32_t> kinte, FView<double> u, FView<double> vplas, int32_t nval, int32_t int_unit,
             FView<int32_t> kloce, FView<double> vcore, FView<double> vdle, FView<double> vint, FView<double> vcone,
             FView<double> vnoli, FView<double> vcoel, int32_t mode);
+// The hardening values of the points at the start of the module: the
+// criterion of each element's group (model 10 and above) gives every point
+// its initial value from the point's stress in vcoel, into the element
+// state vectors vplas (nval reals an element).
+void start_hardening(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
+                     FArray<double> &vprop, FView<double> vcoel, FView<double> vplas, int32_t nval,
+                     FView<double> vnoli);
 // The stress pass of one iteration under formulation KF (option code 77 +
 // KF in rgdt word 1, the restart switch in gpla word 4): the stresses of
 // the displacement reached into vcoel, the current coordinates into vcora

@@ -661,6 +661,14 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
         }
     }
 
+    // The points' initial hardening values (the total Lagrangian
+    // formulation takes its own from the group at its first iteration).
+    if (kf != 1) {
+        start_hardening(model::knte, model::kpnte, model::kpgre, model::kprop, model::vprop, vcoel.view(),
+                        vplas.view(), pinl.value, vnoli.view());
+        for (int64_t k = 1; k <= vplas.size(); ++k) vplas1(k) = vplas(k);
+    }
+
     // Steps 14 and 15.
     double s0 = 0.0;
     gsurf(contour.nsrf, contour.num.view(), model::vcorg.view(), s0);

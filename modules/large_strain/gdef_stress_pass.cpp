@@ -18,6 +18,7 @@
 #include "fe/residuals.hpp"
 #include "fe/shapes/integration.hpp"
 #include "fe/workfiles.hpp"
+#include "laws/classical/classical.hpp"
 #include "kernel/fortio/format.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -80,6 +81,32 @@ void congrd(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnt
         // The loop ends after the element that failed.
         if (gpla.word(5) == 1) return;
         if (++gpla.word(2) > nelt) return;
+    }
+}
+
+void start_hardening(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &kpgre, FArray<int32_t> &kprop,
+                     FArray<double> &vprop, FView<double> vcoel, FView<double> vplas, int32_t nval,
+                     FView<double> vnoli) {
+    const int32_t nelt = elem.nelt, nc = cont.nsig, np = pint.npg_max, ndim = codl.ndim, ns = 2 * ndim;
+    if (nval < 1) return;
+    for (int32_t e = 1; e <= nelt; ++e) {
+        lvlong(e, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
+        const ElementCall c = group_element_call(knte, kpnte, kprop, vprop, e, kpgre(e));
+        // Models below 10 have no criterion (the follower-pressure elements
+        // among them), 66 none either.
+        const int32_t imod = c.kprop(1);
+        if (imod >= 10 && imod != 66) {
+            const FView<double> stresses = vcoel.at(int64_t(e - 1) * nc + 1);
+            for (int32_t i = 1; i <= np && ns * i <= nc; ++i) {
+                Tensor sig, t, df, dg;
+                rvcone(ns * (i - 1), stresses, sig, ndim, 1);
+                rvcone(nc + ns * (i - 1), vnoli, t, ndim, 1);
+                double f = 0.0, dlam = 0.0, pb = 0.0, a = vnoli(2 * nc + np + i);
+                criter(sig, t, df, dg, c.vprel, f, a, dlam, pb, c.kprop, 2, 4);
+                vnoli(2 * nc + np + i) = a;
+            }
+        }
+        evlong(e, nelt, lvec.npage, nval, vnoli, lvec.lbuf, vplas, fvec.unit);
     }
 }
 

@@ -131,6 +131,55 @@ TEST(GdefStretchRun, LinearHardeningFollowsTheBilinearCurveWhateverTheTolerance)
         }
 }
 
+// Von Mises with an initial yield value K = 0.1 and no hardening (model 12
+// with Y = 0, model 14 with phi = psi = 0) under the pull of the square in
+// plane strain, nu = 0: elastic, d = s / E, up to the yield load sqrt(3) K
+// (a pull to 0.17 stays elastic throughout); above it the out-of-plane
+// stress grows on the surface, s3 = (s - sqrt(3 (4 K^2 - s^2))) / 2, and the
+// plastic strain d(eps1p) = -ds3 (2 s - s3) / (E (2 s3 - s)) adds to s / E
+// (quadrature of the closed form).  The increments integrate the flow
+// with an error of their own: the plastic part is only required to be
+// there, at least half of the closed form's.
+TEST(GdefStretchRun, VonMisesStartsFromItsInitialYieldValue) {
+    const double k = 0.1, e = 1000.0, yield = std::sqrt(3.0) * k;
+    const auto s3_of = [&](double s) { return s <= yield ? 0.0 : (s - std::sqrt(3.0 * (4 * k * k - s * s))) / 2; };
+    const auto plastic_strain = [&](double s) {
+        double ep = 0.0;
+        const int n = 20000;
+        for (int i = 0; i < n && s > yield; ++i) {
+            const double a = yield + (s - yield) * i / n, b = yield + (s - yield) * (i + 1) / n, m = (a + b) / 2;
+            const double s3 = s3_of(m);
+            ep += -(s3_of(b) - s3_of(a)) * (2 * m - s3) / (e * (2 * s3 - m));
+        }
+        return ep;
+    };
+    for (const char *material : {"12 1 0.0 1000. 0. 0.1 0.", "14 1 0.0 1000. 0. 0.1 0. 0. 1e12"})
+        for (int kf : {0, 3})
+            for (double pull : {0.17, 0.195}) {
+                const std::string name = std::string(material) + " KF " + std::to_string(kf) + " pull " +
+                                         std::to_string(pull);
+                const std::string module = "GDEF\n0\n60 20 1e-6 2\n3\n" + std::to_string(kf) +
+                                           "\n1. 1e6 1e-10 4.\n" + std::to_string(pull) + " 11\n";
+                const Study study = run_voran(stretch(material, {pull}, module));
+                ASSERT_EQ(study.exit_status, 0) << name << study.screen;
+                const std::vector<Line> lines = curve(study.read("etude_calc.gnp"));
+                ASSERT_GE(lines.size(), 2u) << name;
+                EXPECT_NEAR(lines.back().load, pull, 1e-9) << name;
+                for (const Line &l : lines) {
+                    if (l.load < yield) {
+                        EXPECT_NEAR(l.d, l.load / e, 1e-6 * l.load / e) << name << " at " << l.load;
+                    } else {
+                        EXPECT_GT(l.d - l.load / e, 0.5 * plastic_strain(l.load)) << name << " at " << l.load;
+                        EXPECT_LT(l.d - l.load / e, 1.5 * plastic_strain(l.load)) << name << " at " << l.load;
+                    }
+                }
+                if (pull > yield) {
+                    EXPECT_GT(lines.back().load, yield) << name;
+                }
+                keep_on_failure(study);
+            }
+}
+
 // The skyline in blocks on its file (a small word pool) gives the curve
 // of the matrix in memory.
 TEST(GdefStretchRun, TheSkylineInBlocksGivesTheInMemoryCurve) {
