@@ -6,7 +6,8 @@
 //           the path from the converged F leaves the surface, then secant
 //           iterations on the multiplier with a mid-point flow direction;
 //   model2  large-strain update: pushed-forward old stress plus the elastic
-//           increment of the mid-point strain, returned along DG.
+//           increment of the mid-point strain, returned along DG; the
+//           plastic strain takes the strain of the stress removed.
 // Tensors by columns, stresses and moduli in the units of the data.
 #include "families/solids/large_displacement.hpp"
 
@@ -31,6 +32,16 @@ struct Elastic {
 Elastic constants(FView<double> vprop) {
     const double e = vprop(2), nu = vprop(3);
     return {e / (2.0 * (1.0 + nu)), e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu))};
+}
+
+// The strain whose isotropic elastic stress is t: t / 2G - lambda tr(t) I /
+// (2G (3 lambda + 2G)).
+Tensor compliance_of(const Elastic &el, const Tensor &t) {
+    Tensor r;
+    const double tr = t(1, 1) + t(2, 2) + t(3, 3);
+    for (int32_t k = 1; k <= 9; ++k) r(k) = t(k) / (2.0 * el.g);
+    for (int32_t i = 1; i <= 3; ++i) r(i, i) -= el.lambda * tr / (2.0 * el.g * (3.0 * el.lambda + 2.0 * el.g));
+    return r;
 }
 
 // (F^T F - I) / 2.
@@ -232,6 +243,7 @@ void model2(FView<double> vprop, Tensor &s, Tensor &ep, const Tensor &m, const T
     double trace = 0.0, lambda = 0.0, mu = 0.0, dlam = 0.0, pb = 0.0;
     elasti(vprop, de, ds, trace, lambda, mu);
     abat(m, ds, push, jh / j);
+    const Elastic el = constants(vprop);
     for (int32_t k = 1; k <= 9; ++k) s(k) = sp(k) + push(k);
     criter(s, ep, df, dg, vprop, f, a, dlam, pb, kprop, 2, 1);
     bool ok = true;
@@ -255,10 +267,16 @@ void model2(FView<double> vprop, Tensor &s, Tensor &ep, const Tensor &m, const T
             return;
         }
         flag = 1;
+        // The stress steps back by c DG; the plastic strain grows by the
+        // strain of that stress, so that S stays the elastic stress of the
+        // strain less EP.
         const double c = f / contract(dg, df);
+        Tensor step;
+        for (int32_t k = 1; k <= 9; ++k) step(k) = c * dg(k);
+        const Tensor plastic = compliance_of(el, step);
         for (int32_t k = 1; k <= 9; ++k) {
-            ep(k) += c * dg(k);
-            s(k) -= c * dg(k);
+            ep(k) += plastic(k);
+            s(k) -= step(k);
         }
         criter(s, ep, df, dg, vprop, f, a, dlam, pb, kprop, 2, 1);
         r = relative_criterion(f, s, ok);

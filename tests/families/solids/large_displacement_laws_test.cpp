@@ -135,6 +135,34 @@ TEST(LargeDisplacementLaws, Model2ReturnsToTheSurfaceAndItsBound) {
     EXPECT_EQ(gpla.word(5), 1);
 }
 
+// A point with no stress and no plastic strain strained by DE in one step
+// and returned: its plastic strain is what the elastic law leaves of DE at
+// the returned stress, EP = DE - C S (C the isotropic compliance), with no
+// volume change for von Mises (model 11, k = 10; nu = 0.3).
+TEST(LargeDisplacementLaws, Model2PlasticStrainIsTheStrainTheReturnRemoves) {
+    const double e = 1000.0, nu = 0.3;
+    Point pt(11, e, nu, 10.0);
+    for (const Tensor &de : {diag(0.05, 0.0, 0.0), diag(0.03, -0.01, 0.02)}) {
+        Tensor s, ep, m = diag(1, 1, 1), sp, strain = de;
+        strain(1, 2) = strain(2, 1) = 0.01 * de(1, 1);
+        double f = 0.0, a = 0.0;
+        int32_t flag = 0;
+        gpla.word(5) = 0;
+        gpla.word(6) = 0;
+        model2(pt.vprop.view(), s, ep, m, strain, sp, pt.kprop.view(), f, a, flag, 1.0, 1.0);
+        ASSERT_EQ(gpla.word(5), 0);
+        ASSERT_EQ(flag, 1);
+        const double tr = s(1, 1) + s(2, 2) + s(3, 3);
+        for (int32_t i = 1; i <= 3; ++i)
+            for (int32_t j = 1; j <= 3; ++j) {
+                const double elastic = ((1.0 + nu) * s(i, j) - (i == j ? nu * tr : 0.0)) / e;
+                EXPECT_NEAR(ep(i, j), strain(i, j) - elastic, 1e-12) << i << j;
+            }
+        EXPECT_NEAR(ep(1, 1) + ep(2, 2) + ep(3, 3), 0.0, 1e-12);
+        EXPECT_GT(ep(1, 1), 0.0);
+    }
+}
+
 // Model 21 with phi = psi = 0 (Tresca in the plane, cohesion B + A kappa / 2;
 // E = 1000, nu = 0, A = 1000, B = 5) stretched to s11 = 20 in one step: the
 // return along DG = diag(1, -1, 0) ends on the hardened surface, kappa =
