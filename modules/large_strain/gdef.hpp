@@ -144,14 +144,17 @@ void glam34(FView<double> vinit, FView<double> vui, FView<double> vup, FView<dou
 // field DEF_PLA averaged from the element state vectors.
 void sogdef(int32_t incr);
 
-// Restart file of the module: eight records (coordinates, displacement,
-// load factor, element stresses, the four point-state tables).
+// Restart file of the module: nine records (coordinates, displacement,
+// load factor, element stresses, the four point-state tables, the element
+// state vectors).
 void write_gdef_restart(int32_t unit, double amdat, int64_t n2, int64_t m);
-// Reads the eight records of `unit` (file `name`), checks every count
-// against the model before anything is stored, then stores them: the
-// coordinates into model::vcorg, the displacement into gdef_m::vinit, the
-// stresses into gdef_m::vcon1 and the tables into record bk2.
-void read_gdef_restart(int32_t unit, const std::string &name, double &amdat_restart, int64_t &n1, int64_t &n2,
+// Reads the records of `unit` (file `name`), checks every count against
+// the model before anything is stored, then stores them: the coordinates
+// into model::vcorg, the displacement into gdef_m::vinit, the stresses into
+// gdef_m::vcon1, the tables into record bk2 and the element state vectors
+// into gdef_m::vplas1 and vplas.  false for a file of an earlier version
+// without the state vectors (a warning printed, the states left alone).
+bool read_gdef_restart(int32_t unit, const std::string &name, double &amdat_restart, int64_t &n1, int64_t &n2,
                        int64_t &m);
 // The run's curve file (study_model.gnp), opened once per run.
 void open_gdef_curve_file();

@@ -649,8 +649,9 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     // Step 13: the restart state.
     double amdat = 0.0, amdat_restart = 0.0;
     int64_t n1 = 0, m = 0;
+    bool states_read = false;
     if (frep.read_unit > 0) {
-        read_gdef_restart(frep.read_unit, io_file_name(frep.read_unit), amdat_restart, n1, n2, m);
+        states_read = read_gdef_restart(frep.read_unit, io_file_name(frep.read_unit), amdat_restart, n1, n2, m);
         neq = reso.neq;
         for (int64_t i = 1; i <= n1; ++i) vcora(i) = model::vcorg(i);
         for (int64_t i = 1; i <= n2; ++i) vcoel(i) = vcon1(i);
@@ -661,9 +662,10 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
         }
     }
 
-    // The points' initial hardening values (the total Lagrangian
-    // formulation takes its own from the group at its first iteration).
-    if (kf != 1) {
+    // The points' initial hardening values, unless the restart file gave
+    // their states (the total Lagrangian formulation takes its own from the
+    // group at its first iteration).
+    if (kf != 1 && !states_read) {
         start_hardening(model::knte, model::kpnte, model::kpgre, model::kprop, model::vprop, vcoel.view(),
                         vplas.view(), pinl.value, vnoli.view());
         for (int64_t k = 1; k <= vplas.size(); ++k) vplas1(k) = vplas(k);

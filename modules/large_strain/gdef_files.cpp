@@ -3,7 +3,7 @@
 // load-displacement curve file of the run.
 //
 // Restart file, sequential unformatted (big-endian, each record framed by
-// its length), eight records, counts of 4 bytes and values of 8:
+// its length), nine records, counts of 4 bytes and values of 8:
 //   1  N1 = NDIM x NNT, the node coordinates (deformed)
 //   2  NEQ, the total displacement by equation
 //   3  the load factor AMDAT
@@ -11,6 +11,9 @@
 //   5 to 8  M, the point-state tables 3, 4, 1 and 2 of record bk2 (M is 0,
 //      or 270 x NELT once an increment of the total Lagrangian formulation
 //      has converged)
+//   9  NVAL x NELT, the element state vectors of the last converged
+//      increment (plastic strains, criterion and hardening values of the
+//      points); a file of an earlier version ends after record 8
 // The file names no model: every count is compared with the model before
 // anything is stored, so that a file of another mesh is refused.
 //
@@ -53,9 +56,7 @@ struct CountedRecord {
     std::vector<double> values;
 };
 
-CountedRecord read_counted(int32_t unit, bool with_count) {
-    std::vector<unsigned char> bytes;
-    if (io_read_record(unit, bytes) != IO_OK) msgerr(kRoutine, 312, 1, 9999);
+CountedRecord counted_of(int32_t unit, const std::vector<unsigned char> &bytes, bool with_count) {
     BigEndianReader r(bytes, unit);
     CountedRecord rec;
     if (with_count && !r.get_i4(rec.count)) msgerr(kRoutine, 312, 1, 9999);
@@ -64,6 +65,12 @@ CountedRecord read_counted(int32_t unit, bool with_count) {
     rec.values.resize(static_cast<std::size_t>(n));
     for (double &v : rec.values) r.get_r8(v);
     return rec;
+}
+
+CountedRecord read_counted(int32_t unit, bool with_count) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK) msgerr(kRoutine, 312, 1, 9999);
+    return counted_of(unit, bytes, with_count);
 }
 
 } // namespace
@@ -78,12 +85,18 @@ void write_gdef_restart(int32_t unit, double amdat, int64_t n2, int64_t m) {
     write_counted(unit, n2, [](int64_t i) { return gdef_m::vcon1(i); });
     for (int32_t table : {3, 4, 1, 2})
         write_counted(unit, m, [table](int64_t i) { return bk2.table(table)(i); });
+    write_counted(unit, int64_t{pinl.value} * elem.nelt, [](int64_t i) { return gdef_m::vplas1(i); });
 }
 
-void read_gdef_restart(int32_t unit, const std::string &name, double &amdat_restart, int64_t &n1, int64_t &n2,
+bool read_gdef_restart(int32_t unit, const std::string &name, double &amdat_restart, int64_t &n1, int64_t &n2,
                        int64_t &m) {
-    CountedRecord rec[8];
+    CountedRecord rec[9];
     for (int32_t k = 0; k < 8; ++k) rec[k] = read_counted(unit, k != 2);
+    std::vector<unsigned char> bytes;
+    const int status = io_read_record(unit, bytes);
+    if (status != IO_OK && status != IO_EOF) msgerr(kRoutine, 312, 1, 9999);
+    const bool with_states = status == IO_OK;
+    if (with_states) rec[8] = counted_of(unit, bytes, true);
     const std::string file = trim(name);
     auto refuse = [&](int32_t record, std::string_view count, int32_t value) {
         ervali(kRoutine, "GDEF restart file " + file + " record " + std::to_string(record) + " " + std::string(count),
@@ -97,6 +110,8 @@ void read_gdef_restart(int32_t unit, const std::string &name, double &amdat_rest
         const int32_t count = rec[k].count;
         if ((count != 0 && count != 270 * nelt) || count != rec[4].count) refuse(k + 1, "M", count);
     }
+    const int64_t nval = pinl.value;
+    if (with_states && rec[8].count != nval * nelt) refuse(9, "NVAL x NELT", rec[8].count);
     n1 = rec[0].count;
     for (int64_t i = 1; i <= n1; ++i) model::vcorg(i) = rec[0].values[size_t(i - 1)];
     reso.neq = rec[1].count;
@@ -108,6 +123,21 @@ void read_gdef_restart(int32_t unit, const std::string &name, double &amdat_rest
     const int32_t tables[4] = {3, 4, 1, 2};
     for (int32_t k = 0; k < 4; ++k)
         for (int64_t i = 1; i <= m; ++i) bk2.table(tables[k])(i) = rec[k + 4].values[size_t(i - 1)];
+    if (!with_states) {
+        // The module starts its points afresh, as it did with such files.
+        print_empty_line();
+        print_message(" **** ATTENTION : le fichier de reprise GDEF " + file +
+                      " ne contient pas les etats des elements : deformations plastiques et ecrouissages repartent"
+                      " de leur etat initial ****");
+        print_message(" **** WARNING: the GDEF restart file " + file +
+                      " holds no element states: plastic strains and hardening values start afresh ****");
+        return false;
+    }
+    for (int64_t i = 1; i <= rec[8].count; ++i) {
+        gdef_m::vplas1(i) = rec[8].values[size_t(i - 1)];
+        gdef_m::vplas(i) = gdef_m::vplas1(i);
+    }
+    return true;
 }
 
 void fresh_large_strain_records() { gdef_m::curve_unit = 0; }

@@ -380,6 +380,57 @@ TEST(GdefStretchRun, RestartContinuesFromTheStoredState) {
     keep_on_failure(b);
 }
 
+// Linear hardening (model 21 as above, yield at 0.1) pulled to 0.12 and
+// stopped with STK, then continued with INI to 0.2: the plastic strains and
+// hardening values go with the file, and the run in two parts ends where
+// the run in one does, on the bilinear curve.  A file of an earlier
+// version, without the state vectors, is still read, with a warning.
+TEST(GdefStretchRun, APlasticRunInTwoPartsEqualsTheRunInOne) {
+    const char *hardening = "21 1 0.0 1000. 0. 0. 0. 0. 1000. 0.05";
+    const auto closed_form = [](double s) { return s / 1000.0 + std::max(0.0, s - 0.1) / 1000.0; };
+    const auto module = [](int mexe, int kf, double pmax, double punit, const std::string &option) {
+        return "GDEF\n" + std::to_string(mexe) + "\n60 20 1e-6 2\n3\n" + std::to_string(kf) + "\n" +
+               std::to_string(pmax) + " 1e6 1e-10 4.\n" + std::to_string(punit) + " 11\n" + option;
+    };
+    for (int kf : {0, 3}) {
+        const std::string name = "KF " + std::to_string(kf);
+        const Study one = run_voran(stretch(hardening, {0.2}, module(0, kf, 1.0, 0.2, "")));
+        const Study first = run_voran(stretch(hardening, {0.2}, module(0, kf, 0.6, 0.2, "STK\na.stk\n")));
+        ASSERT_EQ(one.exit_status, 0) << name << one.screen;
+        ASSERT_EQ(first.exit_status, 0) << name << first.screen;
+        const std::string file = first.read("a.stk");
+        const Study second = run_voran_with(stretch(hardening, {0.2, 0.2}, module(0, kf, 0.4, 0.2, "INI\na.stk\n")),
+                                            {{"a.stk", file}});
+        ASSERT_EQ(second.exit_status, 0) << name << second.screen;
+        const std::vector<Line> whole = curve(one.read("etude_calc.gnp")), part = curve(first.read("etude_calc.gnp")),
+                                rest = curve(second.read("etude_calc.gnp"));
+        ASSERT_FALSE(whole.empty());
+        ASSERT_FALSE(part.empty());
+        ASSERT_FALSE(rest.empty());
+        EXPECT_NEAR(part.back().load, 0.12, 1e-9) << name;
+        EXPECT_NEAR(rest.back().load, 0.08, 1e-9) << name;
+        for (const Line &l : rest)
+            EXPECT_NEAR(l.d, closed_form(0.12 + l.load), 1e-3 * closed_form(0.12 + l.load)) << name << " " << l.load;
+        EXPECT_NEAR(rest.back().d, whole.back().d, 1e-3 * whole.back().d) << name;
+        EXPECT_EQ(second.read("etude_calc.list").find("WARNING"), std::string::npos) << name;
+
+        // The same file without its last record, as an earlier version wrote
+        // it: each record is framed by its length, big-endian, before and after.
+        ASSERT_GE(file.size(), 4u);
+        uint32_t last = 0;
+        for (size_t i = file.size() - 4; i < file.size(); ++i) last = (last << 8) | static_cast<unsigned char>(file[i]);
+        ASSERT_GE(file.size(), last + 8u);
+        const Study old = run_voran_with(stretch(hardening, {0.2, 0.2}, module(0, kf, 0.4, 0.2, "INI\na.stk\n")),
+                                         {{"a.stk", file.substr(0, file.size() - last - 8)}});
+        ASSERT_EQ(old.exit_status, 0) << name << old.screen;
+        EXPECT_NE(old.read("etude_calc.list").find("WARNING: the GDEF restart file a.stk holds no element states"),
+                  std::string::npos)
+            << name << old.read("etude_calc.list");
+        keep_on_failure(second);
+        keep_on_failure(old);
+    }
+}
+
 // GDEF moves the coordinates as it goes; a LINE after it computes on the
 // mesh as read: 20 on a unit square of modulus 1000 stretches it by 0.02.
 TEST(GdefStretchRun, ALineAfterItRunsOnTheUndeformedMesh) {

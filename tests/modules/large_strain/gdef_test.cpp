@@ -201,6 +201,10 @@ class GdefRestart : public Sandbox {
         gdef_m::vinit.allocate(5);
         gdef_m::vcon1.allocate(8);
         for (int32_t k = 1; k <= 4; ++k) bk2.table(k).allocate(Bk2::kLength);
+        pinl.value = 3;
+        gdef_m::vplas.allocate(6);
+        gdef_m::vplas1.allocate(6);
+        for (int32_t i = 1; i <= 6; ++i) gdef_m::vplas1(i) = 10.0 * i;
         for (int32_t i = 1; i <= 6; ++i) model::vcorg(i) = 0.5 * i;
         for (int32_t i = 1; i <= 5; ++i) gdef_m::vut(i) = -1.0 * i;
         for (int32_t i = 1; i <= 8; ++i) gdef_m::vcon1(i) = 100.0 + i;
@@ -229,12 +233,12 @@ uint32_t be32(const std::vector<unsigned char> &b, std::size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
 }
 
-TEST_F(GdefRestart, EightRecordsRoundTrip) {
+TEST_F(GdefRestart, NineRecordsRoundTrip) {
     write("state.stk", 540);
     // Framing: each record's byte count before and after it.
     const std::vector<unsigned char> bytes = read_bytes("state.stk");
     const std::vector<uint32_t> lengths{4 + 6 * 8, 4 + 5 * 8, 8, 4 + 8 * 8, 4 + 540 * 8, 4 + 540 * 8, 4 + 540 * 8,
-                                        4 + 540 * 8};
+                                        4 + 540 * 8, 4 + 6 * 8};
     std::size_t at = 0;
     for (uint32_t length : lengths) {
         ASSERT_LE(at + 8 + length, bytes.size());
@@ -250,6 +254,7 @@ TEST_F(GdefRestart, EightRecordsRoundTrip) {
     for (int32_t i = 1; i <= 6; ++i) model::vcorg(i) = 0.0;
     for (int32_t k = 1; k <= 4; ++k) bk2.table(k).fill(0.0);
     gdef_m::vcon1.fill(0.0);
+    gdef_m::vplas1.fill(0.0);
     double amdat = 0.0;
     int64_t n1 = 0, n2 = 0, m = 0;
     ASSERT_EQ(read("state.stk", amdat, n1, n2, m), -1) << screen();
@@ -260,6 +265,9 @@ TEST_F(GdefRestart, EightRecordsRoundTrip) {
     for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(model::vcorg(i), 0.5 * i);
     for (int32_t i = 1; i <= 5; ++i) EXPECT_EQ(gdef_m::vinit(i), -1.0 * i);
     for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(gdef_m::vcon1(i), 100.0 + i);
+    // The element state vectors, into the converged and the current ones.
+    for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(gdef_m::vplas1(i), 10.0 * i);
+    for (int32_t i = 1; i <= 6; ++i) EXPECT_EQ(gdef_m::vplas(i), 10.0 * i);
     for (int32_t k = 1; k <= 4; ++k) {
         EXPECT_EQ(bk2.table(k)(1), saved_tables[size_t(k == 3 ? 0 : k == 4 ? 1 : k == 1 ? 2 : 3)]);
         EXPECT_EQ(bk2.table(k)(540), 1000.0 * k + 540);
