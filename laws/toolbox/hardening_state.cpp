@@ -8,9 +8,9 @@
 // sigma1 >= sigma2 >= sigma3 the principal stresses.  Angles of the blocks
 // are in degrees.  Six-vectors are in the order 11, 22, 33, 12, 23, 13.
 #include "kernel/messages.hpp"
-#include "kernel/stop.hpp"
 #include "laws/toolbox/hardening.hpp"
 #include "laws/toolbox/toolbox.hpp"
+#include "records/model.hpp"
 
 #include <algorithm>
 #include <array>
@@ -125,7 +125,9 @@ void inp000(const Tensor &sig, const Tensor &e, FView<double> vprop, FView<int32
         if (pass == 4) s(1) = std::max(s(1), 0.0);
         const double xm = 3.0 * std::fabs(sp[0] - sp[2]) / (3.0 * crt(2) - 2.0 * sp[0] - sp[2]);
         s(2) = xm;
-        if (xm == 0.0) stop_with_text("Mf tres faible");
+        // The law divides by the mobilised slope: an isotropic stress gives
+        // it 0 (or 0/0 at 3c), and the point's group is refused with it.
+        if (!(xm > 0.0)) refuse_group_value("INP000", kprop(elem.ncg - 2), "CRT 40 ECR 3 MF", xm);
         const double sf = std::sin(crt(3) * kDeg);
         s(3) = 6.0 * sf / ((3.0 - sf) * xm) - 1.0;
         return;

@@ -2,8 +2,8 @@
 // the frames and conditions of its own COND block by node coordinates on
 // scratch files (sequential, unformatted); at every increment they are
 // found again on the current model, whose numbers the remesher changed.
-// A stored point matches every node within 1e-6 of it and the highest such
-// node number wins, so that of two lip nodes at one place the higher is
+// A stored point matches every node within 1e-6 of the model's size of it
+// (the same in any unit of length) and the highest such node number wins, so that of two lip nodes at one place the higher is
 // taken; a stored face instead takes the nodes of an element edge that
 // holds its points, so that a face load stays on its own lip.
 #include "modules/fracture/fracture.hpp"
@@ -25,6 +25,7 @@ namespace voran {
 
 namespace {
 
+// The matching distance as a share of the model's larger side.
 constexpr double kSameNode = 1e-6;
 
 // The nodes of the current model hashed on a grid of cells of twice the
@@ -32,13 +33,25 @@ constexpr double kSameNode = 1e-6;
 class NodeGrid {
   public:
     NodeGrid(FView<double> vcorg, int32_t nnt) : vcorg_(vcorg) {
+        double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL, far = 0.0;
+        for (int32_t h = 1; h <= nnt; ++h) {
+            const double x = vcorg(2 * int64_t{h} - 1), y = vcorg(2 * int64_t{h});
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;
+            xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+            ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+            far = std::max({far, std::fabs(x), std::fabs(y)});
+        }
+        // A model of one point: its distance from the origin, else any.
+        const double size = xmax > xmin || ymax > ymin ? std::max(xmax - xmin, ymax - ymin) : far;
+        same_ = size > 0.0 ? kSameNode * size : 1.0;
         for (int32_t h = 1; h <= nnt; ++h) {
             const double x = vcorg(2 * int64_t{h} - 1), y = vcorg(2 * int64_t{h});
             if (!std::isfinite(x) || !std::isfinite(y)) continue;
             cells_[key(cell(x), cell(y))].push_back(h);
         }
     }
-    // The highest node within kSameNode of (x, y), 0 when there is none.
+    // The highest node within the matching distance of (x, y), 0 when
+    // there is none.
     int32_t find(double x, double y) const {
         if (!std::isfinite(x) || !std::isfinite(y)) return 0;
         int32_t found = 0;
@@ -48,12 +61,12 @@ class NodeGrid {
                 const auto it = cells_.find(key(i, j));
                 if (it == cells_.end()) continue;
                 for (const int32_t h : it->second)
-                    if (h > found && std::hypot(vcorg_(2 * int64_t{h} - 1) - x, vcorg_(2 * int64_t{h}) - y) <= kSameNode)
+                    if (h > found && std::hypot(vcorg_(2 * int64_t{h} - 1) - x, vcorg_(2 * int64_t{h}) - y) <= same_)
                         found = h;
             }
         return found;
     }
-    // Every node within kSameNode of (x, y), into `nodes`.
+    // Every node within the matching distance of (x, y), into `nodes`.
     void all(double x, double y, std::vector<int32_t> &nodes) const {
         nodes.clear();
         if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -63,20 +76,21 @@ class NodeGrid {
                 const auto it = cells_.find(key(i, j));
                 if (it == cells_.end()) continue;
                 for (const int32_t h : it->second)
-                    if (std::hypot(vcorg_(2 * int64_t{h} - 1) - x, vcorg_(2 * int64_t{h}) - y) <= kSameNode)
+                    if (std::hypot(vcorg_(2 * int64_t{h} - 1) - x, vcorg_(2 * int64_t{h}) - y) <= same_)
                         nodes.push_back(h);
             }
     }
 
   private:
-    static int64_t cell(double v) {
-        const double c = std::floor(v / (2 * kSameNode));
+    int64_t cell(double v) const {
+        const double c = std::floor(v / (2 * same_));
         return c > 1e15 ? int64_t{1000000000000000} : c < -1e15 ? -int64_t{1000000000000000} : static_cast<int64_t>(c);
     }
     static uint64_t key(int64_t i, int64_t j) {
         return static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(j);
     }
     FView<double> vcorg_;
+    double same_ = 0.0;
     std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
 };
 

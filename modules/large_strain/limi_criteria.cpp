@@ -33,6 +33,8 @@ constexpr double kZero = 1e-12;
 // of curved meshes (10 c moves a thick ring's limit up by 2 %, 250 c by
 // 25 %).
 constexpr double kTrescaVolume = 1.0;
+// Slope of the Mohr-Coulomb continuation per unit of cohesion.
+constexpr double kCoulombBeyond = 125.0;
 
 double radians(double degrees) { return degrees * kPi / 180.0; }
 
@@ -456,10 +458,14 @@ void apclb(FView<double> d, double c, double phi, double &pi) {
     const double f = radians(phi);
     if (f > 0.0) {
         const double sn = std::sin(f), cs = std::cos(f);
+        // Beyond the cone a finite continuation whose slope is a multiple
+        // of the group's strength, so that the gauge is free of the units
+        // (the former constants stay for a cohesionless group).
+        const double k = kCoulombBeyond * (c > 0.0 ? c : 1.0);
         if (t >= s * sn)
             pi = (c * cs / sn) * t;
         else
-            pi = ((t + s) / 2.0) * (2.0 * c * cs - 250.0 * (1.0 - sn)) / (1.0 + sn) + 125.0 * (s - t);
+            pi = ((t + s) / 2.0) * (2.0 * c * cs - 2.0 * k * (1.0 - sn)) / (1.0 + sn) + k * (s - t);
     } else {
         // Tresca flows without change of volume: its support function is
         // c S on T = 0 and infinite off it.  A rate that changes volume

@@ -317,6 +317,24 @@ TEST(LimiBlock, ClosedFormLimitsOfTheCriteriaForEveryIndexScaleFree) {
     }
 }
 
+// Mohr-Coulomb's continuation beyond its cone follows the group's own
+// strength: c and the pressures in units a thousand times larger or
+// smaller (RO by the square) give the limit of c = 1, and the closed form.
+TEST(LimiBlock, MohrCoulombLimitInAnyUnitOfStress) {
+    const Block b = {"Mohr-Coulomb XP 1.5", "10 1 0. 1000. 0.3 %.17g 30. 0.", 1, 0.5, 1.5, 3.0 * 0.5 + 2 * std::sqrt(3.0)};
+    const Study s = run_voran(confined_block(b, 1.0));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const double value = final_value(s.read("etude_calc.list"));
+    EXPECT_NEAR(value, b.limit, 0.03 * b.limit) << s.screen;
+    for (const double scale : {1e3, 1e-3}) {
+        SCOPED_TRACE(scale);
+        const Study scaled = run_voran(confined_block(b, scale));
+        ASSERT_EQ(scaled.exit_status, 0) << scaled.screen;
+        EXPECT_NEAR(final_value(scaled.read("etude_calc.list")), value, 1e-6 * value) << scaled.screen;
+        keep_on_failure(scaled);
+    }
+}
+
 // The confined block in axisymmetry, a cylinder of radius 1 and height 1
 // on the axis (x = r): the triaxial test, the side pressure on r = 1 and
 // the axial one on top.  With sigma_rr = sigma_tt = -p the limit of the

@@ -303,9 +303,15 @@ TEST_F(HardeningState, RulesOfTheOtherCriteria) {
 }
 
 TEST_F(HardeningState, Stops) {
-    read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 40 5. 30.\nPOT 35 28. 0.5\nECR 3 0.01\nNEXT\n");
-    EXPECT_EQ(exit_status_of([&] { start(diag(-50, -50, -50)); }), 1);
-    EXPECT_NE(errors().find("Mf tres faible"), std::string::npos);
+    // 40:3 at a stress whose mobilised slope is 0 (isotropic) or undefined
+    // (isotropic at 3c, 0/0): a refusal naming the group and the slope.
+    for (const double p : {-50.0, 5.0}) {
+        read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 40 5. 30.\nPOT 35 28. 0.5\nECR 3 0.01\nNEXT\n");
+        EXPECT_EQ(exit_status_of([&] { start(diag(p, p, p)); }), 1) << p;
+        EXPECT_EQ(status_file(), " 1001\n") << p;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(" **** CRT 40 ECR 3 MF = "), std::string::npos) << screen();
+    }
     read(2, "10000 1\nELAS 0 30000. 0.2\nCRT 2 20.\nECR 1 3000.\nNEXT\n");
     kprop(6) = 4; // a hardening code criterion 2 does not take
     EXPECT_EQ(exit_status_of([&] { start(diag(-50, -50, -50)); }), 1);

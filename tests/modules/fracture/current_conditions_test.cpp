@@ -97,6 +97,20 @@ TEST_F(CurrentConditions, FramesGoToTheHigherOfCoincidentNodes) {
     EXPECT_EQ(krepn(3), -1);
 }
 
+TEST_F(CurrentConditions, MatchingFollowsTheSizeOfTheModel) {
+    // The same model and points in units from 1e-7 to 1e6 times these: the
+    // same nodes, the lip pair included, whatever the unit of length.
+    const double xy[] = {0, 0, 1, 0, 2, 0, 2, 0, 3, 0};
+    for (const double s : {1e-7, 1e-3, 1.0, 1e3, 1e6}) {
+        for (int32_t k = 1; k <= 10; ++k) vcorg(k) = s * xy[k - 1];
+        io_rewind(30);
+        points({2.0 * s, 0.0, s * (1.0 + 4e-7), 0.0, 0.0, 0.0, s * 3.0, s * 1e-6});
+        krepn.fill(-1);
+        ASSERT_EQ(exit_status_of([&] { exchrp(vcorg.view(), krepn.view(), xcl.view(), 5, 30, 0); }), -1) << s;
+        EXPECT_EQ(std::vector<int32_t>(krepn.data(), krepn.data() + 5), (std::vector<int32_t>{4, 2, 1, 5, -1})) << s;
+    }
+}
+
 TEST_F(CurrentConditions, NoFrameChangesNothing) {
     points({});
     krepn.fill(-1);
@@ -185,7 +199,7 @@ TEST_F(CurrentConditions, NodalForcesAddUpOnTheHigherOfCoincidentNodes) {
 
 TEST_F(CurrentConditions, ANodalForceOfNoNodeStops) {
     ints({1});
-    points({1.0 + 2e-6, 0.0});
+    points({1.0 + 1e-5, 0.0});
     ints({1});
     reals({1.0});
     ints({0});

@@ -297,6 +297,11 @@ TEST(LimiSupportFunctions, HandValues) {
     FArray<double> o = tensor(1, -2, 0);
     apclb(o.view(), 1, 30, pi);
     EXPECT_NEAR(pi, 1.0 * (std::sqrt(3.0) - 125) / 1.5 + 125 * 4, 1e-10);
+    // The continuation is the strength's own: c in any unit scales it.
+    for (const double c : {1e-3, 1e3, 1e6}) {
+        apclb(o.view(), c, 30, pi);
+        EXPECT_NEAR(pi, c * ((std::sqrt(3.0) - 125) / 1.5 + 125 * 4), 1e-12 * c * 500) << c;
+    }
     // The plane-stress hexagon: phi = 0 gives c (|d1| + |d2| + |d1 + d2|)
     // whatever the zz entry; a biaxial stretch gives 2 t, t = 2c cos phi /
     // (1 + sin phi); a shear xy = 1 has the in-plane values (1, -1).
