@@ -277,6 +277,9 @@ inline Gdep gdep;
 struct Bk2 {
     static constexpr int64_t kLength = 540000;
     FArray<double> table1, table2, table3, table4;
+    // The tables came from a restart file: the points keep the hardening
+    // values of table 3 rather than take the group's at the first iteration.
+    bool from_restart = false;
     FArray<double> &table(int32_t k) { return k == 1 ? table1 : k == 2 ? table2 : k == 3 ? table3 : table4; }
 };
 inline Bk2 bk2;

@@ -205,7 +205,7 @@ void sigma1(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
             epn(k) = bk2.table3(b + k);
             fn(k) = bk2.table2(b + k);
         }
-        if (gpla.word(2007) == 1 && gpla.word(3) == 1) bk2.table3(b + 10) = vprop(4);
+        if (gpla.word(2007) == 1 && gpla.word(3) == 1 && !bk2.from_restart) bk2.table3(b + 10) = vprop(4);
         const double an = bk2.table3(b + 10);
         sigma2(kprop, vprop, f, s, epn, 2);
         double a = an, ft = 0.0, dlam = 0.0, pb = 0.0, r = 0.0;

@@ -664,7 +664,8 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
 
     // The points' initial hardening values, unless the restart file gave
     // their states (the total Lagrangian formulation takes its own from the
-    // group at its first iteration).
+    // group at its first iteration, unless the file's tables hold them).
+    bk2.from_restart = frep.read_unit > 0 && m > 0;
     if (kf != 1 && !states_read) {
         start_hardening(model::knte, model::kpnte, model::kpgre, model::kprop, model::vprop, vcoel.view(),
                         vplas.view(), pinl.value, vnoli.view());

@@ -385,6 +385,8 @@ TEST(GdefStretchRun, RestartContinuesFromTheStoredState) {
 // hardening values go with the file, and the run in two parts ends where
 // the run in one does, on the bilinear curve.  A file of an earlier
 // version, without the state vectors, is still read, with a warning.
+// Under KF 1 the points' states are the tables of the file's records 5 to 8:
+// the continued run keeps their hardening rather than take the group's.
 TEST(GdefStretchRun, APlasticRunInTwoPartsEqualsTheRunInOne) {
     const char *hardening = "21 1 0.0 1000. 0. 0. 0. 0. 1000. 0.05";
     const auto closed_form = [](double s) { return s / 1000.0 + std::max(0.0, s - 0.1) / 1000.0; };
@@ -392,7 +394,7 @@ TEST(GdefStretchRun, APlasticRunInTwoPartsEqualsTheRunInOne) {
         return "GDEF\n" + std::to_string(mexe) + "\n60 20 1e-6 2\n3\n" + std::to_string(kf) + "\n" +
                std::to_string(pmax) + " 1e6 1e-10 4.\n" + std::to_string(punit) + " 11\n" + option;
     };
-    for (int kf : {0, 3}) {
+    for (int kf : {0, 1, 3}) {
         const std::string name = "KF " + std::to_string(kf);
         const Study one = run_voran(stretch(hardening, {0.2}, module(0, kf, 1.0, 0.2, "")));
         const Study first = run_voran(stretch(hardening, {0.2}, module(0, kf, 0.6, 0.2, "STK\na.stk\n")));
@@ -409,9 +411,20 @@ TEST(GdefStretchRun, APlasticRunInTwoPartsEqualsTheRunInOne) {
         ASSERT_FALSE(rest.empty());
         EXPECT_NEAR(part.back().load, 0.12, 1e-9) << name;
         EXPECT_NEAR(rest.back().load, 0.08, 1e-9) << name;
+        // Past the first part every step is on the hardening branch, of slope
+        // 1/E + 1/H = 2/1000: the second part goes on from where the first
+        // stopped, with the hardening the first reached.
         for (const Line &l : rest)
-            EXPECT_NEAR(l.d, closed_form(0.12 + l.load), 1e-3 * closed_form(0.12 + l.load)) << name << " " << l.load;
-        EXPECT_NEAR(rest.back().d, whole.back().d, 1e-3 * whole.back().d) << name;
+            EXPECT_NEAR(l.d - part.back().d, 0.002 * l.load, 1e-3 * 0.002 * l.load) << name << " " << l.load;
+        // KF 1's plastic correction leaves the bilinear curve on a step that
+        // starts at first yield (its first part ends 8 % past it), so only the
+        // other formulations are held to the curve and to the one-part run.
+        if (kf != 1) {
+            for (const Line &l : rest)
+                EXPECT_NEAR(l.d, closed_form(0.12 + l.load), 1e-3 * closed_form(0.12 + l.load))
+                    << name << " " << l.load;
+            EXPECT_NEAR(rest.back().d, whole.back().d, 1e-3 * whole.back().d) << name;
+        }
         EXPECT_EQ(second.read("etude_calc.list").find("WARNING"), std::string::npos) << name;
 
         // The same file without its last record, as an earlier version wrote
