@@ -355,6 +355,50 @@ TEST(ToolboxDamageRun, IsotropicLawsGiveTheirClosedFormInOneStepAndInMany) {
         }
 }
 
+// Masonry law 21 (Oliver's law on the means of bricks and mortar) on a cube
+// of the masonry elastic law (bricks 210 x 55 with joints of 10, bed joints
+// along x) whose nodes follow a field of uniaxial strain across the bed
+// joints, pulled and pushed (its compressive strengths damage it too).  The
+// strain grows monotonically along one direction, so the damaged state does
+// not depend on the path: the stress after 40 increments is that of one,
+// softened by the damage.  The first of the 40 increments stays below the
+// threshold: its stress is that of the same group without damage.
+TEST(ToolboxDamageRun, MasonryOliverLawGivesTheSameStateInOneStepAndInMany) {
+    const std::string endo = "ENDO 21 2. 0.08 0.2 0.01 10. 5.\n";
+    const auto run = [](const std::string &law, double at, int steps) {
+        OneElement e = cube("MTH8");
+        e.material = "10000\nRHO 0.\nELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0. 0. 0.\n" + law;
+        for (size_t n = 1; n <= e.x.size(); ++n)
+            for (int rank = 1; rank <= 3; ++rank)
+                e.conditions.emplace_back(int(n), rank, rank == 2 ? at * e.x[n - 1][1] : 0.0);
+        std::vector<double> factors;
+        for (int i = 1; i <= steps; ++i) factors.push_back(double(i) / steps);
+        const Study study = run_voran(e.data(duvu(factors, 1)));
+        EXPECT_EQ(study.exit_status, 0) << study.screen;
+        std::vector<std::vector<double>> out; // component by component, increment by increment
+        for (int c = 0; c < 6; ++c) {
+            out.push_back(stresses(study, 3, c));
+            EXPECT_EQ(out.back().size(), factors.size()) << c + 1;
+        }
+        keep_on_failure(study);
+        return out;
+    };
+    for (const double at : {1e-3, -1e-2}) {
+        SCOPED_TRACE(at);
+        const auto one = run(endo, at, 1), many = run(endo, at, 40), elastic = run("", at / 40, 1);
+        const double scale = 40 * std::fabs(elastic[1].back());
+        ASSERT_GT(scale, 0.0);
+        for (size_t c = 0; c < 6; ++c) {
+            ASSERT_EQ(one[c].size(), 1u);
+            ASSERT_EQ(many[c].size(), 40u);
+            ASSERT_EQ(elastic[c].size(), 1u);
+            EXPECT_NEAR(many[c].back(), one[c].back(), 1e-4 * scale) << "component " << c + 1;
+            EXPECT_NEAR(many[c].front(), elastic[c].back(), 1e-9 * scale) << "component " << c + 1;
+        }
+        EXPECT_LT(std::fabs(one[1].back()), 0.95 * scale) << "the damage softens the stress";
+    }
+}
+
 // Law 3 (total strain) on the cube pulled along x with its lateral faces
 // free (each face held only in its normal): the free degrees of freedom
 // take several iterations, at each of which the prescribed ones keep the
