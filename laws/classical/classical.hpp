@@ -115,6 +115,11 @@ void rnorme(const Tensor &t, double &norm);
 // the result is sum_j D(j, k) e_j (D e for a symmetric D), placed in c as a
 // symmetric tensor.
 void prod6(Tensor &c, FView<double> d, const Tensor &e);
+// Plane stress on the stress s of prod6 with the 3D matrix d: the zz strain
+// that brings the zz stress to 0 (de_zz = -s_zz / D(3,3)) taken into the
+// other components through the law's own zz coupling, exact for any
+// elasticity.
+void plane_stress_condense(Tensor &s, FView<double> d);
 // Conversions between a tensor and its component vector.  mode 0: v holds
 // the nine components by rows (11, 12, 13, 21, ..., 33); mode 1: the six of a
 // symmetric tensor (11, 22, 33, 12, 23, 13).  Another mode changes nothing.

@@ -43,6 +43,21 @@ void prod6(Tensor &c, FView<double> d, const Tensor &e) {
     c(3, 1) = c(1, 3) = r[5];
 }
 
+void plane_stress_condense(Tensor &s, FView<double> d) {
+    const double szz = s(3, 3), dzz = d(15);
+    // The stress components of prod6's rows 1, 2, 4, 5, 6 and their zz terms.
+    const int32_t rows[5] = {1, 2, 4, 5, 6};
+    const int32_t ij[5][2] = {{1, 1}, {2, 2}, {1, 2}, {2, 3}, {3, 1}};
+    for (int32_t n = 0; n < 5; ++n) {
+        const double coupling = d(3 + 6 * (rows[n] - 1));
+        if (coupling == 0.0) continue;
+        const int32_t i = ij[n][0], j = ij[n][1];
+        s(i, j) -= coupling / dzz * szz;
+        s(j, i) = s(i, j);
+    }
+    s(3, 3) = 0.0;
+}
+
 void vecmat(Tensor &t, FView<double> v, int32_t mode) {
     if (mode == 0) {
         for (int32_t i = 1; i <= 3; ++i)

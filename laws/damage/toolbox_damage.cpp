@@ -59,14 +59,6 @@ void write_block(FView<int32_t> kprop, FView<double> state, int32_t ipg, Work &w
     var000(kprop, FView<double>(), state, ipg, view(w), 6, 0, ioff, 1);
 }
 
-// The out-of-plane stress of plane stress put back to 0 through the lateral
-// coupling r = D(2,1)/D(1,1).
-void plane_stress_fix(Tensor &s, double r) {
-    s(1, 1) -= r * s(3, 3);
-    s(2, 2) -= r * s(3, 3);
-    s(3, 3) = 0.0;
-}
-
 // The in-plane stress E3 (xx, yy, xy; 3 x 3 by columns) times (e11, e22,
 // 2 e12); the out-of-plane terms 0.
 void plane_product(Tensor &s, const double *e3, const Tensor &e) {
@@ -254,7 +246,7 @@ void update_point(Route route, Tensor &sig, Tensor &sign, const Tensor &deps, co
         plane_product(sign, e3.data(), deps);
     } else {
         prod6(sign, d, deps);
-        if (plane_stress) plane_stress_fix(sign, d(2) / d(1));
+        if (plane_stress) plane_stress_condense(sign, d);
     }
     for (int32_t k = 1; k <= 9; ++k) sign(k) += sig(k);
 
@@ -284,7 +276,7 @@ void update_point(Route route, Tensor &sig, Tensor &sign, const Tensor &deps, co
         plane_product(dsig0, epl.data(), deps);
     } else {
         prod6(dsig0, FView<double>(e0.data(), 36), deps);
-        if (plane_stress) plane_stress_fix(dsig0, e0[1] / e0[0]);
+        if (plane_stress) plane_stress_condense(dsig0, FView<double>(e0.data(), 36));
     }
     Tensor sig0;
     add_effective(w, sig0, dsig0);
@@ -321,7 +313,7 @@ void update_point(Route route, Tensor &sig, Tensor &sign, const Tensor &deps, co
                     int32_t ielas = 0;
                     cielas(kprop, ielas);
                     if (ielas != 0 && ielas != 1 && ielas != 3) stop_with_text("PB CONT. PLANES + ELAST ANISOTROPE");
-                    plane_stress_fix(sign, d(2) / d(1));
+                    plane_stress_condense(sign, d);
                 }
             }
             if (iterlo.pil != 1) break;

@@ -65,14 +65,6 @@ void write_indicator(FView<int32_t> kprop, FView<double> state, int32_t ipg, dou
     var000(kprop, FView<double>(), state, ipg, FView<double>(w.data(), 99), 5, 0, ioff, 1);
 }
 
-// The out-of-plane stress of plane stress put back to 0 through the
-// lateral coupling r = D(2,1)/D(1,1).
-void plane_stress_fix(Tensor &s, double r) {
-    s(1, 1) -= r * s(3, 3);
-    s(2, 2) -= r * s(3, 3);
-    s(3, 3) = 0.0;
-}
-
 void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
                FView<double> d, FView<double> d3, FView<double> state, double x, double y, double z, int32_t ipg,
                int32_t ndim, int32_t icod, int32_t imet, int32_t &iplas, Procedure proc) {
@@ -82,14 +74,13 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
     if (class_known) cielas(kprop, pt.ielas);
 
     // 2. The elastic predictor; in plane stress the out-of-plane stress
-    // is relaxed through the lateral strain.
+    // is relaxed through the zz strain of the law's own matrix.
     Tensor dsig;
     prod6(dsig, d, deps);
     const bool plane_stress = ndim == 2 && kprop(2) == 3;
-    const double r = d(2) / d(1);
     if (plane_stress) {
         if (imet == 2) iterlo.pil = 1;
-        plane_stress_fix(dsig, r);
+        plane_stress_condense(dsig, d);
     }
 
     // 3. The sub-steps.
@@ -149,7 +140,7 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
                         class_known = true;
                     }
                     if (pt.ielas > 1 && pt.ielas != 3) stop_with_text("PB CONT. PLANES + ELAST ANISOTROPE");
-                    plane_stress_fix(sig, r);
+                    plane_stress_condense(sig, d);
                 }
                 if (iterlo.pil != 1) break; // exit A: one projection
                 if (fmax < fmax0 * iterlo.tol) {

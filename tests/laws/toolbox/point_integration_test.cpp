@@ -1074,6 +1074,77 @@ TEST_F(ToolboxDamage, MasonryPulledAcrossItsBedJointsTakesTheSecantStiffnessOfTh
     EXPECT_NEAR(last, damage(20), 1e-5);
 }
 
+
+// Masonry (elastic law 15) in plane stress without a damage law: the stress
+// of a step is the law's 3D matrix with its zz row condensed,
+// D_ij - D_i3 D_3j / D_33, times the strain; the same group with damage law
+// 22 below its thresholds gives it through the unit cell, and at TETA = 0 a
+// cube of the law (angles 0) strained in the plane with its zz stress free
+// gives the same in-plane stresses.
+TEST_F(ToolboxDamage, PlaneStressOrthotropicElasticityCondensesTheOutOfPlaneRow) {
+    Tensor de = diag(2e-8, 1e-7, 0.0);
+    de(1, 2) = de(2, 1) = 3e-8;
+    const auto at = [](const Matrix &d, int32_t i, int32_t j) { return d[std::size_t(j - 1 + 6 * (i - 1))]; };
+    for (const char *theta : {"0.", "30."}) {
+        SCOPED_TRACE(theta);
+        const std::string elas = std::string("ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. ") + theta + "\n";
+        toolbox(kPlaneStress, elas, 1);
+        increment(de);
+        const Tensor plain = stress();
+        const Matrix d = matrix(2);
+        const int32_t rows[3] = {1, 2, 4};
+        const double strain[3] = {de(1, 1), de(2, 2), 2.0 * de(1, 2)};
+        double expected[3] = {};
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 3; ++j)
+                expected[i] += (at(d, rows[i], rows[j]) - at(d, rows[i], 3) * at(d, 3, rows[j]) / at(d, 3, 3)) *
+                               strain[j];
+        const double tol = 1e-9 * std::abs(expected[1]);
+        EXPECT_NEAR(plain(1, 1), expected[0], tol);
+        EXPECT_NEAR(plain(2, 2), expected[1], tol);
+        EXPECT_NEAR(plain(1, 2), expected[2], tol);
+        EXPECT_EQ(plain(3, 3), 0.0);
+
+        toolbox(kPlaneStress, elas + "ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 1);
+        increment(de);
+        EXPECT_EQ(damage(20), 0.0);
+        for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(stress()(k), plain(k), tol) << k;
+
+        if (std::string(theta) != "0.") continue;
+        toolbox(kCube, "ELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0. 0. 0.\n", 1);
+        const Matrix c = matrix(2);
+        Tensor free = de;
+        free(3, 3) = -(at(c, 3, 1) * de(1, 1) + at(c, 3, 2) * de(2, 2) + at(c, 3, 4) * 2.0 * de(1, 2)) / at(c, 3, 3);
+        increment(free);
+        EXPECT_NEAR(stress()(3, 3), 0.0, tol);
+        EXPECT_NEAR(stress()(1, 1), plain(1, 1), tol);
+        EXPECT_NEAR(stress()(2, 2), plain(2, 2), tol);
+        EXPECT_NEAR(stress()(1, 2), plain(1, 2), tol);
+    }
+}
+
+// The condensation of an isotropic group's matrix is its old lateral ratio
+// D(1,2)/D(1,1), to the last bit, and the point's stress agrees with it.
+TEST_F(ToolboxDamage, PlaneStressIsotropicElasticityKeepsTheLateralRatio) {
+    toolbox(kPlaneStress, "ELAS 0 1.E5 0.3\n", 1);
+    Tensor de = diag(2e-4, -1e-4, 0.0);
+    de(1, 2) = de(2, 1) = 1.5e-4;
+    increment(de);
+    Matrix d = matrix(2);
+    Tensor condensed, expected;
+    prod6(condensed, FView<double>(d.data(), 36), de);
+    expected = condensed;
+    plane_stress_condense(condensed, FView<double>(d.data(), 36));
+    const double r = d[1] / d[0];
+    expected(1, 1) -= r * expected(3, 3);
+    expected(2, 2) -= r * expected(3, 3);
+    expected(3, 3) = 0.0;
+    for (int32_t k = 1; k <= 9; ++k) {
+        EXPECT_EQ(condensed(k), expected(k)) << k;
+        EXPECT_NEAR(stress()(k), expected(k), 1e-12 * 1e5 * 2e-4) << k;
+    }
+}
+
 // The spatial masonry laws take the axes of the masonry damage.  Elastic
 // law 17 at (0.5, 0.5, 0.5) on the first semi-axis of its vault (axis x,
 // the ellipse of semi-axes 4 and 2 around (0, -3.5, 0.5)) has the axes
