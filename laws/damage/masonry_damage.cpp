@@ -95,6 +95,12 @@ void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t 
 
     const double em = p(23), gm = em / (2.0 * (1.0 + p(24)));
     const double eb = p(21), mt = p(27), uh = p(26);
+    // The passes seek the damages consistent with this strain; they are not
+    // a loading path.  Each pass measures the components from the history
+    // the point brought into the call (thresholds 23 to 25, damages 20 to
+    // 22), so that a measure of a pass whose damages are not yet those of
+    // the fixed point does not stay in the history.
+    const double r_in[3] = {vari(23), vari(24), vari(25)}, d_in[3] = {vari(20), vari(21), vari(22)};
     double c1 = 0.0, c2 = 0.0, c3 = 0.0;
     for (int32_t pass = 1;; ++pass) {
         Tensor bed, head, brick;
@@ -127,7 +133,7 @@ void zucchinidam(Tensor &stress, FView<double> p, const Tensor &strain, int32_t 
         };
         auto evaluate = [&](Tensor &sig, double r0, double tau, double *q, FView<double> s, int32_t thr, int32_t dw,
                             int32_t id, double &cval) {
-            double r = vari(thr), d = vari(dw), c = 0.0;
+            double r = r_in[thr - 23], d = d_in[dw - 20], c = 0.0;
             damage(sig, r0, tau, r, d, s, c, FView<double>(q, 9), vari, x, y, z, kind, variant, report, id, ndim);
             if (update == 1) {
                 vari(thr) = r;

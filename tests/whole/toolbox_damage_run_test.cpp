@@ -399,6 +399,54 @@ TEST(ToolboxDamageRun, MasonryOliverLawGivesTheSameStateInOneStepAndInMany) {
     }
 }
 
+// The cell laws 22 (largest stress and shear of the joints), 26 (energy
+// norm) and 24 (strains) on the same cube and strains, and on the square in
+// plane stress: their components' damages depend on one another through
+// the cell, yet the strain grows monotonically along one direction, so
+// after 40 increments the damaged stress is that of one.
+TEST(ToolboxDamageRun, MasonryCellLawsGiveTheSameStateInOneStepAndInMany) {
+    struct Law {
+        const char *endo;
+        double at;
+    };
+    const Law laws[] = {{"ENDO 22 2. 0.08 0.2 0.01 0.5 0.05 0.3 0.02 10. 5.\n", 2e-4},
+                        {"ENDO 26 2. 0.08 0.2 0.01 20. 5.\n", 4e-4},
+                        {"ENDO 26 2. 0.08 0.2 0.01 20. 5.\n", -1e-2},
+                        {"ENDO 24 2. 0.08 0.2 0.01 2.E-4 5.E-5 1.2 1500. 1.2 1500.\n", 4e-4}};
+    // The cube, and the plane-stress square, each node held on the field.
+    const auto run = [](bool plane, const std::string &law, double at, int steps) {
+        OneElement e = plane ? square() : cube("MTH8");
+        e.material = std::string(plane ? "10000 3 1." : "10000") +
+                     "\nRHO 0.\nELAS 15 10000. 0.15 2000. 0.2 210. 55. 10. 0. 0. 0.\n" + law;
+        for (size_t n = 1; n <= e.x.size(); ++n)
+            for (int rank = 1; rank <= e.ndim; ++rank)
+                e.conditions.emplace_back(int(n), rank, rank == 2 ? at * e.x[n - 1][1] : 0.0);
+        std::vector<double> factors;
+        for (int i = 1; i <= steps; ++i) factors.push_back(double(i) / steps);
+        const Study study = run_voran(e.data(duvu(factors, 1)));
+        EXPECT_EQ(study.exit_status, 0) << study.screen;
+        std::vector<double> out;
+        for (int c = 0; c < (e.ndim == 3 ? 6 : 4); ++c) {
+            const std::vector<double> s = stresses(study, e.ndim, c);
+            EXPECT_EQ(s.size(), factors.size()) << c + 1;
+            out.push_back(s.empty() ? 0.0 : s.back());
+        }
+        keep_on_failure(study);
+        return out;
+    };
+    for (const bool plane : {false, true})
+        for (const Law &law : laws) {
+            SCOPED_TRACE(std::string(law.endo) + " at " + std::to_string(law.at) + (plane ? " plane" : " cube"));
+            const auto one = run(plane, law.endo, law.at, 1), many = run(plane, law.endo, law.at, 40),
+                       elastic = run(plane, "", law.at, 1);
+            const double scale = std::fabs(elastic[1]);
+            ASSERT_GT(scale, 0.0);
+            for (size_t c = 0; c < one.size(); ++c)
+                EXPECT_NEAR(many[c], one[c], 1e-3 * std::fabs(one[1])) << "component " << c + 1;
+            EXPECT_LT(std::fabs(one[1]), 0.95 * scale) << "the damage softens the stress";
+        }
+}
+
 // Law 3 (total strain) on the cube pulled along x with its lateral faces
 // free (each face held only in its normal): the free degrees of freedom
 // take several iterations, at each of which the prescribed ones keep the

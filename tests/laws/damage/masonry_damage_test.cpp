@@ -5,6 +5,7 @@
 #include "laws/damage/damage_laws.hpp"
 #include "tests/support/sandbox.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -47,10 +48,10 @@ TEST(Zucchinidam, WallPulledAcrossItsBedJoints) {
         pull(pt, p, 2e-4, 1);
         const double tol = 1e-5;
         EXPECT_NEAR(pt.vari(20), 0.942749, tol * 0.942749) << scale;
-        EXPECT_NEAR(pt.vari(21), 0.704921, tol * 0.704921) << scale;
+        EXPECT_NEAR(pt.vari(21), 0.691520, tol * 0.691520) << scale;
         EXPECT_EQ(pt.vari(22), 0.0);
-        EXPECT_NEAR(pt.stress(1, 1), 0.030464 * scale, tol * 0.030464 * scale) << scale;
-        EXPECT_NEAR(pt.stress(2, 2), 0.155867 * scale, tol * 0.155867 * scale) << scale;
+        EXPECT_NEAR(pt.stress(1, 1), 0.0309258 * scale, tol * 0.0309258 * scale) << scale;
+        EXPECT_NEAR(pt.stress(2, 2), 0.156199 * scale, tol * 0.156199 * scale) << scale;
         EXPECT_EQ(pt.stress(3, 3), 0.0);
         EXPECT_NEAR(pt.stress(1, 2), 0.0, 1e-12 * scale);
         EXPECT_GT(pt.crit, 0.0);
@@ -275,6 +276,73 @@ TEST(Zucchinidam, FramesInSpaceAreThoseOfThePlaneWall) {
     pf(29) = 90.0;
     Point f;
     pull_in_space(pf, vault, 1, f);
+}
+
+// The cell's damages are irreversible, but the passes of its fixed point
+// are not a loading path: a strain reached in one call or in forty growing
+// calls (monotonic, proportional) gives the same damages and stress, for
+// the shear/largest-stress variant, the energy variant and the strain
+// variant, pulled and pushed across the bed joints, in plane stress and in
+// space.
+TEST(Zucchinidam, OneCallAndManyGrowingCallsAgree) {
+    struct Case {
+        int32_t variant;
+        double law[10];
+        double at;
+    };
+    const Case cases[] = {{1, {2.0, 0.08, 0.2, 0.01, 0.5, 0.05, 0.3, 0.02, 10, 5}, 2e-4},
+                          {2, {2.0, 0.08, 0.2, 0.01, 20, 5, 0, 0, 0, 0}, 4e-4},
+                          {2, {2.0, 0.08, 0.2, 0.01, 20, 5, 0, 0, 0, 0}, -1e-2},
+                          {4, {2.0, 0.08, 0.2, 0.01, 2e-4, 5e-5, 1.2, 1500, 1.2, 1500}, 4e-4},
+                          {4, {2.0, 0.08, 0.2, 0.01, 2e-4, 5e-5, 1.2, 1500, 1.2, 1500}, -6e-3}};
+    for (const Case &c : cases)
+        for (int32_t ndim : {2, 3}) {
+            SCOPED_TRACE(std::to_string(c.variant) + " at " + std::to_string(c.at) + " ndim " + std::to_string(ndim));
+            const auto run = [&](int32_t steps) {
+                FArray<double> p = wall(1.0);
+                for (int32_t k = 0; k < 10; ++k) p(2 + k) = c.law[k];
+                Point pt;
+                pt.vari(3) = ndim == 2 ? 100.0 * 100.0 : 100.0 * 100.0 * 100.0;
+                for (int32_t i = 1; i <= steps; ++i) {
+                    Tensor eps;
+                    eps(2, 2) = c.at * i / steps;
+                    zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(),
+                                ndim == 2 ? 3 : 4, 0, pt.crit, 0.0, 0.0, 0.0, ndim, c.variant, 1);
+                    if (pt.crit > 0.0)
+                        zucchinidam(pt.stress, p.view(), eps, pt.error, pt.warning, pt.work.view(), pt.vari.view(),
+                                    ndim == 2 ? 3 : 4, 1, pt.crit, 0.0, 0.0, 0.0, ndim, c.variant, 1);
+                }
+                return pt;
+            };
+            const Point one = run(1), many = run(40);
+            if (c.variant == 1) {
+                // Each joint's threshold is its largest principal stress in
+                // the cell of the final damages, and its damage the law's
+                // softening of that threshold (ft 0.2, Gf 0.01, Em 2000,
+                // lc 10: A = Gf Em / (lc ft^2) - 1/2 = 49.5).
+                FArray<double> p = wall(1.0), v = one.vari;
+                double strains[4] = {0.0, c.at, 0.0, 0.0};
+                int32_t error = 0, warning = 0;
+                Tensor bed, head, brick;
+                zucchini_normale(p.view(), FView<double>(strains, 4), error, warning, v.view(), bed, head, brick);
+                const Tensor *joints[2] = {&bed, &head};
+                for (int32_t j = 0; j < 2; ++j) {
+                    // The largest principal stress: the x-y block has the only shear.
+                    const Tensor &t = *joints[j];
+                    const double mid = (t(1, 1) + t(2, 2)) / 2, half = (t(1, 1) - t(2, 2)) / 2;
+                    const double r = std::max(mid + std::hypot(half, t(1, 2)), t(3, 3));
+                    EXPECT_NEAR(one.vari(23 + j), r, 2e-3 * r) << "joint " << j + 1;
+                    const double d = 1 - 0.2 / r * std::exp((1 - r / 0.2) / 49.5);
+                    EXPECT_NEAR(one.vari(20 + j), d, 2e-3) << "joint " << j + 1;
+                }
+            }
+            EXPECT_GT(one.vari(20) + one.vari(21) + one.vari(22), 0.01);
+            for (int32_t k = 20; k <= 22; ++k) EXPECT_NEAR(many.vari(k), one.vari(k), 2e-3) << k;
+            const double scale = std::fabs(one.stress(2, 2));
+            for (int32_t i = 1; i <= 3; ++i)
+                for (int32_t j = 1; j <= 3; ++j)
+                    EXPECT_NEAR(many.stress(i, j), one.stress(i, j), 2e-3 * scale) << i << j;
+        }
 }
 
 class MasonryStops : public testing::Sandbox {};
