@@ -47,6 +47,20 @@ void print_terms(FView<double> v, int64_t n) {
 // to open, re-closed, or starting to slide.
 bool changing(int32_t s) { return s < 0 || s == 2 || s > 4; }
 
+// Stages in tact2 the codes of an interface's points, from point + 1 on,
+// when one of its npi points changes state; false when none does.  A
+// re-closed point (2) keeps its code to the end of the increment; once a
+// call has added its stiffness the later ones take it as in contact.
+bool stage_changing_interface(FView<int32_t> ktac, FView<int32_t> reclosed, int64_t point, int32_t npi,
+                              int32_t npc) {
+    const auto code = [&](int64_t k) { return ktac(k) == 2 && reclosed(k) == 1 ? 1 : ktac(k); };
+    bool recompute = false;
+    for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(code(point + p));
+    if (!recompute) return false;
+    for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = code(point + p);
+    return true;
+}
+
 // The stiffness change of interface ie for the codes in tact2 words 3 on
 // (elem06 with option icod): the packed matrix in vke, its equations in
 // kloce; NDLE comes back.  Printed when MEXE is above 12.
@@ -102,9 +116,6 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             FArray<int32_t> &krepn, FArray<double> &vrepv, int32_t icod) {
     const int32_t npc = tact2.word(1);
     const int64_t n = int64_t{npc} * tact2.word(12);
-    // A re-closed point (2) keeps its code to the end of the increment; once
-    // a call has added its stiffness the later ones take it as in contact.
-    const auto code = [&](int64_t k) { return ktac(k) == 2 && reclosed(k) == 1 ? 1 : ktac(k); };
     typea.name = std::string(8, ' ');
     for (int32_t b = 1; b <= nbloc; b += 2) {
         const bool second = b + 1 <= nbloc;
@@ -115,10 +126,7 @@ void fasstc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
             if (emin > last || emax < first) return;
             const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FASSTC");
             pint.npg = npi;
-            bool recompute = false;
-            for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(code(o.point + p));
-            if (!recompute) return;
-            for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = code(o.point + p);
+            if (!stage_changing_interface(ktac, reclosed, o.point, npi, npc)) return;
             if (!loaded) {
                 lectur(unit, block_record(b, nrbloc), vkgs, lbloc);
                 if (second) lectur(unit, block_record(b + 1, nrbloc), vkgs.at(int64_t{lbloc} + 1), lbloc);
@@ -156,15 +164,11 @@ void fasstc_csc(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &k
                 FView<int32_t> kicn, FView<double> vaval, int32_t icod) {
     const int32_t npc = tact2.word(1);
     const int64_t n = int64_t{npc} * tact2.word(12);
-    const auto code = [&](int64_t k) { return ktac(k) == 2 && reclosed(k) == 1 ? 1 : ktac(k); };
     typea.name = std::string(8, ' ');
     for_each_interface(ktype.view(), [&](int32_t ie, const Offsets &o) {
         const int32_t npi = interface_point_count(kinte, ie, ktype(ie), "FASSTC");
         pint.npg = npi;
-        bool recompute = false;
-        for (int32_t p = 1; p <= npi; ++p) recompute = recompute || changing(code(o.point + p));
-        if (!recompute) return;
-        for (int32_t p = 1; p <= npc; ++p) tact2.word(2 + p) = code(o.point + p);
+        if (!stage_changing_interface(ktac, reclosed, o.point, npi, npc)) return;
         const int32_t ndle = interface_change(vcorg, knte, kpnte, ktype, kpgre, kprop, vprop, kdlnc, kneq, kinte,
                                               kloce, vcore, vke, vint, vpte, krepn, vrepv, ie, npi, icod);
         askcsc_module(reso.neq, ndle, kloce, kjcn, kicn, vaval, vke);
