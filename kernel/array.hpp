@@ -20,9 +20,19 @@ namespace voran {
 // dependency.
 [[noreturn]] void array_allocation_failed(int64_t count, std::size_t elem_size);
 // True when `count` elements of `elem_size` bytes cannot be had: a negative
-// or overflowing size, or more bytes than the machine's memory.  Sizes come
-// from data files; refusing the impossible ones at once beats a swap storm.
+// or overflowing size, or a large request that the memory still available
+// cannot hold with the arrays the run holds already (request_exceeds_memory).
+// Sizes come from data files; refusing the impossible ones at once beats a
+// run that the system kills once it has filled the memory.
 bool allocation_refused(int64_t count, std::size_t elem_size);
+// Blocks of at least this size are counted in the bytes the arrays hold:
+// their pages are mapped zeroed and only taken from the system when first
+// touched, so the memory available does not show them yet.  Smaller ones
+// are touched soon and show in the run's resident memory.
+inline constexpr std::size_t kCountedArrayBytes = std::size_t{1} << 20;
+// Adds `bytes` (negative when released) to the bytes held by the arrays'
+// counted blocks.
+void count_array_bytes(int64_t bytes);
 
 #ifdef VORAN_CHECK_BOUNDS
 [[noreturn]] inline void array_bounds_failed(const char *what, int64_t i, int64_t lo, int64_t hi) {
@@ -80,9 +90,13 @@ template <class T> struct ZeroedAllocator {
     T *allocate(std::size_t n) {
         void *p = std::calloc(n > 0 ? n : 1, sizeof(T));
         if (p == nullptr) throw std::bad_alloc();
+        if (n >= kCountedArrayBytes / sizeof(T)) count_array_bytes(static_cast<int64_t>(n * sizeof(T)));
         return static_cast<T *>(p);
     }
-    void deallocate(T *p, std::size_t) { std::free(p); }
+    void deallocate(T *p, std::size_t n) {
+        if (n >= kCountedArrayBytes / sizeof(T)) count_array_bytes(-static_cast<int64_t>(n * sizeof(T)));
+        std::free(p);
+    }
     // Value-initialising a number writes the zero that is there already, so
     // it is skipped; the arrays only value-initialise fresh storage (see
     // FArray::allocate), never elements that held a value before.
@@ -108,10 +122,11 @@ template <class T> class FArray {
     void allocate(int64_t n) { allocate(1, n); }
     void allocate(int64_t lower, int64_t upper) {
         const int64_t n = upper >= lower ? upper - lower + 1 : 0;
+        // Fresh storage, so that every element is value-initialised; the old
+        // one goes first, so that the guard does not count it as held.
+        ArrayStorage<T>().swap(v_);
         if (allocation_refused(n, sizeof(T))) array_allocation_failed(n, sizeof(T));
         try {
-            // Fresh storage, so that every element is value-initialised.
-            ArrayStorage<T>().swap(v_);
             v_.resize(static_cast<std::size_t>(n));
         } catch (const std::bad_alloc &) {
             array_allocation_failed(n, sizeof(T));

@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
 namespace voran {
 
 int exit_status_for_code(int32_t code) {
@@ -32,14 +36,64 @@ int exit_status_for_code(int32_t code) {
     stop_at_once({}, 9999);
 }
 
+namespace {
+std::atomic<int64_t> counted_array_bytes{0};
+
+// A "Key:   value kB" figure of /proc/meminfo in bytes, or -1.
+int64_t meminfo_bytes(const char *key) {
+    std::FILE *f = std::fopen("/proc/meminfo", "r");
+    if (f == nullptr) return -1;
+    int64_t bytes = -1;
+    char line[256];
+    const std::size_t length = std::strlen(key);
+    while (bytes < 0 && std::fgets(line, sizeof line, f) != nullptr)
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':') {
+            long long kilobytes = 0;
+            if (std::sscanf(line + length + 1, "%lld", &kilobytes) == 1 && kilobytes >= 0)
+                bytes = int64_t{kilobytes} * 1024;
+        }
+    std::fclose(f);
+    return bytes;
+}
+
+// The run's resident memory (second figure of /proc/self/statm, in pages), or 0.
+int64_t resident_bytes() {
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return 0;
+    long long size = 0, resident = 0;
+    const bool read = std::fscanf(f, "%lld %lld", &size, &resident) == 2;
+    std::fclose(f);
+    const long page = sysconf(_SC_PAGESIZE);
+    return read && resident > 0 && page > 0 ? int64_t{resident} * page : 0;
+}
+} // namespace
+
+void count_array_bytes(int64_t bytes) { counted_array_bytes.fetch_add(bytes, std::memory_order_relaxed); }
+
+bool request_exceeds_memory(int64_t request_bytes, const MemoryFigures &figures) {
+    const __int128 wanted = __int128{figures.held_bytes} + request_bytes;
+    const __int128 there = __int128{figures.available_bytes} + figures.resident_bytes;
+    return wanted > there;
+}
+
+MemoryFigures current_memory_figures() {
+    MemoryFigures figures;
+    figures.held_bytes = counted_array_bytes.load(std::memory_order_relaxed);
+    figures.available_bytes = meminfo_bytes("MemAvailable");
+    if (figures.available_bytes >= 0) {
+        figures.resident_bytes = resident_bytes();
+    } else {
+        const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+        figures.available_bytes = pages > 0 && page > 0 ? int64_t{pages} * page : INT64_MAX;
+    }
+    return figures;
+}
+
 bool allocation_refused(int64_t count, std::size_t elem_size) {
     if (count < 0) return true;
-    static const int64_t machine_bytes = [] {
-        const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-        return pages > 0 && page > 0 ? int64_t{pages} * page : INT64_MAX;
-    }();
     int64_t bytes = 0;
-    return __builtin_mul_overflow(count, static_cast<int64_t>(elem_size), &bytes) || bytes > machine_bytes;
+    if (__builtin_mul_overflow(count, static_cast<int64_t>(elem_size), &bytes)) return true;
+    return bytes >= kWeighedRequestBytes && request_exceeds_memory(bytes, current_memory_figures());
 }
 
 [[noreturn]] void array_allocation_failed(int64_t count, std::size_t elem_size) {

@@ -31,6 +31,30 @@ int exit_status_for_code(int32_t code);
 // no end code of its own (the status file keeps its running value 9999).
 [[noreturn]] void stop_with_text(std::string_view text);
 
+// What the allocation guard weighs a large request against: the bytes the
+// run's counted array blocks hold, the memory the system can still give
+// (MemAvailable) and the run's resident memory.
+struct MemoryFigures {
+    int64_t held_bytes = 0;
+    int64_t available_bytes = 0;
+    int64_t resident_bytes = 0;
+};
+
+// True when a request of `request_bytes` cannot fit: the blocks held plus the
+// request exceed what is available plus what the run occupies already.  The
+// held blocks' untouched pages are still to be taken from what is available;
+// their touched ones are part of the resident memory, so they count on both
+// sides and drop out.
+bool request_exceeds_memory(int64_t request_bytes, const MemoryFigures &figures);
+
+// Requests from this size on are weighed against the memory figures, read
+// from the system at each such request; smaller ones only against overflow.
+inline constexpr int64_t kWeighedRequestBytes = int64_t{64} << 20;
+
+// The figures as they stand now (the whole physical memory as available, and
+// nothing resident, where the system does not report them).
+MemoryFigures current_memory_figures();
+
 // The end of a run whose memory ran out outside the array helpers (a
 // std::bad_alloc that reached main): the message on the screen and the
 // listing, 9999 in the status file; returns the exit status.
