@@ -2,10 +2,19 @@
 // module, changed the way data files go wrong (a number turned to 0, -1, a
 // huge value or a word; lines deleted, doubled or swapped; two modules
 // swapped), each run by voran of this build.  Every run must end as the
-// program ends a run: exit status 0, 1 or 2, within its time, with no
-// sanitizer report.  The mutants follow from a fixed seed; how many run
-// depends on the time given (VORAN_FUZZ_SECONDS, default 60).  Failing
-// mutants are kept in fuzz-failures/ of the build directory.
+// program ends a run: exit status 0, 1 or 2, with no sanitizer report.
+//
+// The series is fixed: mutant k follows from k alone, and the test runs the
+// first VORAN_FUZZ_COUNT mutants (the tree's default, VORAN_FUZZ_DEFAULT_COUNT,
+// otherwise), so that every machine runs the same ones whatever its speed.
+// Time only guards: a mutant still running after kMutantSeconds is killed
+// and reported, and a series that has not ended in VORAN_FUZZ_SECONDS (by
+// default kSeriesSeconds for the default count, in proportion for more)
+// fails as such.  Each mutant runs under a memory limit (kMutantMegabytes), so
+// that none can take the machine's memory from the others.  Failing mutants
+// are kept in fuzz-failures/ of the build directory; VORAN_FUZZ_WRITE=K,L,...
+// writes mutants K, L, ... to mutant-K.data ... in the current directory and
+// runs nothing.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -188,31 +197,77 @@ std::string mutate(const std::string &seed, std::mt19937 &rng) {
     return join_lines(lines);
 }
 
+// A mutant still running after this long is killed: no seed study takes a
+// tenth of it, even under the sanitizers on a loaded machine.
+constexpr int kMutantSeconds = 300;
+// What the series of the default count may take before it fails as too
+// slow: ten times what it takes on a free machine of the sanitizer tree.
+constexpr double kSeriesSeconds = 600;
+// The memory a mutant may take.  No seed study comes near it; a mutant that
+// asks for more sees its allocation fail, which the program stops on.
+constexpr int64_t kMutantMegabytes = 2048;
+
+// The limit, as the child's shell and environment set it: the shell's
+// command that sets it, and the address sanitizer's options.  The normal
+// trees limit the address space (ulimit -v), so that an allocation beyond it
+// fails at once.  The address sanitizer reserves terabytes of address space
+// for its shadow, so there its allocator enforces the limit itself: a single
+// request beyond it, and any request once the resident memory is past it,
+// returns null; a run whose touched pages still grow to half as much again
+// is ended with a report.
+#ifdef VORAN_FUZZ_SANITIZED
+const std::string limit_command;
+const std::string asan_options = "detect_leaks=0:exitcode=86:allocator_may_return_null=1:max_allocation_size_mb=" +
+                                 std::to_string(kMutantMegabytes) +
+                                 ":soft_rss_limit_mb=" + std::to_string(kMutantMegabytes) +
+                                 ":hard_rss_limit_mb=" + std::to_string(kMutantMegabytes * 3 / 2);
+#else
+const std::string limit_command = "ulimit -v " + std::to_string(kMutantMegabytes * 1024) + " && ";
+const std::string asan_options = "detect_leaks=0:exitcode=86";
+#endif
+
+// True when the error output holds a sanitizer report.  The lines of the
+// address sanitizer's allocator that a request beyond the mutant's memory
+// limit was refused, or that the resident memory passed it (from when on it
+// refuses every request), are not one: the program then ends on its
+// allocation stop, as it does on the normal trees.
+bool sanitizer_reported(const std::string &errors) {
+    static const char *limit_lines[] = {"WARNING: AddressSanitizer failed to allocate 0x",
+                                        "AddressSanitizer: soft rss limit exhausted"};
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);) {
+        if (std::any_of(std::begin(limit_lines), std::end(limit_lines),
+                        [&](const char *l) { return line.find(l) != std::string::npos; }))
+            continue;
+        if (line.find("Sanitizer") != std::string::npos || line.find("runtime error") != std::string::npos) return true;
+    }
+    return false;
+}
+
 struct Outcome {
     bool bad = false;
     std::string why;
     int status = 0;
 };
 
-// Runs voran on `data` in `dir` within `seconds`; a run is bad when it does
-// not end with status 0, 1 or 2, or when a sanitizer reported anything.
-Outcome run_mutant(const fs::path &dir, const std::string &data, int seconds) {
+// Runs voran on `data` in `dir` under the mutant's limits; a run is bad when
+// it does not end with status 0, 1 or 2, or when a sanitizer reported anything.
+Outcome run_mutant(const fs::path &dir, const std::string &data) {
     fs::create_directories(dir);
     { std::ofstream(dir / "etude_calc.data", std::ios::binary) << data; }
-    const std::string command = "cd '" + dir.string() + "' && BRISEN='" + VORAN_SHARE_DIR +
-                                "/' ASAN_OPTIONS=detect_leaks=0:exitcode=86 UBSAN_OPTIONS=halt_on_error=1:exitcode=87 "
-                                "timeout -s KILL " +
-                                std::to_string(seconds) + " '" + voran_binary() +
+    const std::string command = "cd '" + dir.string() + "' && " + limit_command + "BRISEN='" + VORAN_SHARE_DIR +
+                                "/' ASAN_OPTIONS=" + asan_options + " UBSAN_OPTIONS=halt_on_error=1:exitcode=87 "
+                                "timeout -s KILL " + std::to_string(kMutantSeconds) + " '" + voran_binary() +
                                 "' etude calc < /dev/null > screen.txt 2> errors.txt";
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     const std::string errors = read_file(dir / "errors.txt");
     Outcome o;
     if (status == 137) {
-        o = {true, "no end within " + std::to_string(seconds) + " s"};
+        o = {true, "no end within " + std::to_string(kMutantSeconds) + " s"};
     } else if (status != 0 && status != 1 && status != 2) {
         o = {true, "exit status " + std::to_string(status)};
-    } else if (errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos) {
+    } else if (sanitizer_reported(errors)) {
         o = {true, "sanitizer report"};
     }
     if (o.bad) o.why += "\n" + errors.substr(0, 2000);
@@ -220,11 +275,35 @@ Outcome run_mutant(const fs::path &dir, const std::string &data, int seconds) {
     return o;
 }
 
+// Mutant k of the series: it depends on k alone.
+std::string mutant(const std::vector<std::string> &seeds, uint64_t k) {
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(20261218u + k * 7919u));
+    return mutate(seeds[k % seeds.size()], rng);
+}
+
+uint64_t count_from_environment() {
+    const char *text = std::getenv("VORAN_FUZZ_COUNT");
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : uint64_t{VORAN_FUZZ_DEFAULT_COUNT};
+}
+
+double guard_seconds(uint64_t count) {
+    const char *text = std::getenv("VORAN_FUZZ_SECONDS");
+    if (text != nullptr) return std::atof(text);
+    return kSeriesSeconds * std::max(1.0, static_cast<double>(count) / VORAN_FUZZ_DEFAULT_COUNT);
+}
+
 TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
     const std::vector<std::string> seeds = seed_studies();
     for (const auto &seed : seeds) ASSERT_FALSE(seed.empty());
-    const char *budget_text = std::getenv("VORAN_FUZZ_SECONDS");
-    const double budget = budget_text != nullptr ? std::atof(budget_text) : 60.0;
+    if (const char *list = std::getenv("VORAN_FUZZ_WRITE")) {
+        std::istringstream in(list);
+        for (std::string k; std::getline(in, k, ',');)
+            std::ofstream("mutant-" + k + ".data", std::ios::binary) << mutant(seeds, std::stoull(k));
+        GTEST_SKIP() << "mutants " << list << " written, none run";
+    }
+    const uint64_t count = count_from_environment();
+    const double guard = guard_seconds(count);
+    ASSERT_GT(count, 0u) << "VORAN_FUZZ_COUNT";
     const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency() / 2));
     const fs::path work = fs::temp_directory_path() / ("voran-fuzz-" + std::to_string(::getpid()));
     const fs::path kept = fs::current_path() / "fuzz-failures";
@@ -239,13 +318,12 @@ TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back([&, w] {
             const fs::path dir = work / std::to_string(w);
-            while (elapsed() < budget) {
+            while (elapsed() < guard) {
                 const uint64_t k = next++;
-                // Mutant k depends on k alone: the same seed gives the same series.
-                std::mt19937 rng(static_cast<std::mt19937::result_type>(20261218u + k * 7919u));
-                const std::string data = mutate(seeds[k % seeds.size()], rng);
+                if (k >= count) break;
+                const std::string data = mutant(seeds, k);
                 fs::remove_all(dir);
-                const Outcome o = run_mutant(dir, data, 60);
+                const Outcome o = run_mutant(dir, data);
                 ++runs;
                 if (!o.bad) {
                     ++ended[o.status];
@@ -261,9 +339,10 @@ TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
     for (auto &t : pool) t.join();
     fs::remove_all(work);
 
-    std::cout << "data fuzz: " << runs.load() << " mutants in " << elapsed() << " s on " << workers
-              << " workers; exit status 0: " << ended[0] << ", 1: " << ended[1] << ", 2: " << ended[2] << '\n';
-    EXPECT_GT(runs.load(), 0u);
+    std::cout << "data fuzz: " << runs.load() << " of " << count << " mutants in " << elapsed() << " s on "
+              << workers << " workers; exit status 0: " << ended[0] << ", 1: " << ended[1] << ", 2: " << ended[2]
+              << '\n';
+    EXPECT_EQ(runs.load(), count) << "the series of " << count << " mutants did not end in " << guard << " s";
     for (const auto &f : failures) ADD_FAILURE() << f;
 }
 
