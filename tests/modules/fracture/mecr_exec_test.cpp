@@ -20,6 +20,7 @@
 
 #include "fe/nodal_print.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/unit_table.hpp"
 #include "modules/fracture/fracture.hpp"
 #include "modules/linear/line.hpp"
 #include "records/model.hpp"
@@ -97,9 +98,11 @@ class MecrExec : public testing::ModuleRun {
         });
     }
     std::string shown() { return screen() + errors(); }
-    // A second run in the same test: the units of the first closed, the
-    // records at their start.
+    // A second run in the same test: the units of the first closed (the
+    // unit table emptied), the records at their start.
     void restart() {
+        int32_t all = 999;
+        ficclo(all);
         for (int u = 7; u <= 999; ++u)
             if (io_is_open(u)) io_close(u);
         start();

@@ -10,6 +10,7 @@
 #include "modules/fracture/mecr.hpp"
 
 #include "kernel/fortio/units.hpp"
+#include "kernel/unit_table.hpp"
 #include "modules/fracture/fracture.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
@@ -49,9 +50,11 @@ class MecrGrowth : public testing::ModuleRun {
         return testing::exit_status_of([&] { run_modules(modules, [](const std::string &) {}); });
     }
     std::string shown() { return screen() + errors(); }
-    // A second run in the same test: the units of the first closed, the
-    // records at their start.
+    // A second run in the same test: the units of the first closed (the
+    // unit table emptied), the records at their start.
     void restart() {
+        int32_t all = 999;
+        ficclo(all);
         for (int u = 7; u <= 999; ++u)
             if (io_is_open(u)) io_close(u);
         start();
