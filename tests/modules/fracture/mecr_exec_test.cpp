@@ -868,7 +868,7 @@ TEST_F(MecrExec, ASlitTurnedTo60DegreesKinksByTheMaximumHoopStressBeforeItsRuptu
     const std::string list = listing();
     const std::vector<double> turn = printed(list, kDeviation);
     ASSERT_EQ(turn.size(), 1u) << list;
-    EXPECT_NEAR(turn[0], -60.0, 0.25);
+    EXPECT_NEAR(turn[0], -60.0, 0.1);
     EXPECT_NE(list.find(" **** R U P T U R E ****"), std::string::npos) << list;
     EXPECT_EQ(resu().size(), 15u);
 }
