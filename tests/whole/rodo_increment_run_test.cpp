@@ -8,7 +8,8 @@
 // ten increments; a uniaxial cube of model 106 under a
 // prescribed stretch (E eps up to sqrt(3) K, then flat or hardening); the
 // non-convergence stop; the elastic column against DYNI; a run cut in two
-// by STK and INI.
+// by STK and INI; a damped single degree of freedom started with a velocity,
+// against its free decay.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -474,6 +475,67 @@ TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRun) {
     for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_NEAR(rest[k], whole[k], 1e-10 * size) << k;
     keep_on_failure(s);
 }
+
+// ---- A single degree of freedom started with a velocity, under damping.
+
+// One MBQ4, the unit square of model 106 (elastic: criterion 11, K 1e9),
+// plane strain, nu = 0, rho = 3000, E = 1e7; its base held, its top held
+// across: the top moves as one degree of freedom u (u_y = u y), of mass
+// rho / 3 and stiffness E (consistent mass), omega = 100 rad/s.  The top
+// starts at v0 = 0.1 m/s (VIN), no load; Rayleigh damping of ratio 0.04 at
+// omega, stiffness- or mass-proportional.  Free decay:
+// u = (v0 / omega_d) e^(-zeta omega t) sin(omega_d t).  At dt = T / 200 the
+// average-acceleration scheme lengthens the period by (omega dt)^2 / 12 =
+// 8.2e-5: after the two periods run, a phase lag of 1e-3 rad, 0.1 % of the
+// peak, within the tolerance of 0.2 % of the peak.  The energy of the
+// degree of freedom never grows, and the motion decays about u = 0.
+struct DampingCase {
+    const char *name;
+    double amk, amm;
+};
+
+class RodoInitialVelocity : public ::testing::TestWithParam<DampingCase> {};
+
+TEST_P(RodoInitialVelocity, DecaysFreelyAboutRest) {
+    const double rho = 3000.0, e = 1e7, v0 = 0.1, zeta = 0.04, pi = 3.14159265358979323846;
+    const double omega = std::sqrt(3.0 * e / rho), m = rho / 3.0, k = e;
+    const double omega_d = omega * std::sqrt(1.0 - zeta * zeta), dt = 2.0 * pi / omega / 200.0;
+    const int nincr = 400;
+    const std::string model = "EXEC\nCOOR\n1 0\n4 2\n0 0\n1 0\n1 1\n0 1\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\n"
+                              "square\n106 1 11 0 0 3000. 1.E7 0. 1.E9\n"
+                              "COND\n1\nNUL\n2\n2 1 2\n1 1\n2\n2 3 4\n1 0\n0\n";
+    const std::string options = time_table(nincr, dt) + "VIN\n2\n0 0 0 0 0 " + real(v0) + " 0 " + real(v0) +
+                                "\nAMO\n" + real(GetParam().amk) + " " + real(GetParam().amm) +
+                                "\nVVV\n1\n3\nh1\nh2\nh3\n";
+    for (const char *path : {"", "MUL\n1 0\n"}) {
+        SCOPED_TRACE(path);
+        const Study s = run_voran(model + rodo(0, nincr, 10, 1e-8, 1, 1) + options + path + "STOP\n");
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const auto u = columns_of(s.read("h1")), v = columns_of(s.read("h2"));
+        ASSERT_EQ(u.size(), size_t(nincr));
+        ASSERT_EQ(v.size(), size_t(nincr));
+        const double peak = v0 / omega;
+        double energy = 0.5 * m * v0 * v0, worst = 0.0, growth = 0.0;
+        for (int i = 0; i < nincr; ++i) {
+            // The times are printed to 6 digits.
+            const double t = (i + 1) * dt;
+            const double exact = v0 / omega_d * std::exp(-zeta * omega * t) * std::sin(omega_d * t);
+            EXPECT_NEAR(u[size_t(i)][0], t, 1e-5 * t);
+            worst = std::max(worst, std::fabs(u[size_t(i)][1] - exact));
+            const double ui = u[size_t(i)][1], vi = v[size_t(i)][1], now = 0.5 * m * vi * vi + 0.5 * k * ui * ui;
+            growth = std::max(growth, now / energy - 1.0);
+            energy = now;
+        }
+        EXPECT_LT(worst, 2e-3 * peak);
+        EXPECT_LT(growth, 1e-5);
+        keep_on_failure(s);
+    }
+}
+
+const DampingCase kDampings[] = {{"StiffnessProportional", 8e-4, 0.0}, {"MassProportional", 0.0, 8.0}};
+
+INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoInitialVelocity, ::testing::ValuesIn(kDampings),
+                         [](const ::testing::TestParamInfo<DampingCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace voran::whole
