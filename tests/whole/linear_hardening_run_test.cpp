@@ -7,8 +7,10 @@
 // strain -(nu s/E + eps_p/2); in plane strain it is the test's own
 // integration of the law in small exact steps.  Drucker-Prager with
 // hardening (model 14) on the cube in compression follows its own curve.
+// Module MPNL on one drained cell of the porous family, the same law.
 #include "data_text.hpp"
 #include "linear_hardening.hpp"
+#include "porous_column.hpp"
 #include "quarter_ring.hpp"
 #include "study.hpp"
 
@@ -216,6 +218,58 @@ INSTANTIATE_TEST_SUITE_P(
         return "Model" + std::to_string(c.model) + n + "In" + std::to_string(c.increments) + "Imet" +
                std::to_string(c.imet);
     });
+
+// ------------------------------------------------------------------ MPNL
+
+// One OBQ8 of the porous family, drained (every pressure and temperature
+// held at 0), of model 12 with the law above, pulled along y by a dead
+// load to twice its first yield in one step and in forty: the axisymmetric
+// cell follows the bilinear curve, the plane-strain square the law's own
+// plane-strain state; u, v at the corner (1, 1) are the strains.
+std::string porous_cell(int inat, int steps) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n8 2\n0 0\n1 0\n1 1\n0 1\n0.5 0\n1 0.5\n0.5 1\n0 0.5\n";
+    d << "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOBQ8\n1\nsoil\n";
+    // Density, E, nu, the fluid and thermal values, K0, H, then the
+    // criterion's last value and beta of the family's layout.
+    d << "12 " << inat << " 0. " << kE << ' ' << kNu << " 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 "
+      << kSy / std::sqrt(3.0) << ' ' << kH << " 1. 20.\n";
+    d << "COND\n1\nNUL\n2\n1 1\n1 1 1 1\n2\n2 4 8\n1 0 1 1\n2\n2 2 5\n0 1 1 1\n2\n3 3 6 7\n0 0 1 1\n0\n";
+    // The consistent forces of a unit traction on the top: 2 pi r N on the
+    // ring, (1/6, 2/3, 1/6) on the square.
+    const double two_pi = 6.283185307179586;
+    d << "CHAR\n1\nSOL\n0\n2\n3 4 7 3\n2\n";
+    if (inat == 2)
+        d << 0.0 << ' ' << two_pi / 3 << ' ' << two_pi / 6;
+    else
+        d << 1.0 / 6 << ' ' << 2.0 / 3 << ' ' << 1.0 / 6;
+    d << "\n0\nMPNL\n0\n1000 1.E-6\n3\n" << steps + 1 << "\n0 " << steps << "*1\nCFT\n0";
+    for (int k = 1; k <= steps; ++k) d << ' ' << kEnd * k / steps;
+    d << "\nSTOP\n";
+    return d.str();
+}
+
+TEST(LinearHardeningMpnl, DrainedCellFollowsTheLawInOneStepAndInForty) {
+    const std::vector<double> end{kEnd};
+    const PlaneStrainState plane = plane_strain_curve(end, 4000).back();
+    for (int inat : {1, 2})
+        for (int steps : {1, 40}) {
+            SCOPED_TRACE(std::string(inat == 1 ? "plane strain" : "axisymmetric") + " in " + std::to_string(steps));
+            const Study s = run_voran(porous_cell(inat, steps));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+            ASSERT_TRUE(f.ok);
+            const Stored st = stored(f, steps);
+            ASSERT_GE(st.u.size(), 6u);
+            // Along y and across (x) at node 3.
+            const double along = inat == 2 ? bilinear(kEnd)[0] : plane.exx;
+            const double across = inat == 2 ? bilinear(kEnd)[1] : plane.eyy;
+            EXPECT_NEAR(st.u[5], along, 0.01 * along);
+            EXPECT_NEAR(st.u[4], across, 0.01 * -across);
+            keep_on_failure(s);
+        }
+}
 
 } // namespace
 } // namespace voran::whole
