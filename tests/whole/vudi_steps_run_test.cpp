@@ -1,7 +1,9 @@
 // Whole runs of module VUDI through its time loop: Terzaghi's consolidation
 // of an elastic column against the series solution and against CSLI, a
-// drained Mohr-Coulomb triaxial test up to and past failure, and a square
-// whose nodes INP mode 3 holds at zero pore pressure, which responds drained.
+// drained Mohr-Coulomb triaxial test up to and past failure, drained model 12
+// groups against the bilinear curve, and a square whose nodes INP mode 3
+// holds at zero pore pressure, which responds drained.
+#include "linear_hardening.hpp"
 #include "results_reader.hpp"
 #include "soil_column.hpp"
 #include "study.hpp"
@@ -9,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,8 +272,10 @@ TEST(VudiStepsRun, ToolboxColumnGivesThePorePressuresOfModel1) {
 // One element of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees), a
 // unit cell held on its symmetry planes, every head held at 0: load case 1
 // an all-round pressure of 1, case 2 an axial pressure of 1 on the top, as
-// consistent nodal forces.
-std::string triaxial_data(int ndim, const std::string &module, bool top_displacement = false) {
+// consistent nodal forces.  `law`: the law's model number and values
+// before the hydraulic ones, another law than that soil's.
+std::string triaxial_data(int ndim, const std::string &module, bool top_displacement = false,
+                          const std::string &law = "10 0. 1.0E4 0.3 10. 30. 30.") {
     std::vector<Point> x;
     if (ndim == 2)
         for (const auto &q : kQ8) x.push_back({(1 + q[0]) / 2, (1 + q[1]) / 2, 0});
@@ -286,10 +292,12 @@ std::string triaxial_data(int ndim, const std::string &module, bool top_displace
     d << "ELEM\n1 0\n1 1\n1 " << nnt + 1 << "\n";
     for (int n = 1; n <= nnt; ++n) d << n << ' ';
     d << '\n' << (ndim == 2 ? "CBQ8" : "CTH20") << "\n1\nsoil\n";
+    // In 2D the problem kind (2, axisymmetry) follows the model number.
+    const size_t number = law.find(' ');
     if (ndim == 2)
-        d << "10 2 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 0.\n";
+        d << law.substr(0, number) << " 2" << law.substr(number) << " 10. 0.3 0. 1.E-2 1.E-2 0.\n";
     else
-        d << "10 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\n";
+        d << law << " 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\n";
 
     // Every head held, the displacements normal to the symmetry planes.
     d << "COND\n2\nNUL\n";
@@ -521,6 +529,74 @@ TEST_P(VudiTriaxial, SparseSolversFollowTheSkylineThroughThePlasticSteps) {
 
 INSTANTIATE_TEST_SUITE_P(Elements, VudiTriaxial, ::testing::Values(2, 3),
                          [](const auto &info) { return info.param == 2 ? "Cbq8" : "Cth20"; });
+
+// ------------------------------------------------ Von Mises with hardening
+
+// The cell of Von Mises with linear hardening (model 12, the law of
+// linear_hardening.hpp), drained, in uniaxial compression to twice its
+// first yield in `steps` equal steps: at every step the total strains of
+// every point lie on the bilinear curve.  The ring in 2D, CTH20 in 3D.
+struct StepStrains {
+    int points = 0;
+    double axial = 0.0, lateral = 0.0;
+};
+
+std::map<int, StepStrains> total_strains(const std::string &gau, int ndim) {
+    std::map<int, StepStrains> out;
+    std::istringstream lines(gau);
+    for (std::string line; std::getline(lines, line);) {
+        if (!has(line, "DEF. TOTALES")) continue;
+        const size_t at = line.find("# incr.");
+        if (at == std::string::npos) continue;
+        const int incr = std::stoi(line.substr(at + 7));
+        std::string rest = line.substr(line.rfind('#') + 1), more;
+        if (ndim == 3 && std::getline(lines, more)) rest += ' ' + more;
+        std::istringstream values(rest);
+        std::vector<double> v;
+        for (double x; values >> x;) v.push_back(x);
+        if (v.size() != size_t(2 * ndim)) continue;
+        StepStrains &s = out[incr];
+        // Every point carries the same strains: keep the worst of each.
+        if (s.points == 0 || std::fabs(v[size_t(ndim - 1)]) < std::fabs(s.axial)) s.axial = v[size_t(ndim - 1)];
+        if (s.points == 0 || std::fabs(v[0]) < std::fabs(s.lateral)) s.lateral = v[0];
+        ++s.points;
+    }
+    return out;
+}
+
+class VudiLinearHardening : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(VudiLinearHardening, FollowsTheBilinearCurveAtEveryStep) {
+    using namespace hardening;
+    const auto [ndim, steps] = GetParam();
+    std::ostringstream law, module;
+    law.precision(17);
+    law << "12 0. " << kE << ' ' << kNu << ' ' << kSy / std::sqrt(3.0) << ' ' << kH;
+    module << "VUDI\n2\n600 1.E-7\n" << steps + 1 << "\n0." << " " << steps << "*1.\nCFT\n" << steps + 1 << "*0.";
+    for (int j = 0; j <= steps; ++j) module << ' ' << kEnd * j / steps;
+    module << "\nGAU\n1\n1\npoints.gau\n";
+    const Study s = run_voran(triaxial_data(ndim, module.str(), false, law.str()));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_FALSE(has(s.read("etude_calc.list"), "NON CONVERGE"));
+    const std::map<int, StepStrains> strains = total_strains(s.read("points.gau"), ndim);
+    ASSERT_EQ(strains.size(), size_t(steps));
+    for (const auto &[incr, got] : strains) {
+        // Compression: the curve of tension turned over.
+        const std::array<double, 2> curve = bilinear(kEnd * incr / steps);
+        const double axial = -curve[0], lateral = -curve[1];
+        EXPECT_EQ(got.points, ndim == 2 ? 9 : 27) << incr;
+        EXPECT_NEAR(got.axial, axial, 0.01 * -axial) << incr;
+        EXPECT_NEAR(got.lateral, lateral, 0.01 * lateral) << incr;
+    }
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, VudiLinearHardening,
+                         ::testing::Values(std::pair{2, 1}, std::pair{2, 40}, std::pair{3, 1}, std::pair{3, 40}),
+                         [](const auto &info) {
+                             return std::string(info.param.first == 2 ? "Ring" : "Cth20") + "In" +
+                                    std::to_string(info.param.second);
+                         });
 
 // ------------------------------------------------------------ restart file
 
