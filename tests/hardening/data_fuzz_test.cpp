@@ -209,49 +209,58 @@ constexpr int64_t kMutantMegabytes = 2048;
 
 // The limit, as the child's shell and environment set it: the shell's
 // command that sets it, and the address sanitizer's options.  The normal
-// trees limit the address space (ulimit -v), so that an allocation beyond it
-// fails at once.  The address sanitizer reserves terabytes of address space
-// for its shadow, so there its allocator enforces the limit itself: a single
-// request beyond it, and any request once the resident memory is past it,
-// returns null; a run whose touched pages still grow to half as much again
-// is ended with a report.
+// trees limit the address space (ulimit -v): an allocation beyond it fails,
+// and the program stops on it.  The address sanitizer reserves terabytes of
+// address space for its shadow, so there its allocator enforces the limit:
+// a single request beyond it returns null (the program stops on it too),
+// and a run whose resident memory passes it is ended with the allocator's
+// report.  The sanitizer tree looks for memory faults and undefined
+// behaviour; how a run that needs more memory ends is the normal trees' test.
 #ifdef VORAN_FUZZ_SANITIZED
 const std::string limit_command;
 const std::string asan_options = "detect_leaks=0:exitcode=86:allocator_may_return_null=1:max_allocation_size_mb=" +
                                  std::to_string(kMutantMegabytes) +
-                                 ":soft_rss_limit_mb=" + std::to_string(kMutantMegabytes) +
-                                 ":hard_rss_limit_mb=" + std::to_string(kMutantMegabytes * 3 / 2);
+                                 ":hard_rss_limit_mb=" + std::to_string(kMutantMegabytes);
 #else
 const std::string limit_command = "ulimit -v " + std::to_string(kMutantMegabytes * 1024) + " && ";
 const std::string asan_options = "detect_leaks=0:exitcode=86";
 #endif
 
-// True when the error output holds a sanitizer report.  The lines of the
-// address sanitizer's allocator that a request beyond the mutant's memory
-// limit was refused, or that the resident memory passed it (from when on it
-// refuses every request), are not one: the program then ends on its
-// allocation stop, as it does on the normal trees.
-bool sanitizer_reported(const std::string &errors) {
-    static const char *limit_lines[] = {"WARNING: AddressSanitizer failed to allocate 0x",
-                                        "AddressSanitizer: soft rss limit exhausted"};
+enum class Report { none, memory_limit, fault };
+
+// What the sanitizers wrote on the error output: nothing, only the address
+// sanitizer allocator's lines of a run at its memory limit (a request
+// refused or too large, the resident memory past the limit, the allocator
+// out of memory), or the report of a fault.
+Report sanitizer_report(const std::string &errors) {
+    static const char *limit_lines[] = {"AddressSanitizer failed to allocate",
+                                        "AddressSanitizer: hard rss limit exhausted",
+                                        "AddressSanitizer: allocator is out of memory",
+                                        "AddressSanitizer: out of memory",
+                                        "AddressSanitizer: out-of-memory",
+                                        "AddressSanitizer: requested allocation size",
+                                        "AddressSanitizer: allocation-size-too-big"};
+    Report report = Report::none;
     std::istringstream in(errors);
     for (std::string line; std::getline(in, line);) {
-        if (std::any_of(std::begin(limit_lines), std::end(limit_lines),
-                        [&](const char *l) { return line.find(l) != std::string::npos; }))
-            continue;
-        if (line.find("Sanitizer") != std::string::npos || line.find("runtime error") != std::string::npos) return true;
+        if (line.find("Sanitizer") == std::string::npos && line.find("runtime error") == std::string::npos) continue;
+        if (std::none_of(std::begin(limit_lines), std::end(limit_lines),
+                         [&](const char *l) { return line.find(l) != std::string::npos; }))
+            return Report::fault;
+        report = Report::memory_limit;
     }
-    return false;
+    return report;
 }
 
 struct Outcome {
     bool bad = false;
     std::string why;
-    int status = 0;
+    int status = 0; // the exit status, 3 for a run ended at its memory limit by the sanitizer
 };
 
 // Runs voran on `data` in `dir` under the mutant's limits; a run is bad when
-// it does not end with status 0, 1 or 2, or when a sanitizer reported anything.
+// it does not end with status 0, 1 or 2 (or at its memory limit under the
+// address sanitizer), or when a sanitizer reported a fault.
 Outcome run_mutant(const fs::path &dir, const std::string &data) {
     fs::create_directories(dir);
     { std::ofstream(dir / "etude_calc.data", std::ios::binary) << data; }
@@ -262,16 +271,18 @@ Outcome run_mutant(const fs::path &dir, const std::string &data) {
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     const std::string errors = read_file(dir / "errors.txt");
-    Outcome o;
+    const Report report = sanitizer_report(errors);
+    Outcome o{false, "", status};
     if (status == 137) {
-        o = {true, "no end within " + std::to_string(kMutantSeconds) + " s"};
+        o = {true, "no end within " + std::to_string(kMutantSeconds) + " s", status};
+    } else if (report == Report::fault) {
+        o = {true, "sanitizer report", status};
+    } else if (report == Report::memory_limit && status == 86) {
+        o.status = 3;
     } else if (status != 0 && status != 1 && status != 2) {
-        o = {true, "exit status " + std::to_string(status)};
-    } else if (sanitizer_reported(errors)) {
-        o = {true, "sanitizer report"};
+        o = {true, "exit status " + std::to_string(status), status};
     }
     if (o.bad) o.why += "\n" + errors.substr(0, 2000);
-    o.status = status;
     return o;
 }
 
@@ -308,7 +319,7 @@ TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
     const fs::path work = fs::temp_directory_path() / ("voran-fuzz-" + std::to_string(::getpid()));
     const fs::path kept = fs::current_path() / "fuzz-failures";
 
-    std::atomic<uint64_t> next{0}, runs{0}, ended[3] = {0, 0, 0};
+    std::atomic<uint64_t> next{0}, runs{0}, ended[4] = {0, 0, 0, 0};
     std::mutex failures_lock;
     std::vector<std::string> failures;
     const auto start = std::chrono::steady_clock::now();
@@ -341,7 +352,7 @@ TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
 
     std::cout << "data fuzz: " << runs.load() << " of " << count << " mutants in " << elapsed() << " s on "
               << workers << " workers; exit status 0: " << ended[0] << ", 1: " << ended[1] << ", 2: " << ended[2]
-              << '\n';
+              << "; ended by the sanitizer at the memory limit: " << ended[3] << '\n';
     EXPECT_EQ(runs.load(), count) << "the series of " << count << " mutants did not end in " << guard << " s";
     for (const auto &f : failures) ADD_FAILURE() << f;
 }
