@@ -47,6 +47,12 @@ namespace {
 constexpr const char *kRoutine = "EXTEXO";
 // The shortest sub-step, as a fraction of its step's length.
 const double kShortestSubStep = std::ldexp(1.0, -20);
+// The most sub-steps a step may take.  A sub-step accepted after halvings
+// keeps its length to the end of the step, so a step halved k times goes on
+// in 2^k sub-steps: past some thirteen halvings the step is far too long for
+// the data (or the iterations cannot converge), and the million sub-steps
+// the shortest one allows would run for hours.
+constexpr int32_t kMostSubSteps = 10000;
 
 bool sparse() { return types::isolv != 0; }
 bool in_memory() { return !sparse() && matrix.nbloc == 1; }
@@ -180,6 +186,20 @@ void instant(const DevoStepping &d, ResultsHeader &header, int32_t &stored, doub
     msgerr(kRoutine, 200, 2, 9999);
 }
 
+// The stop of step `step` before its sub-step kMostSubSteps + 1, at the time
+// t its accepted sub-steps reached: a non-convergence (message 201 with the
+// bound), whose stored instants stay.
+[[noreturn]] void stop_past_most_sub_steps(int32_t step, double t) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%12.5E", t);
+    const std::string most = std::to_string(kMostSubSteps);
+    print_message(" **** DEVO : pas " + std::to_string(step) + ", temps " + time + " : plus de " + most +
+                  " sous-pas, arret ****");
+    print_message(" **** DEVO: step " + std::to_string(step) + ", time " + time + ": more than " + most +
+                  " sub-steps, stop ****");
+    msgerr(kRoutine, 201, 2, kMostSubSteps);
+}
+
 enum class Verdict { Accept, Halve, Iterate };
 
 // The decision after iteration iter with the change n and its relative
@@ -227,8 +247,9 @@ void devo_time_stepping(const DevoStepping &d) {
         time = tend;
         for (int32_t i = 1; i <= ndlt; ++i) vfm(i) = vfn(i);
         load_vector(kRoutine, t, s + 1, vfn.view(), vfg.view());
-        int32_t iter = 0;
+        int32_t iter = 0, sub_steps = 0;
         for (;;) {
+            if (++sub_steps > kMostSubSteps) stop_past_most_sub_steps(s, tstart);
             const bool reused = std::fabs(dt - dtlast) / dt < 1e-10 && !active_sets_differ(d, built_for, s + 1);
             if (!reused) {
                 build_matrices(d, s, dt, seconds);
