@@ -41,6 +41,7 @@ struct Law {
 const Law kLaws[] = {
     {"Elastic101", 101, "1.E4 5.E3", 1.0e4, 5.0e3},
     {"MohrCoulomb110", 110, "2.E4 1.E4 5. 10. 30. 10.", 2.0e4, 1.0e4, true, 5.0, 10.0, 30.0, 10.0},
+    {"MohrCoulomb110WithoutCohesion", 110, "2.E4 1.E4 5. 0. 30. 10.", 2.0e4, 1.0e4, true, 5.0, 0.0, 30.0, 10.0},
     {"Adhesion1", 1, "1.E4", 1.0e4, 1.0e4},
     // Coulomb friction: Kn = P1 / L / 10, Kt = P1 / L / 100.
     {"Coulomb2", 2, "1.E5 5. 10. 30. 10.", 1.0e4, 1.0e3, true, 5.0, 10.0, 30.0, 10.0},
