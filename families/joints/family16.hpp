@@ -92,7 +92,7 @@ void rigiso16(FView<double> ke, FView<double> coord, FView<double> w, FView<doub
 // (state, gap, closing stiffness, sliding divisor, the state and divisor
 // of the last matrix), then six more a point for the step in hand: the
 // elastic trial stresses (SN, T1, T2), the state and the gap the step
-// started from.
+// started from, and the slip direction of the last matrix (3D).
 int64_t joint_internal(int32_t p, int32_t k);
 int64_t joint_step_value(int32_t p, int32_t k, int32_t npg);
 
@@ -102,8 +102,8 @@ void contr_ej(int32_t imod, FView<double> p, FView<double> coord, FView<double> 
               FView<double> u, FView<double> d, int32_t nno, std::string_view type, int32_t ndim);
 // The elastic trial of every point after the jump of du: when the step
 // starts here, from the state the block holds (the stresses of its head,
-// or for an open point the pressure of its gap Kn GAP, which is negative
-// once the faces overlap), else from the trial so far.
+// or for an open point Kn times its gap, a normal trial that turns
+// negative once the faces overlap), else from the trial so far.
 void trial_ej(int32_t imod, FView<double> p, FView<double> coord, FView<double> v, FView<double> du, int32_t npg,
               int32_t nno, std::string_view type, int32_t ndim, bool step_starts);
 // s: the elastic trial of point ip in, its stresses out; the state, gap

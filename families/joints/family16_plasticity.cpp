@@ -12,7 +12,8 @@
 // closes), + 4 the sliding divisor of the tangent form, + 5 and + 6 the
 // state and divisor of the last matrix.  Then, after the NPG points' six,
 // six more a point for the step in hand: + 1 to + 3 the elastic trial
-// stresses, + 4 ETAT and + 5 GAP as the step started.
+// stresses, + 4 ETAT and + 5 GAP as the step started, + 6 the slip
+// direction of the last matrix (an angle in the tangent plane, 3D).
 //
 // A point's stresses follow from the state its step (the increment) started
 // from and the whole jump of the step: the elastic trial is that state plus
