@@ -113,7 +113,7 @@ struct JointRun {
 // by two springs (which take nothing while the joint has no shear).
 std::string data(const JointRun &r, const std::vector<double> &drive, const std::vector<double> &load) {
     std::ostringstream s;
-    s << "EXEC\nCOOR\n1 0\n" << "4 2\n0. 0.\n1. 0.\n1. 0.\n0. 0.\n";
+    s << "EXEC\nCOOR\n1 0\n4 2\n0. 0.\n1. 0.\n1. 0.\n0. 0.\n";
     if (r.normal)
         s << "ELEM\n1 0\n3 2\n1 5 6 7\n1 2 3 4\n3\n4\nEJQ4\nRG1\nRG1\n1\n2\n2\n";
     else
