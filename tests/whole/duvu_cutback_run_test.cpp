@@ -156,7 +156,10 @@ struct SlopeCase {
 // 2000; the critical circle gives 3.83), F between 1.509 and 1.514; on
 // these 60 elements the displacement solution lies up to 9 % above the
 // bounds (3.97 under the initial-stress method, 4.09 under the tangent one;
-// it comes down to 3.90 on 240 elements).
+// it comes down to 3.90 on 240 elements).  The initial-stress method
+// comes near the collapse within its 300 iterations with the nearly
+// incompressible elasticity of undrained clay (nu 0.45); with nu 0.3 it
+// would need thousands.
 void PrintTo(const SlopeCase &c, std::ostream *os) { *os << c.name; }
 
 std::vector<SlopeCase> slope_cases() {
