@@ -290,7 +290,7 @@ void acp000(FView<double> s, FView<double> d, const Tensor &g1, double &l1, FVie
     };
     switch (c) {
     case 2:
-        if (hcode == 1) s(1) = std::sqrt(s(1) * s(1) + 2.0 * d(1) * d(2) * l1);
+        if (hcode == 1) s(1) += l1 * d(1); // linear: dk = (dk/dl) dl
         if (hcode == 2) s(1) += 1000.0 * l1 / kRoot3; // u in thousandths
         if (hcode == 3) s(1) += l1 / kRoot3;
         return;

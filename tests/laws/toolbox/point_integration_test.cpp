@@ -293,29 +293,29 @@ TEST_F(ToolboxPoint, MohrCoulombFollowsModel10OnTheFaceTheEdgesAndTheApex) {
 
 // ---------------------------------------------------------- closed forms
 
-// Von Mises with the hardening k dk = (P1/3) sig:dEp in simple shear:
-// tau = (k + P1 gamma/3)/(1 + P1/(3G)); the scheme is of first order.
+// Von Mises with linear hardening, k = K0 + P1/3 l, in simple shear:
+// tau = (K0 + P1 gamma/3)/(1 + P1/(3G)) past first yield; the radial return
+// from the trial stress is exact in one step of any size, so that one, seven
+// and five hundred increments to ten times the yield strain all follow it.
 TEST_F(ToolboxPoint, HardeningVonMisesInSimpleShear) {
     const double e = 1e5, nu = 0.3, k = 100.0, p1 = 3e4, gm = e / (2 * (1 + nu)), gy = k / gm;
-    double worst[2] = {0.0, 0.0};
-    for (int32_t n : {500, 1000}) {
+    for (int32_t n : {1, 7, 500}) {
+        SCOPED_TRACE(n);
         toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 100.\nECR 1 3.E4\n", 101);
         Tensor de;
         de(1, 2) = de(2, 1) = 10.0 * gy / n / 2.0;
-        double err = 0.0;
         for (int32_t i = 1; i <= n; ++i) {
             increment(de);
             const double gamma = 10.0 * gy * i / n;
             const double want = gamma <= gy ? gm * gamma : (k + p1 * gamma / 3.0) / (1.0 + p1 / (3.0 * gm));
-            err = std::max(err, std::abs(stress()(1, 2) - want) / want);
-            if (i == n) {
-                EXPECT_NEAR(stress()(1, 2), 285.71, 0.01 + 0.006 * 285.71);
+            EXPECT_NEAR(stress()(1, 2), want, 1e-10 * want) << i;
+            // The hardening variable is the yield value of sqrt(J2) reached.
+            if (gamma > gy) {
+                EXPECT_NEAR(variable(2, 1, 1), want, 1e-10 * want) << i;
             }
         }
-        worst[n == 500 ? 0 : 1] = err;
+        EXPECT_NEAR(stress()(1, 2), 285.71, 0.01);
     }
-    EXPECT_LE(worst[0], 0.006);
-    EXPECT_NEAR(worst[1] / worst[0], 0.5, 0.1);
 }
 
 // Modified Cam-Clay: isotropic compression to ev = 0.1 follows
