@@ -1354,6 +1354,10 @@ TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
     dev(1, 2) = dev(2, 1) = 0.3;
     const Case cases[] = {
         {"CRT 2 10.\n", 0.0, dev, dev},
+        // With hardening: the law's modulus in the denominator.
+        {"CRT 2 10.\nECR 1 3.E4\n", 0.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 1 -2000.\n", -20.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n", -60.0, dev, diag(-1, -1, -2)},
         {"CRT 4 10. 30.\n", -20.0, face, face},
         {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, dev},
         // Started at p0 I: Rf of the surface stress is not the stored one.
@@ -1459,8 +1463,8 @@ TEST_F(Tangent, RowsCarryThePotentialColumnsTheCriterion) {
     }
 }
 
-// Criteria 2, 5, 6 and 14 keep the perfectly plastic denominator under a
-// hardening law; another criterion's law enters it (25:1, H = 2/3 C A:A).
+// A hardening law's modulus H enters the denominator A:D:B + H, whatever
+// the criterion: von Mises 2:1 (H = P1/3) and 25:1 (H = 2/3 C A:A).
 TEST_F(Tangent, HardeningModulusOfTheDenominator) {
     const auto d = stiffness(1e5, 0.3);
     const Tensor dir = diag(1, 0, -1);
@@ -1473,7 +1477,9 @@ TEST_F(Tangent, HardeningModulusOfTheDenominator) {
         correction(on, m, d);
         if (perfect[0] == 0.0) perfect = p;
         // A = dev(s) / (2 sqrt(J2)): A:D:A = G, the 25:1 modulus 2/3 C / 2.
-        const double g = 1e5 / 2.6, h = std::string(blocks).find("25") != std::string::npos ? 1000.0 : 0.0;
+        const std::string b = blocks;
+        const double g = 1e5 / 2.6;
+        const double h = b.find("25") != std::string::npos ? 1000.0 : b.find("ECR") != std::string::npos ? 1e4 : 0.0;
         for (std::size_t k = 0; k < 36; ++k) EXPECT_NEAR(p[k], perfect[k] * g / (g + h), 1e-12 * 1e5) << k;
     }
 }
