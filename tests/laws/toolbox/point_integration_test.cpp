@@ -635,6 +635,25 @@ TEST_F(ToolboxPoint, TangentMethodIndicator) {
     EXPECT_EQ(variable(5, 0, 1), 0.0);
 }
 
+// A trial on the surface to the rounding of its criterion (shear strain
+// k/G (1 + 1e-14)) is elastic: no plastic strain, the indicator stays 0, so
+// the points of one state brought exactly to first yield keep one tangent;
+// a trial beyond it by more (1 + 1e-9) yields.
+TEST_F(ToolboxPoint, TrialOnTheSurfaceToRoundOffIsElastic) {
+    const double g = 1e5 / 2.6, k = 10.0;
+    for (double over : {1e-14, 1e-9}) {
+        SCOPED_TRACE(over);
+        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\nECR 1 3.E4\n", 2);
+        Tensor de;
+        de(1, 2) = de(2, 1) = k / g * (1 + over) / 2;
+        increment(de);
+        const bool yields = over > 1e-12;
+        EXPECT_EQ(variable(5, 0, 1), yields ? 1.0 : 0.0);
+        EXPECT_EQ(norm(plastic()) > 0.0, yields);
+        EXPECT_NEAR(stress()(1, 2), k, 1e-8 * k);
+    }
+}
+
 // Under the methods above 100 only the storing pass (75) moves the plastic
 // strain; the other passes return it as the step found it.
 TEST_F(ToolboxPoint, MethodsAbove100MoveThePlasticStrainInTheStoringPassOnly) {
