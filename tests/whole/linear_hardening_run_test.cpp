@@ -7,7 +7,10 @@
 // strain -(nu s/E + eps_p/2); in plane strain it is the test's own
 // integration of the law in small exact steps.  Drucker-Prager with
 // hardening (model 14) on the cube in compression follows its own curve.
+// Module MPNL on one drained cell of the porous family, the same law.
 #include "data_text.hpp"
+#include "linear_hardening.hpp"
+#include "porous_column.hpp"
 #include "quarter_ring.hpp"
 #include "study.hpp"
 
@@ -24,7 +27,7 @@
 namespace voran::whole {
 namespace {
 
-constexpr double kE = 2.0e5, kNu = 0.3, kSy = 20.0, kH = 2.0e4, kEnd = 2.0 * kSy;
+using namespace hardening;
 
 enum class Cell { solid, plane_strain, axisymmetric };
 
@@ -118,97 +121,6 @@ std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &
     return out;
 }
 
-// ------------------------------------------------ the law's own answers
-
-using Mat3 = std::array<std::array<double, 3>, 3>;
-
-// The exact return of Von Mises with linear hardening from a trial stress:
-// sqrt(J2) - DLAM/2 = K + H DLAM/(3 S), S = 2G, written here from the
-// law's definition (uniaxial plastic slope H: dK = H d(eps_p)/sqrt(3)).
-struct VonMisesPoint {
-    Mat3 sig{};
-    double k = kSy / std::sqrt(3.0);
-
-    static Mat3 elastic(const Mat3 &e) {
-        const double g = kE / (2 * (1 + kNu)), l = kE * kNu / ((1 + kNu) * (1 - 2 * kNu));
-        const double tr = e[0][0] + e[1][1] + e[2][2];
-        Mat3 s{};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) s[i][j] = 2 * g * e[i][j] + (i == j ? l * tr : 0.0);
-        return s;
-    }
-    // The stress and strength after a strain step de from this state.
-    std::pair<Mat3, double> step(const Mat3 &de) const {
-        Mat3 t = elastic(de);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) t[i][j] += sig[i][j];
-        const double m = (t[0][0] + t[1][1] + t[2][2]) / 3;
-        double j2 = 0;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                const double s = t[i][j] - (i == j ? m : 0.0);
-                j2 += s * s / 2;
-            }
-        const double q = std::sqrt(j2);
-        if (q <= k) return {t, k};
-        const double two_g = kE / (1 + kNu), dlam = 2 * (q - k) / (1 + 2 * kH / (3 * two_g));
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) t[i][j] -= dlam * (t[i][j] - (i == j ? m : 0.0)) / (2 * q);
-        return {t, k + kH * dlam / (3 * two_g)};
-    }
-};
-
-// Plane strain under sxx = s, syy = 0, ezz = 0, integrated in `steps`
-// equal steps of s, each solved for exx and eyy by Newton iterations:
-// (exx, eyy) at every s of `at`.
-std::vector<std::array<double, 2>> plane_strain_curve(const std::vector<double> &at, int steps) {
-    VonMisesPoint p;
-    double exx = 0, eyy = 0;
-    std::vector<std::array<double, 2>> out;
-    size_t next = 0;
-    for (int n = 1; n <= steps; ++n) {
-        const double s = at.back() * n / steps;
-        double x = exx, y = eyy;
-        auto residual = [&](double a, double b) {
-            Mat3 de{};
-            de[0][0] = a - exx;
-            de[1][1] = b - eyy;
-            const auto r = p.step(de);
-            return std::array<double, 2>{r.first[0][0] - s, r.first[1][1]};
-        };
-        for (int it = 0; it < 40; ++it) {
-            const auto r = residual(x, y);
-            const double h = 1e-10;
-            const auto rx = residual(x + h, y), ry = residual(x, y + h);
-            const double a = (rx[0] - r[0]) / h, b = (ry[0] - r[0]) / h, c = (rx[1] - r[1]) / h,
-                         d = (ry[1] - r[1]) / h;
-            const double det = a * d - b * c;
-            x -= (d * r[0] - b * r[1]) / det;
-            y -= (a * r[1] - c * r[0]) / det;
-            if (std::fabs(r[0]) + std::fabs(r[1]) < 1e-12 * kEnd) break;
-        }
-        Mat3 de{};
-        de[0][0] = x - exx;
-        de[1][1] = y - eyy;
-        const auto r = p.step(de);
-        p.sig = r.first;
-        p.k = r.second;
-        exx = x;
-        eyy = y;
-        while (next < at.size() && std::fabs(at[next] - s) < 1e-9 * kEnd) {
-            out.push_back({exx, eyy});
-            ++next;
-        }
-    }
-    return out;
-}
-
-// Axial and lateral strains of the bilinear curve in uniaxial stress s.
-std::array<double, 2> bilinear(double s) {
-    const double ep = std::max(0.0, s - kSy) / kH;
-    return {s / kE + ep, -(kNu * s / kE + ep / 2)};
-}
-
 TEST(LinearHardeningLaw, OwnIntegrationGivesTheBilinearEndStretch) {
     EXPECT_NEAR(bilinear(kEnd)[0], 1.2e-3, 1e-15);
     // The test's own return in one step of uniaxial stress from zero.
@@ -222,8 +134,11 @@ TEST(LinearHardeningLaw, OwnIntegrationGivesTheBilinearEndStretch) {
     EXPECT_NEAR(r.second, kEnd / std::sqrt(3.0), 1e-9 * kEnd);
     // Plane strain: many steps and fewer steps of the same integration agree.
     const auto fine = plane_strain_curve({kSy, kEnd}, 4000), coarse = plane_strain_curve({kSy, kEnd}, 400);
-    EXPECT_NEAR(fine[1][0], coarse[1][0], 1e-4 * fine[1][0]);
-    EXPECT_NEAR(fine[0][0], kSy * (1 - kNu * kNu) / kE, 1e-9);
+    EXPECT_NEAR(fine[1].exx, coarse[1].exx, 1e-4 * fine[1].exx);
+    // Elastic at sxx = SY: sqrt(J2) = 0.51316 sxx (szz = nu sxx) stays below
+    // K0 up to sxx = 22.5.
+    EXPECT_NEAR(fine[0].exx, kSy * (1 - kNu * kNu) / kE, 1e-9);
+    EXPECT_NEAR(fine[0].szz, kNu * kSy, 1e-9);
 }
 
 // Drucker-Prager with hardening (model 14: C0 = 10, phi = 30, psi = 10
@@ -271,7 +186,7 @@ TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
     if (!von_mises) {
         for (double p : factors) expected.push_back(drucker_prager(p));
     } else if (c.cell == Cell::plane_strain) {
-        expected = plane_strain_curve(factors, 4000);
+        for (const PlaneStrainState &p : plane_strain_curve(factors, 4000)) expected.push_back({p.exx, p.eyy});
     } else {
         for (double s : factors) expected.push_back(bilinear(s));
     }
@@ -303,6 +218,58 @@ INSTANTIATE_TEST_SUITE_P(
         return "Model" + std::to_string(c.model) + n + "In" + std::to_string(c.increments) + "Imet" +
                std::to_string(c.imet);
     });
+
+// ------------------------------------------------------------------ MPNL
+
+// One OBQ8 of the porous family, drained (every pressure and temperature
+// held at 0), of model 12 with the law above, pulled along y by a dead
+// load to twice its first yield in one step and in forty: the axisymmetric
+// cell follows the bilinear curve, the plane-strain square the law's own
+// plane-strain state; u, v at the corner (1, 1) are the strains.
+std::string porous_cell(int inat, int steps) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n8 2\n0 0\n1 0\n1 1\n0 1\n0.5 0\n1 0.5\n0.5 1\n0 0.5\n";
+    d << "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOBQ8\n1\nsoil\n";
+    // Density, E, nu, the fluid and thermal values, K0, H, then the
+    // criterion's last value and beta of the family's layout.
+    d << "12 " << inat << " 0. " << kE << ' ' << kNu << " 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 "
+      << kSy / std::sqrt(3.0) << ' ' << kH << " 1. 20.\n";
+    d << "COND\n1\nNUL\n2\n1 1\n1 1 1 1\n2\n2 4 8\n1 0 1 1\n2\n2 2 5\n0 1 1 1\n2\n3 3 6 7\n0 0 1 1\n0\n";
+    // The consistent forces of a unit traction on the top: 2 pi r N on the
+    // ring, (1/6, 2/3, 1/6) on the square.
+    const double two_pi = 6.283185307179586;
+    d << "CHAR\n1\nSOL\n0\n2\n3 4 7 3\n2\n";
+    if (inat == 2)
+        d << 0.0 << ' ' << two_pi / 3 << ' ' << two_pi / 6;
+    else
+        d << 1.0 / 6 << ' ' << 2.0 / 3 << ' ' << 1.0 / 6;
+    d << "\n0\nMPNL\n0\n1000 1.E-6\n3\n" << steps + 1 << "\n0 " << steps << "*1\nCFT\n0";
+    for (int k = 1; k <= steps; ++k) d << ' ' << kEnd * k / steps;
+    d << "\nSTOP\n";
+    return d.str();
+}
+
+TEST(LinearHardeningMpnl, DrainedCellFollowsTheLawInOneStepAndInForty) {
+    const std::vector<double> end{kEnd};
+    const PlaneStrainState plane = plane_strain_curve(end, 4000).back();
+    for (int inat : {1, 2})
+        for (int steps : {1, 40}) {
+            SCOPED_TRACE(std::string(inat == 1 ? "plane strain" : "axisymmetric") + " in " + std::to_string(steps));
+            const Study s = run_voran(porous_cell(inat, steps));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+            ASSERT_TRUE(f.ok);
+            const Stored st = stored(f, steps);
+            ASSERT_GE(st.u.size(), 6u);
+            // Along y and across (x) at node 3.
+            const double along = inat == 2 ? bilinear(kEnd)[0] : plane.exx;
+            const double across = inat == 2 ? bilinear(kEnd)[1] : plane.eyy;
+            EXPECT_NEAR(st.u[5], along, 0.01 * along);
+            EXPECT_NEAR(st.u[4], across, 0.01 * -across);
+            keep_on_failure(s);
+        }
+}
 
 } // namespace
 } // namespace voran::whole
