@@ -9,6 +9,7 @@
 // at constant cell pressure (the law integrated here).  At every increment
 // every point carries the load and its strains follow the law.
 #include "data_text.hpp"
+#include "linear_hardening.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -141,8 +142,8 @@ void expect_states(const PointStates &states, int nincr, double scale,
 class ToolboxVonMisesHardening : public ::testing::TestWithParam<Steps> {};
 
 TEST_P(ToolboxVonMisesHardening, CubeFollowsTheBilinearCurve) {
+    using namespace hardening;
     const Steps r = GetParam();
-    constexpr double kE = 2.0e5, kNu = 0.3, kSy = 20.0, kH = 2.0e4, kEnd = 2 * kSy;
     const std::string material = "10000\nRHO 0.\nELAS 0 " + real(kE) + ' ' + real(kNu) + "\nCRT 2 " +
                                  real(kSy / std::sqrt(3.0)) + "\nECR 1 " + real(kH);
     const std::vector<double> s = ramp(kEnd, r.nincr);
@@ -154,11 +155,10 @@ TEST_P(ToolboxVonMisesHardening, CubeFollowsTheBilinearCurve) {
     expect_states(
         states, r.nincr, kEnd, [&](int i) { return std::array<double, 6>{0, 0, s[size_t(i - 1)], 0, 0, 0}; },
         [&](int i) {
-            const double v = s[size_t(i - 1)], ep = std::max(0.0, v - kSy) / kH;
-            const double lateral = -(kNu * v / kE + ep / 2);
-            return std::array<double, 3>{lateral, lateral, v / kE + ep};
+            const auto [axial, lateral] = bilinear(s[size_t(i - 1)]);
+            return std::array<double, 3>{lateral, lateral, axial};
         },
-        0.01, [&](int i) { return s[size_t(i - 1)] / kE + std::max(0.0, s[size_t(i - 1)] - kSy) / kH; });
+        0.01, [&](int i) { return bilinear(s[size_t(i - 1)])[0]; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Increments, ToolboxVonMisesHardening,
