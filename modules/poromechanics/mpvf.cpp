@@ -84,6 +84,8 @@ int32_t vertex_count(std::string_view type) {
     return 0;
 }
 
+constexpr int64_t kMostSaturationIntervals = 100000;
+
 // Block g of the saturation tables.
 int64_t saturation_block(int32_t g) { return int64_t(g - 1) * (4 * int64_t{inpsat.npsat} + 6) + 1; }
 
@@ -226,9 +228,12 @@ void inisvf(double smin, double smax, FView<double> t3, FView<double> t4, int32_
 // ---- Checks -----------------------------------------------------------------
 
 void check_mpvf_header(int32_t npsat, int32_t npas1, double tol, int32_t iimpl) {
-    // The retention search needs one interval; the first output time is
+    // The retention search needs one interval, and walks the table at every
+    // vertex of every iteration: the tables, sized from NPSAT before SAT is
+    // read, hold at most kMostSaturationIntervals.  The first output time is
     // VTEMPS(2); IIMPL 0 to 3 are the flux schemes.
     if (npsat < 1) ervali(kDriver, "NPSAT", npsat);
+    check_count_at_most("MPVF", kDriver, "NPSAT", npsat, kMostSaturationIntervals);
     if (npas1 < 2) ervali(kDriver, "NPAS1", npas1);
     check_step_count("MPVF", kDriver, "NPAS1", npas1);
     if (!(tol > 0.0)) refuse_real_value(kDriver, "TOL", tol);

@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                  " **** DYNI NPAS1 = 2147483647 incorrect value, at most 10000000 ****"},
         BadValue{"DmgeStepsPastTheMostInAListCutShort", seed("dmge", "\n5\n0. 4*1.\n", "\n2147483647\n0. /\n"),
                  " **** DMGE NPAS1 = 2147483647 incorrect value, at most 10000000 ****"},
+        // MECR's history of NREM increments and MPVF's saturation tables of
+        // NPSAT intervals were sized before any increment or table.
+        BadValue{"MecrIncrementsPastTheMost", seed("mecr", "LOI\n0 1\n", "LOI\n0 2147483647\n"),
+                 " **** MECR NREM = 2147483647 incorrect value, at most 10000000 ****"},
+        BadValue{"MpvfSaturationIntervalsPastTheMost", seed("mpvf", "\n0 0 4\n", "\n0 0 2147483647\n"),
+                 " **** MPVF NPSAT = 2147483647 incorrect value, at most 100000 ****"},
         // Tolerances that no change meets: NAPP's fixed point iterated a
         // million times at each try.
         BadValue{"NappNegativeTolerance", seed("napp", "\n5 1.E-6\n3\n", "\n1000000 -1e308\n3\n"),
