@@ -27,11 +27,13 @@ void room_for(int32_t n) {
 }
 
 // The number of whole spacings h in the length d of a lip of crack i,
-// refused past the lip capacity before it becomes an integer: a length that
-// is not finite (a tip at no finite place) or a spacing of 0 gives no count.
+// checked before it becomes an integer: past the lip capacity it is the
+// capacity's stop; a length that is not finite (a tip at no finite place)
+// or a spacing of 0 gives no count at all and is refused, naming both.
 int32_t spacings(double d, double h, int32_t i) {
     const double q = d / h;
     if (q >= 0.0 && q <= kLipPoints) return static_cast<int32_t>(q);
+    if (q > kLipPoints && std::isfinite(q)) room_for(kLipPoints + 1);
     const auto real = [](double v) { return std::string(trim(fformat1("(1P,E12.5)", v))); };
     const std::string crack = std::to_string(i), ratio = real(q), most = std::to_string(kLipPoints);
     print_empty_line();
