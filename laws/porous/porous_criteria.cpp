@@ -62,6 +62,17 @@ double ellipse_through(const Invariants &v, double m, double c, const char *rout
 // The modified Cam-Clay return shared by models 18 and 43: pc the
 // preconsolidation of the surface, cc the hardening exponent of
 // pc = pc0 exp(-cc tr eps_p).  Gives F, Lambda, N_F = N_G and the new pc.
+//
+// Both Newton loops are closed to the rounding of their terms: the
+// hardening equation to 1e-12 pc and the yield function to 1e-12 pc^2.
+// A looser closure (1e-4 pc on pcn) leaves pc off the hardening law by up
+// to that much at every plastic step; the steps add the errors up, so the
+// smaller the steps the further the volume change drifts from the law, and
+// an equilibrium iteration whose corrections fall below that noise never
+// settles.
+constexpr int32_t kUpdates = 50;
+constexpr double kYieldClosure = 1e-12, kHardeningClosure = 1e-12;
+
 void cam_clay_return(const Invariants &v, double m, double cc, double e, double nu, double pc, double &f,
                      double &lambda, Tensor &nf, Tensor &ng, double &pc_new, const char *routine) {
     f = (pc + v.sm) * v.sm + (v.q / m) * (v.q / m);
@@ -73,8 +84,8 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
     if (f > 0.0) {
         double fc = f;
         bool converged = false;
-        for (int32_t update = 1; update <= 20; ++update) {
-            if (std::abs(fc) <= 1e-6 * pc * pc) {
+        for (int32_t update = 1; update <= kUpdates; ++update) {
+            if (std::abs(fc) <= kYieldClosure * pc * pc) {
                 converged = true;
                 break;
             }
@@ -85,9 +96,9 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
             // pcn = pc exp(-cc dl (2 sm + pcn)/(1 + 2K dl)) by Newton.
             const double hh = cc * dl / (1.0 + 2.0 * k * dl);
             bool solved = false;
-            for (int32_t inner = 1; inner <= 20; ++inner) {
+            for (int32_t inner = 1; inner <= kUpdates; ++inner) {
                 const double gx = pc * std::exp(-(2.0 * v.sm + pcn) * hh) - pcn;
-                if (std::abs(gx) <= 1e-4 * pc) {
+                if (std::abs(gx) <= kHardeningClosure * pc) {
                     solved = true;
                     break;
                 }
@@ -95,7 +106,7 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
             }
             if (!solved) {
                 const double gx = pc * std::exp(-(2.0 * v.sm + pcn) * hh) - pcn;
-                if (!(std::abs(gx) <= 1e-4 * pc))
+                if (!(std::abs(gx) <= kHardeningClosure * pc))
                     stop_with_text(std::string("PAS DE CONV : BCLE PROJECTION (") + routine + ")");
             }
             sm = (v.sm - k * dl * pcn) / (1.0 + 2.0 * k * dl);
