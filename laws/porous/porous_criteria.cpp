@@ -74,7 +74,7 @@ constexpr int32_t kUpdates = 50;
 constexpr double kYieldClosure = 1e-12, kHardeningClosure = 1e-12;
 
 void cam_clay_return(const Invariants &v, double m, double cc, double e, double nu, double pc, double &f,
-                     double &lambda, Tensor &nf, Tensor &ng, double &pc_new, const char *routine) {
+                     double &lambda, Tensor &nf, Tensor &ng, double &pc_new, double &hmod, const char *routine) {
     f = (pc + v.sm) * v.sm + (v.q / m) * (v.q / m);
     const double g2 = e / (1.0 + nu), g = g2 / 2.0;
     const double k = (nu / (1.0 - 2.0 * nu) + 1.0 / 3.0) * g2;
@@ -121,6 +121,10 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
     for (int32_t i = 1; i <= 3; ++i) nf(i, i) += iso;
     ng = nf;
     pc_new = pcn;
+    // The hardening modulus of the state reached, -dF/dpc dpc/dlambda with
+    // dpc = -cc pc tr(N_G) dlambda: H = cc pc sm (2 sm + pc), what the
+    // elastoplastic tangent takes beside N_F:C:N_G.
+    hmod = cc * pcn * sm * (2.0 * sm + pcn);
 }
 
 } // namespace
@@ -143,7 +147,7 @@ void trmcmp(FView<int32_t> kprop, FView<double> vprop, FView<double> c, int32_t 
 }
 
 void critcc(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &f, FView<double> h, double &lambda,
-            int32_t mode) {
+            double &hmod, int32_t mode) {
     const double m = c(6);
     const Invariants v = invariants_of(sig);
     h(1) = h(2);
@@ -159,7 +163,7 @@ void critcc(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
     }
     const double cc = (1.0 + c(7)) / (c(4) - c(5));
     double pcn = pc;
-    cam_clay_return(v, m, cc, c(2), c(3), pc, f, lambda, nf, ng, pcn, "CRITCC");
+    cam_clay_return(v, m, cc, c(2), c(3), pc, f, lambda, nf, ng, pcn, hmod, "CRITCC");
     h(1) = h(2) = pcn;
 }
 
@@ -182,7 +186,7 @@ void crit43(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
         return;
     }
     double pcn = pc;
-    cam_clay_return(v, m, vv, c(2), c(3), pc, f, lambda, nf, ng, pcn, "CRIT43");
+    cam_clay_return(v, m, vv, c(2), c(3), pc, f, lambda, nf, ng, pcn, hmod, "CRIT43");
     if (f > 0.0) {
         h(1) = pcn;
         h(2) = pcn / ft;
@@ -331,7 +335,7 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
 
     const int32_t imod = kprop(1);
     if (imod == 18) {
-        critcc(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, mode);
+        critcc(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, out.hmod, mode);
     } else if (imod == 43) {
         double e = 0.0, nu = 0.0;
         eladnl(e, nu, vprop, kprop, eps, p, theta, sig_p, d);

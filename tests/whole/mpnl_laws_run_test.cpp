@@ -259,14 +259,14 @@ TEST(MpnlCamClay, TriaxialPathFollowsTheSchemeAtEveryStep) {
 // top as consistent forces 2 pi q (0, 1/3, 1/6)): model 18 and model 43
 // at constant temperature (M, Pco, V = (1 + e0)/(lambda - kappa), Ap = 0)
 // give the same answer, the scheme's.
-std::string mpnl_ring(const std::string &material, int steps) {
+std::string mpnl_ring(const std::string &material, int steps, const std::string &method = "1") {
     std::ostringstream d;
     d << "EXEC\nCOOR\n1 0\n8 2\n0 0\n1 0\n1 1\n0 1\n0.5 0\n1 0.5\n0.5 1\n0 0.5\n";
     d << "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOBQ8\n1\nsoil\n" << material;
     d << "COND\n1\nNUL\n2\n1 1\n1 1 1 1\n2\n2 4 8\n1 0 1 1\n2\n2 2 5\n0 1 1 1\n2\n3 3 6 7\n0 0 1 1\n0\n";
     d << "CHAR\n1\n" << sig_record(-kP0, 4) << "SOL\n0\n2\n3 4 7 3\n2\n"
       << real(0.0) << ' ' << real(-2 * kPi * 120 / 3) << ' ' << real(-2 * kPi * 120 / 6) << "\n0\n";
-    d << "IMPR\n2 0\nMPNL\n1\n1000 1.E-6\n1\n" << steps + 1 << "\n0 " << steps << "*1\nCFT\n"
+    d << "IMPR\n2 0\nMPNL\n1\n1000 1.E-6\n" << method << '\n' << steps + 1 << "\n0 " << steps << "*1\nCFT\n"
       << line_of(ramp(steps)) << "STOP\n";
     return d.str();
 }
@@ -288,6 +288,32 @@ TEST(MpnlCamClay, ThermalModelAtConstantTemperatureOnTheRing) {
             EXPECT_NEAR(u[1], scheme[size_t(k - 1)][0], 2e-5 * std::fabs(scheme[size_t(k - 1)][0]) + 2e-9) << k;
             EXPECT_NEAR(u[0], scheme[size_t(k - 1)][1], 2e-5 * std::fabs(scheme[size_t(k - 1)][1]) + 2e-9) << k;
         }
+        keep_on_failure(s);
+    }
+}
+
+// The ring under the tangent method of family 45 (IMET1 32, QMAX 0.5: the
+// tangent rebuilt after every slow iteration) in one step and in ten: the
+// scheme's answer, in 290 and 40 iterations where the linear matrix needs
+// some 3000 (rate 0.995 in one step) and 521.  The tangent took no
+// hardening from the Cam-Clay return: on the isotropic start it had no bulk
+// stiffness and the factorisation met a zero pivot.
+TEST(MpnlCamClay, TangentMethodOnTheRing) {
+    const std::string law = "18 2 0. 6000. .3 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 0. 0. .2 .04 1. 1. 100. 1. 20.\n";
+    for (int steps : {1, 10}) {
+        SCOPED_TRACE(std::to_string(steps) + " steps");
+        const auto scheme = triaxial_backward_euler(120, steps);
+        const Study s = run_voran(mpnl_ring(law, steps, "32 0.5"));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::string list = s.read("etude_calc.list");
+        const auto rows = node_rows(list, "NODE            PARAMETERS VALUES", 3, 4);
+        ASSERT_EQ(rows.size(), size_t(steps + 1));
+        for (int k = 1; k <= steps; ++k) {
+            const auto &u = rows[size_t(k)];
+            EXPECT_NEAR(u[1], scheme[size_t(k - 1)][0], 2e-5 * std::fabs(scheme[size_t(k - 1)][0]) + 2e-9) << k;
+            EXPECT_NEAR(u[0], scheme[size_t(k - 1)][1], 2e-5 * std::fabs(scheme[size_t(k - 1)][1]) + 2e-9) << k;
+        }
+        EXPECT_LE(most_iterations(list), steps == 1 ? 400 : 60);
         keep_on_failure(s);
     }
 }
