@@ -7,7 +7,8 @@
 // paths from an isotropic start set by SIG, and on the axisymmetric ring of
 // family 45 with model 43 beside it; the classical laws through the porous
 // return: Drucker-Prager with hardening (14), Prevost and Hoeg (19),
-// Mohr-Coulomb with parabolic hardening (22) against their closed forms,
+// Mohr-Coulomb with parabolic hardening (22) and Von Mises with linear
+// hardening (12) against their closed forms,
 // Nova 1982 (17) against the test's own integration, with DUVU's answer
 // as a second check; the tangent methods refused for family 46.
 #include "data_text.hpp"
@@ -373,6 +374,14 @@ Vec3 mohr_coulomb(double f) {
 
 void PrintTo(const ClosedFormCase &c, std::ostream *os) { *os << c.name; }
 
+// Von Mises with linear hardening (12: SY = 20, K0 = SY/sqrt3, H = 20000)
+// pulled along z to s = 2 SY: the bilinear curve, eps = s/E + (s - SY)/H,
+// lateral -(nu s/E + eps_p/2).
+Vec3 bilinear(double s) {
+    const double ep = std::max(0.0, s - 20.0) / 2.0e4;
+    return {-(kNu * s / kE + ep / 2), -(kNu * s / kE + ep / 2), s / kE + ep};
+}
+
 class MpnlClassicalLaw : public ::testing::TestWithParam<ClosedFormCase> {};
 
 // One step and ten: converged, the stress the applied one, the strains of
@@ -380,7 +389,8 @@ class MpnlClassicalLaw : public ::testing::TestWithParam<ClosedFormCase> {};
 // criterion from the trial, which leaves the stress off a surface that
 // hardens along the step (14: -8.7 % in one step, -1.3 % in ten); a return
 // whose multiplier missed its own hardening (19) never reached the stress
-// it was given (the iteration cap in the first step).
+// it was given (the iteration cap in the first step).  Model 12's return is
+// exact in one pass.
 TEST_P(MpnlClassicalLaw, FollowsItsClosedFormInOneStepAndInTen) {
     const ClosedFormCase &c = GetParam();
     for (int steps : {1, 10}) {
@@ -409,7 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedFormCase{"PrevostHoeg", porous_group(19, kE, kNu, "100. .5"), {0, 0, 40},
                        [](double f) { return prevost_hoeg(40 * f); }, 1000},
         ClosedFormCase{"MohrCoulombParabolic", porous_group(22, kE, kNu, "0. 30. 10. 3.E6 100."), {100, 50, 0},
-                       mohr_coulomb, 2000}),
+                       mohr_coulomb, 2000},
+        ClosedFormCase{"VonMisesLinearHardening", porous_group(12, kE, kNu, real(20 / std::sqrt(3.0)) + " 2.E4"),
+                       {0, 0, -40}, [](double f) { return bilinear(40 * f); }, 1000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ Nova 1982
