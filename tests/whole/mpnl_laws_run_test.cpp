@@ -329,6 +329,7 @@ struct ClosedFormCase {
     Vec3 pressures;
     std::function<Vec3(double)> strains; // at the fraction f of the load
     int niter;
+    std::string classical; // the law's parameters for DUVU's cube, after E and nu
 };
 
 // Drucker-Prager with hardening (14: C0 = 10, phi = 30, psi = 10 degrees,
@@ -409,19 +410,29 @@ TEST_P(MpnlClassicalLaw, FollowsItsClosedFormInOneStepAndInTen) {
         for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(e.stresses.back()[i], -c.pressures[i], 1e-4) << i;
         keep_on_failure(s);
     }
+    // DUVU's cube of the same law in one increment, a second check.
+    const std::string imod = c.material.substr(0, c.material.find(' '));
+    const Study d = run_voran(duvu_cube(imod + " 0. " + real(kE) + " " + real(kNu) + " " + c.classical, c.pressures, 1, 0.0));
+    ASSERT_EQ(d.exit_status, 0) << d.screen;
+    const Strains g = cube_strains(d, false);
+    ASSERT_FALSE(g.at.empty());
+    const Vec3 expected = c.strains(1.0);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(g.at.back()[i], expected[i], 1e-5 * std::fabs(expected[i]) + 1e-10) << i;
+    keep_on_failure(d);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cube, MpnlClassicalLaw,
     ::testing::Values(
         ClosedFormCase{"DruckerPragerHardening", porous_group(14, kE, kNu, "10. 30. 10. -3."), {0, 0, 100},
-                       [](double f) { return drucker_prager(100 * f); }, 1000},
+                       [](double f) { return drucker_prager(100 * f); }, 1000, "10. 30. 10. -3."},
         ClosedFormCase{"PrevostHoeg", porous_group(19, kE, kNu, "100. .5"), {0, 0, 40},
-                       [](double f) { return prevost_hoeg(40 * f); }, 1000},
+                       [](double f) { return prevost_hoeg(40 * f); }, 1000, "100. .5"},
         ClosedFormCase{"MohrCoulombParabolic", porous_group(22, kE, kNu, "0. 30. 10. 3.E6 100."), {100, 50, 0},
-                       mohr_coulomb, 2000},
+                       mohr_coulomb, 2000, "0. 30. 10. 3.E6 100."},
         ClosedFormCase{"VonMisesLinearHardening", porous_group(12, kE, kNu, real(20 / std::sqrt(3.0)) + " 2.E4"),
-                       {0, 0, -40}, [](double f) { return bilinear(40 * f); }, 1000}),
+                       {0, 0, -40}, [](double f) { return bilinear(40 * f); }, 1000,
+                       real(20 / std::sqrt(3.0)) + " 2.E4"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ Nova 1982
