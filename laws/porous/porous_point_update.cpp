@@ -260,7 +260,9 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     const Coefficients c = coefficients(vprop, kprop, eps, p, theta, current, h, d);
     const bool passes = returns_by_passes(kprop);
     const auto criterion = [&](const Tensor &at, FView<double> pair, const Tensor &plastic, PorousFlow &out,
-                               int32_t how) { critmp(at, pair, plastic, out, vprop, current, eps, p, theta, kprop, d, how); };
+                               int32_t how) {
+        critmp(at, pair, plastic, out, vprop, current, eps, p, theta, kprop, d, how);
+    };
     // The return of the trial t from the plastic values held in the outputs
     // (epsp, mp, sp, the pairs h_t and z): false when t is inside the
     // surface, the outputs then taking t's stress, mass and entropy.

@@ -151,8 +151,8 @@ void refuse_tangent_of_family46(int32_t imet1) {
         if (ierr != 0 || f != 46) continue;
         print_empty_line();
         afqcq("LECPROPGR", fixed(fformat1("(I7)", g), 10), " ", 7);
-        print_message(MessageLine(" **** " + message_text("MPNLTANG46")) << " (" + std::string(trim_right(model::ktype(e))) +
-                                                                           ") ****");
+        const std::string type(trim_right(model::ktype(e)));
+        print_message(MessageLine(" **** " + message_text("MPNLTANG46")) << " (" + type + ") ****");
         ervali(kDriver, "IMET1", imet1);
     }
 }

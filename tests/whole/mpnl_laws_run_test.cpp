@@ -224,7 +224,8 @@ TEST(MpnlCamClay, IsotropicPathGivesTheLawAtEveryStep) {
 // and at 300 steps the iterations could not settle).
 TEST(MpnlCamClay, TriaxialPathFollowsTheSchemeAtEveryStep) {
     // The law: the scheme's limit, extrapolated from 20000 and 40000 steps.
-    const double limit = 2 * triaxial_backward_euler(120, 40000).back()[0] - triaxial_backward_euler(120, 20000).back()[0];
+    const double limit =
+        2 * triaxial_backward_euler(120, 40000).back()[0] - triaxial_backward_euler(120, 20000).back()[0];
     EXPECT_NEAR(limit, -0.180745, 2e-6);
     for (int steps : {10, 40}) {
         SCOPED_TRACE(std::to_string(steps) + " steps");
@@ -300,7 +301,8 @@ TEST(MpnlCamClay, ThermalModelAtConstantTemperatureOnTheRing) {
 // hardening from the Cam-Clay return: on the isotropic start it had no bulk
 // stiffness and the factorisation met a zero pivot.
 TEST(MpnlCamClay, TangentMethodOnTheRing) {
-    const std::string law = "18 2 0. 6000. .3 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 0. 0. .2 .04 1. 1. 100. 1. 20.\n";
+    const std::string law =
+        "18 2 0. 6000. .3 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 0. 0. .2 .04 1. 1. 100. 1. 20.\n";
     for (int steps : {1, 10}) {
         SCOPED_TRACE(std::to_string(steps) + " steps");
         const auto scheme = triaxial_backward_euler(120, steps);
@@ -412,7 +414,8 @@ TEST_P(MpnlClassicalLaw, FollowsItsClosedFormInOneStepAndInTen) {
     }
     // DUVU's cube of the same law in one increment, a second check.
     const std::string imod = c.material.substr(0, c.material.find(' '));
-    const Study d = run_voran(duvu_cube(imod + " 0. " + real(kE) + " " + real(kNu) + " " + c.classical, c.pressures, 1, 0.0));
+    const std::string classical = imod + " 0. " + real(kE) + " " + real(kNu) + " " + c.classical;
+    const Study d = run_voran(duvu_cube(classical, c.pressures, 1, 0.0));
     ASSERT_EQ(d.exit_status, 0) << d.screen;
     const Strains g = cube_strains(d, false);
     ASSERT_FALSE(g.at.empty());
@@ -533,8 +536,9 @@ TEST(MpnlMethods, TangentMethodsRefusedForFamily46) {
         EXPECT_EQ(s.exit_status, 1) << s.screen;
         EXPECT_EQ(s.read("etude_calc.mesg"), " 1001\n");
         const std::string list = s.read("etude_calc.list");
-        EXPECT_NE(list.find("Family 46 computes no tangent matrix (option code 21), which IMET1 = 31 and 32 ask for (OTH8)"),
-                  std::string::npos)
+        const std::string refusal =
+            "Family 46 computes no tangent matrix (option code 21), which IMET1 = 31 and 32 ask for (OTH8)";
+        EXPECT_NE(list.find(refusal), std::string::npos)
             << list;
         EXPECT_NE(list.find("IMET1 = " + std::to_string(imet1)), std::string::npos);
         keep_on_failure(s);
