@@ -191,9 +191,8 @@ TEST(OtherCriteria, EdgeCases) {
         for (int32_t i = 1; i <= 3; ++i) s(i, i) -= 11.0 / 3;
         expect_tensor(df, s, 1e-13, "DF = s");
     }
-    // Model 19 with kappa = 0: F = sqrt3 sqrt J2, the modulus 1000 A0 (kappa
-    // moves by 1000 lambda, at the slope A0 of the strength); kappa moves in
-    // mode 1 only.
+    // Model 19 with kappa = 0: F = sqrt3 sqrt J2, H = 1000 A0 (-dF/dkappa,
+    // kappa moving by 1000 lambda); kappa moves in mode 1 only.
     {
         auto vp = props({0, 1000, 0.3, 20, 2});
         const Tensor sig = sym(10, -2, 3, 4);
