@@ -22,6 +22,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/poromechanics/mpli.hpp"
 #include "records/families.hpp"
@@ -230,6 +231,7 @@ void blmpnl() {
     read_values(header, "NPAS1", npas1);
     // Without one time value there is no time table to step through.
     if (npas1 < 1) ervali(kDriver, "NPAS1", npas1);
+    check_step_count("MPNL", kDriver, "NPAS1", npas1);
     mpli.npas = npas1 - 1;
     afflbl(3);
     afvali("PARAMNPAS1", npas1, 55, 11);
