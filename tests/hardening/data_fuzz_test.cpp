@@ -12,9 +12,10 @@
 // default kSeriesSeconds for the default count, in proportion for more)
 // fails as such.  Each mutant runs under a memory limit (kMutantMegabytes), so
 // that none can take the machine's memory from the others.  Failing mutants
-// are kept in fuzz-failures/ of the build directory; VORAN_FUZZ_WRITE=K,L,...
-// writes mutants K, L, ... to mutant-K.data ... in the current directory and
-// runs nothing.
+// are kept in fuzz-failures/ of the build directory and named on the output
+// as they fail, with a line every kProgressEvery mutants run;
+// VORAN_FUZZ_WRITE=K,L,... writes mutants K, L, ... to mutant-K.data ... in
+// the current directory and runs nothing.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -261,9 +262,11 @@ struct Outcome {
 // Runs voran on `data` in `dir` under the mutant's limits; a run is bad when
 // it does not end with status 0, 1 or 2 (or at its memory limit under the
 // address sanitizer), or when a sanitizer reported a fault.
-Outcome run_mutant(const fs::path &dir, const std::string &data) {
+// `files` are written beside it (name, contents).
+Outcome run_mutant(const fs::path &dir, const std::string &data, const StudyFiles &files = {}) {
     fs::create_directories(dir);
     { std::ofstream(dir / "etude_calc.data", std::ios::binary) << data; }
+    for (const auto &[name, contents] : files) std::ofstream(dir / name, std::ios::binary) << contents;
     const std::string command = "cd '" + dir.string() + "' && " + limit_command + "BRISEN='" + VORAN_SHARE_DIR +
                                 "/' ASAN_OPTIONS=" + asan_options + " UBSAN_OPTIONS=halt_on_error=1:exitcode=87 "
                                 "timeout -s KILL " + std::to_string(kMutantSeconds) + " '" + voran_binary() +
@@ -303,6 +306,82 @@ double guard_seconds(uint64_t count) {
     return kSeriesSeconds * std::max(1.0, static_cast<double>(count) / VORAN_FUZZ_DEFAULT_COUNT);
 }
 
+// A line on the output every this many mutants run, so that a long series
+// shows how far it has come.
+constexpr uint64_t kProgressEvery = 10000;
+
+struct Series {
+    uint64_t count = 0;
+    double guard = 0; // seconds
+    uint64_t runs = 0;
+    uint64_t ended[4] = {0, 0, 0, 0}; // by exit status; 3: at the sanitizer's memory limit
+    std::vector<std::string> failures;
+    double seconds = 0;
+    unsigned workers = 0;
+};
+
+// Runs mutants 0 to count - 1, as many at once as there are workers, until
+// all have run or `guard` seconds have passed.
+Series run_series(const std::vector<std::string> &seeds, uint64_t count, double guard) {
+    Series series;
+    series.count = count;
+    series.guard = guard;
+    series.workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency() / 2));
+    const fs::path work = fs::temp_directory_path() / ("voran-fuzz-" + std::to_string(::getpid()));
+    const fs::path kept = fs::current_path() / "fuzz-failures";
+
+    std::atomic<uint64_t> next{0}, runs{0}, ended[4] = {0, 0, 0, 0};
+    std::mutex lock;
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < series.workers; ++w)
+        pool.emplace_back([&, w] {
+            const fs::path dir = work / std::to_string(w);
+            while (elapsed() < guard) {
+                const uint64_t k = next++;
+                if (k >= count) break;
+                const std::string data = mutant(seeds, k);
+                fs::remove_all(dir);
+                const Outcome o = run_mutant(dir, data);
+                const uint64_t done = ++runs;
+                if (!o.bad) ++ended[o.status];
+                if (o.bad || done % kProgressEvery == 0) {
+                    std::lock_guard<std::mutex> hold(lock);
+                    if (done % kProgressEvery == 0)
+                        std::cout << "data fuzz: " << done << " of " << count << " mutants run in " << elapsed()
+                                  << " s" << std::endl;
+                    if (!o.bad) continue;
+                    fs::create_directories(kept);
+                    const fs::path file = kept / ("mutant-" + std::to_string(k) + ".data");
+                    std::ofstream(file, std::ios::binary) << data;
+                    series.failures.push_back("mutant " + std::to_string(k) + " (" + file.string() + "): " + o.why);
+                    std::cout << "data fuzz: mutant " << k << " fails: " << o.why.substr(0, o.why.find('\n'))
+                              << std::endl;
+                }
+            }
+        });
+    for (auto &t : pool) t.join();
+    fs::remove_all(work);
+    series.runs = runs.load();
+    for (int s = 0; s < 4; ++s) series.ended[s] = ended[s].load();
+    series.seconds = elapsed();
+    return series;
+}
+
+// What fails a series: not ending in its time, then each failing mutant.
+std::vector<std::string> series_faults(const Series &series) {
+    std::vector<std::string> faults;
+    if (series.runs != series.count) {
+        std::ostringstream text;
+        text << "the series of " << series.count << " mutants did not end in " << series.guard << " s";
+        faults.push_back(text.str());
+    }
+    faults.insert(faults.end(), series.failures.begin(), series.failures.end());
+    return faults;
+}
+
 TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
     const std::vector<std::string> seeds = seed_studies();
     for (const auto &seed : seeds) ASSERT_FALSE(seed.empty());
@@ -313,48 +392,62 @@ TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
         GTEST_SKIP() << "mutants " << list << " written, none run";
     }
     const uint64_t count = count_from_environment();
-    const double guard = guard_seconds(count);
     ASSERT_GT(count, 0u) << "VORAN_FUZZ_COUNT";
-    const unsigned workers = std::max(1u, std::min(8u, std::thread::hardware_concurrency() / 2));
-    const fs::path work = fs::temp_directory_path() / ("voran-fuzz-" + std::to_string(::getpid()));
-    const fs::path kept = fs::current_path() / "fuzz-failures";
+    const Series series = run_series(seeds, count, guard_seconds(count));
+    std::cout << "data fuzz: " << series.runs << " of " << count << " mutants in " << series.seconds << " s on "
+              << series.workers << " workers; exit status 0: " << series.ended[0] << ", 1: " << series.ended[1]
+              << ", 2: " << series.ended[2] << "; ended by the sanitizer at the memory limit: " << series.ended[3]
+              << '\n';
+    for (const auto &f : series_faults(series)) ADD_FAILURE() << f;
+}
 
-    std::atomic<uint64_t> next{0}, runs{0}, ended[4] = {0, 0, 0, 0};
-    std::mutex failures_lock;
-    std::vector<std::string> failures;
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+// A series still running when its time is up fails as such, naming its count
+// and its time, whatever has run of it: with no time at all, none has.
+TEST(DataFuzz, SeriesPastItsTimeFailsLoudly) {
+    const Series series = run_series(seed_studies(), 3, 0.0);
+    EXPECT_EQ(series.runs, 0u);
+    EXPECT_EQ(series_faults(series), std::vector<std::string>{"the series of 3 mutants did not end in 0 s"});
+}
 
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w)
-        pool.emplace_back([&, w] {
-            const fs::path dir = work / std::to_string(w);
-            while (elapsed() < guard) {
-                const uint64_t k = next++;
-                if (k >= count) break;
-                const std::string data = mutant(seeds, k);
-                fs::remove_all(dir);
-                const Outcome o = run_mutant(dir, data);
-                ++runs;
-                if (!o.bad) {
-                    ++ended[o.status];
-                    continue;
-                }
-                std::lock_guard<std::mutex> hold(failures_lock);
-                fs::create_directories(kept);
-                const fs::path file = kept / ("mutant-" + std::to_string(k) + ".data");
-                std::ofstream(file, std::ios::binary) << data;
-                failures.push_back("mutant " + std::to_string(k) + " (" + file.string() + "): " + o.why);
-            }
-        });
-    for (auto &t : pool) t.join();
-    fs::remove_all(work);
+// Lines of at most `per_line` of the items, for data lines within 128 columns.
+std::string wrapped(const std::vector<std::string> &items, std::size_t per_line) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) text += items[i] + (i % per_line == per_line - 1 ? "\n" : " ");
+    return items.size() % per_line == 0 ? text : text + "\n";
+}
 
-    std::cout << "data fuzz: " << runs.load() << " of " << count << " mutants in " << elapsed() << " s on "
-              << workers << " workers; exit status 0: " << ended[0] << ", 1: " << ended[1] << ", 2: " << ended[2]
-              << "; ended by the sanitizer at the memory limit: " << ended[3] << '\n';
-    EXPECT_EQ(runs.load(), count) << "the series of " << count << " mutants did not end in " << guard << " s";
-    for (const auto &f : failures) ADD_FAILURE() << f;
+// A strip of m - 1 plane quadrilaterals whose two rows of nodes are numbered
+// one row after the other, so that each element joins nodes m apart and the
+// skyline matrix of LINE holds about 4 m^2 terms.
+std::string strip_study(int m) {
+    std::vector<std::string> nodes, pointers, connectivity;
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < m; ++i) nodes.push_back(std::to_string(i) + " " + std::to_string(row));
+    for (int e = 0; e < m; ++e) pointers.push_back(std::to_string(1 + 4 * e));
+    for (int i = 1; i < m; ++i)
+        connectivity.push_back(std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(m + i + 1) +
+                               " " + std::to_string(m + i));
+    const std::string last = std::to_string(2 * m - 1) + " " + std::to_string(2 * m);
+    return "EXEC\nCOOR\n2 0\n" + std::to_string(2 * m) + " 2\n" + wrapped(nodes, 8) + "ELEM\n2 0\n" +
+           std::to_string(m - 1) + " 1\n" + wrapped(pointers, 10) + wrapped(connectivity, 4) +
+           wrapped(std::vector<std::string>(m - 1, "MBQ4"), 10) + wrapped(std::vector<std::string>(m - 1, "1"), 20) +
+           "strip\n1 1 0.0 2.0E5 0.3\nCOND\n2\nNUL\n1\n1 2 1\n1 1\n0\nCHAR\n1\nSOL\n0\n2\n2 " + last +
+           "\n2\n-10. -20.\n0\nLINE\n1\n0 0\nSTOP\n";
+}
+
+// A mutant that needs more memory than its limit, though the machine may
+// have it, sees its allocation fail and ends with the program's stop: the
+// strip's skyline of 361,056,970 terms (2.9 GB), within a work area of
+// 400 million words (file DEDIVA), refused in a fraction of a second where
+// the run without the limit takes its 2.9 GB and factorises on.
+TEST(DataFuzz, MutantPastItsMemoryLimitStops) {
+    const fs::path dir = fs::temp_directory_path() / ("voran-fuzz-limit-" + std::to_string(::getpid()));
+    const Outcome o = run_mutant(dir, strip_study(9500), {{"DEDIVA", "400000000 1000000\n"}});
+    const std::string screen = read_file(dir / "screen.txt");
+    EXPECT_FALSE(o.bad) << o.why;
+    EXPECT_EQ(o.status, 1) << screen;
+    EXPECT_NE(screen.find(" STOP : cannot allocate 361056970 elements of 8 bytes"), std::string::npos) << screen;
+    fs::remove_all(dir);
 }
 
 } // namespace
