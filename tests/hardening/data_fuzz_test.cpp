@@ -6,7 +6,9 @@
 //
 // The series is fixed: mutant k follows from k alone, and the test runs the
 // first VORAN_FUZZ_COUNT mutants (the tree's default, VORAN_FUZZ_DEFAULT_COUNT,
-// otherwise), so that every machine runs the same ones whatever its speed.
+// otherwise), so that every machine runs the same ones whatever its speed;
+// VORAN_FUZZ_FIRST=K leaves out the first K, so that processes can share a
+// long series.
 // Time only guards: a mutant still running after kMutantSeconds is killed
 // and reported, and a series that has not ended in VORAN_FUZZ_SECONDS (by
 // default kSeriesSeconds for the default count, in proportion for more)
@@ -202,7 +204,8 @@ std::string mutate(const std::string &seed, std::mt19937 &rng) {
 // tenth of it, even under the sanitizers on a loaded machine.
 constexpr int kMutantSeconds = 300;
 // What the series of the default count may take before it fails as too
-// slow: ten times what it takes on a free machine of the sanitizer tree.
+// slow: ten times what it takes on a machine of 15 cores loaded seven times
+// over, fifty times what it takes on a free one.
 constexpr double kSeriesSeconds = 600;
 // The memory a mutant may take.  No seed study comes near it; a mutant that
 // asks for more sees its allocation fail, which the program stops on.
@@ -300,6 +303,13 @@ uint64_t count_from_environment() {
     return text != nullptr ? std::strtoull(text, nullptr, 10) : uint64_t{VORAN_FUZZ_DEFAULT_COUNT};
 }
 
+// The first mutant run, VORAN_FUZZ_FIRST (0 by default): a long series may
+// be split across processes, each running its own part of the one series.
+uint64_t first_from_environment() {
+    const char *text = std::getenv("VORAN_FUZZ_FIRST");
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : 0;
+}
+
 double guard_seconds(uint64_t count) {
     const char *text = std::getenv("VORAN_FUZZ_SECONDS");
     if (text != nullptr) return std::atof(text);
@@ -320,9 +330,9 @@ struct Series {
     unsigned workers = 0;
 };
 
-// Runs mutants 0 to count - 1, as many at once as there are workers, until
-// all have run or `guard` seconds have passed.
-Series run_series(const std::vector<std::string> &seeds, uint64_t count, double guard) {
+// Runs mutants first to first + count - 1, as many at once as there are
+// workers, until all have run or `guard` seconds have passed.
+Series run_series(const std::vector<std::string> &seeds, uint64_t first, uint64_t count, double guard) {
     Series series;
     series.count = count;
     series.guard = guard;
@@ -330,7 +340,7 @@ Series run_series(const std::vector<std::string> &seeds, uint64_t count, double 
     const fs::path work = fs::temp_directory_path() / ("voran-fuzz-" + std::to_string(::getpid()));
     const fs::path kept = fs::current_path() / "fuzz-failures";
 
-    std::atomic<uint64_t> next{0}, runs{0}, ended[4] = {0, 0, 0, 0};
+    std::atomic<uint64_t> next{first}, runs{0}, ended[4] = {0, 0, 0, 0};
     std::mutex lock;
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
@@ -341,7 +351,7 @@ Series run_series(const std::vector<std::string> &seeds, uint64_t count, double 
             const fs::path dir = work / std::to_string(w);
             while (elapsed() < guard) {
                 const uint64_t k = next++;
-                if (k >= count) break;
+                if (k >= first + count) break;
                 const std::string data = mutant(seeds, k);
                 fs::remove_all(dir);
                 const Outcome o = run_mutant(dir, data);
@@ -391,10 +401,11 @@ TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
             std::ofstream("mutant-" + k + ".data", std::ios::binary) << mutant(seeds, std::stoull(k));
         GTEST_SKIP() << "mutants " << list << " written, none run";
     }
-    const uint64_t count = count_from_environment();
-    ASSERT_GT(count, 0u) << "VORAN_FUZZ_COUNT";
-    const Series series = run_series(seeds, count, guard_seconds(count));
-    std::cout << "data fuzz: " << series.runs << " of " << count << " mutants in " << series.seconds << " s on "
+    const uint64_t first = first_from_environment(), end = count_from_environment();
+    ASSERT_GT(end, first) << "VORAN_FUZZ_FIRST, VORAN_FUZZ_COUNT";
+    const uint64_t count = end - first;
+    const Series series = run_series(seeds, first, count, guard_seconds(count));
+    std::cout << "data fuzz: " << series.runs << " of " << count << " mutants from " << first << " in " << series.seconds << " s on "
               << series.workers << " workers; exit status 0: " << series.ended[0] << ", 1: " << series.ended[1]
               << ", 2: " << series.ended[2] << "; ended by the sanitizer at the memory limit: " << series.ended[3]
               << '\n';
@@ -404,7 +415,7 @@ TEST(DataFuzz, MutatedStudiesEndAsRunsEnd) {
 // A series still running when its time is up fails as such, naming its count
 // and its time, whatever has run of it: with no time at all, none has.
 TEST(DataFuzz, SeriesPastItsTimeFailsLoudly) {
-    const Series series = run_series(seed_studies(), 3, 0.0);
+    const Series series = run_series(seed_studies(), 0, 3, 0.0);
     EXPECT_EQ(series.runs, 0u);
     EXPECT_EQ(series_faults(series), std::vector<std::string>{"the series of 3 mutants did not end in 0 s"});
 }
