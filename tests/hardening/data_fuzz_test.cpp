@@ -204,7 +204,7 @@ std::string mutate(const std::string &seed, std::mt19937 &rng) {
 // tenth of it, even under the sanitizers on a loaded machine.
 constexpr int kMutantSeconds = 300;
 // What the series of the default count may take before it fails as too
-// slow: ten times what it takes on a machine of 15 cores loaded seven times
+// slow: ten times what it takes on a machine of 15 cores loaded nine times
 // over, fifty times what it takes on a free one.
 constexpr double kSeriesSeconds = 600;
 // The memory a mutant may take.  No seed study comes near it; a mutant that
