@@ -93,10 +93,13 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
 // at d from 9 (i - 1) + 1, or 4 x 4 over (xx, yy, xy, zz) from 16 (i - 1) +
 // 1 when the problem kind is 2 (axisymmetry).  For model 43 under option
 // 21, ren (the point's inclusion directions from calren) adds the stiffness
-// of the families at neither of their limits.
+// of the families at neither of their limits.  current: under DUVU, the
+// stress the point's last step ended at, when sig is its stored start
+// stress (the step's elastic prediction): the return then decides whether
+// the point is plastic, and the tangent is taken where it ended.
 void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
             FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod,
-            FView<double> ren = FView<double>());
+            FView<double> ren = FView<double>(), const Tensor *current = nullptr);
 
 // --- Result tables (solids_print.cpp) --------------------------------------
 // The plasticity indicator of every node of group g's elements: 1 when the

@@ -18,6 +18,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/concrete/fibre_concrete.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "laws/toolbox/toolbox.hpp"
@@ -105,8 +106,13 @@ void plane_stress_elastic(FView<double> d, Lame l) {
         for (int32_t j = 1; j <= 2; ++j) d(i + (j - 1) * 3) -= l.lambda / l2 * l.lambda;
 }
 
+// A point's stored state: sig the stored start stress (for the criteria
+// whose procedure predicts elastically, the prediction of the last step),
+// and, when the element's current stresses are at hand, `current` those
+// of the point: the stress the step's return ended at.
 struct PointState {
-    Tensor sig, epsp;
+    Tensor sig, epsp, current;
+    bool has_current = false;
     double q1 = 0.0, q2 = 0.0, q3 = 0.0, q4 = 0.0;
 };
 
@@ -114,6 +120,11 @@ PointState point_state(FView<double> vnoli, FView<double> vcone, int32_t i, int3
     PointState s;
     const int32_t ns = ndim == 2 ? 4 : 6, c = cont.nsig, p = pint.npg_max;
     rvcone(ns * (i - 1), stress_from_vcone ? vcone : vnoli, s.sig, ndim, 1);
+    // DUVU's element stresses have the layout of the state's first block.
+    if (modex.keyword == "DUVU" && vcone.size() >= int64_t{ns} * i) {
+        rvcone(ns * (i - 1), vcone, s.current, ndim, 1);
+        s.has_current = true;
+    }
     rvcone(c + ns * (i - 1), vnoli, s.epsp, ndim, 1);
     s.q1 = vnoli(2 * c + i);
     s.q2 = vnoli(2 * c + p + i);
@@ -177,7 +188,33 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     double f = -1.0, h = 0.0;
     Tensor df, dg;
     const bool has_criterion = ndim == 2 ? (m >= 10 && m != 25) : m != 94;
-    if (has_criterion) {
+    // The return decides: a point whose step ended away from its elastic
+    // prediction went plastic, one that ended on it stayed elastic (the
+    // sign of F on a state returned to F = 0 is its round-off).  The
+    // gradients and the law's own hardening modulus are then those of the
+    // stress the return ended at; the Mohr-Coulomb faces of criterion 10
+    // are weighed just outside it, a hundredth of the way back to the
+    // prediction: each face by how far the return came across it.
+    const int32_t km = m >= 1 && m <= 100 ? procedure_code(m) : -1;
+    const bool from_return = has_criterion && st.has_current && !swelling &&
+                             (km == 0 || km == 10 || km == 11 || km == 12);
+    if (from_return) {
+        bool moved = false;
+        for (int32_t k = 1; k <= 9; ++k) moved = moved || st.current(k) != st.sig(k);
+        if (moved) {
+            const bool faces = m == 10 || m == 24 || m == 44;
+            Tensor at = st.current;
+            if (faces)
+                for (int32_t k = 1; k <= 9; ++k) at(k) += 0.01 * (st.sig(k) - st.current(k));
+            // The criterion's state: PA, and PB as the procedure keeps it.
+            const double pa0 = st.q2, pb0 = km == 12 ? 0.0 : st.q1;
+            double pa = pa0, pb = pb0, dlam = 0.0;
+            const int32_t mode = (m == 19 || (m == 10 && icod == 21)) ? 5 : 1;
+            criter(at, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, mode);
+            h = criterion_hardening(at, st.epsp, vprop, pa0, pb0, pb, kprop, ndim);
+            f = 1.0;
+        }
+    } else if (has_criterion) {
         double pa = st.q2, pb = st.q3, dlam = 0.0;
         if (swelling) {
             FArray<double> par(50);
@@ -463,10 +500,15 @@ void plane_cross_anisotropic(FView<double> vprop, FView<int32_t> kprop, FView<do
 } // namespace
 
 void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
-            FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod, FView<double> ren) {
+            FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod, FView<double> ren,
+            const Tensor *current) {
     PointState st;
     st.sig = sig;
     st.epsp = epsp;
+    if (current != nullptr && modex.keyword == "DUVU") {
+        st.current = *current;
+        st.has_current = true;
+    }
     st.q1 = q1, st.q2 = q2, st.q3 = q3, st.q4 = q4;
     const int64_t size = kprop(2) == 2 ? 16 : 9;
     point_tangent(2, st, vprop, kprop, icod, d.at((i - 1) * size + 1), ren);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace voran {
 
@@ -93,10 +94,20 @@ struct Correction {
     bool iterate = false;
 };
 
+// A return that ended outside its surface: counted with its ratio F / F0
+// (a value that is not a number counts as the worst).
+void note_return_outside(double ratio) {
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
+    ++returns_outside.points;
+    if (!(ratio <= returns_outside.worst)) returns_outside.worst = ratio;
+}
+
 // The plastic correction loop of the single-surface criteria, from the
 // value f0 > 0 of the criterion at the predicted stresses.  One pass unless
 // PIL = 1; then passes until TOL f0 > F, at most NITER (one at least: the
-// last correction is kept when the tolerance is not met).
+// last correction is kept when the tolerance is not met, and the point is
+// counted in returns_outside when it is still outside by more).
 void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f0, double &pa, double &pb,
                         const Plas &plas, int32_t &iplas) {
     const int32_t imod = c.kprop(1), inat = problem_kind(c.kprop, c.ndim);
@@ -104,7 +115,14 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
     const int32_t passes = std::max(1, plas.niter);
     // Plane stress is a 3D return followed by the fix of szz, which alone
     // leaves the point outside its surface: passes under every method.
-    const bool iterate = c.iterate || (c.ndim == 2 && inat == 3);
+    // Under the tangent method every return starts from the state the
+    // increment started from and must end on the surface: one linearised
+    // pass leaves a point of a curved surface or of a non-linear hardening
+    // outside it by a share of the whole step.
+    const bool iterate = c.iterate || (c.ndim == 2 && inat == 3) || plas.imet == 2;
+    // A tolerance that switches the module's tests off still ends the
+    // returns once the round-off of the criterion is reached.
+    const double tol = plas.imet == 2 ? std::max(iterlo.tol, 1e-10) : iterlo.tol;
     Tensor df, dg; // cleared once, not between the passes
     for (int32_t pass = 1;; ++pass) {
         double dlam = 0.0, f = 0.0;
@@ -118,7 +136,14 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         }
         corpla(sig, dg, c.vprop, dlam, c.depth, imod);
         out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
-        if ((iterlo.pil != 1 && !iterate) || iterlo.tol * f0 > f || pass >= passes) return;
+        if ((iterlo.pil != 1 && !iterate) || tol * f0 > f) return;
+        if (pass >= passes) {
+            Tensor df_end, dg_end;
+            double f_end = 0.0, dlam_end = 0.0, pa_end = pa, pb_end = pb;
+            criter(sig, epsp, df_end, dg_end, c.vprop, f_end, pa_end, dlam_end, pb_end, c.kprop, c.ndim, 0);
+            if (!(tol * f0 >= f_end)) note_return_outside(f_end / f0);
+            return;
+        }
     }
 }
 
@@ -148,6 +173,8 @@ Tensor isotropic_image(const Tensor &g, FView<double> vprop) {
     return r;
 }
 
+bool closed_on_the_pressure_axis(int32_t imod) { return imod == 17 || imod == 18 || imod == 30 || imod == 38; }
+
 template <class T> FArray<T> copy_of(FView<T> v) {
     FArray<T> c(v.size());
     for (int64_t i = 1; i <= v.size(); ++i) c(i) = v(i);
@@ -167,6 +194,7 @@ void cplas1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, true, StrainRecord::accumulate, epsp};
     if (late_update) c.record = rgdt.icod == 75 ? StrainRecord::entry_plus_pass : StrainRecord::entry;
     c.iterate = ndim == 2 && inat == 5;
+    const Tensor start = sig0;
     predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, !late_update);
     // Under IMET > 100 option 75 stores the stresses reached, for the
     // elastic models too.
@@ -180,7 +208,26 @@ void cplas1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
         initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
     } else {
         const double f0 = criterion_value(sig, epsp, vprop, pa, pb, kprop, ndim);
-        if (f0 > 0.0) plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
+        // Under the tangent method a step is the whole increment from the
+        // state it started from.  On a surface closed on the pressure axis
+        // (the critical-state and cap models), whose normal turns along the
+        // way and whose hardening follows the plastic volume change, a
+        // plastic step goes in NPAS equal parts, each predicted and returned
+        // in turn, so that the flow follows the stress path through the
+        // increment and not the normal at one prediction far outside.
+        const int32_t parts = plas.imet == 2 && closed_on_the_pressure_axis(imod) ? std::max(noli.nsub, 1) : 1;
+        if (f0 > 0.0 && parts == 1) {
+            plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
+        } else if (f0 > 0.0) {
+            const Tensor part = scaled(1.0 / parts, deps);
+            Tensor reached = start;
+            for (int32_t k = 1; k <= parts; ++k) {
+                reached = combine(1.0, elastic_stress(part, e, nu, vprop, imod, inat), 1.0, reached);
+                const double fk = criterion_value(reached, epsp, vprop, pa, pb, kprop, ndim);
+                if (fk > 0.0) plastic_correction(c, reached, epsp, fk, pa, pb, plas, iplas);
+            }
+            sig = reached;
+        }
         if (store_reached) sig0 = sig;
     }
     hv1 = pb;

@@ -68,6 +68,13 @@ inline FArray<float> tabsp;            // work table of the result-file writers
 inline FArray<double> vrea;            // boundary-node table of the reactions
 inline FArray<double> vrea0;           // its node forces at the start, less the internal forces then
 inline FArray<double> vkgs, vkgi;      // upper and lower triangles of the skyline matrix
+// Under the tangent method: the element states and stresses the increment
+// started from, from which every iteration integrates the laws of the
+// elements of kstart again (1: a 2D or 3D solid, whose points integrate
+// their law from their stored state over the element values they are
+// given; 0: an element that accumulates its iterations' corrections).
+inline FArray<double> vplas_start, vcoel_start;
+inline FArray<int32_t> kstart;
 
 // Every array above but vrea, vrea0, vkgs and vkgi, sized from the records of the
 // model, the numbering and `plas` (sets `pinl` and `lvec` word 1).
@@ -135,6 +142,13 @@ struct ElementPassArrays {
     // The prescribed values reached so far (DUVU's vdim2), which the
     // elements' total displacements take; when empty they take vdim1.
     FView<double> vdim_total;
+    // The tangent method's copies of vplas and vcoel as the increment
+    // started (kept at its first iteration, put back at the others for the
+    // elements flagged in from_start, which then take their values from
+    // whole_increment instead of the correction).
+    FView<double> start_states, start_stresses;
+    FView<int32_t> from_start;
+    FView<double> whole_increment;
 };
 // DUVU's: the second integration set and the duvu_m arrays.
 ElementPassArrays duvu_pass_arrays();

@@ -15,6 +15,7 @@
 
 #include "estimator/estimator.hpp"
 #include "fe/dense_solvers.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/group_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/recovery.hpp"
@@ -306,6 +307,26 @@ struct Locals {
 };
 
 
+// Under the tangent method: the copies of the states and stresses the
+// increments start from, and which elements integrate again from them: the
+// 2D and 3D solids (families 1 and 2), whose points integrate their law
+// from their stored state over the element values they are given.  The
+// other families (joints, bars, beams, shells, ...) take the corrections
+// one by one as their passes are built for.
+void start_state_arrays() {
+    using namespace duvu_m;
+    const int32_t nelt = elem.nelt;
+    vplas_start.allocate(std::max<int64_t>(int64_t{nelt} * pinl.value, 1));
+    vcoel_start.allocate(std::max<int64_t>(int64_t{nelt} * cont.nsig, 1));
+    kstart.allocate(std::max(nelt, 1));
+    kstart.fill(0);
+    for (int32_t e = 1; e <= nelt; ++e) {
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(e), ifam, ierr);
+        if (ierr == 0 && (ifam == 1 || ifam == 2)) kstart(e) = 1;
+    }
+}
+
 // Under the tangent method, and when the tangent is asked at the first
 // solution, the initial stresses of the load cases enter the out-of-balance
 // forces through their nodal forces.
@@ -343,6 +364,10 @@ void initial_state(Locals &l) {
             vinit(k) = vpj(k);
             vpj(k) = vres(k);
         }
+        // The states read are those the failed increment reached: the
+        // tangent method integrates the rest of it from them.
+        if (plas.imet == 2)
+            for (int32_t k = 1; k <= neq; ++k) vuj(k) = 0.0;
     }
 }
 
@@ -379,12 +404,19 @@ void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullpt
 
 // The out-of-balance forces left by the previous increment go with
 // the new one; the total load follows the method.
-void carry_over(int32_t incr) {
+// Under the tangent method the total load takes the load increment alone:
+// its residual is measured against the load itself, and the forces left
+// out of balance are already in it.  `part_after_first`: a part of a step
+// of the safety-factor search after its first, which takes the forces the
+// part before left out of balance.
+void carry_over(int32_t incr, bool part_after_first = false) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, imet = plas.imet;
-    if (incr >= 2 && cond.nclnz == 0 && fsec.mode == 0)
+    if (imet == 2)
+        for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
+    if ((incr >= 2 && cond.nclnz == 0 && fsec.mode == 0) || part_after_first)
         for (int32_t k = 1; k <= neq; ++k) vpj(k) += vres(k);
-    if (imet == 2 || (imet >= 10 && imet <= 100))
+    if (imet >= 10 && imet <= 100)
         for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
 }
 
@@ -483,9 +515,10 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         resou(2, vui.view());
         if (sparse()) affsol(2);
         // The prescribed values go with the first correction.  Above 100
-        // they stay: the residual and the stored state are those of the
-        // whole increment (the correction pass leaves them out itself).
-        if (it == 2 && imet <= 100)
+        // and under the tangent method they stay: the residual and the
+        // states are those of the whole increment (the correction pass
+        // above 100 leaves them out itself).
+        if (it == 2 && imet <= 100 && imet != 2)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
         // A load or a residual at the round-off of the forces in play (an
@@ -764,9 +797,7 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
             if (split) load_increment(1, l, &search, 1.0 / parts);
             else load_increment(part, l, &search);
             // What the part before left out of balance goes with the next.
-            if (part > 1)
-                for (int32_t k = 1; k <= reso.neq; ++k) vpj(k) += vres(k);
-            carry_over(step);
+            carry_over(step, part > 1);
             prescribed_increments(1);
             s.iconv = 0;
             s.nitdone = 0;
@@ -827,6 +858,7 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
         l.vchdl.allocate(int64_t{ndlt} * nchar);
         calvch2(ndlt, nchar, l.vchdl.view(), vtrav.view());
     }
+    if (method.imet == 2) start_state_arrays();
     if (method.imet == 12 || method.imet == 13) {
         l.kj.allocate(std::max(neq, 1));
         calckj(model::knte, model::kpnte, model::kpgre, model::ktype, model::kdlnc, model::kneq, l.kj.view(),

@@ -180,9 +180,12 @@ TEST(InPlaneMohrCoulomb, HardeningModels21To23) {
         int32_t imod;
         double kappa, c, h;
     };
+    // PB is the modulus of the criterion's own multiplier, -dF/dkappa = 2
+    // cos(phi) dc/dkappa (kappa moves by lambda).
+    const double twice_cos = 2.0 * std::cos(M_PI / 6);
     const Case cases[] = {
-        {21, 2.0, a * 2 / 2 + b, a},
-        {22, 2.0, std::sqrt(a * 2 + b) / 2, a / std::sqrt(a * 2 + b)},
+        {21, 2.0, a * 2 / 2 + b, twice_cos * a / 2},
+        {22, 2.0, std::sqrt(a * 2 + b) / 2, twice_cos * a / (4 * std::sqrt(a * 2 + b))},
         {23, a, (std::sqrt(a * a + b * b) + b) / 2, 0.0},
     };
     for (const Case &c : cases) {

@@ -388,7 +388,7 @@ TEST_F(LoopBookkeeping, LargeRelationElement) {
     }
     ElementPassArrays a{kinte.view(), 0,           vplas.view(), vcoel.view(), vdim1.view(), kloce.view(),
                         vcore.view(), vfe.view(),   vint.view(),  vcone.view(), vdle.view(),  vnoli.view(),
-                        relation_family, {}};
+                        relation_family, {},           {},           {},           {},           {}};
     Rgdt codes;
     codes.icod = 52;
     rsvres(a, correction.view(), vut.view(), vres.view(), 1, codes);
@@ -454,7 +454,7 @@ TEST(StiffnessRule, DecisionTable) {
         {"prescribed values, later iteration", 2, 2, 0, 0, 0, 0, 0, 0, 1, 0, 1, 21, 0, 0, 0},
         {"tangent method, first solution", 1, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 1, 0, 0},
         {"tangent method, later iteration", 1, 2, 0, 0, 0, 0, 0, 0, 2, 0, 0, 21, 1, 0, 0},
-        {"tangent method, next increment", 2, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 21, 1, 0, 0},
+        {"tangent method, next increment", 2, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 1, 0, 0},
         {"tangent method, prescribed values, increment 1", 1, 1, 0, 0, 0, 0, 0, 0, 2, 0, 3, 2, 1, 1, 0},
         {"tangent method, prescribed values, increment 2", 2, 1, 0, 0, 0, 0, 0, 0, 2, 0, 3, 2, 1, 1, 0},
         {"tangent method, prescribed values, iteration 2", 2, 2, 0, 0, 0, 0, 0, 0, 2, 0, 3, 21, 1, 0, 0},
