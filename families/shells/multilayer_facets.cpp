@@ -176,14 +176,10 @@ void caldpmc(FView<double> stress, FView<int32_t> kpm1, FView<double> vpm1, FVie
         rvcone(at + c1, state, epsp, 2, 1);
         double q[4];
         for (int32_t m = 0; m < 4; ++m) q[m] = state(2 * c1 + i + 4 * per_layer * (icou - 1) + m * per_layer);
-        if (imat == 106) {
+        if (imat == 106)
             matrip(i, sig, epsp, q[0], q[1], vpm1, d, kpm1, q[2], q[3]);
-        } else {
-            // The stress the layer point's last step ended at.
-            Tensor current;
-            rvcone(at, stress, current, 2, 1);
-            matrep(i, sig, epsp, q[0], q[1], vpm1, d, kpm1, q[2], q[3], icod, FView<double>(), &current);
-        }
+        else
+            matrep(i, sig, epsp, q[0], q[1], vpm1, d, kpm1, q[2], q[3], icod);
     }
 }
 

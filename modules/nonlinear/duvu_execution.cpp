@@ -256,6 +256,7 @@ void store_result_set(int32_t incr, const Selections &sel, ResultsHeader &header
 
 void release_module() {
     resou(-1, duvu_m::vtrav.view());
+    start_of_increment = IncrementStart{};
     close_option_files();
     // The linear modules after this one find the method of no non-linear
     // module (the bars apply the tangent rule under IMET 2).
@@ -325,6 +326,7 @@ void start_state_arrays() {
         family(model::ktype(e), ifam, ierr);
         if (ierr == 0 && (ifam == 1 || ifam == 2)) kstart(e) = 1;
     }
+    start_of_increment = IncrementStart{vplas_start.view(), kstart.view()};
 }
 
 // Under the tangent method, and when the tangent is asked at the first

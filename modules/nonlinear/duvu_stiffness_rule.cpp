@@ -40,13 +40,8 @@ void calrig(int32_t incr, int32_t it, int32_t iact, int32_t tibrex, int32_t &tan
         if (imet != 3) return;
     } else {
         if (imet == 2) {
-            // The first iteration of every increment takes the elastic
-            // matrix: a point may unload from the plastic state it reached,
-            // and a correction solved with the plastic tangent would then
-            // overshoot into the opposite yield (or a mechanism); from the
-            // stiff side the iterations approach the state from below.
             irig = 1;
-            icod = it > 1 ? 21 : very_first && (tibrex == 1 || tangent > 0) ? 21 : 2;
+            if (it > 1) icod = 21;
             return;
         }
         if (imet != 3) return;

@@ -112,11 +112,11 @@ TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
 // the iterations): each increment starts from the layer stresses the last
 // one reached.  The first increment is elastic, in one iteration, unloading
 // from the plastic state takes off the elastic rotation of the moment
-// removed, M L / (E I_n), and the plastic rotations of methods 2 and 101
-// (one return over the whole increment from the state it started from)
-// agree with those of method 1 (one return per iteration) within 1 % of
-// the plastic rotation (the layers' flow leaves transverse stresses, so the
-// rotation is not that of a beam of the layers).
+// removed, M L / (E I_n), and the plastic rotations of methods 1 and 2
+// agree within 0.5 %, of method 101 (one return over the whole increment
+// instead of one per iteration) within 1 % of the plastic rotation (the
+// layers' flow leaves transverse stresses, so the rotation is not that of
+// a beam of the layers).
 TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
     const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
     const std::vector<double> moments{0.5 * me, 1.05 * me, 0.9 * mp, 0.5 * me};
@@ -138,7 +138,7 @@ TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
         EXPECT_NEAR(tip[3], back, 1e-4 * tip[2]);
         if (first.empty()) first = tip;
         for (size_t k = 1; k < tip.size(); ++k)
-            EXPECT_NEAR(tip[k], first[k], 1e-2 * first[2]) << k;
+            EXPECT_NEAR(tip[k], first[k], imet == 101 ? 1e-2 * first[2] : 5e-3 * first[k]) << k;
         keep_on_failure(study);
     }
 }

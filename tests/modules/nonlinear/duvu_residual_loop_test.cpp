@@ -454,7 +454,7 @@ TEST(StiffnessRule, DecisionTable) {
         {"prescribed values, later iteration", 2, 2, 0, 0, 0, 0, 0, 0, 1, 0, 1, 21, 0, 0, 0},
         {"tangent method, first solution", 1, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 1, 0, 0},
         {"tangent method, later iteration", 1, 2, 0, 0, 0, 0, 0, 0, 2, 0, 0, 21, 1, 0, 0},
-        {"tangent method, next increment", 2, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 1, 0, 0},
+        {"tangent method, next increment", 2, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 21, 1, 0, 0},
         {"tangent method, prescribed values, increment 1", 1, 1, 0, 0, 0, 0, 0, 0, 2, 0, 3, 2, 1, 1, 0},
         {"tangent method, prescribed values, increment 2", 2, 1, 0, 0, 0, 0, 0, 0, 2, 0, 3, 2, 1, 1, 0},
         {"tangent method, prescribed values, iteration 2", 2, 2, 0, 0, 0, 0, 0, 0, 2, 0, 3, 21, 1, 0, 0},
