@@ -275,6 +275,20 @@ void rbmcnl(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<d
             FView<double> vpj, FView<double> prescribed, FView<double> vres, FView<double> vtrav, FView<int32_t> kneq,
             int32_t mode, int32_t drop_displacements, int32_t unit);
 
+// Why an increment has not converged (duvu_increment_verdict.cpp), from
+// the state its last iteration left: displacements or stresses that are
+// not finite numbers, a displacement of the increment larger than the
+// model, returns of the tangent method left outside their surface
+// (returns_outside), a force ratio (RATIO2, ratios word 5) above TOL, or
+// the convergence test's code iconv 0 or the iteration limit reached at
+// nitdone = niter; `no`: the increment has converged.  A tolerance of 1e-10
+// or less (the tests switched off) leaves only the finiteness and the code.
+enum class Unconverged { no, iterations, residual, outside_surface, not_finite, unbounded };
+Unconverged increment_unconverged(int32_t iconv, int32_t nitdone, int32_t niter, double tol);
+// The line of the listing and the screen that says why (none for the
+// iterations alone: the module end says that).
+void report_unconverged(Unconverged why);
+
 // The executions, on the duvu_m arrays: neq equations, the method and its
 // counts in method (an execution may change NINCR), the tolerance tol.
 void exmcnl(int32_t neq, Plas &method, double tol);

@@ -531,7 +531,15 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         s.nitdone = it;
         if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
         if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;
-        else if (s.iconv == 1) break;
+        // What the convergence test accepts is converged only with a state
+        // that holds (increment_unconverged); a state that is not finite
+        // will not become so.
+        if (s.iconv == 1) {
+            const Unconverged why = increment_unconverged(1, it, niter + 1, tol);
+            if (why != Unconverged::no) s.iconv = 0;
+            if (why == Unconverged::not_finite) break;
+        }
+        if (s.iconv == 1) break;
         if (watch != nullptr && detdiv(*watch, cfired.value, tol, it, niter, imet, s.iconv)) break;
     }
 }
@@ -734,9 +742,12 @@ void load_increments(Plas &method, double tol, const Selections &sel, Locals &l,
         s.nitdone = 0;
         iterate(incr, tol, l, s);
         after_iterations(incr, l, s);
+        const Unconverged why = increment_unconverged(s.iconv, s.nitdone, method.niter, tol);
+        if (why != Unconverged::no) s.iconv = 0;
         store_increment(incr, sel, l, s);
         s.ndone = method.nincr;
-        if (s.iconv == 0 || s.nitdone == method.niter) {
+        if (why != Unconverged::no) {
+            report_unconverged(why);
             s.ndone = incr;
             s.ierr = 200;
             break;
@@ -806,10 +817,12 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
             DivergenceWatch watch;
             iterate(step, tol, l, s, &watch);
             after_iterations(step, l, s);
-            if (s.iconv == 0 || s.nitdone == method.niter) break;
+            if (increment_unconverged(s.iconv, s.nitdone, method.niter, tol) != Unconverged::no) {
+                s.iconv = 0;
+                break;
+            }
         }
         suivic(kiter.view(), vconv.view(), step, 0);
-        if (s.nitdone == method.niter) s.iconv = 0;
         affred(search, s.iconv, false);
         if (step == nsteps) {
             l.header.vtab(4) = static_cast<float>(s.iconv == 0 ? search.flo : search.fact);

@@ -14,6 +14,7 @@
 #include "kernel/messages.hpp"
 #include "laws/classical/classical.hpp"
 #include "records/fe.hpp"
+#include "records/laws.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
@@ -330,6 +331,8 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         update_displacements();
         ElementPassArrays increment = a;
         if (from_start) increment.whole_increment = v.vuj;
+        // The returns this iteration leaves outside their surface.
+        returns_outside = ReturnsOutside{};
         rgdt.icod = 52;
         rsvres(increment, v.vui, v.vut, v.vres, 0, rgdt);
         // The pass gives the internal forces.  The forces of initial
