@@ -34,6 +34,7 @@
 #include "kernel/resize.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "modules/dynamics/eigen_modules.hpp"
@@ -303,6 +304,28 @@ void print_functions(int32_t count, FArray<double> &table, int32_t npas1) {
     }
 }
 
+// Which condition sets give which part of the prescribed values, said once:
+// the real pass reads the first (N + 1) / 2 sets of a file, set m with the
+// factors of column 2m - 1, the imaginary pass the first N / 2, set m with
+// column 2m; a set past them is read by no pass, and the run says so.
+void report_condition_passes(const char *heading, const char *file, int32_t count) {
+    if (count < 1) return;
+    const int32_t listing = esexe.listing_unit;
+    const auto text = [](const char *key) { return std::string(trim_right(message_text(key))); };
+    fwrite(listing, "(/,10X,A)", text(heading));
+    for (int32_t m = 1; m <= count; ++m) {
+        std::string line = std::string(13, ' ') + text("DYNFPASENS") + fformat1("(I5)", m) + " :";
+        if (m <= (count + 1) / 2) line += " " + text("DYNFPASREE") + fformat1("(I5)", 2 * m - 1);
+        if (m <= count / 2) line += ", " + text("DYNFPASIMA") + fformat1("(I5)", 2 * m);
+        if (m > (count + 1) / 2) line += " " + text("DYNFPASNUL");
+        wlig("l", line);
+    }
+    for (int32_t m = (count + 1) / 2 + 1; m <= count; ++m) {
+        print_message(MessageLine(" **** " + text("ATTENTION") + " : DYNF : " + file + " : " + text("DYNFPASENS"))
+                      << fformat1("(I5)", m) << " : " + text("DYNFPASNUL") + " ****");
+    }
+}
+
 void exdynf(DynfArrays &a) {
     const int32_t npas1 = a.npas1, listing = esexe.listing_unit;
     a.vcnd.fill(1.0);
@@ -324,6 +347,8 @@ void exdynf(DynfArrays &a) {
         fwrite_items(listing, "(//,10X,'F0,DF(I),I=1,NPAS',//,10X,10(E12.5))", items);
     }
     ledynf(a.vcnd.view(), a.vft.view(), npas1, a.ksre.view(), a.isrc);
+    report_condition_passes("DYNFPASCND", "COND", condt.nset);
+    report_condition_passes("DYNFPASCHF", "CHAF", chaft.nsets);
     if (typex.value == 0) return;
 
     // The results files of the sweep.

@@ -28,6 +28,8 @@
 //   710, 713            result vector := 0 (18 values)
 //   51                  creep correction of IMOD 2   residual
 //   50, 52, 53, 54      nothing                      residual
+//   74                  nothing                      every fibre's state
+//                                                    initialised by its law
 //   553, 554            element vector := the result vector; := 0
 //   91                  nothing                      fibre forces
 //   any other           nothing
@@ -260,6 +262,22 @@ struct Elem04 {
                c.krep, c.vrep, icod);
     }
 
+    // The tangent pass of the non-linear modules: every fibre's state set
+    // by its law's initialising call (the strength of a hardening fibre
+    // starts at its yield value), from the values turned like those of the
+    // residual.
+    void multifibre_initialisation() const {
+        FArray<double> none(n);
+        none.fill(0.0);
+        rotate_vdle();
+        int64_t start = 9;
+        for (int32_t i = 1; i <= c.kprop(3); ++i, start += 4) {
+            int32_t flag = 0;
+            ctmcmf(c.vcore, c.vpts, c.vlong, c.vdle, none.view(), c.kprop, c.vprel, c.vpree, start, i, 4, inel, icod,
+                   flag);
+        }
+    }
+
     // Each fibre's nodal forces taken from the element vector.
     void unbalanced_fibre_forces() const {
         FArray<double> work(n);
@@ -317,6 +335,9 @@ void Elem04::run() const {
             multifibre_residual();
         else if (icod == 51)
             creep_correction();
+        return;
+    case 74:
+        if (multifibre) multifibre_initialisation();
         return;
     case 553:
         for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) = c.vpts(i);

@@ -24,6 +24,7 @@
 #include "records/modules.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -60,6 +61,16 @@ int32_t law_reals(bool rgib, int32_t law) {
     const char *routine = rgib ? kRgib : kAlka;
     gsterr(routine, 9999, 1);
     throw RunStop{exit_status_for_code(9999)};
+}
+
+// The rate form of the reaction (TEMPO, TAUC, TAUL ending at slot `last`)
+// advances in sub-steps of TAUC / 10: TAUC = 0 would be the whole reaction
+// at once, which the law leaves undone.  A block of three zeros is the
+// group without reaction and stays valid.
+void check_characteristic_time(const char *routine, int32_t igr, FView<double> vprop, int32_t last) {
+    const double tempo = vprop(last - 2), tauc = vprop(last - 1), taul = vprop(last);
+    if (std::fabs(tempo) + std::fabs(tauc) + std::fabs(taul) < 1e-20) return;
+    if (!(tauc > 0.0)) refuse_group_value(routine, igr, "TAUC", tauc);
 }
 
 void too_many_reals(const char *routine) {
@@ -138,6 +149,7 @@ void lec107(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t ig
     for (int32_t k = 1; k <= nct; ++k) reals.emplace_back(vprop(k));
     read_record(place, "VPROP(I),I=1,NCT", reals);
     check_group_elasticity(kAlka, igr, "YOUNG", vprop(2), "NU", vprop(3));
+    check_characteristic_time(kAlka, igr, vprop, idxch);
 
     kprop(5) = idxch;
     // The ageing threshold (a 4-byte 0.05) and the imposed hydration degree.
@@ -199,12 +211,14 @@ void lec107_rgib(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32
     for (int32_t k = 1; k <= nct + nhum; ++k) reals.emplace_back(vprop(k));
     read_record(place, "VPROP(1..NCT+NHUM)", reals);
     check_group_elasticity(kRgib, igr, "YOUNG", vprop(2), "NU", vprop(3));
+    const int32_t c = aar.iaar == 2 || aar.iaar == 3 ? idxch - 4 : idxch;
     if (ichim == 2) {
         // The closed form of law 2 divides by TAUC and by t + ATT2 (the
         // attenuation 1 - ATT1/(t + ATT2) of times t from 0 on).
-        const int32_t c = aar.iaar == 2 || aar.iaar == 3 ? idxch - 4 : idxch;
         if (!(vprop(c - 3) > 0.0)) refuse_group_value(kRgib, igr, "TAUC", vprop(c - 3));
         if (vprop(c - 1) != 0.0 && !(vprop(c) > 0.0)) refuse_group_value(kRgib, igr, "ATT2", vprop(c));
+    } else if (ichim == 1) {
+        check_characteristic_time(kRgib, igr, vprop, c);
     }
     if (iret == 2) read_values(place, "2 REELS VPROP(..) (IRET=2)", vprop(idxch + 12), vprop(idxch + 13));
     if (aar.iendo == 2) read_values(place, "2 REELS VPROP(..) (IENDO=2)", vprop(idxch + 14), vprop(idxch + 15));

@@ -53,10 +53,13 @@ void crit14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
         beta = tpsi / std::sqrt(9.0 + 12.0 * tpsi * tpsi);
         k = 3.0 * pa / std::sqrt(9.0 + 12.0 * tphi * tphi);
     }
+    // The yield value of the strength: k = K, or sqrt(2) K under gpla.
+    double yield_ratio = 1.0;
     if (gpla.word(1) == 1) {
         alpha = 3.0 * std::sqrt(2.0) * alpha;
         beta = alpha;
         k = std::sqrt(2.0) * k;
+        yield_ratio = std::sqrt(2.0);
     }
     Tensor s;
     double q = 0.0, sm = 0.0;
@@ -68,22 +71,21 @@ void crit14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     dg = cone_gradient(beta, s, q);
     const double ss = scale(vprop);
     if (imod == 11 || imod == 12) {
-        const double v = contract(sig, dg);
+        // The exact return of linear hardening, whatever the size of the
+        // step.  The correction DLAM DG with DG = s/(2 sqrt(J2)) lowers
+        // sqrt(J2) by DLAM/2 along the trial deviator; the plastic strain
+        // (DLAM/S) DG is d(eps_p) = DLAM/(sqrt(3) S) along a uniaxial stress,
+        // and the strength rises by H d(eps_p)/sqrt(3) = H DLAM/(3 S) (H the
+        // slope of stress against plastic strain there).  So sqrt(J2) -
+        // DLAM/2 = k + H DLAM/(3 S) after the correction:
+        // DLAM = 2 (sqrt(J2) - k)/(1 + 2 H/(3 S)).  H = 0: sqrt(J2) = k.
+        // The perfectly plastic multiplier 2 (sqrt(J2) - k) is formed as
+        // 2 S^2 (J2 - k^2)/(S (S sqrt(J2) + S k)), model 11's digits.
         const double y = imod == 11 ? 0.0 : vprop(5);
-        // dlam = 2 (z - sqrt(z^2 - c)) / S, the root that vanishes with c,
-        // with w = 2 v Y / 3, z = w + S q and c = S^2 (q - k)(q + k).  Both
-        // differences are formed without cancellation, so that a stress far
-        // outside the surface (large strain increments) is brought back
-        // to it: z^2 - c = w (w + 2 S q) + S^2 k^2, and z - sqrt(z^2 - c) =
-        // c / (z + sqrt(z^2 - c)).  For Y = 0 the corrected stress has
-        // sqrt(J2) = k exactly.
-        const double w = 2.0 * v * y / 3.0;
-        const double z = w + ss * q;
-        const double c = ss * ss * (q - k) * (q + k);
-        const double root = std::sqrt(w * (w + 2.0 * ss * q) + ss * ss * k * k);
-        dlam = z > 0.0 ? 2.0 * c / (ss * (z + root)) : 2.0 * (z - root) / ss;
+        const double perfect = 2.0 * (ss * ss * (q - k) * (q + k)) / (ss * (ss * q + std::sqrt(ss * ss * k * k)));
+        dlam = perfect / (1.0 + 2.0 * yield_ratio * y / (3.0 * ss));
         pb = y / 3.0;
-        pa = imod == 11 ? 0.0 : std::sqrt(2.0 * y * v * dlam / (3.0 * ss) + pa * pa);
+        pa = imod == 11 ? 0.0 : pa + y * dlam / (3.0 * ss);
         return;
     }
     const double e = vprop(2), nu = vprop(3), xi = vprop(7);

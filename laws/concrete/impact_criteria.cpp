@@ -410,20 +410,24 @@ void rmpi14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> ddg, FView<
         dkap(8) = 0.0;
         return;
     }
-    // Closed form of the multiplier: (J - DLAM/2)^2 = k^2 + 2 H12 S DLAM/(3 2G)
-    // after the correction, S = SIG:DG = J.
+    // The exact return of linear hardening, whatever the size of the step:
+    // the correction DLAM DG lowers J by DLAM/2 and the yield value rises by
+    // H12 DLAM/(3 2G) (H12 the slope of stress against plastic strain in
+    // uniaxial stress), so J - DLAM/2 = k + H12 DLAM/(3 2G) after it:
+    // DLAM = 2 (J - k)/(1 + 2 H12/(3 2G)).  2 (J - k) is formed as the root
+    // of (J - DLAM/2)^2 = k^2, criterion 11's multiplier to its digits.
     double two_g = 0.0;
     two_g_of(vprop, two_g);
-    const double s_dg = contract(sig, dg);
     const double h12 = code == 11 ? 0.0 : vprop(5);
-    const double bq = 2.0 * s_dg * h12 / 3.0 + j * two_g;
+    const double bq = j * two_g;
     const double aq = two_g * two_g / 4.0;
-    dlam = (bq - std::sqrt(bq * bq - 4.0 * aq * (j * j - k * k))) * two_g / (2.0 * aq);
+    const double perfect = (bq - std::sqrt(bq * bq - 4.0 * aq * (j * j - k * k))) * two_g / (2.0 * aq);
+    dlam = perfect / (1.0 + 2.0 * h12 / (3.0 * two_g));
     h = h12 / 3.0;
     if (code == 11)
         crou = 0.0;
     else
-        crou = std::sqrt(2.0 * h12 * s_dg * dlam / (3.0 * two_g) + crou * crou);
+        crou += h12 * dlam / (3.0 * two_g);
 }
 
 void rmpi47(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> ddg, FView<double> dkap,

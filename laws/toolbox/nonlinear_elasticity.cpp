@@ -64,8 +64,13 @@ void acm000(const Tensor &sig, FView<double> vprop, FView<int32_t> kprop, FView<
         const double phi = P(8) * kDegree;
         const double pm = std::min(p, 0.0);
         const double g0 = c * pref * std::pow(1.0 - pm / pref, n);
-        // The mobilised ratio of the half deviator to the strength.
-        const double r = ((s1 - s3) / 2.0) / (3.0 * (coh * std::cos(phi) - pm * std::sin(phi)) / (3.0 - std::sin(phi)));
+        // The mobilised ratio of the half deviator to the strength.  Without
+        // a deviator nothing is mobilised, whatever the strength: a soil
+        // without cohesion at an unstressed point keeps G0 (0 / 0 taken as
+        // 0); with a deviator and no strength it is at failure.
+        const double tau = (s1 - s3) / 2.0;
+        const double strength = 3.0 * (coh * std::cos(phi) - pm * std::sin(phi)) / (3.0 - std::sin(phi));
+        const double r = tau <= 0.0 ? 0.0 : strength > 0.0 ? tau / strength : 1.0;
         const double rr = r > 1.0 ? 1.0 : std::pow(r, gexp);
         const double ratio = (1.0 - f * rr) * (1.0 - f * rr) / (1.0 - (1.0 - gexp) * f * rr);
         const double g = g0 * ratio;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace voran {
 
@@ -55,10 +56,21 @@ void mulns(FView<int32_t> kinte, FView<double> u, FView<double> vcore, FView<int
 // N(d) is `scale` for a head (d a multiple of NDIM + 1), 1 otherwise.
 void pecsli(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,
             FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale);
+// Degrees of freedom held at fixed values in every step besides the
+// condition sets: VUDI's heads at zero pore pressure (INP mode 3), held at
+// the nodes' elevations.
+struct HeldDofs {
+    std::vector<int32_t> dofs;
+    std::vector<double> values;
+};
+
 // VUDI's twin: the coefficient is 10^(trunc(log10 M) + 10), at most 10^18,
 // M the larger magnitude of the largest and the smallest diagonal term.
+// The `held` degrees of freedom are imposed as those of an applied set
+// (multiplier 1, after the sets), whether or not condition sets exist.
 void pecsnl(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,
-            FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale);
+            FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale,
+            const HeldDofs &held = {});
 // DMGE's twin: N(d) = 1; operation 0 sets r(d) = penal vmult value; the
 // diagonal is restored only when iunit > 0; the coefficient is
 // 10^(trunc(S) / C + 15), S the sum of log10 |d| over the C non-zero terms,

@@ -221,13 +221,14 @@ void next_set(ConditionSet &set, Twin t) {
 }
 
 void penalty(Twin t, FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,
-             FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale) {
+             FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale,
+             const HeldDofs &held = {}) {
     const int32_t nset = condt.nset;
     ifact = mode == 0 ? 1 : 0;
     if (mode == 1)
         for (int32_t i = 1; i <= nset; ++i)
             if (kprev(i) != kcur(i)) ifact = 1;
-    if (nset == 0) return;
+    if (nset == 0 && held.dofs.empty()) return;
 
     if (mode == 3) {
         if (iunit > 0) restore_diagonal(diag, iunit, t);
@@ -243,32 +244,32 @@ void penalty(Twin t, FView<double> diag, int32_t iunit, FView<double> u, FView<d
     // Heads are solved scaled: their equations and values are divided by
     // the scale (DMGE's integrity is not scaled).
     const auto n_of = [&](int32_t d) { return t != Twin::Dmge && d % per_node == 0 ? scale : 1.0; };
-    io_rewind(fcond.unit);
+    const auto impose = [&](int32_t d, double v) {
+        switch (mode) {
+        case 0:
+        case 1:
+            if (penalise) diag(d) = p;
+            r(d) = (t == Twin::Dmge && mode == 0) ? p * v : (v - u(d)) * p / n_of(d);
+            break;
+        case 2:
+            u(d) = v;
+            break;
+        case 4:
+            u(d) = v * p / n_of(d);
+            break;
+        default:
+            break;
+        }
+    };
+    if (nset > 0) io_rewind(fcond.unit);
     ConditionSet set;
     for (int32_t i = 1; i <= nset; ++i) {
         next_set(set, t);
         if (kcur(i) != 1) continue;
         const double m = vmult(i);
-        for (int32_t k = 0; k < set.nclt; ++k) {
-            const int32_t d = set.dofs[std::size_t(k)];
-            const double v = m * set.values[std::size_t(k)];
-            switch (mode) {
-            case 0:
-            case 1:
-                if (penalise) diag(d) = p;
-                r(d) = (t == Twin::Dmge && mode == 0) ? p * v : (v - u(d)) * p / n_of(d);
-                break;
-            case 2:
-                u(d) = v;
-                break;
-            case 4:
-                u(d) = v * p / n_of(d);
-                break;
-            default:
-                break;
-            }
-        }
+        for (int32_t k = 0; k < set.nclt; ++k) impose(set.dofs[std::size_t(k)], m * set.values[std::size_t(k)]);
     }
+    for (std::size_t k = 0; k < held.dofs.size(); ++k) impose(held.dofs[k], held.values[k]);
 }
 
 } // namespace
@@ -279,8 +280,9 @@ void pecsli(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r,
 }
 
 void pecsnl(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,
-            FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale) {
-    penalty(Twin::Vudi, diag, iunit, u, r, vmult, kprev, kcur, mode, ifact, scale);
+            FView<int32_t> kprev, FView<int32_t> kcur, int32_t mode, int32_t &ifact, double scale,
+            const HeldDofs &held) {
+    penalty(Twin::Vudi, diag, iunit, u, r, vmult, kprev, kcur, mode, ifact, scale, held);
 }
 
 void pndmge(FView<double> diag, int32_t iunit, FView<double> u, FView<double> r, FView<double> vmult,

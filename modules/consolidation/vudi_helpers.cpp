@@ -228,4 +228,14 @@ void impermcsnl(FView<double> u, FView<double> delta, FView<double> pz, FView<in
     }
 }
 
+HeldDofs zero_pressure_heads(FView<int32_t> kimperm) {
+    HeldDofs held;
+    for (int32_t n = 1; n <= codl.nnt; ++n) {
+        if (kimperm(n) != 1 || model::kdlnc(n + 1) == model::kdlnc(n)) continue;
+        held.dofs.push_back(head_dof(n));
+        held.values.push_back(elevation(n));
+    }
+    return held;
+}
+
 } // namespace voran

@@ -5,6 +5,7 @@
 
 #include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
+#include "modules/consolidation/consolidation.hpp"
 
 #include <cstdint>
 
@@ -53,5 +54,10 @@ void contnl(FView<double> table, FView<double> press, int32_t nnmax, int32_t dir
 // The nodes flagged in kimperm: head of u = elevation, head of delta = 0,
 // their slots of pz = 0.
 void impermcsnl(FView<double> u, FView<double> delta, FView<double> pz, FView<int32_t> kimperm, int32_t nnmax);
+
+// The heads of the nodes flagged in kimperm, held at their elevations: the
+// prescribed unknowns that every step's system takes besides the
+// condition sets (node order).
+HeldDofs zero_pressure_heads(FView<int32_t> kimperm);
 
 } // namespace voran

@@ -44,6 +44,7 @@
 #include "solvers/solver_interface.hpp"
 #include "solvers/sparse_assembly.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voran {
@@ -68,6 +69,9 @@ struct Run {
     FArray<int32_t> heads_work{};
     FArray<double> relaid{};       // state vectors laid out for the point history
     ResultsHeader header{};
+    HeldDofs held{};               // heads at zero pore pressure (INP mode 3)
+    FArray<int32_t> unmeasured{};  // left out of the convergence norms: klim1, then the held heads
+    int32_t nunmeasured = 0;
     double dt_previous = 0.0, sbase = 0.0;
     int32_t unconverged = 0;     // steps that ended at NITER
     int32_t iterations = 0;      // iterations of the latest step
@@ -422,6 +426,11 @@ void time_step(Run &r, int32_t k) {
         for (int32_t n = 1; n <= nnt; ++n) r.wt.h1(n) = r.heads4(n);
     }
     imposed_heads(r.wt, k, vumt.view());
+    // A node held at zero pore pressure has none over the imposed field
+    // either: its imposed head is its elevation too, as at the initial
+    // state.  Against the heads 0 of a run without water table its held
+    // head would otherwise press on the skeleton with gamma_w z.
+    for (std::size_t i = 0; i < r.held.dofs.size(); ++i) vumt(r.held.dofs[i]) = r.held.values[i];
     products(vumt.view(), vfg0.view());
 
     const double dt = vtemps(j);
@@ -437,7 +446,7 @@ void time_step(Run &r, int32_t k) {
         constitutive_pass(74);
         assemble();
         pecsnl(vknd.view(), frigi.unit3, vum.view(), vdum.view(), multipliers(r, j), activity(r, j), activity(r, j),
-               3, refac, cock.scale);
+               3, refac, cock.scale, r.held);
     } else if (activity_changes(r, k, j)) {
         // vkgs holds the factors of an earlier step: the new penalty terms
         // go into the step matrix assembled again.
@@ -471,7 +480,7 @@ void time_step(Run &r, int32_t k) {
     for (int32_t d = 1; d <= ndlt; ++d) vdum1(d) = vdum(d);
 
     pecsnl(vknd.view(), frigi.unit3, vum.view(), vdum.view(), multipliers(r, j), activity(r, k), activity(r, j),
-           rebuild, refac, cock.scale);
+           rebuild, refac, cock.scale, r.held);
     put_diagonal();
     if (refac == 1) factorise();
     if (k == 1) {
@@ -516,7 +525,7 @@ void time_step(Run &r, int32_t k) {
 
         for (int32_t d = 1; d <= ndlt; ++d) vdum1(d) += vres(d) - vtrav(d);
         int32_t conv = 0;
-        convcp(ndlt, vres.view(), vdum1.view(), r.tol, r.rate, toto.iter, conv, klim1.view(), r.nlim1);
+        convcp(ndlt, vres.view(), vdum1.view(), r.tol, r.rate, toto.iter, conv, r.unmeasured.view(), r.nunmeasured);
         if (eclav.screen != esexe.listing_unit && esexe.mexe > 1) afiter(toto.iter, 6, 1, r.rate, "");
         r.iterations = toto.iter;
         if (conv == 1) {
@@ -569,6 +578,15 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
     if (stok.gau != 0) r.relaid = FArray<double>(std::max<int64_t>(int64_t(pinl.value) * elem.nelt, 1));
 
     initial_state(r);
+    // The heads INP holds at zero pore pressure are prescribed unknowns of
+    // every step's system, as the condition sets' are: solved free, the
+    // step would be the undrained one.  Their equations, like those of the
+    // sets, carry the reactions, not out-of-balance forces.
+    r.held = zero_pressure_heads(kimperm.view());
+    r.unmeasured = FArray<int32_t>(std::max<int64_t>(int64_t(nlim1) + int64_t(r.held.dofs.size()), 1));
+    for (int32_t i = 1; i <= nlim1; ++i) r.unmeasured(i) = klim1(i);
+    r.nunmeasured = nlim1;
+    for (int32_t d : r.held.dofs) r.unmeasured(++r.nunmeasured) = d;
     for (int32_t k = 1; k <= csli.npas; ++k) {
         time_step(r, k);
         const int32_t c1 = cont.nsig;

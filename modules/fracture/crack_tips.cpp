@@ -5,6 +5,7 @@
 // 6 (3-1); Q8 corners 1-4, mid-side 5 (1-2), 6 (2-3), 7 (3-4), 8 (4-1).
 #include "modules/fracture/fracture.hpp"
 
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/model.hpp"
 
@@ -125,9 +126,12 @@ void calfon(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FVie
         const bool known = std::any_of(tips.begin(), tips.end(), [&](const auto &t) { return t.first == group.tip; });
         if (!known) tips.emplace_back(group.tip, group.size);
     }
-    if (tips.size() > static_cast<std::size_t>(kMaxCracks))
-        stop_with_text("CALFON : " + std::to_string(tips.size()) + " POINTES DE FISSURE, " +
-                       std::to_string(kMaxCracks) + " AU PLUS");
+    // The crack tables hold 11 tips: a model with more is refused.
+    if (tips.size() > static_cast<std::size_t>(kMaxCracks)) {
+        print_empty_line();
+        print_message(" **** MECR : " + message_text("MECRNFONMX") + " ****");
+        ervali("CALFON", "NFON", static_cast<int32_t>(tips.size()));
+    }
     for (const auto &[tip, size] : tips) {
         fonfis.nfon += 1;
         fonfis.nofon(fonfis.nfon) = tip;

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace voran {
 
@@ -100,34 +99,6 @@ void extnrl() {
                 cntfis.reference(2213 + 2 * (i - 1)) = prog7.nrl0(3, k);
                 break;
             }
-}
-
-void require_open_lips(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre) {
-    const int32_t nelt = elem.nelt;
-    for (int32_t i = 1; i <= fonfis.nfon; ++i) {
-        const int32_t g1 = nstat.word(55 + i), g2 = nstat.word(66 + i);
-        std::vector<int32_t> nodes;
-        for (int32_t e = 1; e <= nelt; ++e) {
-            if (kpgre(e) != g1 && kpgre(e) != g2) continue;
-            for (int64_t k = kpnte(e); k < kpnte(e + 1); ++k)
-                if (knte(k) > 0) nodes.push_back(knte(k));
-        }
-        std::sort(nodes.begin(), nodes.end());
-        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-        auto x = [&](int32_t n) { return vcorg(2 * int64_t{n} - 1); };
-        auto y = [&](int32_t n) { return vcorg(2 * int64_t{n}); };
-        std::sort(nodes.begin(), nodes.end(), [&](int32_t a, int32_t b) { return x(a) < x(b) || (x(a) == x(b) && a < b); });
-        // At one place: within a millionth of the tip's element size.
-        const double same = 1e-6 * fonfis.hfon(i);
-        for (std::size_t a = 0; a < nodes.size(); ++a)
-            for (std::size_t b = a + 1; b < nodes.size() && x(nodes[b]) - x(nodes[a]) <= same; ++b)
-                if (std::hypot(x(nodes[b]) - x(nodes[a]), y(nodes[b]) - y(nodes[a])) <= same)
-                    stop_with_text("FISSURE " + std::to_string(i) + " : NOEUDS " +
-                                   std::to_string(std::min(nodes[a], nodes[b])) + " ET " +
-                                   std::to_string(std::max(nodes[a], nodes[b])) +
-                                   " CONFONDUS DANS SA ZONE DE TRANSITION ; POUR LA PROPAGATION LES LEVRES Y DOIVENT "
-                                   "ETRE OUVERTES S.P. PREMCR");
-    }
 }
 
 void premcr(const MecrModel &model, MecrModel &copy, MecrWork &work) {

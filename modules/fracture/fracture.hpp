@@ -168,12 +168,6 @@ struct MecrWork {
 // stays the model in force, with its counts, for the modules after MECR.
 void premcr(const MecrModel &model, MecrModel &copy, MecrWork &work);
 
-// A model whose cracks propagate: the transition zone of every crack (its
-// outer lip groups, which the remesher rebuilds) must hold no two nodes at
-// one place, since a slit there leaves the contour to fill pinched; the run
-// stops naming the crack and the nodes, saying the lips must be open.
-void require_open_lips(FView<double> vcorg, FView<int32_t> kpnte, FView<int32_t> knte, FView<int32_t> kpgre);
-
 // The pattern of crack i from its outline d (d(1) the tip, P1 = d(12) ...
 // P9 = d(4)) into capf, with the checks on its opening and length.
 void pattern_state(int32_t i, FView<int32_t> d, FView<double> vcorg);
@@ -586,18 +580,14 @@ void calpmi(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FVie
 // the mean of the nodes at positions pairs(2k-1) and pairs(2k).
 void calmil(FView<double> vcorg, FView<int32_t> nodes, FView<int32_t> pairs, FView<int32_t> mids, int32_t n);
 
-// The smallest and largest x and y of n nodes.
-void minmax(FView<double> vcor, int32_t n, double &xmin, double &xmax, double &ymin, double &ymax);
+// Checks the nodes of A that the nodes of B are named (map(k), 1 to nna;
+// 0 for a node of B of its own).
+void inicom(FView<int32_t> map, int32_t nna, int32_t nnb);
 
-// For every node of B, the last node of A within tolm in every coordinate
-// (0 when none).
-void inicom(FView<double> vcora, FView<double> vcorb, FView<int32_t> map, double tolm, int32_t nna, int32_t nnb,
-            int32_t ndim);
-
-// Appends mesh B to mesh A, each node of B lying on a node of A (within a
-// tolerance below a hundredth of the smallest lip opening) taken as that
-// node; map receives the merged number of each node of B.  Capacities: NNM
-// and NELM of limtab.  code is 0.
+// Appends mesh B to mesh A.  map names, for each node of B, the node of A
+// that it is (0 for a node of its own: appended, even where it lies on a
+// node of A, as the two lips of a slit do); it receives the merged number of
+// each node of B.  Capacities: NNM and NELM of limtab.  code is 0.
 void col2d(FView<double> vcorb, FView<int32_t> kpnteb, FView<int32_t> knteb, FView<std::string> ktypeb,
            FView<int32_t> kpgreb, FView<double> vcora, FView<int32_t> kpntea, FView<int32_t> kntea,
            FView<std::string> ktypea, FView<int32_t> kpgrea, FView<int32_t> map, int32_t nnb, int32_t neb,
@@ -614,7 +604,11 @@ void cpfron(std::array<double, 2> t0, std::array<double, 2> t1, double &r, std::
 // The closed contour to remesh about crack i (x, y pairs in vcsta): the new
 // rosette's outer points, the right lip backwards, the ncont kept nodes of
 // list2, the left lip forwards; ncont becomes the number of its points.
-void cpfrt(FView<double> vcorg, FView<double> vcsta, FView<int32_t> list2, int32_t i, int32_t &ncont);
+// nodes(k) receives the node of the current mesh that point k is (the kept
+// nodes, the old rosette's outer lip nodes where the lips start), 0 for a
+// point of its own.
+void cpfrt(FView<double> vcorg, FView<double> vcsta, FView<int32_t> list2, int32_t i, int32_t &ncont,
+           FView<int32_t> nodes);
 
 // Interior points seeded on horizontal lines inside the closed contour of
 // nseg segments (pairs seg(2k-1), seg(2k)), written as nodes npts + 1 ...;

@@ -33,6 +33,7 @@ double dist2(FView<double> xy, int32_t p, int32_t q) {
 }
 
 constexpr int32_t kCrossings = 100; // per scan line
+constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
@@ -162,13 +163,44 @@ void triang(int32_t &nf, FView<int32_t> front, FView<double> xy, int32_t &nfree,
         fu(nf) = a;
         fv(nf) = b;
     };
+    // The region still to fill lies at front node c = fu(k) between its
+    // outgoing segment k and the first incoming segment met turning
+    // counter-clockwise from it: the apex c is taken only when the triangle
+    // on (u, v) opens into that wedge.  This tells a node from its twin at
+    // the same place (the two lips of a slit) and from a node across a
+    // narrow gap, both of which the geometry of the triangle alone takes
+    // alike.
+    auto opens_into = [&](int32_t k, int32_t u, int32_t v) {
+        const int32_t c = fu(k);
+        const double cx = px(xy, c), cy = py(xy, c);
+        auto turn = [&](double ax, double ay, double bx, double by, bool closed) {
+            double t = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+            if (t < 0.0 || (closed && t == 0.0)) t += 2.0 * kPi;
+            return t;
+        };
+        const double ox = px(xy, fv(k)) - cx, oy = py(xy, fv(k)) - cy;
+        double wedge = -1.0;
+        for (int32_t j = 1; j <= nf; ++j) {
+            if (fv(j) != c) continue;
+            const double w = turn(ox, oy, px(xy, fu(j)) - cx, py(xy, fu(j)) - cy, true);
+            if (wedge < 0.0 || w < wedge) wedge = w;
+        }
+        if (wedge < 0.0) return true;
+        const double dx = 0.5 * (px(xy, u) + px(xy, v)) - cx, dy = 0.5 * (py(xy, u) + py(xy, v)) - cy;
+        const double t = turn(ox, oy, dx, dy, false);
+        return t > 0.0 && t < wedge;
+    };
     while (nf > 0) {
         const int32_t u = fu(nf), v = fv(nf);
         const double suv = dist2(xy, u, v);
         FrontCandidate best;
         for (int32_t k = 1; k < nf; ++k) {
             const int32_t c = fu(k);
-            if (area2(xy, u, v, c) > 1e-5 * suv) compa(xy, u, v, c, suv, best);
+            if (!(area2(xy, u, v, c) > 1e-5 * suv)) continue;
+            FrontCandidate trial = best;
+            compa(xy, u, v, c, suv, trial);
+            if (trial.node == c && best.node != c && !opens_into(k, u, v)) continue;
+            best = trial;
         }
         // The free points are no front nodes: the last one taken is the apex
         // when nothing replaced it.

@@ -144,7 +144,8 @@ void cpfron(std::array<double, 2> t0, std::array<double, 2> t1, double &r, std::
     yg(n1 + 1) = t0[1] - ky;
 }
 
-void cpfrt(FView<double> vcorg, FView<double> vcsta, FView<int32_t> list2, int32_t i, int32_t &ncont) {
+void cpfrt(FView<double> vcorg, FView<double> vcsta, FView<int32_t> list2, int32_t i, int32_t &ncont,
+           FView<int32_t> nodes) {
     std::vector<double> lists(4 * static_cast<std::size_t>(kLipPoints));
     auto list = [&](int32_t k) { return FView<double>(lists.data() + k * kLipPoints, kLipPoints); };
     FView<double> xd = list(0), yd = list(1), xg = list(2), yg = list(3);
@@ -161,18 +162,24 @@ void cpfrt(FView<double> vcorg, FView<double> vcsta, FView<int32_t> list2, int32
     // The contour must fit vcsta: CSTA reals, x and y per point.
     const int32_t total = 9 + 2 * n + ncont;
     const int64_t room = std::min<int64_t>(csta.value, vcsta.size()) / 2;
-    if (total > room)
+    if (total > room || total > nodes.size())
         stop_with_text(" CPFRT : " + std::to_string(total) + " POINTS DE CONTOUR > CSTA/2 = " + std::to_string(room));
+    // Beside each point the node of the current mesh that it is: the kept
+    // nodes, and the old rosette's outer lip nodes B and A, where the lips
+    // start when they have points (n1 >= 1); 0 for a point of its own.
     int32_t p = 0;
-    auto put = [&](double x, double y) {
+    auto put = [&](double x, double y, int32_t node) {
         ++p;
         vcsta(2 * int64_t{p} - 1) = x;
         vcsta(2 * int64_t{p}) = y;
+        nodes(p) = node;
     };
-    for (int32_t k = 1; k <= 9; ++k) put(cnpf.real(55 + i + 22 * (k - 1)), cnpf.real(66 + i + 22 * (k - 1)));
-    for (int32_t k = n; k >= 1; --k) put(xd(k), yd(k));
-    for (int32_t k = 1; k <= ncont; ++k) put(vcorg(2 * int64_t{list2(k)} - 1), vcorg(2 * int64_t{list2(k)}));
-    for (int32_t k = 1; k <= n; ++k) put(xg(k), yg(k));
+    const int32_t nolg = n1 >= 1 ? capf.node(i) : 0, nold = n1 >= 1 ? capf.node(11 + i) : 0;
+    for (int32_t k = 1; k <= 9; ++k) put(cnpf.real(55 + i + 22 * (k - 1)), cnpf.real(66 + i + 22 * (k - 1)), 0);
+    for (int32_t k = n; k >= 1; --k) put(xd(k), yd(k), k == 1 ? nold : 0);
+    for (int32_t k = 1; k <= ncont; ++k)
+        put(vcorg(2 * int64_t{list2(k)} - 1), vcorg(2 * int64_t{list2(k)}), list2(k));
+    for (int32_t k = 1; k <= n; ++k) put(xg(k), yg(k), k == 1 ? nolg : 0);
     ncont = total;
 }
 

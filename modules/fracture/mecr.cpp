@@ -474,7 +474,6 @@ void exmecr(int64_t nvkgs) {
                   vcsta.view(),        vcorgr.at(2 * nnm + 1), kpnter.at(nelm + 2),
                   knter.at(8 * nelm + 1), kpgrer.at(nelm + 1), ktyper.at(nelm + 1)};
     premcr(initial, current, work);
-    if (activ.nrem() >= 1) require_open_lips(current.vcorg, current.kpnte, current.knte, current.kpgre);
     for (int64_t j = 1; j <= npointers; ++j) klds(j) = kld_current(j);
     alloc.in_use = static_cast<int32_t>(alloc.in_use - nvkgs);
 

@@ -131,8 +131,7 @@ void read_set_values(const RecordPlace &place, std::string_view label, int32_t n
 [[noreturn]] void refuse_option(std::string_view module, std::string_view option) {
     const std::string o(option.substr(0, 3)), m(module);
     print_empty_line();
-    print_message(" **** MECR : l'option " + o + " de " + m + " n'est pas reprise par MECR ****");
-    print_message(" **** MECR: option " + o + " of " + m + " cannot be carried by MECR ****");
+    print_message(" **** MECR : " + message_text("MECROPTNON") + " " + m + " " + o + " ****");
     gsterr(kRoutine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
 }

@@ -1,7 +1,9 @@
-// The merging of two meshes by their coincident nodes: mesh B appended to
-// mesh A, every node of B that lies on a node of A taken as that node.  The
-// tolerance stays below a hundredth of the smallest lip opening, so the two
-// lips of a crack are never joined.
+// The merging of two meshes: mesh B appended to mesh A, every node of B
+// that the caller names as a node of A taken as that node, every other one
+// appended.  The pieces of a remeshing know which node each of their nodes
+// is (the contour points carry the nodes they come from), so nothing is
+// found again by its place: the two lips of a slit, which lie on each
+// other, stay two.
 #include "modules/fracture/fracture.hpp"
 #include "modules/fracture/mecr.hpp"
 
@@ -9,59 +11,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <string>
-#include <vector>
 
 namespace voran {
 
-void minmax(FView<double> vcor, int32_t n, double &xmin, double &xmax, double &ymin, double &ymax) {
-    xmin = ymin = 1e30;
-    xmax = ymax = -1e30;
-    for (int32_t k = 1; k <= n; ++k) {
-        xmin = std::min(xmin, vcor(2 * k - 1));
-        xmax = std::max(xmax, vcor(2 * k - 1));
-        ymin = std::min(ymin, vcor(2 * k));
-        ymax = std::max(ymax, vcor(2 * k));
-    }
-}
-
-// The nodes of A sorted by x; each node of B looks only at the band of A
-// within tolm of its x, and keeps the highest-numbered node that matches in
-// every coordinate: the same node as a scan of all of A, in n log n.
-void inicom(FView<double> vcora, FView<double> vcorb, FView<int32_t> map, double tolm, int32_t nna, int32_t nnb,
-            int32_t ndim) {
-    auto xa = [&](int32_t n) { return vcora(int64_t{ndim} * (n - 1) + 1); };
-    std::vector<int32_t> order(static_cast<std::size_t>(std::max(nna, 0)));
-    std::iota(order.begin(), order.end(), 1);
-    std::sort(order.begin(), order.end(), [&](int32_t p, int32_t q) { return xa(p) < xa(q) || (xa(p) == xa(q) && p < q); });
-    for (int32_t k = 1; k <= nnb; ++k) {
-        const double xb = vcorb(int64_t{ndim} * (k - 1) + 1);
-        auto it = std::lower_bound(order.begin(), order.end(), xb - tolm,
-                                   [&](int32_t n, double x) { return xa(n) < x; });
-        int32_t found = 0;
-        for (; it != order.end() && xa(*it) <= xb + tolm; ++it) {
-            const int32_t n = *it;
-            if (n <= found) continue;
-            bool near = std::abs(xb - xa(n)) <= tolm;
-            for (int32_t c = 2; c <= std::min(ndim, 3) && near; ++c)
-                near = std::abs(vcorb(int64_t{ndim} * (k - 1) + c) - vcora(int64_t{ndim} * (n - 1) + c)) <= tolm;
-            if (near) found = n;
-        }
-        map(k) = found;
-    }
+void inicom(FView<int32_t> map, int32_t nna, int32_t nnb) {
+    for (int32_t k = 1; k <= nnb; ++k)
+        if (map(k) < 0 || map(k) > nna)
+            stop_with_text(" NOEUD " + std::to_string(k) + " NOMME " + std::to_string(map(k)) + " HORS DE 1.." +
+                           std::to_string(nna) + " S.P. INICOM");
 }
 
 void col2d(FView<double> vcorb, FView<int32_t> kpnteb, FView<int32_t> knteb, FView<std::string> ktypeb,
            FView<int32_t> kpgreb, FView<double> vcora, FView<int32_t> kpntea, FView<int32_t> kntea,
            FView<std::string> ktypea, FView<int32_t> kpgrea, FView<int32_t> map, int32_t nnb, int32_t neb,
            int32_t &nna, int32_t &nea, int32_t &ngroups, int32_t ndim, int32_t &code) {
-    double gmin = 1e35;
-    for (int32_t i = 1; i <= fonfis.nfon; ++i) gmin = std::min(gmin, capf.opening(i));
-    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
-    minmax(vcora, nna, xmin, xmax, ymin, ymax);
-    const double tolm = std::min(1e-4 * std::max(xmax - xmin, ymax - ymin), gmin / 100.0);
-    inicom(vcora, vcorb, map, tolm, nna, nnb, ndim);
+    inicom(map, nna, nnb);
 
     for (int32_t k = 1; k <= nnb; ++k) {
         if (map(k) != 0) continue;

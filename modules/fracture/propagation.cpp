@@ -10,7 +10,9 @@
 
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "records/kernel.hpp"
 
 #include <algorithm>
@@ -85,6 +87,18 @@ void fatigue_life(int32_t i, int32_t incr, const FArray2<double> &dk1, const FAr
         lwrite(out, sum == 0.0 ? 0.0 : sum / prog2.zcoef());
 }
 
+// A deviation that is not a number (factors that are none, or infinite)
+// gives the tip no direction: the run stops before any remeshing, naming
+// the crack and the factors.
+[[noreturn]] void direction_not_a_number(int32_t i, double k1, double k2) {
+    print_empty_line();
+    print_message(MessageLine(" **** MECR : " + message_text("MECRDIRNAN")) << " " + std::to_string(i) + " :"
+                  << " K_I = " + trim(fformat1("(1P,E12.5)", k1)) + ", K_II = " + trim(fformat1("(1P,E12.5)", k2))
+                  << " ****");
+    gsterr("EXPROG", 9999, 1);
+    throw RunStop{exit_status_for_code(9999)};
+}
+
 } // namespace
 
 void loifis(int32_t i, int32_t irupt, int32_t incr, const FArray2<double> &dk1, const FArray2<double> &dk2,
@@ -124,8 +138,8 @@ void exprog(int32_t incr, int32_t &irupt) {
     reserve_history(incr);
     using namespace mecr_m;
 
-    // Every tip is treated, each with its own rupture test: a tip that
-    // breaks ends the increments, not the step of the tips after it.
+    // The tips in turn; a rupture ends the step at its tip (and the
+    // increments with it): the tips after it are not treated.
     for (int32_t i = 1; i <= nfon; ++i) {
         if (prog1.ipil1() != 1 && prog1.ipil1() != 2) stop_with_text("CAS NON PREVU EXPROG IPIL1");
         // Blocks 5, 6 the global factors, 3, 4 the local ones.
@@ -146,6 +160,7 @@ void exprog(int32_t incr, int32_t &irupt) {
         prog1.deviated(i) = 0;
         double teta = 0.0;
         caldir(k1, k2, carfis.word(230 + 2 * i), teta);
+        if (!std::isfinite(teta)) direction_not_a_number(i, k1, k2);
         cnpf.angle(i) = teta + capf.angle(i);
         if (!(teta == 0.0)) prog1.deviated(i) = 1;
         deviations(i, incr) = teta;
@@ -154,14 +169,13 @@ void exprog(int32_t incr, int32_t &irupt) {
             fwrite(out, "(15X,'Deviation ....................:',E12.4)", teta);
         }
 
-        int32_t broke = 0;
         double xcr = 0.0;
-        crtfis(i, broke, xcr, k1, k2);
-        loifis(i, broke, incr, dk1, dk2, xk1m, xk2m, advances, deviations, dapr(i));
+        crtfis(i, irupt, xcr, k1, k2);
+        loifis(i, irupt, incr, dk1, dk2, xk1m, xk2m, advances, deviations, dapr(i));
         advances(i, incr) = dapr(i);
         if (report) fwrite(out, "(15X,'Progression ..................:',E12.4)", dapr(i));
 
-        if (broke != 0) {
+        if (irupt != 0) {
             if (prog1.iloi() != 0) {
                 // The length at rupture: the initial one and the advances
                 // made by the increments before this one.
@@ -170,8 +184,7 @@ void exprog(int32_t incr, int32_t &irupt) {
             } else {
                 lwrite(out, " **** R U P T U R E ****");
             }
-            if (broke == 1 || irupt == 0) irupt = broke;
-            continue;
+            return;
         }
         advanced(i) += std::fabs(dapr(i));
     }

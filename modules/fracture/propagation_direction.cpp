@@ -15,6 +15,7 @@
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -165,8 +166,11 @@ void caldir(double k1, double k2, double nu, double &teta) {
     double sign = 0.0;
     if (idev >= 0) {
         // The maximum hoop stress: K_I sin(theta) + K_II (3 cos(theta) - 1) = 0.
+        // In pure mode II 3 |K_II| / A is 1, which the rounding of A can
+        // turn into 1 + 2^-52, outside the arc sine's domain: clamped.
         const double a = std::sqrt(k1 * k1 + 9 * k2 * k2);
-        const double theta = (std::asin(std::fabs(k2) / a) - std::asin(3 * std::fabs(k2) / a)) * (std::fabs(k2) / k2);
+        const double s1 = std::min(std::fabs(k2) / a, 1.0), s3 = std::min(3 * std::fabs(k2) / a, 1.0);
+        const double theta = (std::asin(s1) - std::asin(s3)) * (std::fabs(k2) / k2);
         teta = theta * kDegrees;
         sign = theta == 0.0 ? 1.0 : theta / std::fabs(theta);
         if (idev == 1) return;

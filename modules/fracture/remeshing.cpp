@@ -6,8 +6,10 @@
 // boundary with the new lips and the new rosette's outer arc, fills that
 // contour with new triangles (in a frame where the crack runs along +y, so
 // that the seeding lines cross it), and merges rosette, triangles and the
-// kept part of the mesh by coincident nodes.  prerem prepares the crack
-// state before, posrem commits it after the renumbering.
+// kept part of the mesh by the nodes they share, each contour point
+// carrying the node it comes from (so that the two lips of a slit, which
+// lie on each other, stay apart).  prerem prepares the crack state before,
+// posrem commits it after the renumbering.
 #include "modules/fracture/fracture.hpp"
 #include "modules/fracture/mecr.hpp"
 
@@ -17,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace voran {
 
@@ -89,13 +94,17 @@ void remesh_crack(int32_t i, const RemeshMeshes &m, const RemeshWork &w) {
     const double theta = (cnpf.angle(i) - 90.0) * kDegree, c = std::cos(theta), s = std::sin(theta);
     const double x0 = capf.xypf(i, 1), y0 = capf.xypf(i, 2);
 
+    // The node of the current mesh that each contour point is (0: a point
+    // of its own).
+    const int64_t room = csta.value / 2;
+    std::vector<int32_t> contour_nodes(static_cast<std::size_t>(std::max<int64_t>(room, 1)));
     int32_t nsel = 0, ncont = 0, npts = 0, npti = 0, ntri = 0, ierr = 0;
     for (int32_t attempt = 1; attempt <= 2; ++attempt) {
         const double fmarg = attempt == 1 ? 1.0 : 1e35;
         casele(current.vcorg, current.kpnte, current.knte, current.kpgre, current.ktype, w.kliai, w.kpni, w.kni,
                w.list2, w.list1, nsel, ncont, i, fmarg);
         for (int64_t k = 1; k <= csta.value; ++k) w.vcsta(k) = 0.0;
-        cpfrt(current.vcorg, w.vcsta, w.list2, i, ncont);
+        cpfrt(current.vcorg, w.vcsta, w.list2, i, ncont, FView<int32_t>(contour_nodes.data(), room));
         for (int32_t k = 1; k <= ncont; ++k) {
             const double x = w.vcsta(2 * int64_t{k} - 1) - x0, y = w.vcsta(2 * int64_t{k}) - y0;
             scratch.vcorg(2 * int64_t{k} - 1) = c * x + s * y;
@@ -125,12 +134,50 @@ void remesh_crack(int32_t i, const RemeshMeshes &m, const RemeshWork &w) {
         scratch.vcorg(2 * int64_t{k}) = s * x + c * y + y0;
     }
 
+    // What each node of the new triangles is: contour points 1 to 9 and the
+    // mid-side nodes of the contour between them are the new rosette's
+    // outer nodes; the other contour points, and the mid-side nodes of
+    // contour segments between two of them, are nodes of the current mesh
+    // (the mid-side node of that edge in the triangle removed there), or
+    // nodes of their own.
+    std::vector<int32_t> of_rosette(static_cast<std::size_t>(nns) + 1, 0), of_current(of_rosette);
+    {
+        constexpr int32_t kOuter[9] = {5, 4, 9, 3, 8, 2, 7, 1, 6}, kOuterMid[8] = {79, 78, 77, 76, 75, 74, 73, 72};
+        for (int32_t k = 1; k <= 9; ++k) of_rosette[static_cast<std::size_t>(k)] = kOuter[k - 1];
+        for (int32_t k = 10; k <= npts; ++k)
+            of_current[static_cast<std::size_t>(k)] = contour_nodes[static_cast<std::size_t>(k - 1)];
+        std::map<std::pair<int32_t, int32_t>, int32_t> removed_mid;
+        for (int32_t k = 1; k <= nsel; ++k) {
+            const int32_t e = w.list1(k), p = current.kpnte(e);
+            if (current.kpnte(e + 1) - p != 6) continue;
+            for (int32_t side = 0; side < 3; ++side)
+                removed_mid[std::minmax(current.knte(p + side), current.knte(p + (side + 1) % 3))] =
+                    current.knte(p + 3 + side);
+        }
+        for (int32_t t = 1; t <= ntri; ++t)
+            for (int32_t side = 1; side <= 3; ++side) {
+                const int32_t a = scratch.knte(6 * (t - 1) + side), b = scratch.knte(6 * (t - 1) + side % 3 + 1);
+                if (a > npts || b != a % npts + 1) continue; // not a contour segment
+                const auto mid = static_cast<std::size_t>(scratch.knte(6 * (t - 1) + 3 + side));
+                if (a <= 8) of_rosette[mid] = kOuterMid[a - 1];
+                const int32_t na = of_current[static_cast<std::size_t>(a)], nb = of_current[static_cast<std::size_t>(b)];
+                if (na == 0 || nb == 0) continue;
+                const auto it = removed_mid.find(std::minmax(na, nb));
+                if (it != removed_mid.end()) of_current[mid] = it->second;
+            }
+    }
+
     // The whole new rosette, then the new triangles merged into it.
     FArray<double> xycr(18);
     int32_t nnl = 0, nel = 0, ngroups = 0, code = 0;
     fistri(local.vcorg, local.knte, local.kpnte, local.ktype, local.kpgre, xycr.view(), nnl, nel, i, 1);
+    for (int32_t k = 1; k <= nns; ++k) w.list3(k) = of_rosette[static_cast<std::size_t>(k)];
     col2d(scratch.vcorg, scratch.kpnte, scratch.knte, scratch.ktype, scratch.kpgre, local.vcorg, local.kpnte,
           local.knte, local.ktype, local.kpgre, w.list3, nns, ntri, nnl, nel, ngroups, 2, code);
+    std::vector<int32_t> local_of_current(static_cast<std::size_t>(nnl) + 1, 0);
+    for (int32_t k = 1; k <= nns; ++k)
+        if (of_rosette[static_cast<std::size_t>(k)] == 0)
+            local_of_current[static_cast<std::size_t>(w.list3(k))] = of_current[static_cast<std::size_t>(k)];
 
     // The kept part: every element but the selected triangles and the old
     // rosette, extracted into the scratch mesh.
@@ -147,6 +194,12 @@ void remesh_crack(int32_t i, const RemeshMeshes &m, const RemeshWork &w) {
     msjtab(current.vcorg, current.kpnte, current.knte, current.kpgre, current.ktype, scratch.vcorg, scratch.kpnte,
            scratch.knte, scratch.kpgre, scratch.ktype, w.list2, w.list1, w.list3, nnt, nelt, nns_kept, nes_kept,
            ngroups, 2, nkept);
+    // The nodes of the new triangles that are kept nodes (list3: the new
+    // number of each old node, 0 for a node not kept).
+    for (int32_t j = 1; j <= nnl; ++j) {
+        const int32_t n = local_of_current[static_cast<std::size_t>(j)];
+        w.list1(j) = n > 0 ? w.list3(n) : 0;
+    }
     col2d(local.vcorg, local.kpnte, local.knte, local.ktype, local.kpgre, scratch.vcorg, scratch.kpnte,
           scratch.knte, scratch.ktype, scratch.kpgre, w.list1, nnl, nel, nns_kept, nes_kept, ngroups, 2, code);
 

@@ -180,6 +180,9 @@ bool gets_initial_pass(std::string_view type, int32_t imod) {
     if (type.starts_with("CO") || type.starts_with("CM")) return gescoq.nonlinear != 0;
     if (type.starts_with("BB") || type.starts_with("KR")) return true;
     if (type.starts_with("EJ")) return false;
+    // Multifibre beams (PT of model 5, PP of models 5 to 10): each fibre's
+    // law sets its starting state there (the strength of a hardening fibre).
+    if ((type.starts_with("PT") && imod == 5) || (type.starts_with("PP") && imod >= 5 && imod <= 10)) return true;
     return imod == 4 || (imod > 11 && imod != 46 && imod != 66 && imod != 98);
 }
 

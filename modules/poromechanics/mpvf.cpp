@@ -350,10 +350,13 @@ void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
     rmpvf.growth = 1.0;
     mpvf_initial_state();
     if (given.inu) place_initial_displacements();
+    // The held unknowns of the initial state (output 1) take the values of
+    // the first condition set, as those of each output its set's.
+    load_condition_set(1);
     // The element results of the initial state are those of its unknowns,
     // not what the option reader left in the work array.
     rgdt.icod = 7;
-    mpvf_element_results(model::vdimp.view());
+    mpvf_element_results(vdimt.view());
     // The initial state is output 1 (the later ones are numbered on), its
     // blocks under their result-set header like every output's.
     if (ksre(ttttt.stored + 2) > 0) {

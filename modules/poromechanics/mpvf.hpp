@@ -115,6 +115,10 @@ void exmpvf(int32_t npas1, int32_t ncond, double tol);
 // Sub-step routines of the time loop (start of a sub-step, assembly,
 // update, end of a sub-step) and the result storage.
 void dsmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
+// The prescribed values of the condition set in force at output index
+// `output` (the last set when there are fewer) into mpvf_m::vdimi and
+// mpvf_m::vdimt, by prescribed index; nothing without condition sets.
+void load_condition_set(int32_t output);
 void assevf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
 void mjmpvf(int32_t npas1, int32_t ncond, double tol, int32_t isrc);
 // assevf with the option code and element routine given (nullptr: libele).

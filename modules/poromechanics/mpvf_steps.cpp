@@ -108,6 +108,16 @@ void total_mass_rows(int32_t ndle) {
 
 } // namespace
 
+void load_condition_set(int32_t output) {
+    if (condt.nset < 1) return;
+    const int32_t set = std::min(condt.nset, output);
+    read_prescribed_conditions([&](int32_t j, int32_t d, double v) {
+        if (j != set) return;
+        const int32_t q = model::kneq(d);
+        if (q < 0) vdimi(-int64_t(q)) = vdimt(-int64_t(q)) = v;
+    });
+}
+
 void dsmpvf(int32_t, int32_t, double, int32_t) {
     const int32_t neq = reso.neq, ndlt = codl.ndlt;
     for (int32_t i = 1; i <= neq; ++i) vfg(i) = 0.0;
@@ -121,14 +131,7 @@ void dsmpvf(int32_t, int32_t, double, int32_t) {
         focond(vtrav.view(), vtrav.view(), model::kneq.view(), ndlt);
         for (int32_t i = 1; i <= neq; ++i) vfg(i) = vtrav(i);
     }
-    if (condt.nset >= 1) {
-        const int32_t set = std::min(condt.nset, impvf.output);
-        read_prescribed_conditions([&](int32_t j, int32_t d, double v) {
-            if (j != set) return;
-            const int32_t q = model::kneq(d);
-            if (q < 0) vdimi(-int64_t(q)) = vdimt(-int64_t(q)) = v;
-        });
-    }
+    load_condition_set(impvf.output);
     for (int32_t i = 1; i <= neq; ++i) vui(i) = vut(i);
     impvf.iter = 0;
     impvf.restarts = 0;

@@ -122,7 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
         // into sub-steps of a tenth of TAUC at every point, and the run never
         // ended.
         BadList{"AlkaStepOf2147483648InTim", seed("alka", "\nTIM\n0. 10. 10. 10.\n", "\nTIM\n0. 2147483648 10. 10.\n"),
-                "ALKA: list VECTEUR VTIM: value 2, DT = 2.14748E+09, makes "}),
+                "ALKA: list VECTEUR VTIM: value 2, DT = 2.14748E+09, makes 7.15828E+08 sub-steps of TAUC/10"},
+        // A TAUC of 1e-12 (a unit mistaken) under steps of 10: the rule names
+        // TAUC and its group with the sub-steps it implies, and refuses it.
+        BadList{"AlkaTaucOf1em12", seed("alka", " 0. 30. 60. ", " 0. 1.E-12 60. "),
+                "ALKA: list VECTEUR VTIM: value 2, DT = 1.00000E+01, makes 1.00000E+14 sub-steps of TAUC/10\n"
+                "      (TAUC = 1.00000E-12, group 1), more than 10000000 ****\n      \n"
+                "      READING PROPERTIES OF GROUP:       1\n      \n **** TAUC = 1.00000E-12 incorrect value ****"}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace

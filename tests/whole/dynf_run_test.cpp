@@ -182,6 +182,61 @@ TEST(DynfRun, FactorsOfTheConditionSets) {
     }
 }
 
+// The listing says once which condition sets give the real and which the
+// imaginary parts, and a set that no pass reads is reported on the listing
+// and the screen: with one set its values are the real parts; with two,
+// the first gives both parts (columns 1 and 2 of LIM) and the second is
+// read by no pass; with three, the second gives the real parts (column 3)
+// and the third is read by none.  The sets of CHAF alike.
+TEST(DynfRun, ConditionSetsNameThePartsTheyGive) {
+    const std::string more = "COND\n1\nDDL\n1 1 0\n1\n5.\n";
+    const std::string head = "          Condition sets of COND and parts of the prescribed values (factors of LIM):\n";
+    const std::string set1 = "             set    1 : real part, column    1, imaginary part, column    2\n";
+    const std::string set2 = "             set    2 : real part, column    3\n";
+    const auto unread = [](int m, const char *file) {
+        return std::string(" **** WARNING : DYNF : ") + file + " : set    " + std::to_string(m) +
+               " : read by no pass, its values are not used ****";
+    };
+    struct Case {
+        std::string before, listed;
+        int unread; // 0: none
+    } cases[] = {{"", head + "             set    1 : real part, column    1\n", 0},
+                 {more, head + set1 + "             set    2 : read by no pass, its values are not used\n", 2},
+                 {more + more,
+                  head + set1 + set2 + "             set    3 : read by no pass, its values are not used\n", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unread);
+        const Study study = run_voran(data("TEST", "DYNF\n0\n1\n1.\n", c.before));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::string l = study.read("etude_calc.list");
+        EXPECT_NE(l.find(c.listed), std::string::npos) << l;
+        EXPECT_EQ(l.find(head), l.rfind(head)) << "said once";
+        for (int m = 1; m <= 3; ++m) {
+            const bool warned = m == c.unread;
+            EXPECT_EQ(study.screen.find(unread(m, "COND")) != std::string::npos, warned) << m << study.screen;
+            EXPECT_EQ(l.find(unread(m, "COND")) != std::string::npos, warned) << m;
+        }
+        keep_on_failure(study);
+    }
+    // Two CHAF sets of the flux on the hole (no COND): the first gives both
+    // parts, the second none.
+    std::string flux = "CHAF\n 0\nFLU\n 32 3\n";
+    for (int k = 1; k <= 32; ++k)
+        flux += std::to_string(2 * k - 1) + " " + std::to_string(k == kBoundaryNodes / 2 ? 1 : 2 * k + 1) + " " +
+                std::to_string(2 * k) + "\n";
+    flux += " 1.\n";
+    const Study study = run_voran(data("TEST", "DYNF\n0\n1\n1.\n", "", false, flux + flux));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string l = study.read("etude_calc.list");
+    EXPECT_NE(l.find("          Condition sets of CHAF and parts of the prescribed values (factors of CFT):\n" + set1 +
+                     "             set    2 : read by no pass, its values are not used\n"),
+              std::string::npos)
+        << l;
+    EXPECT_EQ(l.find("Condition sets of COND"), std::string::npos);
+    EXPECT_NE(study.screen.find(unread(2, "CHAF")), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
 // One COND set of the hole's pressure p = cos(theta) against the same
 // pressure split into two sets, each listing its nodes from the last to the
 // first, and a third set that the passes do not read: the real pass reads

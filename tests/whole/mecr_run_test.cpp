@@ -248,8 +248,8 @@ TEST_P(MecrStops, EachStopEndsWithItsMessageAndStatus) {
 const StopCase kStops[] = {
     {"NoCrack", false, "", "", "9999", "STOP  AUCUNE FISSURE INITIALE , ARRET S.P.EXMECR "},
     {"ElementPool", true, "", "20000000 191\n", "9999", " Porter LWA a   1000 dans DEDIVA"},
-    {"DdlOfCond", true, "COND\n1\nDDL\n0 0 0\n", "", "1001", "option DDL"},
-    {"SelfWeight", true, "CHAR\n1\nPOI\n1\n1 1 0. -1.\n", "", "1001", "option POI"},
+    {"DdlOfCond", true, "COND\n1\nDDL\n0 0 0\n", "", "1001", "MECR cannot carry to the remeshed model: COND DDL"},
+    {"SelfWeight", true, "CHAR\n1\nPOI\n1\n1 1 0. -1.\n", "", "1001", "MECR cannot carry to the remeshed model: CHAR POI"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrStops, ::testing::ValuesIn(kStops),

@@ -952,6 +952,42 @@ TEST(MpvfRun, StorageTakesTheConditionSetInForce) {
     keep_on_failure(s);
 }
 
+// A column of two layers whose base vertices are held by COND at a pressure
+// away from the hydrostatic one, the first set at pb1 and the second at
+// pb2: the initial state (output 1, t = 0) stores the first set's value at
+// the held vertices, and each mid-side node the mean of its two vertices
+// (along the base pb1 itself); the outputs after it the second set's.
+TEST(MpvfRun, InitialStateStoresThePrescribedPressures) {
+    const TriangleColumn m(0.5, 1.0, 2);
+    const double pb1 = 124525.0, pb2 = 130000.0;
+    const std::vector<int> base{m.node(0, 0), m.node(2, 0)}, row = m.row(0);
+    std::string cond;
+    for (const double pb : {pb1, pb2})
+        cond += "COND\n1\nIMP\n2\n" + list(row) + "\n1\n" + values(std::vector<double>(row.size(), 0.0)) + "\n2\n" +
+                list(row) + "\n2\n" + values(std::vector<double>(row.size(), 0.0)) + "\n2\n" + list(base) + "\n4\n" +
+                values(std::vector<double>(base.size(), pb)) + "\n0\n";
+    const std::string mpvf =
+        "MPVF\n1\n20 1.E-6\n0 0 4\n3\n1. 10. 0. 10. 10.\n" + kTables + "VAR\n1.E-3 1.E-3 1.E-2 1.E2\n";
+    const Study s = run_voran(column_data(m, Material{}, cond, "", mpvf));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    for (int k = 1; k <= 3; ++k) {
+        const Output o = output(f, k);
+        ASSERT_GE(o.p.size(), m.nodes.size()) << k;
+        const double pb = k == 1 ? pb1 : pb2;
+        for (int n : base) EXPECT_NEAR(o.at(n, 4), pb, 1e-6 * pb) << k << ' ' << n;
+        EXPECT_NEAR(o.at(m.node(1, 0), 4), pb, 1e-6 * pb) << k;
+        // The mid-side above the base vertex, between it and the vertex at
+        // y = 0.5 (4-byte values).
+        EXPECT_NEAR(o.at(m.node(0, 1), 4), 0.5 * (o.at(m.node(0, 0), 4) + o.at(m.node(0, 2), 4)), 0.02) << k;
+    }
+    // The free vertices start hydrostatic below the water table at y = 1.
+    const Output start = output(f, 1);
+    EXPECT_NEAR(start.at(m.node(0, 2), 4), 1e5 + 9810.0 * 0.5, 0.02);
+    keep_on_failure(s);
+}
+
 // The flow between prescribed pressures of SteadyFlow, with Gmsh output on:
 // tabout shows the three element datasets of every stored output, the
 // water flux of each node the one of Darcy's law, and the Gmsh file holds

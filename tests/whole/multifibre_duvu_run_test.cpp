@@ -6,7 +6,8 @@
 // yield of the root fibres at P_e = sigma_y b h^2 (1 + 1/n) / (6 L); the
 // run converging at 0.98 P_c and stopping with message 200 at 1.02 P_c,
 // P_c = sigma_y b h^2 / (4 L); under an end moment, the tip rotation
-// kappa(M) L of the fibres' section law.  The cantilever lies along X,
+// kappa(M) L of the fibres' section law; with bilinear fibres (model 12)
+// the moment-curvature of the rectangle.  The cantilever lies along X,
 // bends in the X-Y plane and is held out of it.
 #include "data_text.hpp"
 #include "results_reader.hpp"
@@ -30,11 +31,13 @@ double inertia() { return kB * kH * kH * kH * (1.0 - 1.0 / (kFibres * kFibres)) 
 double first_yield() { return kSigmaY * kB * kH * kH * (1.0 + 1.0 / kFibres) / (6.0 * kL); }
 double collapse() { return kSigmaY * kB * kH * kH / (4.0 * kL); }
 
+// The depth of fibre k (0 to n - 1) of n equal fibres across the height.
+double fibre_depth(int k, int n) { return -kH / 2 + (k + 0.5) * kH / n; }
+
 // The fibre records of a group: area, y, z and the law index 1.
-std::string fibres() {
+std::string fibres(int n) {
     std::string s;
-    for (int k = 0; k < kFibres; ++k)
-        s += real(kB * kH / kFibres) + " " + real(-kH / 2 + (k + 0.5) * kH / kFibres) + " 0. 1\n";
+    for (int k = 0; k < n; ++k) s += real(kB * kH / n) + " " + real(fibre_depth(k, n)) + " 0. 1\n";
     return s;
 }
 
@@ -76,11 +79,13 @@ std::string von_mises_law() {
 }
 
 // Group records of family 4 (model 5) and of family 14 (model 5, stress
-// indicator 5).
-std::string pt_group() { return "5\n" + std::to_string(kFibres) + "\n1\n" + von_mises_law() + "0. 0. 1.\n" + fibres() + "0 1 0"; }
+// indicator 5) of n fibres of one law.
+std::string pt_group(const std::string &law, int n) {
+    return "5\n" + std::to_string(n) + "\n1\n" + law + "0. 0. 1.\n" + fibres(n) + "0 1 0";
+}
 
-std::string pp_group() {
-    return "5 5\n" + std::to_string(kFibres) + "\n1\n" + von_mises_law() + "0. 0. 0. 1. 0. 0. 0. 1.\n" + fibres();
+std::string pp_group(const std::string &law, int n) {
+    return "5 5\n" + std::to_string(n) + "\n1\n" + law + "0. 0. 0. 1. 0. 0. 0. 1.\n" + fibres(n);
 }
 
 std::string duvu(const std::vector<double> &loads, int niter) {
@@ -113,7 +118,7 @@ struct Family {
     const char *name;
     const char *type;
     int dofs;
-    std::string (*group)();
+    std::string (*group)(const std::string &law, int fibres);
 };
 
 class MultifibreCantileverUnderDuvu : public ::testing::TestWithParam<Family> {};
@@ -123,7 +128,7 @@ TEST_P(MultifibreCantileverUnderDuvu, YieldsAtTheFirstYieldLoadAndCollapsesAtThe
     const double pe = first_yield(), pc = collapse(), flexibility = kL * kL * kL / (3.0 * kE * inertia());
     const std::vector<double> loads{0.5 * pe, 0.99 * pe, 1.01 * pe, 0.98 * pc, 1.02 * pc};
     const int niter = 3000;
-    const Study study = run_voran(cantilever(f.type, f.dofs, f.group(), duvu(loads, niter)));
+    const Study study = run_voran(cantilever(f.type, f.dofs, f.group(von_mises_law(), kFibres), duvu(loads, niter)));
     EXPECT_EQ(study.exit_status, 2) << study.screen;
     EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
     const std::string listing = study.read("etude_calc.list");
@@ -171,7 +176,7 @@ double curvature(double moment) {
     auto section = [](double kappa) {
         double m = 0.0;
         for (int k = 0; k < kFibres; ++k) {
-            const double y = -kH / 2 + (k + 0.5) * kH / kFibres, s = std::fmax(-kSigmaY, std::fmin(kSigmaY, kE * kappa * y));
+            const double y = fibre_depth(k, kFibres), s = std::fmax(-kSigmaY, std::fmin(kSigmaY, kE * kappa * y));
             m += kB * kH / kFibres * y * s;
         }
         return m;
@@ -193,7 +198,7 @@ TEST_P(MultifibreCantileverUnderDuvu, EndMomentBendsToTheCurvatureOfTheSectionLa
         SCOPED_TRACE(imet);
         std::string module = duvu(moments, 400);
         module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
-        const Study study = run_voran(cantilever(f.type, f.dofs, f.group(), module, 6));
+        const Study study = run_voran(cantilever(f.type, f.dofs, f.group(von_mises_law(), kFibres), module, 6));
         ASSERT_EQ(study.exit_status, 0) << study.screen;
         const std::vector<double> tip = tip_rotations(study.read("etude_calc.list"));
         ASSERT_EQ(tip.size(), moments.size());
@@ -203,6 +208,77 @@ TEST_P(MultifibreCantileverUnderDuvu, EndMomentBendsToTheCurvatureOfTheSectionLa
         }
         keep_on_failure(study);
     }
+}
+
+// Bilinear fibres (model 12: sigma_y = sqrt(3) K0, uniaxial plastic slope
+// H, so a fibre's modulus beyond yield is Et = E H/(E + H)).  The moment of
+// the rectangle b x h at curvature kappa in closed form: elastic E I kappa
+// up to kappa_y = 2 sigma_y/(E h), then the core |y| < y_e = sigma_y/(E
+// kappa) elastic and the rest at sigma_y + Et (kappa |y| - sigma_y/E):
+// M = 2 b (E kappa y_e^3/3 + sigma_y (1 - Et/E)(h^2/4 - y_e^2)/2 +
+// Et kappa (h^3/8 - y_e^3)/3).  The same sum over the n fibres is the
+// section the run integrates.
+constexpr double kHardening = 1000.0;
+constexpr int kBilinearFibres = 40;
+const double kTangent = kE * kHardening / (kE + kHardening);
+
+std::string bilinear_law() {
+    return "12\n0. " + real(kE) + " 0.2 " + real(kSigmaY / std::sqrt(3.0)) + " " + real(kHardening) + "\n";
+}
+
+double bilinear_stress(double eps) {
+    const double a = std::fabs(eps), ey = kSigmaY / kE;
+    return std::copysign(a <= ey ? kE * a : kSigmaY + kTangent * (a - ey), eps);
+}
+
+double rectangle_moment(double kappa) {
+    const double h2 = kH / 2, ye = std::fmin(h2, kSigmaY / (kE * kappa));
+    return 2 * kB *
+           (kE * kappa * ye * ye * ye / 3 + kSigmaY * (1 - kTangent / kE) * (h2 * h2 - ye * ye) / 2 +
+            kTangent * kappa * (h2 * h2 * h2 - ye * ye * ye) / 3);
+}
+
+double fibre_moment(double kappa, int n) {
+    double m = 0.0;
+    for (int k = 0; k < n; ++k) m += kB * kH / n * fibre_depth(k, n) * bilinear_stress(kappa * fibre_depth(k, n));
+    return m;
+}
+
+// The curvature at which a rising moment-curvature law reaches `moment`.
+template <class Law> double curvature_at(double moment, Law law) {
+    double lo = 0.0, hi = 1.0;
+    for (int it = 0; it < 200; ++it) ((law(0.5 * (lo + hi)) < moment) ? lo : hi) = 0.5 * (lo + hi);
+    return 0.5 * (lo + hi);
+}
+
+// An end moment bends the cantilever to one curvature: 0.2 Mp stays
+// elastic (M L/(E I_n)); beyond the first yield of the outer fibres the tip
+// rotation is kappa(M) L of the fibres' section, and that lies within the
+// fibre discretisation's own error (below 0.2 % for 40 fibres: 0.14 % at
+// 0.9 Mp, 0.04 % at 1.4 Mp) of the closed form.
+TEST_P(MultifibreCantileverUnderDuvu, BilinearFibresFollowTheMomentCurvatureOfTheRectangle) {
+    const Family &f = GetParam();
+    const int n = kBilinearFibres;
+    const double mp = kSigmaY * kB * kH * kH / 4.0, in = kB * kH * kH * kH * (1.0 - 1.0 / (n * n)) / 12.0;
+    const std::vector<double> moments{0.2 * mp, 0.9 * mp, 1.1 * mp, 1.4 * mp};
+    std::string module = duvu(moments, 3000);
+    module.replace(module.find("1e-5"), 4, "1e-8");
+    const Study study = run_voran(cantilever(f.type, f.dofs, f.group(bilinear_law(), n), module, 6));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> tip = tip_rotations(study.read("etude_calc.list"));
+    ASSERT_EQ(tip.size(), moments.size());
+    const double elastic = moments[0] * kL / (kE * in);
+    EXPECT_NEAR(std::fabs(tip[0]), elastic, 1e-6 * elastic);
+    for (size_t k = 1; k < moments.size(); ++k) {
+        SCOPED_TRACE(moments[k] / mp);
+        const double fibres = curvature_at(moments[k], [&](double c) { return fibre_moment(c, n); }) * kL;
+        const double closed = curvature_at(moments[k], rectangle_moment) * kL;
+        EXPECT_GT(fibres, 1.05 * moments[k] * kL / (kE * in)); // past first yield
+        EXPECT_NEAR(fibres, closed, 2e-3 * closed);
+        EXPECT_NEAR(std::fabs(tip[k]), fibres, 1e-5 * fibres);
+        EXPECT_NEAR(std::fabs(tip[k]), closed, 2e-3 * closed);
+    }
+    keep_on_failure(study);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, MultifibreCantileverUnderDuvu,

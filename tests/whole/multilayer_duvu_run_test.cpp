@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +81,28 @@ std::vector<double> tip_rotations(const std::string &listing) {
     return out;
 }
 
+// The tables of nodal values of the listing (one an increment): node ->
+// its six values.
+std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &listing) {
+    std::vector<std::map<int, std::vector<double>>> out;
+    const std::string heading = "NODE            PARAMETERS VALUES";
+    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        for (int k = 0; k < 4; ++k) std::getline(in, line);
+        std::map<int, std::vector<double>> table;
+        while (std::getline(in, line)) {
+            std::istringstream w(line);
+            int node = 0;
+            std::vector<double> u(6);
+            if (!(w >> node >> u[0] >> u[1] >> u[2] >> u[3] >> u[4] >> u[5])) break;
+            table[node] = u;
+        }
+        out.push_back(table);
+    }
+    return out;
+}
+
 TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
     const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
     const std::vector<double> moments{0.5 * me, 0.99 * me, 1.01 * me, 0.98 * mp, 1.02 * mp};
@@ -139,6 +163,44 @@ TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
         if (first.empty()) first = tip;
         for (size_t k = 1; k < tip.size(); ++k)
             EXPECT_NEAR(tip[k], first[k], imet == 101 ? 1e-2 * first[2] : 5e-3 * first[k]) << k;
+        keep_on_failure(study);
+    }
+}
+
+// The strip of layers of Von Mises with linear hardening (model 12:
+// sigma_y = sqrt(3) K0, uniaxial plastic slope H) pulled along its axis
+// by an end force to twice its first yield, in one increment and in forty:
+// every layer carries the uniaxial stress s = F/(b h) and the strip follows
+// the bilinear curve, tip displacement L (s/E + (s - sigma_y)/H) and
+// across (nu = 0) -b (s - sigma_y)/(2 H).  In one increment the equilibrium
+// iterations take the layers off the uniaxial line (each pass of a layer's
+// plane-stress correction is a 3D return whose through-thickness stress is
+// then put back to 0, so the stress path turns): the tip ends 0.04 % short
+// and the contraction across 2.2 %; in forty increments 1e-6 and 0.14 %.
+TEST(MultilayerDuvuRuns, HardeningLayersFollowTheBilinearCurveInTension) {
+    const double h = 5000.0, end = 2.0 * kSigmaY;
+    ShellModel m = strip();
+    m.laws = {{12, {0.0, kE, 0.0, kSigmaY / std::sqrt(3.0), h}}};
+    const int a = 2 * kCells + 1, b = 2 * kCells + 2;
+    const std::string pull = "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(a) + ' ' + std::to_string(b) + "\n1\n0.5 0.5\n0\n";
+    for (int steps : {1, 40}) {
+        SCOPED_TRACE(steps);
+        std::vector<double> forces;
+        for (int j = 1; j <= steps; ++j) forces.push_back(end * kB * kH * j / steps);
+        std::string module = duvu(forces, 3000);
+        module.replace(module.find("1e-5"), 4, "1e-7");
+        const Study study = run_voran(m.data(pull, module));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto tables = nodal_tables(study.read("etude_calc.list"));
+        ASSERT_EQ(tables.size(), forces.size());
+        for (size_t j = 0; j < forces.size(); ++j) {
+            const double stress = forces[j] / (kB * kH), ep = std::max(0.0, stress - kSigmaY) / h;
+            const double along = kL * (stress / kE + ep), across = -kB * ep / 2;
+            const double path = steps == 1 ? 0.03 : 0.002;
+            EXPECT_NEAR(tables[j].at(a)[0], along, (steps == 1 ? 1e-3 : 1e-5) * along) << stress;
+            EXPECT_NEAR(tables[j].at(b)[0], along, (steps == 1 ? 1e-3 : 1e-5) * along) << stress;
+            EXPECT_NEAR(tables[j].at(b)[1] - tables[j].at(a)[1], across, path * -across + 1e-9) << stress;
+        }
         keep_on_failure(study);
     }
 }

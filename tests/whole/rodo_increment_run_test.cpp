@@ -6,9 +6,10 @@
 // resting on the ground, pushed down at its top (reaction E A delta / L,
 // the ground holds the bottom); the column under a load case applied in
 // ten increments; a uniaxial cube of model 106 under a
-// prescribed stretch (E eps up to sqrt(3) K, then flat or hardening); the
-// non-convergence stop; the elastic column against DYNI; a run cut in two
-// by STK and INI.
+// prescribed stretch (E eps up to sqrt(3) K, then flat or hardening) and
+// yielded by a pulse; the non-convergence stop; the elastic column against
+// DYNI; a run cut in two by STK and INI; a damped single degree of freedom
+// started with a velocity, against its free decay.
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -321,38 +322,61 @@ TEST_P(RodoUniaxialCube, FollowsTheCriterion) {
 }
 
 // Criterion 12: the plastic modulus H12 = 3000 gives E H / (E + H).  The
-// listing shows six digits: the implicit runs agree to them.
+// listing shows six digits: the implicit runs, and the explicit corrector
+// of criterion 12 (the exact return of linear hardening), agree to them.
 const CubeCase kCubes[] = {
     {"VonMisesImplicit", "11 0 0 2.4 3e4 0.2 10", "IMP", 17.32051, 0.0, 3e-6},
     {"VonMisesExplicit", "11 0 0 2.4 3e4 0.2 10", "EXP", 17.32051, 0.0, 1e-3},
     {"HardeningImplicit", "12 0 0 2.4 3e4 0.2 10 3000", "IMP", 19.01864, 30000.0 * 3000.0 / 33000.0, 3e-6},
+    {"HardeningExplicit", "12 0 0 2.4 3e4 0.2 10 3000", "EXP", 19.01864, 30000.0 * 3000.0 / 33000.0, 3e-6},
 };
 
 INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoUniaxialCube, ::testing::ValuesIn(kCubes),
                          [](const ::testing::TestParamInfo<CubeCase> &i) { return std::string(i.param.name); });
 
-// Criterion 12 under the explicit scheme at TOL 1e-8: the increments run
-// to the end (the corrections just past the tolerance end on the surface).
-// The closed-form pass hardens by the trial J of each strain step, a first
-// order error: it is positive and halves with the increment.
-TEST(RodoIncrementRun, HardeningCubeUnderTheExplicitSchemeIsFirstOrder) {
-    const double e = 30000.0, h = 3000.0, yield = std::sqrt(3.0) * 10.0;
-    const double end = yield + e * h / (e + h) * (1.2e-3 - yield / e);
-    std::vector<double> error;
-    for (int nincr : {12, 24}) {
-        SCOPED_TRACE(nincr);
-        const Study s = run_voran(cube("12 0 0 2.4 3e4 0.2 10 3000", "EXP", 30, "", nincr) + "STOP\n");
-        ASSERT_EQ(s.exit_status, 0) << s.screen;
-        const std::vector<double> r = face_reactions(s.read("etude_calc.list"));
-        ASSERT_EQ(r.size(), std::size_t(nincr));
-        for (int i = 1; i <= nincr && 1.2e-3 * i / nincr <= yield / e; ++i)
-            EXPECT_NEAR(r[std::size_t(i - 1)], e * 1.2e-3 * i / nincr, 1e-5 * yield) << i;
-        error.push_back(r.back() - end);
-        keep_on_failure(s);
+// ---- The cube of criterion 12 (K = 10, H12 = 3000) yielded by a pulse:
+// the top face pulled by p(t) = 30 sin(pi t / 0.02) up to t = 0.02 (the
+// static yield is sqrt(3) K = 17.3), then free, to t = 0.06, in steps of
+// 1e-3 and of a quarter of it.  The explicit corrector's closed-form return
+// and the implicit corrector (a Newton return, exact) integrate the same
+// discrete system: the top's history is one to its six printed digits.
+std::string pulsed_cube(const std::string &scheme, double dt, int nincr) {
+    std::ostringstream d;
+    d << "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+         "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n106 12 0 0 2.4 3e4 0.2 10 3000\n"
+         "COND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n0\n"
+         "CHAR\n1\nSOL\n0\n2\n4 5 6 7 8\n3\n0.25 0.25 0.25 0.25\n0\n"
+      << rodo(1, nincr, 30, 1e-8, 1, 1) << scheme << '\n' << time_table(nincr, dt) << "CFT\n";
+    // The load factor's increments.
+    const double pi = std::acos(-1.0);
+    double before = 0.0;
+    for (int i = 1; i <= nincr; ++i) {
+        const double t = i * dt, p = t <= 0.02 ? 30.0 * std::sin(pi * t / 0.02) : 0.0;
+        d << real(p - before) << (i % 6 == 0 ? "\n" : " ");
+        before = p;
     }
-    EXPECT_GT(error[0], 0.0);
-    EXPECT_LT(error[0], 0.02 * end);
-    EXPECT_NEAR(error[1] / error[0], 0.5, 0.1);
+    return d.str() + "\nVVV\n1\n7\nh1\nh2\nh3\nSTOP\n";
+}
+
+TEST(RodoIncrementRun, PulsedHardeningCubeExplicitCorrectorGivesTheExactReturn) {
+    for (const double dt : {1e-3, 2.5e-4}) {
+        SCOPED_TRACE(dt);
+        const int nincr = static_cast<int>(std::lround(0.06 / dt));
+        std::vector<std::vector<double>> history[2];
+        for (int k = 0; k < 2; ++k) {
+            const Study s = run_voran(pulsed_cube(k == 0 ? "EXP" : "IMP", dt, nincr));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            history[k] = columns_of(s.read("h1"));
+            ASSERT_EQ(history[k].size(), std::size_t(nincr));
+            keep_on_failure(s);
+        }
+        double peak = 0.0;
+        for (const auto &row : history[1]) peak = std::max(peak, std::fabs(row[1]));
+        // Yielded: the elastic swing of a static 30 would be 1e-3.
+        EXPECT_GT(peak, 2e-3);
+        for (int i = 0; i < nincr; ++i)
+            EXPECT_NEAR(history[0][std::size_t(i)][1], history[1][std::size_t(i)][1], 2e-6 * peak) << i + 1;
+    }
 }
 
 // One iteration allowed: the first plastic increment (6) does not converge;
@@ -474,6 +498,67 @@ TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRun) {
     for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_NEAR(rest[k], whole[k], 1e-10 * size) << k;
     keep_on_failure(s);
 }
+
+// ---- A single degree of freedom started with a velocity, under damping.
+
+// One MBQ4, the unit square of model 106 (elastic: criterion 11, K 1e9),
+// plane strain, nu = 0, rho = 3000, E = 1e7; its base held, its top held
+// across: the top moves as one degree of freedom u (u_y = u y), of mass
+// rho / 3 and stiffness E (consistent mass), omega = 100 rad/s.  The top
+// starts at v0 = 0.1 m/s (VIN), no load; Rayleigh damping of ratio 0.04 at
+// omega, stiffness- or mass-proportional.  Free decay:
+// u = (v0 / omega_d) e^(-zeta omega t) sin(omega_d t).  At dt = T / 200 the
+// average-acceleration scheme lengthens the period by (omega dt)^2 / 12 =
+// 8.2e-5: after the two periods run, a phase lag of 1e-3 rad, 0.1 % of the
+// peak, within the tolerance of 0.2 % of the peak.  The energy of the
+// degree of freedom never grows, and the motion decays about u = 0.
+struct DampingCase {
+    const char *name;
+    double amk, amm;
+};
+
+class RodoInitialVelocity : public ::testing::TestWithParam<DampingCase> {};
+
+TEST_P(RodoInitialVelocity, DecaysFreelyAboutRest) {
+    const double rho = 3000.0, e = 1e7, v0 = 0.1, zeta = 0.04, pi = 3.14159265358979323846;
+    const double omega = std::sqrt(3.0 * e / rho), m = rho / 3.0, k = e;
+    const double omega_d = omega * std::sqrt(1.0 - zeta * zeta), dt = 2.0 * pi / omega / 200.0;
+    const int nincr = 400;
+    const std::string model = "EXEC\nCOOR\n1 0\n4 2\n0 0\n1 0\n1 1\n0 1\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\n"
+                              "square\n106 1 11 0 0 3000. 1.E7 0. 1.E9\n"
+                              "COND\n1\nNUL\n2\n2 1 2\n1 1\n2\n2 3 4\n1 0\n0\n";
+    const std::string options = time_table(nincr, dt) + "VIN\n2\n0 0 0 0 0 " + real(v0) + " 0 " + real(v0) +
+                                "\nAMO\n" + real(GetParam().amk) + " " + real(GetParam().amm) +
+                                "\nVVV\n1\n3\nh1\nh2\nh3\n";
+    for (const char *path : {"", "MUL\n1 0\n"}) {
+        SCOPED_TRACE(path);
+        const Study s = run_voran(model + rodo(0, nincr, 10, 1e-8, 1, 1) + options + path + "STOP\n");
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const auto u = columns_of(s.read("h1")), v = columns_of(s.read("h2"));
+        ASSERT_EQ(u.size(), size_t(nincr));
+        ASSERT_EQ(v.size(), size_t(nincr));
+        const double peak = v0 / omega;
+        double energy = 0.5 * m * v0 * v0, worst = 0.0, growth = 0.0;
+        for (int i = 0; i < nincr; ++i) {
+            // The times are printed to 6 digits.
+            const double t = (i + 1) * dt;
+            const double exact = v0 / omega_d * std::exp(-zeta * omega * t) * std::sin(omega_d * t);
+            EXPECT_NEAR(u[size_t(i)][0], t, 1e-5 * t);
+            worst = std::max(worst, std::fabs(u[size_t(i)][1] - exact));
+            const double ui = u[size_t(i)][1], vi = v[size_t(i)][1], now = 0.5 * m * vi * vi + 0.5 * k * ui * ui;
+            growth = std::max(growth, now / energy - 1.0);
+            energy = now;
+        }
+        EXPECT_LT(worst, 2e-3 * peak);
+        EXPECT_LT(growth, 1e-5);
+        keep_on_failure(s);
+    }
+}
+
+const DampingCase kDampings[] = {{"StiffnessProportional", 8e-4, 0.0}, {"MassProportional", 0.0, 8.0}};
+
+INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoInitialVelocity, ::testing::ValuesIn(kDampings),
+                         [](const ::testing::TestParamInfo<DampingCase> &i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace voran::whole

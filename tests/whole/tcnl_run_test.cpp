@@ -5,6 +5,7 @@
 // and collapses at p = 2 K in plane strain; a stored state goes on where
 // the single run would; a phase starts with a new factorisation.
 #include "contact_cubes.hpp"
+#include "linear_hardening.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -218,10 +219,11 @@ TEST(TcnlElastic3D, RepeatsTactBetweenTwoCubes) {
 // sigma_zz = -s with s^2 - p s + p^2 - 3 K^2 = 0, the limit p = 2 K.
 constexpr double kK = 100.0;
 
-std::string smooth_base_case(const std::string &factors, const std::string &options) {
+std::string smooth_base_case(const std::string &factors, const std::string &options,
+                             const std::string &upper = "11 1 0.0 3.0E4 0.3 " + real(kK)) {
     std::ostringstream data;
     data.precision(17);
-    data << blocks(0.0, kElastic, "11 1 0.0 3.0E4 0.3 " + real(kK), "3 1 1 1.5E-2 1000.");
+    data << blocks(0.0, kElastic, upper, "3 1 1 1.5E-2 1000.");
     data << "COND\n1\nNUL\n1\n1 8 1\n1 1\n2\n2 10 15\n1 0\n0\n";
     data << "CHAR\n1\nSOL\n0\n2\n3 14 15 16\n2\n" << -1.0 / 6 << ' ' << -2.0 / 3 << ' ' << -1.0 / 6 << "\n0\n";
     data << module("TCNL", "1\n" + std::to_string(std::count(factors.begin(), factors.end(), ' ') + 1) +
@@ -281,6 +283,41 @@ TEST_P(TcnlSmoothBase, YieldsAtItsFirstYieldPressureAndCollapsesAtTwiceK) {
         if (set.type() == "Increment") flags.push_back(set.head.ktab(5));
     EXPECT_EQ(flags, (std::vector<int>{1, 1, 0}));
     keep_on_failure(beyond);
+}
+
+// The upper block of Von Mises with linear hardening (model 12, the law of
+// linear_hardening.hpp) pressed to twice its first yield stress SY in one
+// increment and in forty: its strains (the lateral one across nodes 14 and
+// 16, the vertical one between nodes 15 and 10) follow the plane-strain
+// state of the law's own integration, and in forty increments so does
+// sigma_zz (elastically nu sigma_yy = -12 at SY; yield at p = 22.5).  One
+// increment of the initial-stress iterations ends with sigma_zz 3.5 % off
+// the continuous path, as under DUVU: the path of the iterations.
+TEST(TcnlSmoothBase, LinearHardeningBlockFollowsThePlaneStrainStateOfItsLaw) {
+    using namespace hardening;
+    const std::string law = "12 1 0.0 " + real(kE) + " " + real(kNu) + " " + real(kSy / std::sqrt(3.0)) + " " + real(kH);
+    const PlaneStrainState state = plane_strain_curve({kEnd}, 4000).back();
+    for (int n : {1, 40}) {
+        SCOPED_TRACE(n);
+        std::string factors;
+        for (int i = 1; i <= n; ++i) factors += (i > 1 ? " " : "") + real(kEnd * i / n);
+        const Study s = run_voran(smooth_base_case(factors, "STK\nstate.bin\n", law));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::vector<double> u = stored_state(s, true).displacements;
+        ASSERT_GE(u.size(), 32u);
+        const auto at = [&](int node, int rank) { return u[size_t(2 * (node - 1) + rank - 1)]; };
+        // Compression: the tension state turned over.
+        EXPECT_NEAR(at(15, 2) - at(10, 2), -state.exx, 0.01 * state.exx);
+        EXPECT_NEAR(at(16, 1) - at(14, 1), -state.eyy, 0.01 * -state.eyy);
+        const auto points = point_stresses(s.read("state.bin"), 2, 3);
+        ASSERT_GE(points.size(), 4u);
+        for (const auto &pt : points) {
+            EXPECT_NEAR(pt[1], -kEnd, 1e-6 * kEnd);
+            EXPECT_NEAR(pt[0], 0.0, 1e-6 * kEnd);
+            EXPECT_NEAR(pt[3], -state.szz, (n == 1 ? 0.04 : 0.01) * state.szz);
+        }
+        keep_on_failure(s);
+    }
 }
 
 // The skyline path, the multifrontal one, and the residual of the whole

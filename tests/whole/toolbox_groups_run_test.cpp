@@ -2,15 +2,20 @@
 // ELEM reads their keyword blocks in families 1, 2, 41 and 42 and the groups
 // that follow them; LINE takes the classical matrix of an ELAS 0 group and
 // gives the displacements of the same group written as model 1, and refuses
-// a group whose elastic law that matrix cannot represent.
+// a group whose elastic law that matrix cannot represent; DUVU takes a
+// cohesionless Fahey-Carter sand from the unstressed state.
 #include "data_text.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,6 +269,69 @@ TEST(ToolboxGroupsRun, ThermalStressesLayTheGroupOut) {
     EXPECT_EQ(study.exit_status, 0) << study.screen;
     EXPECT_EQ(study.screen.find("IERRVQ = 1104"), std::string::npos) << study.screen;
     keep_on_failure(study);
+}
+
+// A sand of the Fahey-Carter law (NELAS 4, no cohesion) in an oedometer:
+// one plane-strain MBQ4 held across and at its base, its top pushed down by
+// 1e-4 per increment, from the unstressed state, under DUVU methods 1 and 2.
+// The moduli of an increment are those of its starting stress: the first,
+// at no stress, G0 = C pref, nu0 (nothing mobilised; 0 / 0 at no strength);
+// the test integrates the law itself over the increments (sigma_x =
+// sigma_z = nu / (1 - nu) sigma_y, d sigma_y = E (1 - nu) / ((1 + nu)
+// (1 - 2 nu)) d eps_y).
+TEST(ToolboxGroupsRun, CohesionlessFaheyCarterSandFromTheUnstressedState) {
+    const double n = 0.5, nu0 = 0.2, f = 0.9, gx = 0.4, c = 300.0, pref = 100.0, phi = 40.0 * 0.017453292519943295;
+    const double step = -1e-4;
+    // sigma = (sx, sy, sz, sxy = 0) by the law, increment by increment.
+    std::vector<std::array<double, 3>> expected;
+    std::array<double, 3> sig{0.0, 0.0, 0.0};
+    for (int k = 0; k < 3; ++k) {
+        const double p = (sig[0] + sig[1] + sig[2]) / 3.0, pm = std::min(p, 0.0);
+        const double g0 = c * pref * std::pow(1.0 - pm / pref, n);
+        const double tau = (std::max({sig[0], sig[1], sig[2]}) - std::min({sig[0], sig[1], sig[2]})) / 2.0;
+        const double strength = 3.0 * (-pm * std::sin(phi)) / (3.0 - std::sin(phi));
+        const double r = tau <= 0.0 ? 0.0 : strength > 0.0 ? tau / strength : 1.0;
+        const double rr = r > 1.0 ? 1.0 : std::pow(r, gx);
+        const double ratio = (1 - f * rr) * (1 - f * rr) / (1 - (1 - gx) * f * rr);
+        const double nu =
+            std::min(((1 + nu0) - (1 - 2 * nu0) * ratio) / (2 * (1 + nu0) + (1 - 2 * nu0) * ratio), 0.498);
+        const double e = 2.0 * g0 * ratio * (1.0 + nu);
+        const double dsy = e * (1 - nu) / ((1 + nu) * (1 - 2 * nu)) * step;
+        sig = {sig[0] + nu / (1 - nu) * dsy, sig[1] + dsy, sig[2] + nu / (1 - nu) * dsy};
+        expected.push_back(sig);
+    }
+    // The first increment: E0 = 2 C pref (1 + nu0), nu0.
+    EXPECT_NEAR(expected[0][1], 2 * c * pref * 1.2 * 0.8 / (1.2 * 0.6) * step, 1e-9);
+    for (const int imet : {1, 2}) {
+        SCOPED_TRACE(imet);
+        std::string d = "EXEC\nCOOR\n1 0\n4 2\n0 0\n1 0\n1 1\n0 1\nELEM\n0 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\nsand\n"
+                        "10000 1\nRHO 0.\nELAS 4 0.5 0.2 0.9 0.4 300. 100. 0. 40.\n"
+                        "COND\n1\nIMP\n2\n4 1 2 3 4\n1\n0. 0. 0. 0.\n2\n2 1 2\n2\n0. 0.\n2\n2 3 4\n2\n";
+        d += real(step) + " " + real(step) + "\n0\nDUVU\n1\n3 50 1.E-8\n" + std::to_string(imet) + "\n1. 2. 3.\n";
+        d += "GAU\n0\ngauss.txt\nSTOP\n";
+        const Study study = run_voran(d);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        std::istringstream in(study.read("gauss.txt"));
+        int rows = 0;
+        for (std::string line; std::getline(in, line);) {
+            int e = 0, point = 0, incr = 0;
+            double v[4];
+            if (std::sscanf(line.c_str(), " CONTRAINTES # elt %d # point %d # incr. %d # %lf %lf %lf %lf", &e, &point,
+                            &incr, &v[0], &v[1], &v[2], &v[3]) != 7)
+                continue;
+            ASSERT_GE(incr, 1);
+            ASSERT_LE(incr, 3);
+            const auto &want = expected[size_t(incr - 1)];
+            const double scale = std::fabs(want[1]);
+            EXPECT_NEAR(v[0], want[0], 1e-6 * scale) << line;
+            EXPECT_NEAR(v[1], want[1], 1e-6 * scale) << line;
+            EXPECT_NEAR(v[2], 0.0, 1e-6 * scale) << line;
+            EXPECT_NEAR(v[3], want[2], 1e-6 * scale) << line;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 12);
+        keep_on_failure(study);
+    }
 }
 
 } // namespace

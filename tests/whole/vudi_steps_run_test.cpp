@@ -1,6 +1,9 @@
 // Whole runs of module VUDI through its time loop: Terzaghi's consolidation
-// of an elastic column against the series solution and against CSLI, and a
-// drained Mohr-Coulomb triaxial test up to and past failure.
+// of an elastic column against the series solution and against CSLI, a
+// drained Mohr-Coulomb triaxial test up to and past failure, drained model 12
+// groups against the bilinear curve, and a square whose nodes INP mode 3
+// holds at zero pore pressure, which responds drained.
+#include "linear_hardening.hpp"
 #include "results_reader.hpp"
 #include "soil_column.hpp"
 #include "study.hpp"
@@ -8,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -267,8 +272,10 @@ TEST(VudiStepsRun, ToolboxColumnGivesThePorePressuresOfModel1) {
 // One element of Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees), a
 // unit cell held on its symmetry planes, every head held at 0: load case 1
 // an all-round pressure of 1, case 2 an axial pressure of 1 on the top, as
-// consistent nodal forces.
-std::string triaxial_data(int ndim, const std::string &module, bool top_displacement = false) {
+// consistent nodal forces.  `law`: the law's model number and values
+// before the hydraulic ones, another law than that soil's.
+std::string triaxial_data(int ndim, const std::string &module, bool top_displacement = false,
+                          const std::string &law = "10 0. 1.0E4 0.3 10. 30. 30.") {
     std::vector<Point> x;
     if (ndim == 2)
         for (const auto &q : kQ8) x.push_back({(1 + q[0]) / 2, (1 + q[1]) / 2, 0});
@@ -285,10 +292,12 @@ std::string triaxial_data(int ndim, const std::string &module, bool top_displace
     d << "ELEM\n1 0\n1 1\n1 " << nnt + 1 << "\n";
     for (int n = 1; n <= nnt; ++n) d << n << ' ';
     d << '\n' << (ndim == 2 ? "CBQ8" : "CTH20") << "\n1\nsoil\n";
+    // In 2D the problem kind (2, axisymmetry) follows the model number.
+    const size_t number = law.find(' ');
     if (ndim == 2)
-        d << "10 2 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 0.\n";
+        d << law.substr(0, number) << " 2" << law.substr(number) << " 10. 0.3 0. 1.E-2 1.E-2 0.\n";
     else
-        d << "10 0. 1.0E4 0.3 10. 30. 30. 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\n";
+        d << law << " 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\n";
 
     // Every head held, the displacements normal to the symmetry planes.
     d << "COND\n2\nNUL\n";
@@ -521,6 +530,74 @@ TEST_P(VudiTriaxial, SparseSolversFollowTheSkylineThroughThePlasticSteps) {
 INSTANTIATE_TEST_SUITE_P(Elements, VudiTriaxial, ::testing::Values(2, 3),
                          [](const auto &info) { return info.param == 2 ? "Cbq8" : "Cth20"; });
 
+// ------------------------------------------------ Von Mises with hardening
+
+// The cell of Von Mises with linear hardening (model 12, the law of
+// linear_hardening.hpp), drained, in uniaxial compression to twice its
+// first yield in `steps` equal steps: at every step the total strains of
+// every point lie on the bilinear curve.  The ring in 2D, CTH20 in 3D.
+struct StepStrains {
+    int points = 0;
+    double axial = 0.0, lateral = 0.0;
+};
+
+std::map<int, StepStrains> total_strains(const std::string &gau, int ndim) {
+    std::map<int, StepStrains> out;
+    std::istringstream lines(gau);
+    for (std::string line; std::getline(lines, line);) {
+        if (!has(line, "DEF. TOTALES")) continue;
+        const size_t at = line.find("# incr.");
+        if (at == std::string::npos) continue;
+        const int incr = std::stoi(line.substr(at + 7));
+        std::string rest = line.substr(line.rfind('#') + 1), more;
+        if (ndim == 3 && std::getline(lines, more)) rest += ' ' + more;
+        std::istringstream values(rest);
+        std::vector<double> v;
+        for (double x; values >> x;) v.push_back(x);
+        if (v.size() != size_t(2 * ndim)) continue;
+        StepStrains &s = out[incr];
+        // Every point carries the same strains: keep the worst of each.
+        if (s.points == 0 || std::fabs(v[size_t(ndim - 1)]) < std::fabs(s.axial)) s.axial = v[size_t(ndim - 1)];
+        if (s.points == 0 || std::fabs(v[0]) < std::fabs(s.lateral)) s.lateral = v[0];
+        ++s.points;
+    }
+    return out;
+}
+
+class VudiLinearHardening : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(VudiLinearHardening, FollowsTheBilinearCurveAtEveryStep) {
+    using namespace hardening;
+    const auto [ndim, steps] = GetParam();
+    std::ostringstream law, module;
+    law.precision(17);
+    law << "12 0. " << kE << ' ' << kNu << ' ' << kSy / std::sqrt(3.0) << ' ' << kH;
+    module << "VUDI\n2\n600 1.E-7\n" << steps + 1 << "\n0." << " " << steps << "*1.\nCFT\n" << steps + 1 << "*0.";
+    for (int j = 0; j <= steps; ++j) module << ' ' << kEnd * j / steps;
+    module << "\nGAU\n1\n1\npoints.gau\n";
+    const Study s = run_voran(triaxial_data(ndim, module.str(), false, law.str()));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_FALSE(has(s.read("etude_calc.list"), "NON CONVERGE"));
+    const std::map<int, StepStrains> strains = total_strains(s.read("points.gau"), ndim);
+    ASSERT_EQ(strains.size(), size_t(steps));
+    for (const auto &[incr, got] : strains) {
+        // Compression: the curve of tension turned over.
+        const std::array<double, 2> curve = bilinear(kEnd * incr / steps);
+        const double axial = -curve[0], lateral = -curve[1];
+        EXPECT_EQ(got.points, ndim == 2 ? 9 : 27) << incr;
+        EXPECT_NEAR(got.axial, axial, 0.01 * -axial) << incr;
+        EXPECT_NEAR(got.lateral, lateral, 0.01 * lateral) << incr;
+    }
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, VudiLinearHardening,
+                         ::testing::Values(std::pair{2, 1}, std::pair{2, 40}, std::pair{3, 1}, std::pair{3, 40}),
+                         [](const auto &info) {
+                             return std::string(info.param.first == 2 ? "Ring" : "Cth20") + "In" +
+                                    std::to_string(info.param.second);
+                         });
+
 // ------------------------------------------------------------ restart file
 
 void expect_near_all(const std::vector<double> &a, const std::vector<double> &b, double relative,
@@ -721,6 +798,118 @@ TEST(VudiWaterTable, UnmovedTableChangesNoWeight) {
                     "displacements");
     keep_on_failure(a);
     keep_on_failure(b);
+}
+
+// ------------------------------------------- zero pore pressure (INP mode 3)
+
+// One plane-strain CBQ8, the unit square held along x = 0 (u_x) and y = 0
+// (u_y), k = 1e-6, every node in the group INP mode 3 holds at zero pore
+// pressure, steps of 1, 1 and 10: `soil` the group's material record,
+// `load` the loads or prescribed values and `options` VUDI's options.
+std::string drained_square(const std::string &soil, const std::string &load, const std::string &options) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n8 2\n";
+    for (const auto &q : kQ8) d << (1 + q[0]) / 2 << ' ' << (1 + q[1]) / 2 << '\n';
+    d << "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nCBQ8\n1\nsoil\n" << soil << '\n';
+    d << "COND\n2\nNUL\n";
+    for (int n = 1; n <= 8; ++n) {
+        const bool left = kQ8[n - 1][0] == -1, bottom = kQ8[n - 1][1] == -1;
+        if (left || bottom) d << "2\n1 " << n << '\n' << (left ? 1 : 0) << ' ' << (bottom ? 1 : 0) << " 0\n";
+    }
+    d << "0\n" << load;
+    d << "VUDI\n0\n500 1.E-9\n4\n0. 1. 1. 10.\nINP\n3\n1\n1\n" << options << kFinal << "STOP\n";
+    return d.str();
+}
+
+// The element's stresses of stored step k, NSIG = 4 a node (xx, yy, xy,
+// zz), and its nodal displacements.
+std::vector<float> stresses_of(const Rsv4File &f, int k) {
+    for (const Rsv4Set &set : f.sets) {
+        if (set.type() != "TimeStep" || set.number() != k) continue;
+        const Rsv4Block *b = set.find("ElementsByGroup", 1);
+        if (b != nullptr) return b->values;
+    }
+    return {};
+}
+
+// The right edge pulled by sigma_x = 40 (consistent nodal forces): drained,
+// at every step eps_x = (1 - nu^2) sigma / E, eps_y = -nu (1 + nu) sigma / E,
+// sigma_xx = 40, sigma_zz = nu sigma and no pore pressure; the heads stay at
+// the elevations.
+TEST(VudiZeroPorePressure, HeldGroupRespondsDrainedElastic) {
+    const double e = 2e5, nu = 0.3, sigma = 40.0;
+    std::ostringstream load;
+    load.precision(17);
+    load << "CHAR\n1\nSOL\n0\n";
+    for (int n = 1; n <= 8; ++n)
+        if (kQ8[n - 1][0] == 1) load << "2\n1 " << n << "\n1\n" << sigma * (kQ8[n - 1][1] == 0 ? 4.0 : 1.0) / 6 << '\n';
+    load << "0\n";
+    // The skyline solver, then the sparse ones.
+    for (const char *solver : {"", "MUL\n1 0\n", "PAR\n"}) {
+        SCOPED_TRACE(solver);
+        const Study s = run_voran(drained_square("1 1 0. 2.E5 0.3 10. 0.3 0. 1.E-6 1.E-6 0.", load.str(),
+                                                 std::string("CFT\n4*1.\n") + solver));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        EXPECT_FALSE(has(s.read("etude_calc.list"), "NON CONVERGE"));
+        const double ex = (1 - nu * nu) * sigma / e, ey = -nu * (1 + nu) * sigma / e;
+        const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        for (int k = 1; k <= 3; ++k) {
+            const std::vector<double> u = stored_displacements(f, k, 2);
+            ASSERT_GE(u.size(), 16u) << k;
+            for (int n = 1; n <= 8; ++n) {
+                EXPECT_NEAR(u[size_t(2 * n - 2)], ex * (1 + kQ8[n - 1][0]) / 2, 1e-6 * ex) << k << ' ' << n;
+                EXPECT_NEAR(u[size_t(2 * n - 1)], ey * (1 + kQ8[n - 1][1]) / 2, 1e-6 * ex) << k << ' ' << n;
+            }
+            const std::vector<float> v = stresses_of(f, k);
+            ASSERT_GE(v.size(), 32u) << k;
+            const double want[4] = {sigma, 0.0, 0.0, nu * sigma};
+            for (size_t i = 0; i < 32; ++i) EXPECT_NEAR(v[i], want[i % 4], 1e-5 * sigma) << k << ' ' << i;
+        }
+        const FinalState fs = final_state(s, "h.stk", "u.stk");
+        ASSERT_EQ(fs.heads.size(), 8u);
+        for (int n = 1; n <= 8; ++n) EXPECT_NEAR(fs.heads[size_t(n - 1)], (1 + kQ8[n - 1][1]) / 2, 1e-12) << n;
+        keep_on_failure(s);
+    }
+}
+
+// Mohr-Coulomb soil (c = 10, phi = psi = 30 degrees), the right edge pushed
+// in by 1e-4, 3e-4 and 5e-4: step 1 elastic, sigma_xx = E eps_x / (1 -
+// nu^2); then on the failure line sigma_xx = -2 c cos(phi) / (1 - sin(phi))
+// with sigma_yy = 0, sigma_zz kept at nu times its value at yield (its flow
+// has no z part), and the top rising by (1 + sin psi) / (1 - sin psi) = 3
+// times the plastic shortening.
+TEST(VudiZeroPorePressure, HeldGroupRespondsDrainedOnTheFailureLine) {
+    const double e = 2e5, nu = 0.3, c = 10.0, pi = 3.14159265358979323846, phi = pi / 6;
+    std::string load = "COND\n2\nIMP\n";
+    for (int n = 1; n <= 8; ++n)
+        if (kQ8[n - 1][0] == 1) load += "2\n1 " + std::to_string(n) + "\n1\n-1.E-4\n";
+    load += "0\n";
+    const Study s = run_voran(drained_square("10 1 0. 2.E5 0.3 10. 30. 30. 10. 0.3 0. 1.E-6 1.E-6 0.", load,
+                                             "CFT\n4*0.\nLIM\n1 1 1 1 1 1 1 1 1. 1. 1. 1. 0. 1. 3. 5.\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_FALSE(has(s.read("etude_calc.list"), "NON CONVERGE"));
+    const double failure = -2 * c * std::cos(phi) / (1 - std::sin(phi));
+    const double yield_strain = failure * (1 - nu * nu) / e;
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const double shortening[3] = {-1e-4, -3e-4, -5e-4};
+    for (int k = 1; k <= 3; ++k) {
+        const double ex = shortening[k - 1];
+        const bool elastic = ex > yield_strain;
+        const double sx = elastic ? e * ex / (1 - nu * nu) : failure;
+        const double ey = -nu * (1 + nu) * sx / e + (elastic ? 0.0 : -3.0 * (ex - yield_strain));
+        const std::vector<double> u = stored_displacements(f, k, 2);
+        ASSERT_GE(u.size(), 16u) << k;
+        for (int n = 1; n <= 8; ++n)
+            EXPECT_NEAR(u[size_t(2 * n - 1)], ey * (1 + kQ8[n - 1][1]) / 2, 1e-4 * std::fabs(ex)) << k << ' ' << n;
+        const std::vector<float> v = stresses_of(f, k);
+        ASSERT_GE(v.size(), 32u) << k;
+        const double want[4] = {sx, 0.0, 0.0, nu * (elastic ? sx : failure)};
+        for (size_t i = 0; i < 32; ++i) EXPECT_NEAR(v[i], want[i % 4], 1e-4 * std::fabs(failure)) << k << ' ' << i;
+    }
+    keep_on_failure(s);
 }
 
 } // namespace

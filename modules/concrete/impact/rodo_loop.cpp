@@ -167,6 +167,41 @@ void integration_data(int32_t icod, FView<int32_t> kinte, int32_t unit) {
            fint.nrec_block, icod);
 }
 
+// The skyline mass matrix of the set-up again (integration data of code 1,
+// then those of the matrix passes again on the first file).
+void assemble_mass() {
+    using namespace rodo_m;
+    FArray<double> none(1);
+    integration_data(1, kinte1.view(), fint.unit);
+    assemble(3, 0, none.view(), none.view(), vmgd.view(), vmgs.view(), fmasse.unit, vavalm.view());
+    integration_data(11, kinte1.view(), fint.unit);
+}
+
+// The accelerations of the start, from M a0 = F0 - C v0 - K u0.  The
+// element passes work in increments from the start state, whose internal
+// forces balance its loads (F0 - K u0 = 0): M a0 = -C v0, the damping forces
+// of the initial velocities.  The step equations take the start to be in
+// equilibrium; with a0 = 0 they carry -C v0 through the run as a constant
+// force.  An equation without mass (a zero diagonal, nothing coupled) gets
+// no acceleration.  On the skyline path the factors replace the mass
+// matrix, which is then assembled again.
+void initial_accelerations() {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    product(false, vtv.view(), vtrav1.view());
+    for (int32_t i = 1; i <= neq; ++i) vta(i) = vmgd(i) == 0.0 ? 0.0 : -vtrav1(i);
+    const auto solver = [&](int32_t operation) {
+        int_sol::resou(vmgs.view(), vkgi.view(), vmgd.view(), vta.view(), model::kld.view(), neq, keb.view(),
+                       kpb.view(), fmasse.unit, matrix.nbloc, matrix.lbloc, matrix.nrec, operation, asse,
+                       vavalm.view());
+    };
+    if (sparse()) int_sol::setmpm(neq, asse, pmp.view());
+    solver(0);
+    solver(1);
+    solver(2);
+    if (!sparse()) assemble_mass();
+}
+
 void print_structure_mass() {
     using namespace rodo_m;
     double total = 0.0;
@@ -228,6 +263,9 @@ void set_up(RodoLoop &s) {
             int_sol::somcsc(pcp.view(), pmp.view(), s.o.amm, neq);
         }
         rodo_cpu_report(s, 121);
+        // Without damping the start is in equilibrium at a0 = 0; velocities
+        // a restart file brings come with their accelerations.
+        if (s.o.initial_velocities) initial_accelerations();
     }
     if (dynamic) {
         s.new_matrix = true;

@@ -538,11 +538,13 @@ bool read_option(Reader &r, const std::string &word) {
 // The rate form of the reaction cuts every step into sub-steps of at most a
 // tenth of TAUC at every point (ALKA, and the chemical law 1 of RGIB): the
 // steps of TIM over a tenth of the shortest TAUC of those groups bound the
-// sub-steps of a point from below; the step that takes them past the most a
-// run can take is named.
+// sub-steps of a point from below.  The step that takes them past the most
+// a run can take is named with that TAUC and its group, and TAUC is refused
+// (a TAUC far too short for the steps, or steps far too long for it).
 void check_kinetic_sub_steps(const Variant &v, FView<double> vtim, int32_t npas1) {
     const bool sulfate = aar.iaar == 2 || aar.iaar == 3;
     double tauc = 0.0;
+    int32_t group = 0;
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         const int64_t k = int64_t{g - 1} * elem.ncg, voff = int64_t{g - 1} * (int64_t{elem.ncm} + elem.nprel);
         const int32_t idx = model::kprop(k + 5);
@@ -551,13 +553,27 @@ void check_kinetic_sub_steps(const Variant &v, FView<double> vtim, int32_t npas1
         const int64_t last = voff + (v.rgib && sulfate ? idx - 4 : idx);
         const double tempo = model::vprop(last - 2), tc = model::vprop(last - 1), tl = model::vprop(last);
         if (std::fabs(tempo) + std::fabs(tc) + std::fabs(tl) < 1e-20 || !(tc > 0.0)) continue;
-        if (tauc == 0.0 || tc < tauc) tauc = tc;
+        if (tauc == 0.0 || tc < tauc) {
+            tauc = tc;
+            group = g;
+        }
     }
     if (tauc == 0.0) return;
     double steps = 0.0;
     for (int32_t j = 2; j <= npas1; ++j) {
         steps += vtim(j) / (0.1 * tauc);
-        check_implied_steps(TimeList{v.keyword, v.routine, v.vtim}, steps, j, vtim(j));
+        if (steps <= kMostTimeSteps) continue;
+        const auto real = [](double x) { return std::string(trim(fformat1("(1P,E12.5)", x))); };
+        const auto text = [](const char *key) { return std::string(trim_right(message_text(key))); };
+        print_empty_line();
+        print_message(MessageLine(" **** " + std::string(v.keyword) + ": " + text("KINSSPLIST") + " " +
+                                  std::string(trim_right(v.vtim)) + ": " + text("KINSSPVALU") + " " +
+                                  std::to_string(j) + ", DT = " + real(vtim(j)) + ", " + text("KINSSPMAKE"))
+                      << " " + real(steps) + " " + text("KINSSPSUBS"));
+        print_message(MessageLine("      (TAUC = " + real(tauc) + ", " + text("KINSSPGRUP") + " " +
+                                  std::to_string(group) + "), " + text("KINSSPMOST"))
+                      << " " + std::to_string(static_cast<int64_t>(kMostTimeSteps)) + " ****");
+        refuse_group_value(v.routine, group, "TAUC", tauc);
     }
 }
 

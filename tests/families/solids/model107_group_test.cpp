@@ -166,6 +166,45 @@ TEST_F(Model107Groups, RgibPlaneStressAndThreeDimensional) {
     EXPECT_EQ(next_data_line(), "NEXT");
 }
 
+// The rate form of the reaction (ALKA, and RGIB's chemical law 1) steps in
+// tenths of TAUC: a TAUC of 0 or below, which left the group without any
+// swelling, is refused naming the group and TAUC; the block of three zeros
+// (no reaction) is read.
+TEST_F(Model107Groups, RateFormRefusesATaucNotPositive) {
+    const auto alka = [](const char *block) {
+        return std::string("107 1 0 0 1\n1 1\n2.4 30000. 0.2 ") + block + " 1e-5 0.004";
+    };
+    // RGIB, ICHIM 1, IAAR 1 or 2 (the sulfate block after the three times).
+    const auto rgib = [](const char *block, int32_t iaar) {
+        return std::string("107 1 0 0 ") + std::to_string(iaar) + " 1 1 1 1 1\n1 1\n2.4 30000. 0.2 " + block +
+               (iaar == 2 ? " 65. 12000. 0.03 8.3" : "") + " 1e-5 0.004";
+    };
+    struct Row {
+        int32_t mode;
+        std::string record;
+        const char *text; // nullptr: read
+    };
+    const Row rows[] = {{1, alka("20. 0. 60."), " **** TAUC = 0.00000E+00 incorrect value ****"},
+                        {1, alka("0. -30. 0."), " **** TAUC = -3.00000E+01 incorrect value ****"},
+                        {1, alka("0. 0. 0."), nullptr},
+                        {1, alka("20. 30. 60."), nullptr},
+                        {2, rgib("20. 0. 60.", 1), " **** TAUC = 0.00000E+00 incorrect value ****"},
+                        {2, rgib("20. -1. 60.", 2), " **** TAUC = -1.00000E+00 incorrect value ****"},
+                        {2, rgib("0. 0. 0.", 1), nullptr},
+                        {2, rgib("20. 30. 60.", 2), nullptr}};
+    for (const Row &r : rows) {
+        if (r.text == nullptr) {
+            EXPECT_EQ(read(1, r.mode, r.record), -1) << r.record << screen();
+            EXPECT_EQ(next_data_line(), "NEXT") << r.record;
+            continue;
+        }
+        EXPECT_EQ(read(1, r.mode, r.record), 1) << r.record;
+        EXPECT_EQ(status_file(), " 1001\n") << r.record;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find(r.text), std::string::npos) << r.record << screen();
+    }
+}
+
 // The RGIB printout shows what was read: ICHIM 2 (the three times, then
 // ATT1 and ATT2), IAAR 3 (times and sulfate block), IHUM 2 (the six
 // humidity reals, then ALPHA and BETA in IDXCH + 7 and + 8).

@@ -77,6 +77,28 @@ TEST(VonMises, LinearHardeningUpdatesTheStrength) {
     EXPECT_GT(pa, 10.0);
 }
 
+// One return of linear hardening from a trial stress of any size ends on
+// the hardened surface, the strength risen by H/sqrt(3) times the plastic
+// strain along the trial's axis (H the uniaxial plastic slope): in uniaxial
+// stress K = (SY + H eps_p)/sqrt(3).
+TEST(VonMises, LinearHardeningReturnIsExactInOneStep) {
+    const double e = 2.0e5, nu = 0.3, sy = 20.0, h = 2.0e4;
+    auto vp = props({0, e, nu, sy / std::sqrt(3.0), h});
+    auto kp = kprops(12);
+    for (double trial : {20.5, 40.0, 400.0, 4.0e6}) {
+        Tensor df, dg;
+        double pa = 0, f = 0, dlam = 0, pb = 0;
+        criter(sym(trial, 0, 0), Tensor{}, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 3, 4);
+        Tensor sig = sym(trial, 0, 0);
+        criter(sig, Tensor{}, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 3, 1);
+        const double ep = dlam / (e / (1 + nu)) * dg(1, 1);
+        corpla(sig, dg, vp.view(), dlam, 0.0, 12);
+        EXPECT_NEAR(rootj2(sig), pa, 1e-13 * trial) << trial;
+        EXPECT_NEAR(pa, (sy + h * ep) / std::sqrt(3.0), 1e-12 * trial) << trial;
+        EXPECT_NEAR(pb, h / 3, 1e-12) << trial;
+    }
+}
+
 TEST(VonMisesFamily, HydrostaticStressWritesOnlyF) {
     for (int32_t imod : {11, 12, 14}) {
         auto vp = props({0, 1000, 0.3, 10, 30, 20, 1});

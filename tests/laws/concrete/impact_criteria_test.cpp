@@ -140,6 +140,12 @@ TEST_F(ImpactLaw, VonMisesMultipliersReachTheSurface) {
         invari(jn, p, i2, i3, s);
         EXPECT_NEAR(c.crou, jn, 1e-12 * jn);
         EXPECT_GT(c.crou, 12.0);
+        // The exact return of linear hardening: the yield value rises by
+        // H12/3 per plastic multiplier (DLAM/2G), H12 the uniaxial plastic
+        // slope, so DLAM = 2 (J - k)/(1 + 2 H12/(3 2G)).
+        const double two_g = 1000 / 1.25;
+        EXPECT_NEAR(c.dlam, 2 * (j - 12.0) / (1 + 2 * 300 / (3 * two_g)), 1e-12 * j);
+        EXPECT_NEAR(c.crou, 12.0 + 300 / 3.0 * c.dlam / two_g, 1e-12 * j);
     }
     // Initial values (MODE 4): K for 11 and 12, the trace of EPSP for 47.
     auto vp = props({0, 1000, 0.25, 10, 300});

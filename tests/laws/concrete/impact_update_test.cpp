@@ -107,36 +107,29 @@ std::vector<double> uniaxial_path(FArray<double> &vp, FArray<int32_t> &kp, Schem
 }
 
 // Von Mises 11 (K = 10) and 12 (H12 = 3000) in uniaxial stress: E eps up to
-// sqrt(3) K, then flat, or (sqrt(3) K + H12 eps)/(1 + H12/E).  The explicit
-// closed form of criterion 12 hardens by the trial J of each step: it meets
-// the law to first order in the step (checked by halving the step).
+// sqrt(3) K, then flat, or (sqrt(3) K + H12 eps)/(1 + H12/E), under both
+// schemes (the explicit closed form of criterion 12 is the exact return of
+// linear hardening), in 240 steps and in 24.
 TEST_F(ImpactUpdate, UniaxialVonMisesInBothSchemes) {
     const double e = 30000, k = 10, h12 = 3000, root3k = std::sqrt(3.0) * k;
     for (int32_t criterion : {11, 12})
-        for (Scheme scheme : {Scheme::implicit, Scheme::explicit_}) {
-            auto vp = props_of({0, e, 0.2, k, h12}, 20);
-            auto kp = kp106(0, criterion);
-            const int steps = 240;
-            const std::vector<double> s = uniaxial_path(vp, kp, scheme, 1.2e-3, steps);
-            const bool first_order = criterion == 12 && scheme == Scheme::explicit_;
-            for (int i = 0; i < steps; ++i) {
-                const double eps = 1.2e-3 * (i + 1) / steps;
-                double expected = std::min(e * eps, root3k);
-                if (criterion == 12 && e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
-                EXPECT_NEAR(s[size_t(i)], expected, (first_order ? 2e-3 : 1e-6) * expected)
-                    << criterion << (scheme == Scheme::implicit ? " implicit" : " explicit") << " step " << i;
+        for (Scheme scheme : {Scheme::implicit, Scheme::explicit_})
+            for (const int steps : {240, 24}) {
+                auto vp = props_of({0, e, 0.2, k, h12}, 20);
+                auto kp = kp106(0, criterion);
+                const std::vector<double> s = uniaxial_path(vp, kp, scheme, 1.2e-3, steps);
+                for (int i = 0; i < steps; ++i) {
+                    const double eps = 1.2e-3 * (i + 1) / steps;
+                    double expected = std::min(e * eps, root3k);
+                    if (criterion == 12 && e * eps > root3k) expected = (root3k + h12 * eps) / (1 + h12 / e);
+                    EXPECT_NEAR(s[size_t(i)], expected, 1e-6 * expected)
+                        << criterion << (scheme == Scheme::implicit ? " implicit" : " explicit") << " step " << i
+                        << " of " << steps;
+                }
+                if (criterion == 12) {
+                    EXPECT_NEAR(s.back(), 19.01864, 1e-5);
+                }
             }
-            if (criterion == 12 && !first_order) {
-                EXPECT_NEAR(s.back(), 19.01864, 1e-5);
-            }
-            if (first_order) {
-                const double err1 = s.back() - (root3k + h12 * 1.2e-3) / (1 + h12 / e);
-                const std::vector<double> s2 = uniaxial_path(vp, kp, scheme, 1.2e-3, 2 * steps);
-                const double err2 = s2.back() - (root3k + h12 * 1.2e-3) / (1 + h12 / e);
-                EXPECT_GT(err1, 0.0);
-                EXPECT_NEAR(err2 / err1, 0.5, 0.05);
-            }
-        }
 }
 
 // Explicit criterion 12 through the correctors of damage and viscosity:

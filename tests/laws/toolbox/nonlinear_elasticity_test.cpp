@@ -90,6 +90,31 @@ TEST(Acm000, FaheyCarterShearModulusFallsWithTheMobilisedStrength) {
     EXPECT_NEAR(law.e(), 2.0 * c * pref * r1 * (1.0 + nu1), 1e-9 * g0);
 }
 
+// A soil without cohesion (the sands the law is made for): at an unstressed
+// point no strength is mobilised, G = G0 = C pref and nu = nu0, as under
+// any stress without deviator; a deviator at p = 0 (no strength) is at
+// failure; under confinement the ratio is that of the friction alone.
+TEST(Acm000, FaheyCarterWithoutCohesionAtAnUnstressedPoint) {
+    const double n = 0.5, nu0 = 0.2, f = 0.9, gx = 0.4, c = 300.0, pref = 100.0, phi = 30.0;
+    Law law(4, {n, nu0, f, gx, c, pref, 0.0, phi});
+    const double g0 = c * pref;
+    law.at(sym(0.0, 0.0, 0.0));
+    EXPECT_NEAR(law.e(), 2.0 * g0 * (1.0 + nu0), 1e-12 * g0);
+    EXPECT_NEAR(law.nu(), nu0, 1e-12);
+    const double r1 = (1 - f) * (1 - f) / (1 - (1 - gx) * f);
+    const double nu1 = ((1 + nu0) - (1 - 2 * nu0) * r1) / (2 * (1 + nu0) + (1 - 2 * nu0) * r1);
+    law.at(sym(10.0, 0.0, -10.0));
+    EXPECT_NEAR(law.nu(), nu1, 1e-12);
+    EXPECT_NEAR(law.e(), 2.0 * g0 * r1 * (1.0 + nu1), 1e-9 * g0);
+    // p = -100, s1 - s3 = 30: r = 15 / (3 (100 sin phi) / (3 - sin phi)).
+    const double sp = std::sin(phi * kDegree), r = 15.0 / (300.0 * sp / (3.0 - sp)), rr = std::pow(r, gx);
+    const double ratio = (1 - f * rr) * (1 - f * rr) / (1 - (1 - gx) * f * rr);
+    const double nu = ((1 + nu0) - (1 - 2 * nu0) * ratio) / (2 * (1 + nu0) + (1 - 2 * nu0) * ratio);
+    law.at(sym(-85.0, -100.0, -115.0));
+    EXPECT_NEAR(law.nu(), nu, 1e-12);
+    EXPECT_NEAR(law.e(), 2.0 * c * pref * std::sqrt(2.0) * ratio * (1.0 + nu), 1e-9 * g0);
+}
+
 TEST(Acm000, HardeningSoilModulusWithItsTwoFloors) {
     const double eur = 9.0e4, nuur = 0.2, coh = 5.0, phi = 35.0, m = 0.5, pref = 100.0;
     Law law(5, {eur, nuur, coh, phi, m, pref});

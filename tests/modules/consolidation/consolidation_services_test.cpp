@@ -124,6 +124,31 @@ TEST_F(ConsolidationPenalty, NoConditionSetTouchesNothing) {
     EXPECT_EQ(r, (std::vector<double>{0.0, 0.0, 0.0}));
 }
 
+// VUDI's held heads (equations 3 and 6 of two nodes, NDIM = 2) without any
+// condition set: the coefficient is computed and printed, the heads are
+// imposed as a set's would be (scaled), and a reused matrix is left alone.
+TEST_F(ConsolidationPenalty, HeldDofsWithoutConditionSets) {
+    diagonal({1e6, 1e6, 1e6, 1e6, 1e6, 1e6});
+    const HeldDofs held{{3, 6}, {0.5, 1.5}};
+    u = {0.0, 0.0, 0.25, 0.0, 0.0, 1.5};
+    penal.p = -1.0;
+    pecsnl(view(diag), kDiagonal, view(u), view(r), view(vmult), view(kprev), view(kcur), 3, ifact, 5.0, held);
+    EXPECT_EQ(penal.p, 1e16);
+    EXPECT_NE(listing().find("Penalty coefficient"), std::string::npos);
+    const double p = penal.p;
+    diag = {9, 9, 9, 9, 9, 9};
+    pecsnl(view(diag), kDiagonal, view(u), view(r), view(vmult), view(kprev), view(kcur), 0, ifact, 5.0, held);
+    EXPECT_EQ(ifact, 1);
+    EXPECT_EQ(diag, (std::vector<double>{1e6, 1e6, p, 1e6, 1e6, p}));
+    EXPECT_EQ(r, (std::vector<double>{0.0, 0.0, 0.25 * p / 5.0, 0.0, 0.0, 0.0}));
+    diag = {9, 9, 9, 9, 9, 9};
+    pecsnl(view(diag), kDiagonal, view(u), view(r), view(vmult), view(kprev), view(kcur), 1, ifact, 5.0, held);
+    EXPECT_EQ(ifact, 0);
+    EXPECT_EQ(diag, (std::vector<double>{9, 9, 9, 9, 9, 9}));
+    pecsnl(view(diag), kDiagonal, view(u), view(r), view(vmult), view(kprev), view(kcur), 2, ifact, 5.0, held);
+    EXPECT_EQ(u, (std::vector<double>{0.0, 0.0, 0.5, 0.0, 0.0, 1.5}));
+}
+
 // Two nodes of NDIM = 2: equations 3 and 6 are heads.
 TEST_F(ConsolidationPenalty, ScaledHeadsAndTheFactoriseFlag) {
     diagonal({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});

@@ -6,6 +6,7 @@
 
 #include "records/model.hpp"
 #include "tests/modules/fracture/fracture_mesh.hpp"
+#include "tests/modules/module_run.hpp"
 #include "tests/support/sandbox.hpp"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,16 @@ TEST_F(CrackTips, NoCrackTipElementNoTip) {
     EXPECT_EQ(fonfis.nfon, 0);
 }
 
-TEST_F(CrackTips, MoreThanElevenTipsStop) {
+// A run's start (vocabulary, status file), for the refusals.
+class CrackTipsRun : public testing::ModuleRun {
+  protected:
+    void SetUp() override {
+        ModuleRun::SetUp();
+        start();
+    }
+};
+
+TEST_F(CrackTipsRun, MoreThanElevenTipsAreRefused) {
     FractureMesh m;
     for (int32_t g = 1; g <= 12; ++g) quarter_element(m, "RBT6", {{10.0 * g, 0}, {10.0 * g + 1, 0}, {10.0 * g, 1}}, 1, g);
     FractureArrays a(m);
@@ -145,7 +155,11 @@ TEST_F(CrackTips, MoreThanElevenTipsStop) {
                   calfon(a.vcorg.view(), a.knte.view(), a.kpnte.view(), a.ktype.view(), a.kpgre.view());
               }),
               1);
-    EXPECT_EQ(errors(), "STOP CALFON : 12 POINTES DE FISSURE, 11 AU PLUS\n");
+    // Refused as invalid data, in the run's language.
+    EXPECT_NE(screen().find(" **** MECR : the crack tables hold 11 tips at most ****"), std::string::npos) << screen();
+    EXPECT_NE(screen().find(" **** NFON = 12 incorrect value ****"), std::string::npos) << screen();
+    io_flush_all();
+    EXPECT_NE(read_file("etude_calc.mesg").find("1001"), std::string::npos);
 }
 
 // A tip (node 1) at the origin with two lips of six nodes along -x, lip 1

@@ -138,10 +138,27 @@ inline Rosette add_rosette(FractureMesh &m, double tx, double ty, double theta, 
     return ro;
 }
 
+// The two MBT6 of a quadrilateral sector k of a layer from the inner nodes
+// to the outer ones (both lists right lip first): split along inner k -
+// outer k + 1, or, mirrored on the left half (k >= 4), along its mirror
+// image inner k + 1 - outer k, so that the layer is symmetric about the
+// crack line.
+inline void add_sector(FractureMesh &m, const std::array<int32_t, 9> &inner, const std::array<int32_t, 9> &outer,
+                       std::size_t k, int32_t group, bool mirrored) {
+    if (mirrored && k >= 4) {
+        m.t6("MBT6", inner[k], outer[k], inner[k + 1], group);
+        m.t6("MBT6", inner[k + 1], outer[k], outer[k + 1], group);
+        return;
+    }
+    m.t6("MBT6", inner[k], outer[k], outer[k + 1], group);
+    m.t6("MBT6", inner[k], outer[k + 1], inner[k + 1], group);
+}
+
 // The ring of sixteen MBT6 around a rosette: from its nine outer nodes to
 // nine points at twice its radius (the lip points at (-2r, -+g/2) of its
 // frame).  Returns the nine outer ring nodes, right lip first.
-inline std::array<int32_t, 9> add_ring(FractureMesh &m, const Rosette &ro, double r, double g, int32_t group) {
+inline std::array<int32_t, 9> add_ring(FractureMesh &m, const Rosette &ro, double r, double g, int32_t group,
+                                       bool mirrored = false) {
     const int32_t inner_rank[9] = {6, 1, 7, 2, 8, 3, 9, 4, 5};
     std::array<int32_t, 9> inner{}, outer{};
     for (int32_t k = 0; k < 9; ++k) {
@@ -155,10 +172,7 @@ inline std::array<int32_t, 9> add_ring(FractureMesh &m, const Rosette &ro, doubl
         const auto p = ro.global(lx, ly);
         outer[static_cast<std::size_t>(k)] = m.node(p[0], p[1]);
     }
-    for (std::size_t k = 0; k < 8; ++k) {
-        m.t6("MBT6", inner[k], outer[k], outer[k + 1], group);
-        m.t6("MBT6", inner[k], outer[k + 1], inner[k + 1], group);
-    }
+    for (std::size_t k = 0; k < 8; ++k) add_sector(m, inner, outer, k, group, mirrored);
     return outer;
 }
 
@@ -176,7 +190,7 @@ struct CrackedPlate {
 // group, or of sixteen MBT6.
 inline std::array<int32_t, 9> add_square(FractureMesh &m, const Rosette &ro, const std::array<int32_t, 9> &ring,
                                          double r, double g, int32_t group, bool triangles = false,
-                                         double side = 3.0) {
+                                         double side = 3.0, bool mirrored = false) {
     const double h = side * r;
     const double local[9][2] = {{-h, -g / 2}, {-h, -h}, {0, -h}, {h, -h}, {h, 0}, {h, h}, {0, h}, {-h, h}, {-h, g / 2}};
     std::array<int32_t, 9> square{};
@@ -189,8 +203,7 @@ inline std::array<int32_t, 9> add_square(FractureMesh &m, const Rosette &ro, con
             m.q8("MBQ8", ring[k], square[k], square[k + 1], ring[k + 1], group);
             continue;
         }
-        m.t6("MBT6", ring[k], square[k], square[k + 1], group);
-        m.t6("MBT6", ring[k], square[k + 1], ring[k + 1], group);
+        add_sector(m, ring, square, k, group, mirrored);
     }
     return square;
 }

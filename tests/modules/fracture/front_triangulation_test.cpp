@@ -163,6 +163,52 @@ TEST_F(FrontTriangulation, CircleLShapeAndTheContourAboutANewTip) {
     }
 }
 
+// A rectangle cut by a slit from its left edge, the slit's lips on
+// coincident nodes: the contour comes down the left edge to the upper lip,
+// runs along it to the tip and back along the lower lip.  The front fills
+// it whole, each lip's nodes in triangles on its own side only: the apex
+// of the first segment, below the slit, is the lower lip's node at (1, 0),
+// not its twin of the upper lip offered before it.  Filled with seeded
+// points too.
+TEST_F(FrontTriangulation, ASlitIsFilledWithEachLipOnItsOwnSide) {
+    const Pts pts = {{0, -1}, {3, -1}, {3, 1}, {0, 1}, {0, 0}, {1, 0}, {2, 0}, {1, 0}, {0, 0}};
+    const int32_t upper[2] = {5, 6}, lower[2] = {8, 9};
+    auto wrong_side = [&](const Scratch &s) {
+        int32_t wrong = 0;
+        for (int32_t t = 1; t <= s.ntri; ++t) {
+            const double centre = s.y(s.node(t, 1)) + s.y(s.node(t, 2)) + s.y(s.node(t, 3));
+            for (int32_t c = 1; c <= 3; ++c) {
+                const int32_t n = s.node(t, c);
+                wrong += (n == upper[0] || n == upper[1]) && centre < 0.0;
+                wrong += (n == lower[0] || n == lower[1]) && centre > 0.0;
+            }
+        }
+        return wrong;
+    };
+    Scratch s(pts, 100, 100);
+    int32_t nf = s.ncont, nfree = 0;
+    FArray<int32_t> front(2 * 40);
+    for (int32_t k = 1; k <= 2 * s.ncont; ++k) front(k) = s.seg(k);
+    triang(nf, front.view(), s.xy.view(), nfree, s.free.view(), s.ntri, s.tri.view(), s.ierr, kNcol, s.nelm);
+    ASSERT_EQ(s.ierr, 0);
+    EXPECT_EQ(s.ntri, 7); // nine contour points, no seeded one
+    EXPECT_EQ(s.node(1, 3), 8);
+    double area = 0.0;
+    for (int32_t t = 1; t <= s.ntri; ++t) {
+        const int32_t a = s.node(t, 1), b = s.node(t, 2), c = s.node(t, 3);
+        const double s2 = (s.x(b) - s.x(a)) * (s.y(c) - s.y(a)) - (s.x(c) - s.x(a)) * (s.y(b) - s.y(a));
+        EXPECT_GT(s2, 0.0) << t;
+        area += 0.5 * s2;
+    }
+    EXPECT_NEAR(area, 6.0, 1e-12);
+    EXPECT_EQ(wrong_side(s), 0);
+
+    Scratch seeded(pts, 2000, 1000);
+    seeded.fill();
+    check_fill(seeded, pts);
+    EXPECT_EQ(wrong_side(seeded), 0);
+}
+
 TEST_F(FrontTriangulation, ApexChoice) {
     // Two candidates in one place: the first offered stays.
     FArray<double> xy(2 * 4);

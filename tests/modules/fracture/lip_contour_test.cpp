@@ -186,9 +186,17 @@ TEST_F(LipContour, ContourAboutTheNewRosette) {
     list2(2) = 2;
     csta.value = 2 * 17;
     FArray<double> vcsta(2 * 17);
+    FArray<int32_t> nodes(17);
+    // The old rosette's outer lip nodes: the first lip points are theirs.
+    capf.node(1) = 41;
+    capf.node(12) = 42;
     int32_t ncont = 2;
-    cpfrt(vcorg.view(), vcsta.view(), list2.view(), 1, ncont);
+    cpfrt(vcorg.view(), vcsta.view(), list2.view(), 1, ncont, nodes.view());
     EXPECT_EQ(ncont, 9 + 6 + 2);
+    // Beside each point the node it is: the right lip's first point (12)
+    // the right outer lip node, the kept nodes, the left lip's first (15).
+    const int32_t is[17] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 42, 1, 2, 41, 0, 0};
+    for (int32_t p = 1; p <= 17; ++p) EXPECT_EQ(nodes(p), is[p - 1]) << p;
     EXPECT_EQ(nstat.word(1), 7 + 6);
     for (int32_t p = 1; p <= 9; ++p) {
         EXPECT_EQ(vcsta(2 * p - 1), cnpf.real(56 + 22 * (p - 1)));
@@ -203,7 +211,7 @@ TEST_F(LipContour, ContourAboutTheNewRosette) {
     // One point more than vcsta holds.
     csta.value = 2 * 16;
     ncont = 2;
-    EXPECT_EQ(exit_status_of([&] { cpfrt(vcorg.view(), vcsta.view(), list2.view(), 1, ncont); }), 1);
+    EXPECT_EQ(exit_status_of([&] { cpfrt(vcorg.view(), vcsta.view(), list2.view(), 1, ncont, nodes.view()); }), 1);
     EXPECT_NE(errors().find(" CPFRT : 17 POINTS DE CONTOUR > CSTA/2 = 16"), std::string::npos) << errors();
 }
 

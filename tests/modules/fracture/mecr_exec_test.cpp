@@ -13,11 +13,14 @@
 // of a centre crack of a fifth of the width; the fracture parameters of
 // every tip in their record;
 // the propagation step of a crack turned to 45 degrees and of a straight
-// one.
+// one; a slit turned to 45 degrees growing as its open-lipped twin, a slit
+// turned to 60 degrees kinking before its rupture, and a crack in pure
+// mode II kinking by the closed form and remeshed.
 #include "modules/fracture/mecr.hpp"
 
 #include "fe/nodal_print.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/unit_table.hpp"
 #include "modules/fracture/fracture.hpp"
 #include "modules/linear/line.hpp"
 #include "records/model.hpp"
@@ -95,6 +98,16 @@ class MecrExec : public testing::ModuleRun {
         });
     }
     std::string shown() { return screen() + errors(); }
+    // A second run in the same test: the units of the first closed (the
+    // unit table emptied), the records at their start.
+    void restart() {
+        int32_t all = 999;
+        ficclo(all);
+        for (int u = 7; u <= 999; ++u)
+            if (io_is_open(u)) io_close(u);
+        start();
+        fadres.ipresu = 0;
+    }
     std::string listing() {
         io_flush_all();
         return read_file("etude_calc.list");
@@ -666,13 +679,18 @@ struct Propagated {
     std::string data;
 };
 
-// The lips are open all along (the remesher takes no slit); for growth over
-// several increments the transition zone of MBT6 reaches 6r about each tip,
-// with r = 0.1.
-Propagated centre_crack(double turn, const std::string &options, bool growth = false) {
+// The lips are open all along, or a slit of coincident nodes from the
+// rosettes' outer lip points on; for growth over several increments the
+// transition zone of MBT6 reaches 6r about each tip, with r = 0.1.  The
+// field imposed is the uniaxial stress sigma along y, or the pure shear
+// tau when `shear` is not 0.
+Propagated centre_crack(double turn, const std::string &options, bool growth = false, bool slit = false,
+                        double shear = 0.0) {
     StripPlateSize size;
-    size.a = 1.0, size.r = 0.25, size.g = 0.0025, size.open_lips = true;
-    if (growth) size.r = 0.1, size.g = 0.001, size.open_lips = size.triangle_squares = true, size.square = 6.0;
+    size.a = 1.0, size.r = 0.25, size.g = 0.0025, size.open_lips = !slit;
+    if (growth) size.r = 0.1, size.g = 0.001, size.triangle_squares = true, size.square = 6.0;
+    // In shear a plate symmetric about the crack has no mode I part.
+    size.mirrored = shear != 0.0;
     Propagated c{testing::strip_plate(size), ""};
     testing::FractureMesh &m = c.plate.mesh;
     std::vector<int32_t> edge;
@@ -687,14 +705,20 @@ Propagated centre_crack(double turn, const std::string &options, bool growth = f
     }
     std::string d = testing::fracture_model_data(m);
     for (std::size_t at = d.find("2.0E5"); at != std::string::npos; at = d.find("2.0E5", at)) d.replace(at, 5, "2.1E5");
-    // Plane strain: eps_xx = -nu (1 + nu) sigma / E, eps_yy = (1 - nu^2) sigma / E.
+    // Plane strain: eps_xx = -nu (1 + nu) sigma / E, eps_yy = (1 - nu^2) sigma / E;
+    // in shear u = eps_xy (y, x), eps_xy = (1 + nu) tau / E.
     const double strain[2] = {-kNu * (1 + kNu) * kSigma / kE, (1 - kNu * kNu) * kSigma / kE};
+    const double exy = (1 + kNu) * shear / kE;
     d += "COND\n0\nIMP\n";
     for (int32_t dof = 1; dof <= 2; ++dof) {
         d += "2\n" + std::to_string(edge.size());
         for (int32_t n : edge) d += " " + std::to_string(n);
         d += "\n" + std::to_string(dof) + "\n";
-        for (int32_t n : edge) d += testing::fracture_real(strain[dof - 1] * (dof == 1 ? m.x(n) : m.y(n))) + " ";
+        for (int32_t n : edge) {
+            const double u = shear != 0.0 ? exy * (dof == 1 ? m.y(n) : m.x(n))
+                                          : strain[dof - 1] * (dof == 1 ? m.x(n) : m.y(n));
+            d += testing::fracture_real(u) + " ";
+        }
         d += "\n";
     }
     c.data = d + "0\nMECR\n1\n1 0 0 6 0 0\nRIC\n1\nFAC\n3\n" + options;
@@ -755,49 +779,152 @@ TEST_F(MecrExec, ACrackTurnedTo45DegreesDeviatesBothTipsByTheMaximumHoopStress) 
     }
 }
 
-// With the resistance below K_eq both tips break: each has its deviation,
-// its advance and its rupture printed, one result set is written and
-// nothing is remeshed.
-TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtBothTipsAtTheFirstIncrement) {
+// The crack turned to 45 degrees meshed as a slit and its open-lipped twin
+// kink by the maximum hoop stress and grow over three more increments on
+// remeshed meshes: both give the same factors (within 0.5 % of |K|) at
+// every increment, and in the slit's meshes no node of the crack behind
+// the first tips serves both lips.
+TEST_F(MecrExec, ATurnedSlitAndItsOpenLippedTwinKinkAndGrowWithTheSameFactors) {
+    const std::string k1_label = "Facteur mode I  (local) ...............= ";
+    const std::string k2_label = "Facteur mode II .......................= ";
+    std::vector<double> k1[2], k2[2];
+    const double co = std::cos(kPi / 4), si = std::sin(kPi / 4);
+    for (const bool slit : {true, false}) {
+        if (!slit) restart();
+        Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 1.E30\nLOI\n0 4\n1.5\n", true, slit);
+        c.data.replace(c.data.find("MECR\n1\n"), 7, "MECR\n3\n");
+        ASSERT_EQ(run(c.data), -1) << (slit ? "slit: " : "open: ") << shown();
+        const std::string list = listing();
+        k1[slit] = printed(list, k1_label);
+        // The second of the two mode II lines of a tip is the local one.
+        const std::vector<double> both = printed(list, k2_label);
+        for (std::size_t n = 1; n < both.size(); n += 2) k2[slit].push_back(both[n]);
+        ASSERT_EQ(k1[slit].size(), 8u) << list;
+        ASSERT_EQ(k2[slit].size(), 8u) << list;
+        if (!slit) continue;
+        for (int32_t n = 1; n <= 4; ++n) {
+            const std::string what = "REM0" + std::to_string(n);
+            const testing::StoredMesh m = testing::read_stored(what + "_mail.resu");
+            ASSERT_EQ(m.status, 0) << what;
+            auto along = [&](int32_t k) { return co * m.x(k) + si * m.y(k); };
+            auto across = [&](int32_t k) { return co * m.y(k) - si * m.x(k); };
+            // The sides of the crack line that each of its nodes serves.
+            std::map<int32_t, int32_t> sides;
+            for (int32_t e = 1; e <= m.nelt; ++e) {
+                const int32_t first = m.kpnte(e), count = m.kpnte(e + 1) - first;
+                double centre = 0.0;
+                for (int32_t j = 0; j < count; ++j) centre += across(m.knte(first + j));
+                for (int32_t j = 0; j < count; ++j) {
+                    const int32_t k = m.knte(first + j);
+                    if (std::fabs(across(k)) <= 1e-9 && std::fabs(along(k)) < 0.95) sides[k] |= centre > 0.0 ? 1 : 2;
+                }
+            }
+            int32_t both_sides = 0;
+            for (const auto &[node, side] : sides) both_sides += side == 3;
+            EXPECT_GT(sides.size(), 0u) << what;
+            EXPECT_EQ(both_sides, 0) << what;
+        }
+    }
+    for (std::size_t j = 0; j < 8; ++j) {
+        const double size = std::hypot(k1[0][j], k2[0][j]);
+        EXPECT_NEAR(k1[1][j], k1[0][j], 5e-3 * size) << "value " << j;
+        EXPECT_NEAR(k2[1][j], k2[0][j], 5e-3 * size) << "value " << j;
+    }
+}
+
+// With the resistance below K_eq the first tip breaks: its deviation, its
+// advance and its rupture are printed, and the rupture ends the step there
+// (the second tip is not processed); one result set is written and nothing
+// is remeshed.
+TEST_F(MecrExec, ACrackTurnedTo45DegreesBreaksAtItsFirstTipAndStopsThere) {
     const Propagated c = centre_crack(45.0, "DEV\n1\nCRT\n1.0 50.\nLOI\n0 1\n1.5\n");
     ASSERT_EQ(run(c.data), -1) << shown();
     const std::string list = listing();
     const std::vector<double> turn = printed(list, kDeviation);
-    ASSERT_EQ(turn.size(), 2u) << list;
-    for (const double t : turn) EXPECT_NEAR(t, kHoopTurn, 1.0);
+    ASSERT_EQ(turn.size(), 1u) << list;
+    EXPECT_NEAR(turn[0], kHoopTurn, 1.0);
     const std::size_t evolution = list.find("EVOLUTION DE LA GEOMETRIE DES FISSURES");
     ASSERT_NE(evolution, std::string::npos);
-    EXPECT_NE(list.find("FISSURE NUMERO  2", evolution), std::string::npos);
+    EXPECT_NE(list.find("FISSURE NUMERO  1", evolution), std::string::npos);
+    EXPECT_EQ(list.find("FISSURE NUMERO  2", evolution), std::string::npos);
     std::size_t ruptures = 0;
     for (std::size_t at = list.find(" **** R U P T U R E ****"); at != std::string::npos;
          at = list.find(" **** R U P T U R E ****", at + 1))
         ++ruptures;
-    EXPECT_EQ(ruptures, 2u);
+    EXPECT_EQ(ruptures, 1u);
+    EXPECT_EQ(activ.moved(2), 0);
     EXPECT_EQ(resu().size(), 15u);
 }
 
-// A crack meshed as a slit, its lips on coincident nodes in the transition
-// zone that the remesher rebuilds (the ring's and the squares' lip nodes of
-// the plate), is refused before any increment of a run that propagates,
-// naming the crack and two of the nodes and saying the lips must be open
-// there (the remesher merges meshes by coincident nodes, which would join
-// such lips, and its contour pinched at the slit stopped the run at the
-// third increment, "SEMIS  GEOMETRIE TROP SINGULIERE"); without
-// propagation the slit is computed.
-TEST_F(MecrExec, ACrackMeshedAsASlitIsRefusedForAPropagationAndComputedWithout) {
-    StripPlateSize size;
-    size.a = 3.0, size.triangle_squares = true;
-    const StripPlate p = testing::strip_plate(size);
-    const std::string data = model_and_supports(p) + remote_tension(p) + "MECR\n1\n1 0 0 6 0 0\nDEV\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 3\n1.5\n";
-    EXPECT_EQ(run(data), 1);
-    const std::string text = shown();
-    EXPECT_NE(text.find("STOP FISSURE 1 : NOEUDS "), std::string::npos) << text;
-    EXPECT_NE(text.find(" CONFONDUS DANS SA ZONE DE TRANSITION ; POUR LA PROPAGATION LES LEVRES Y DOIVENT ETRE "
-                        "OUVERTES S.P. PREMCR"),
-              std::string::npos)
-        << text;
-    EXPECT_EQ(listing().find("I N C R E M E N T"), std::string::npos);
+// A crack turned to 60 degrees under the uniaxial stress along y has
+// K_II / K_I = tan 60 = sqrt 3, whose maximum hoop stress turns both tips
+// by 2 atan(-1 / sqrt 3) = -60 degrees.  Meshed as a slit (its lips on
+// coincident nodes from the rosettes' outer lip points on) in a run that
+// propagates and whose rupture at the first tip ends it before any
+// remeshing, it computes that turn.
+TEST_F(MecrExec, ASlitTurnedTo60DegreesKinksByTheMaximumHoopStressBeforeItsRupture) {
+    const Propagated c = centre_crack(60.0, "DEV\n1\nCRT\n1.0 50.\nLOI\n0 3\n1.5\n", false, true);
+    ASSERT_EQ(run(c.data), -1) << shown();
+    const std::string list = listing();
+    const std::vector<double> turn = printed(list, kDeviation);
+    ASSERT_EQ(turn.size(), 1u) << list;
+    EXPECT_NEAR(turn[0], -60.0, 0.1);
+    EXPECT_NE(list.find(" **** R U P T U R E ****"), std::string::npos) << list;
+    EXPECT_EQ(resu().size(), 15u);
 }
+
+// A centre crack under the pure shear tau = +-100 (the displacements of
+// that uniform field on the whole outer edge): K_I = 0 and K_II = tau
+// sqrt(pi a), so the maximum hoop stress turns both tips by -+arccos(1/3)
+// = -+70.53 degrees, the sign opposite to tau; the remeshed meshes of two
+// increments are sound, the second increment computed on the kinked crack.
+class MecrPureShear : public MecrExec, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MecrPureShear, ACrackInPureModeTwoKinksByTheClosedFormAndIsRemeshed) {
+    const double tau = GetParam();
+    Propagated c = centre_crack(0.0, "DEV\n1\nCRT\n1.0 1.E30\nLOI\n0 2\n1.5\n", true, false, tau);
+    c.data.replace(c.data.find("MECR\n1\n"), 7, "MECR\n3\n");
+    ASSERT_EQ(run(c.data), -1) << shown();
+    const std::string list = listing();
+    const std::vector<double> turn = printed(list, kDeviation);
+    const std::vector<double> k1 = printed(list, "Facteur mode I  (local) ...............= ");
+    const std::vector<double> k2 = printed(list, "Facteur mode II .......................= ");
+    ASSERT_EQ(turn.size(), 4u) << list;
+    ASSERT_EQ(k1.size(), 4u) << list;
+    const double closed = (std::asin(1.0 / 3.0) - kPi / 2) * 180 / kPi * (tau > 0 ? 1 : -1);
+    const double k = tau * std::sqrt(kPi);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(k1[i], 0.0) << "tip " << i + 1;
+        // The first of the two mode II lines of a tip is the global one.
+        EXPECT_NEAR(k2[2 * i], k, 0.03 * std::fabs(k)) << "tip " << i + 1;
+        EXPECT_NEAR(turn[i], closed, 5e-3) << "tip " << i + 1;
+        EXPECT_TRUE(std::isfinite(turn[2 + i])) << "tip " << i + 1;
+    }
+    for (int32_t n = 1; n <= 2; ++n) {
+        const std::string what = "REM0" + std::to_string(n);
+        const testing::StoredMesh m = testing::read_stored(what + "_mail.resu");
+        ASSERT_EQ(m.status, 0) << what;
+        testing::expect_sound_mesh(
+            m,
+            [&](double x, double y) { return std::fabs(std::fabs(x) - 10.0) < 1e-9 || std::fabs(std::fabs(y) - 20.0) < 1e-9; },
+            [](double x, double y) { return std::hypot(x, y) <= 1.5; }, what);
+        const testing::Tally t = testing::tally(m);
+        EXPECT_EQ(t.rbt6, 16) << what;
+        ASSERT_EQ(t.tips.size(), 2u) << what;
+        if (n > 1) continue;
+        // The first advance, 1.5 rosette radii along the new direction: the
+        // tip turned by the closed form.
+        for (const int32_t tip : t.tips) {
+            const double side = m.x(tip) > 0 ? 1.0 : -1.0;
+            const double dx = side * (m.x(tip) - side), dy = side * m.y(tip);
+            EXPECT_NEAR(std::hypot(dx, dy), 0.15, 1e-12) << what;
+            EXPECT_NEAR(std::atan2(dy, dx) * 180 / kPi, closed, 1e-5) << what << " x " << side;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, MecrPureShear, ::testing::Values(100.0, -100.0),
+                         [](const ::testing::TestParamInfo<double> &i) { return i.param > 0 ? "Positive" : "Negative"; });
 
 TEST_F(MecrExec, ACrackMeshedAsASlitIsComputedWithoutPropagation) {
     StripPlateSize size;

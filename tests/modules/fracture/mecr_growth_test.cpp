@@ -5,10 +5,12 @@
 // plate's sides) grows straight on from 2a = 6: K_I of every increment
 // against the handbook value of its crack length, the tips on the crack's
 // line, one result set and one stored mesh per increment, the reactions of
-// the solved increments; every stored mesh is checked as a mesh.
+// the solved increments; every stored mesh is checked as a mesh.  The same
+// crack meshed as a slit gives the factors of its open-lipped twin.
 #include "modules/fracture/mecr.hpp"
 
 #include "kernel/fortio/units.hpp"
+#include "kernel/unit_table.hpp"
 #include "modules/fracture/fracture.hpp"
 #include "records/model.hpp"
 #include "records/output.hpp"
@@ -48,6 +50,16 @@ class MecrGrowth : public testing::ModuleRun {
         return testing::exit_status_of([&] { run_modules(modules, [](const std::string &) {}); });
     }
     std::string shown() { return screen() + errors(); }
+    // A second run in the same test: the units of the first closed (the
+    // unit table emptied), the records at their start.
+    void restart() {
+        int32_t all = 999;
+        ficclo(all);
+        for (int u = 7; u <= 999; ++u)
+            if (io_is_open(u)) io_close(u);
+        start();
+        fadres.ipresu = 0;
+    }
     std::string listing() {
         io_flush_all();
         return read_file("etude_calc.list");
@@ -221,6 +233,72 @@ TEST_F(MecrGrowth, ACentreCrackGrowsStraightOnOverThreeRemeshedIncrements) {
             const double x = t == 0 ? m.x(node) : first.x(node), y = t == 0 ? m.y(node) : first.y(node);
             EXPECT_EQ(std::fabs(x), size.b) << "table " << t + 1 << " node " << node;
             EXPECT_EQ(y, 0.0) << "table " << t + 1 << " node " << node;
+        }
+    }
+}
+
+// The centre crack of 2a = 6 meshed as a slit, its lips on coincident
+// nodes from the rosettes' outer lip points on, and its twin whose lips are
+// open by g all along: both grow straight on over four increments, the
+// last three on the meshes of one, two and three remeshings, with the
+// factors of the same crack lengths (the handbook's within 3 %) at both
+// tips alike.  In the slit's remeshed meshes the lips stay apart: no edge
+// on the crack line behind the tips is shared by two elements.
+TEST_F(MecrGrowth, ASlitAndItsOpenLippedTwinGiveTheSameFactorsAfterEachRemeshing) {
+    constexpr int32_t kIncrements = 4;
+    std::vector<double> factors[2];
+    for (const bool open : {false, true}) {
+        if (open) restart();
+        StripPlateSize size;
+        size.a = 3.0, size.open_lips = open, size.triangle_squares = true;
+        const StripPlate p = testing::strip_plate(size);
+        const testing::FractureMesh &m = p.mesh;
+        const int32_t left = node_at(m, -size.b, 0.0), right = node_at(m, size.b, 0.0);
+        ASSERT_TRUE(left > 0 && right > 0);
+        std::string d = testing::fracture_model_data(m);
+        for (std::size_t at = d.find("2.0E5"); at != std::string::npos; at = d.find("2.0E5", at))
+            d.replace(at, 5, "2.1E5");
+        d += "COND\n0\nNUL\n2\n1 " + std::to_string(left) + "\n1 1\n2\n1 " + std::to_string(right) + "\n0 1\n0\n";
+        d += "CHAR\n0\nPUR\n" + faces(p.top) + "100.\nPUR\n" + faces(p.bottom) + "100.\n";
+        d += "MECR\n3\n1 0 0 6 0 0\nDEV\n1\nRIC\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 " + std::to_string(kIncrements) +
+             "\n1.5\n";
+        ASSERT_EQ(run(d), -1) << (open ? "open: " : "slit: ") << shown();
+        const std::string list = listing();
+        for (const std::string label : {"Facteur mode I  (local) ...............= ",
+                                        "Facteur mode I  (global) ..............= "}) {
+            const std::vector<double> k = printed(list, label);
+            ASSERT_EQ(k.size(), 2u * kIncrements) << label << list;
+            factors[open].insert(factors[open].end(), k.begin(), k.end());
+        }
+        if (open) continue;
+        const double da = 1.5 * std::hypot(0.3 * size.r, 0.15 * size.g);
+        for (int32_t n = 1; n <= kIncrements; ++n) {
+            const std::string what = "REM0" + std::to_string(n);
+            const StoredMesh s = read_stored(what + "_mail.resu");
+            ASSERT_EQ(s.status, 0) << what;
+            const double tip_x = size.a + n * da;
+            auto on_crack = [&](int32_t k) { return std::fabs(s.y(k)) <= size.g / 2 + 1e-7 && std::fabs(s.x(k)) < tip_x - 1e-7; };
+            std::map<std::pair<int32_t, int32_t>, int32_t> uses;
+            for (int32_t e = 1; e <= s.nelt; ++e) {
+                const int32_t first = s.kpnte(e), nc = s.ktype(e).substr(2, 2) == "Q8" ? 4 : 3;
+                for (int32_t c = 0; c < nc; ++c) {
+                    const int32_t a = s.knte(first + c), b = s.knte(first + (c + 1) % nc);
+                    if (on_crack(a) && on_crack(b)) ++uses[std::minmax(a, b)];
+                }
+            }
+            int32_t lip_edges = 0, shared = 0;
+            for (const auto &[edge, count] : uses) ++lip_edges, shared += count > 1;
+            EXPECT_GT(lip_edges, 0) << what;
+            EXPECT_EQ(shared, 0) << what;
+        }
+    }
+    const double da = 1.5 * std::hypot(0.3 * 0.8, 0.15 * 0.008);
+    for (std::size_t j = 0; j < factors[0].size(); ++j) {
+        const std::size_t n = (j % (2 * kIncrements)) / 2;
+        EXPECT_NEAR(factors[0][j], factors[1][j], 2e-3 * factors[1][j]) << "value " << j;
+        EXPECT_NEAR(factors[0][j], handbook_k(3.0 + double(n) * da), 0.03 * factors[1][j]) << "value " << j;
+        if (j % 2 == 1) {
+            EXPECT_NEAR(factors[0][j], factors[0][j - 1], 2e-3 * factors[1][j]) << "value " << j;
         }
     }
 }

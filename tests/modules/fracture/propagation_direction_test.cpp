@@ -61,6 +61,29 @@ TEST_F(Direction, MaximumHoopStressInClosedForm) {
     EXPECT_EQ(deviation(4, -2, 0.0), 0.0);
 }
 
+// Pure mode II: 3 |K_II| / sqrt(9 K_II^2) rounds above 1 for about one K_II
+// in ten; every method still turns the crack, the closed form by
+// -+(pi/2 - arcsin(1/3)) = -+70.53 degrees (the sign opposite to K_II; the
+// arc sine's slope near 1 turns a rounding of A into some 1e-6 degrees),
+// the sampled ones to their grid angles.
+TEST_F(Direction, PureModeTwoTurnsByTheClosedFormForEveryFactor) {
+    const double closed = (std::asin(1.0 / 3.0) - M_PI / 2) * 180 / M_PI;
+    int32_t rounded_above = 0;
+    for (int32_t n = 1; n <= 400; ++n) {
+        const double k2 = 50.0 + 0.37 * n;
+        rounded_above += 3 * k2 / std::sqrt(9 * k2 * k2) > 1.0;
+        for (const double sign : {1.0, -1.0}) {
+            EXPECT_NEAR(deviation(1, 0.0, sign * k2), sign * closed, 1e-5) << sign * k2;
+            EXPECT_NEAR(deviation(2, 0.0, sign * k2), sign * -80.0, 1e-9) << sign * k2;
+            // The kinked-crack tables read K*_II < 0 at once for K_II < 0.
+            EXPECT_EQ(deviation(3, 0.0, sign * k2), sign > 0 ? -75.0 : -5.0) << sign * k2;
+            EXPECT_NEAR(deviation(4, 0.0, sign * k2), sign * -77.5, 1e-9) << sign * k2;
+            EXPECT_NEAR(deviation(0, 0.0, sign * k2), sign * -77.5, 1e-9) << sign * k2;
+        }
+    }
+    EXPECT_GT(rounded_above, 0);
+}
+
 struct SampledCase {
     int32_t idev;
     double k1, k2, expected;

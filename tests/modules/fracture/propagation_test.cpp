@@ -372,9 +372,10 @@ struct RuptureCase {
     const char *lines;
 };
 
-// A threshold below the factor of every tip: each tip is treated (its
-// deviation, its advance, its rupture lines) before the increments end.
-TEST_F(Propagation, ARuptureEndsTheIncrementsOnceEveryTipIsTreated) {
+// A threshold below the factor of every tip: the first tip is treated (its
+// deviation, its advance, its rupture lines) and its rupture ends the step
+// there; the tips after it keep their states.
+TEST_F(Propagation, ARuptureAtTheFirstTipEndsTheStepThere) {
     const RuptureCase cases[] = {
         {0, 0, " **** R U P T U R E ****"},
         {1, 1, "\n\n          LONGUEUR CRITIQUE      0.0000\n  **** R U P T U R E ****"},
@@ -396,24 +397,30 @@ TEST_F(Propagation, ARuptureEndsTheIncrementsOnceEveryTipIsTreated) {
         int32_t irupt = 0;
         exprog(1, irupt);
         EXPECT_EQ(irupt, 1);
-        for (int32_t i = 1; i <= 3; ++i) {
-            EXPECT_EQ(activ.moved(i), 1) << i;
-            EXPECT_DOUBLE_EQ(cnpf.xypf(i, 1), i + 0.3) << i;
-            EXPECT_EQ(cnpf.angle(i), 0.0) << i;
-            EXPECT_EQ(prog1.deviated(i), 0) << i;
+        EXPECT_EQ(activ.moved(1), 1);
+        EXPECT_DOUBLE_EQ(cnpf.xypf(1, 1), 1.3);
+        EXPECT_EQ(cnpf.angle(1), 0.0);
+        EXPECT_EQ(prog1.deviated(1), 0);
+        for (int32_t i = 2; i <= 3; ++i) {
+            EXPECT_EQ(activ.moved(i), 0) << i;
+            EXPECT_EQ(cnpf.xypf(i, 1), -1.0) << i;
+            EXPECT_EQ(cnpf.angle(i), -1.0) << i;
+            EXPECT_EQ(prog1.deviated(i), 7) << i;
+            EXPECT_EQ(mecr_m::xk1m(i, 1), 0.0) << i;
         }
         const std::string l = listing().substr(before);
         std::size_t count = 0;
         for (std::size_t at = l.find(c.lines); at != std::string::npos; at = l.find(c.lines, at + 1)) ++count;
-        EXPECT_EQ(count, 3u) << c.iloi << "\n" << l;
+        EXPECT_EQ(count, 1u) << c.iloi << "\n" << l;
         EXPECT_EQ(l.find("LONGUEUR") != std::string::npos, c.iloi != 0);
+        EXPECT_EQ(l.find("FISSURE NUMERO  2"), std::string::npos) << l;
     }
 }
 
 // Two steps of a crack with two tips; at the second the first tip passes
-// the threshold, the second not: the second is treated too (it was left
-// as it was, never advanced), and the increments end.
-TEST_F(Propagation, TheSecondTipIsTreatedWhenTheFirstBreaks) {
+// the threshold: the step ends there, the second tip neither turned nor
+// advanced again, its history of that increment left empty.
+TEST_F(Propagation, TheSecondTipIsLeftWhenTheFirstBreaks) {
     esexe.mexe = 1;
     prog2.g0() = 11.0;
     int32_t irupt = 0;
@@ -428,13 +435,39 @@ TEST_F(Propagation, TheSecondTipIsTreatedWhenTheFirstBreaks) {
     exprog(2, irupt);
     EXPECT_EQ(irupt, 1);
     EXPECT_NEAR(cnpf.xypf(1, 1), 1.6, 1e-14);
-    EXPECT_NEAR(cnpf.xypf(2, 1), -1.6, 1e-14);
-    EXPECT_EQ(mecr_m::dk1(2, 2), 1.0);
+    EXPECT_NEAR(cnpf.xypf(2, 1), -1.3, 1e-14);
+    EXPECT_EQ(mecr_m::dk1(1, 2), 2.0);
+    EXPECT_EQ(mecr_m::dk1(2, 2), 0.0);
+    EXPECT_EQ(mecr_m::xk1m(2, 2), 0.0);
     const std::string l = listing().substr(before), broke = " **** R U P T U R E ****";
-    EXPECT_NE(l.find("FISSURE NUMERO  2"), std::string::npos) << l;
+    EXPECT_NE(l.find("FISSURE NUMERO  1"), std::string::npos) << l;
+    EXPECT_EQ(l.find("FISSURE NUMERO  2"), std::string::npos) << l;
     EXPECT_NE(l.find(broke), std::string::npos) << l;
     EXPECT_EQ(l.find(broke), l.rfind(broke)) << l;
-    EXPECT_LT(l.find(broke), l.find("FISSURE NUMERO  2")) << l;
+}
+
+// A direction that is not a number (factors that are none) stops the run
+// in the step, naming the crack and its factors, before the law moves the
+// tip and before any remeshing.
+TEST_F(Propagation, ADirectionThatIsNotANumberStopsTheRun) {
+    esexe.mexe = 1;
+    prog1.idev() = 1;
+    tip(1, 1.0, 0.0, 0.0, 0.5, 0.2, 10, 0, 10, 0);
+    tip(2, -1.0, 0.0, 180.0, 0.5, 0.2, std::nan(""), 3, 9, 0);
+    cnpf.xypf(2, 1) = -7.0;
+    activ.moved(2) = 0;
+    int32_t irupt = 0;
+    EXPECT_EQ(testing::exit_status_of([&] { exprog(1, irupt); }), 1);
+    EXPECT_EQ(activ.moved(2), 0);
+    EXPECT_EQ(cnpf.xypf(2, 1), -7.0);
+    const std::string l = listing();
+    EXPECT_NE(l.find("FISSURE NUMERO  1"), std::string::npos) << l;
+    EXPECT_NE(l.find("MECR : propagation direction undefined (a deviation that is not a number) for crack 2 : K_I = NaN"), std::string::npos)
+        << l;
+    EXPECT_NE(screen().find("MECR : propagation direction undefined (a deviation that is not a number) for crack 2 : K_I = NaN"),
+              std::string::npos);
+    io_flush_all();
+    EXPECT_NE(read_file("etude_calc.mesg").find("9999"), std::string::npos);
 }
 
 TEST_F(Propagation, TheCriticalLengthAddsTheAdvancesMade) {

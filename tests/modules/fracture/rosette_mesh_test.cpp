@@ -1,7 +1,7 @@
 // The rosette of the remesher (node positions, quarter points, lips, the
 // outer nodes taken from the contour points, element areas), the mid-side
-// nodes of quadratic elements, and the merging of two meshes by coincident
-// nodes with its tolerance and stops.
+// nodes of quadratic elements, and the merging of two meshes by the nodes
+// named as the same, with its stops.
 #include "modules/fracture/fracture.hpp"
 #include "modules/fracture/mecr.hpp"
 
@@ -218,8 +218,12 @@ class MeshMerge : public testing::Sandbox {
         limtab.nnm = 400;
         limtab.nelm = 200;
     }
-    void merge(Arrays &b, Arrays &a) {
+    // Merges B into A, the nodes of B named as nodes of A by `named`
+    // (node of B, node of A), the others its own.
+    void merge(Arrays &b, Arrays &a, const std::vector<std::pair<int32_t, int32_t>> &named = {}) {
         map.allocate(b.nn);
+        map.fill(0);
+        for (const auto &[k, n] : named) map(k) = n;
         col2d(b.xy.view(), b.kpnte.view(), b.knte.view(), b.ktype.view(), b.kpgre.view(), a.xy.view(), a.kpnte.view(),
               a.knte.view(), a.ktype.view(), a.kpgre.view(), map.view(), b.nn, b.ne, a.nn, a.ne, ngroups, 2, code);
     }
@@ -227,14 +231,16 @@ class MeshMerge : public testing::Sandbox {
     int32_t ngroups = 0, code = -1;
 };
 
-TEST_F(MeshMerge, RosetteAndItsRingShareTheOuterNodesOnly) {
-    const double r = 1.0, g = 0.01; // tolerance min(2e-4 r, g / 100) = 1e-4
-    fonfis.nfon = 1;
-    capf.opening(1) = g;
+// The ring of a rosette built on copies of its nine outer nodes, merged
+// with the nine named as the rosette's outer nodes and the mid-side nodes
+// of the ring's inner edges as those of the rosette's outer arcs: those
+// seventeen are joined, every other node of the ring appended, also a node
+// lying exactly on the rosette's left outer lip node (as the other lip of a
+// slit does) and one a hair's breadth from it.
+TEST_F(MeshMerge, TheNamedNodesAreJoinedAndEveryOtherAppendedWhereverItLies) {
+    const double r = 1.0, g = 0.01;
     testing::FractureMesh ma, mb;
     const testing::Rosette ro = testing::add_rosette(ma, 0.0, 0.0, 0.0, r, g, {1, 2, 3, 4});
-    // B: the ring on copies of the nine outer nodes, plus a node 1.5e-4 from
-    // the left outer lip node, within 2e-4 r but not within g / 100.
     const int32_t rank[9] = {6, 1, 7, 2, 8, 3, 9, 4, 5};
     auto id = [&](int32_t k) { return ro.ids[static_cast<std::size_t>(k)]; };
     for (int32_t k = 0; k < 9; ++k) mb.node(ma.x(id(rank[k])), ma.y(id(rank[k])));
@@ -244,11 +250,17 @@ TEST_F(MeshMerge, RosetteAndItsRingShareTheOuterNodesOnly) {
         mb.t6("MBT6", i0, o0, o1, 5);
         mb.t6("MBT6", i0, o1, i1, 5);
     }
-    const int32_t stray = mb.node(ma.x(id(5)), ma.y(id(5)) - 1.5e-4);
-    mb.add("MBT3", {stray, 10, 1}, 6);
+    const int32_t twin = mb.node(ma.x(id(5)), ma.y(id(5)));
+    const int32_t near = mb.node(ma.x(id(5)), ma.y(id(5)) - 1e-12);
+    mb.add("MBT3", {twin, 10, 1}, 6);
+    mb.add("MBT3", {near, 10, 1}, 6);
+    std::vector<std::pair<int32_t, int32_t>> named;
+    for (int32_t k = 0; k < 9; ++k) named.emplace_back(k + 1, id(rank[k]));
+    // The outer arcs from node 6 to node 5: mid-side nodes 72 to 79.
+    for (int32_t k = 0; k < 8; ++k) named.emplace_back(mb.mid(k + 1, k + 2), id(72 + k));
     Arrays a(ma), b(mb);
     const int32_t nnb = b.nn;
-    merge(b, a);
+    merge(b, a, named);
     EXPECT_EQ(code, 0);
     int32_t joined = 0;
     for (int32_t k = 1; k <= nnb; ++k) {
@@ -257,11 +269,15 @@ TEST_F(MeshMerge, RosetteAndItsRingShareTheOuterNodesOnly) {
         EXPECT_EQ(b.xy(2 * k - 1), a.xy(2 * map(k) - 1));
         EXPECT_NEAR(b.xy(2 * k), a.xy(2 * map(k)), 1e-15);
     }
-    EXPECT_EQ(joined, 17); // nine outer nodes, eight outer mid-side nodes
+    EXPECT_EQ(joined, 17);
     for (int32_t k = 1; k <= 9; ++k) EXPECT_EQ(map(k), id(rank[k - 1]));
-    EXPECT_GT(map(stray), 79);
+    EXPECT_GT(map(twin), 79);
+    EXPECT_GT(map(near), 79);
+    EXPECT_NE(map(twin), map(near));
     EXPECT_EQ(a.nn, 79 + nnb - 17);
-    EXPECT_EQ(a.ne, 24 + 17);
+    EXPECT_EQ(a.xy(2 * map(twin) - 1), a.xy(2 * id(5) - 1));
+    EXPECT_EQ(a.xy(2 * map(twin)), a.xy(2 * id(5)));
+    EXPECT_EQ(a.ne, 24 + 18);
     EXPECT_EQ(ngroups, 6);
     // The elements of B follow, re-pointed to the merged nodes.
     for (int32_t j = 1; j <= b.ne; ++j) {
@@ -271,31 +287,35 @@ TEST_F(MeshMerge, RosetteAndItsRingShareTheOuterNodesOnly) {
         for (int32_t p = b.kpnte(j); p < b.kpnte(j + 1); ++p)
             EXPECT_EQ(a.knte(a.kpnte(24 + j) + p - b.kpnte(j)), map(b.knte(p)));
     }
-    // The lips of the rosette stay apart.
-    EXPECT_NE(a.xy(2 * id(5)), a.xy(2 * id(6)));
 }
 
-TEST_F(MeshMerge, HighestNodeOfAAndCoincidentNodesOfBAndCapacities) {
+TEST_F(MeshMerge, ANodeNamedOutsideAAndTheCapacitiesStop) {
     testing::FractureMesh ma, mb;
     for (const auto &[x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {0, 1e-5}, {0, 10}})
         ma.node(x, y);
     ma.add("MBT3", {1, 2, 4}, 1);
     ma.add("MBT3", {3, 2, 4}, 1);
-    for (const auto &[x, y] : std::vector<std::pair<double, double>>{{5e-4, 0}, {7, 7}, {7, 7}, {10, 1e-4}})
+    for (const auto &[x, y] : std::vector<std::pair<double, double>>{{0, 0}, {7, 7}, {7, 7}, {10, 0}})
         mb.node(x, y);
     mb.add("MBT3", {1, 2, 4}, 2);
     mb.add("MBT3", {1, 3, 4}, 2);
-    Arrays a(ma), b(mb);
-    merge(b, a); // tolerance 1e-4 x 10 = 1e-3
-    EXPECT_EQ(map(1), 3);
-    EXPECT_EQ(map(2), 5);
-    EXPECT_EQ(map(3), 6);
-    EXPECT_EQ(map(4), 2);
-    EXPECT_EQ(a.nn, 6);
-    EXPECT_EQ(ngroups, 2);
-    EXPECT_EQ(a.knte(7), 3);
-    EXPECT_EQ(a.knte(11), 6);
-
+    {
+        Arrays a(ma), b(mb);
+        merge(b, a, {{1, 1}, {4, 2}});
+        EXPECT_EQ(map(1), 1);
+        EXPECT_EQ(map(2), 5);
+        EXPECT_EQ(map(3), 6);
+        EXPECT_EQ(map(4), 2);
+        EXPECT_EQ(a.nn, 6);
+        EXPECT_EQ(ngroups, 2);
+        EXPECT_EQ(a.knte(7), 1);
+        EXPECT_EQ(a.knte(11), 6);
+    }
+    {
+        Arrays a(ma), b(mb);
+        EXPECT_EQ(exit_status_of([&] { merge(b, a, {{2, 5}}); }), 1);
+        EXPECT_NE(errors().find(" NOEUD 2 NOMME 5 HORS DE 1..4 S.P. INICOM"), std::string::npos) << errors();
+    }
     for (const auto &[nnm, nelm, text] : std::vector<std::tuple<int32_t, int32_t, std::string>>{
              {5, 200, " DEPASSEMENT NNT > NNM S.P. COL2D"}, {400, 3, " DEPASSEMENT NELT > NELM S.P. COL2D "}}) {
         Arrays a2(ma), b2(mb);

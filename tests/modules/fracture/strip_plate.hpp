@@ -43,6 +43,10 @@ struct StripPlateSize {
     // The right tip's ligament in MBT6 of its transition zone (with the
     // squares in triangles): room for the crack to grow to the plate's edge.
     bool triangle_ligament = false;
+    // The triangles of the rings and squares split on the left of each tip
+    // as the mirror images of those on its right: a plate symmetric about
+    // the crack line.
+    bool mirrored = false;
 };
 
 namespace strip_detail {
@@ -70,10 +74,11 @@ inline StripPlate strip_plate(const StripPlateSize &z) {
     int32_t group = 0;
     auto tip = [&](double x, double phi) {
         const Rosette ro = add_rosette(m, x, 0.0, phi, r, g, {group + 1, group + 2, group + 3, group + 4});
-        const auto ring = add_ring(m, ro, r, lip, group + 5);
+        const auto ring = add_ring(m, ro, r, lip, group + 5, z.mirrored);
         group += 5;
         p.tips.push_back(ro.ids[10]);
-        return add_square(m, ro, ring, r, lip, z.triangle_squares ? group : 0, z.triangle_squares, z.square);
+        return add_square(m, ro, ring, r, lip, z.triangle_squares ? group : 0, z.triangle_squares, z.square,
+                          z.mirrored);
     };
     std::array<int32_t, 9> left{}, right{};
     if (!z.edge) left = tip(-z.a, 180.0);

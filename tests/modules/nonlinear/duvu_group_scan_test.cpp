@@ -264,6 +264,8 @@ TEST(InitialPass, ElementsThePassVisits) {
         {"MBQ8", 12, 0, true},  {"MTH8", 43, 0, true},  {"MBQ8", 46, 0, false}, {"MBQ8", 66, 0, false},
         {"MBQ8", 98, 0, false}, {"MBQ8", 10000, 0, true}, {"EJ4 ", 50, 0, false}, {"BB2 ", 1, 0, true},
         {"KRB2", 1, 0, true},   {"COQ4", 50, 0, false}, {"COQ4", 1, 1, true},   {"CMQ4", 1, 1, true},
+        {"PT2 ", 1, 0, false},  {"PT2 ", 5, 0, true},   {"PP2 ", 5, 0, true},   {"PP2 ", 10, 0, true},
+        {"PP2 ", 106, 0, true},
     };
     for (const auto &c : cases) {
         gescoq.nonlinear = c.nonlinear_shells;

@@ -1,0 +1,275 @@
+// Von Mises with linear hardening (model 12: E = 200000, nu = 0.3,
+// K0 = SY/sqrt(3) with SY = 20, H = 20000 the slope of stress against
+// plastic strain in uniaxial stress) on one element held on its symmetry
+// planes, pulled by a dead load to twice its first yield, in one increment
+// and in forty.  In uniaxial stress (the cube, the axisymmetric ring) the
+// answer is the bilinear curve, eps = s/E + (s - SY)/H beyond SY, lateral
+// strain -(nu s/E + eps_p/2); in plane strain it is the test's own
+// integration of the law in small exact steps.  Drucker-Prager with
+// hardening (model 14) on the cube in compression follows its own curve.
+// Module MPNL on one drained cell of the porous family, the same law.
+#include "data_text.hpp"
+#include "linear_hardening.hpp"
+#include "porous_column.hpp"
+#include "quarter_ring.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+using namespace hardening;
+
+enum class Cell { solid, plane_strain, axisymmetric };
+
+const char *name_of(Cell c) {
+    return c == Cell::solid ? "cube" : c == Cell::plane_strain ? "plane strain" : "axisymmetric";
+}
+
+// One unit element held on its planes x = 0, y = 0 (z = 0), a unit
+// traction on its face normal to the loaded axis (x, the axial y of the
+// ring) for a factor of 1; `far` the corner opposite the origin, whose
+// displacements are the strains.
+struct Specimen {
+    PlaneModel m;
+    int far = 0;
+    int axial = 1, lateral = 2; // displacement ranks at `far`
+    int per_node = 2;
+
+    Specimen(Cell cell, const std::string &law, double sense) {
+        const std::string t = real(-sense);
+        if (cell == Cell::solid) {
+            m.ndim = 3;
+            m.type = "MTH8";
+            m.x = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+            m.elements = {{1, 2, 3, 4, 5, 6, 7, 8}};
+            for (int n = 1; n <= 8; ++n)
+                for (int d = 0; d < 3; ++d)
+                    if (m.x[size_t(n - 1)][size_t(d)] == 0.0) m.held[n].push_back(d + 1);
+            m.material = law;
+            // The face x = 1 listed so that a positive pressure pushes inwards.
+            m.loads = "CHAR\n1\nPUR\n1 4\n2 6 7 3\n" + t + "\n";
+            far = 7;
+            per_node = 3;
+            return;
+        }
+        m.type = "MBQ4";
+        m.x = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        m.elements = {{1, 2, 3, 4}};
+        m.held = {{1, {1, 2}}, {2, {2}}, {4, {1}}};
+        far = 3;
+        // The material record begins with IMOD, then INAT.
+        const size_t blank = law.find(' ');
+        m.material = law.substr(0, blank) + (cell == Cell::plane_strain ? " 1" : " 2") + law.substr(blank);
+        if (cell == Cell::plane_strain) {
+            m.loads = "CHAR\n1\nPUR\n1 2\n3 2\n" + t + "\n";
+        } else {
+            m.loads = "CHAR\n1\nPUR\n1 2\n4 3\n" + t + "\n";
+            axial = 2;
+            lateral = 1;
+        }
+    }
+};
+
+std::string model12() {
+    return "12 0.0 " + real(kE) + " " + real(kNu) + " " + real(kSy / std::sqrt(3.0)) + " " + real(kH);
+}
+
+std::string duvu(int imet, const std::vector<double> &factors) {
+    return "DUVU\n1\n" + std::to_string(factors.size()) + " 600 1.E-7\n" + std::to_string(imet) + "\n" +
+           line_of(factors);
+}
+
+std::vector<double> ramp(double end, int n) {
+    std::vector<double> f;
+    for (int i = 1; i <= n; ++i) f.push_back(end * i / n);
+    return f;
+}
+
+// Every table of nodal values of the listing (one an increment): node ->
+// its values.  The 3D heading has wider columns.
+std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &listing, int per_node) {
+    const std::string heading = per_node == 3 ? "NODE          PARAMETERS VALUES" : "NODE       PARAMETERS VALUES";
+    std::vector<std::map<int, std::vector<double>>> out;
+    for (size_t at = listing.find(heading); at != std::string::npos;
+         at = listing.find(heading, listing.find('\n', at))) {
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::map<int, std::vector<double>> table;
+        while (std::getline(in, line) && line.find("-----") == std::string::npos) {
+            std::istringstream l(line);
+            int node = 0;
+            while (l >> node) {
+                std::vector<double> v(static_cast<size_t>(per_node));
+                for (double &d : v) l >> d;
+                table[node] = v;
+            }
+        }
+        out.push_back(table);
+    }
+    return out;
+}
+
+TEST(LinearHardeningLaw, OwnIntegrationGivesTheBilinearEndStretch) {
+    EXPECT_NEAR(bilinear(kEnd)[0], 1.2e-3, 1e-15);
+    // The test's own return in one step of uniaxial stress from zero.
+    VonMisesPoint p;
+    Mat3 de{};
+    de[0][0] = bilinear(kEnd)[0];
+    de[1][1] = de[2][2] = bilinear(kEnd)[1];
+    const auto r = p.step(de);
+    EXPECT_NEAR(r.first[0][0], kEnd, 1e-9 * kEnd);
+    EXPECT_NEAR(r.first[1][1], 0.0, 1e-9 * kEnd);
+    EXPECT_NEAR(r.second, kEnd / std::sqrt(3.0), 1e-9 * kEnd);
+    // Plane strain: many steps and fewer steps of the same integration agree.
+    const auto fine = plane_strain_curve({kSy, kEnd}, 4000), coarse = plane_strain_curve({kSy, kEnd}, 400);
+    EXPECT_NEAR(fine[1].exx, coarse[1].exx, 1e-4 * fine[1].exx);
+    // Elastic at sxx = SY: sqrt(J2) = 0.51316 sxx (szz = nu sxx) stays below
+    // K0 up to sxx = 22.5.
+    EXPECT_NEAR(fine[0].exx, kSy * (1 - kNu * kNu) / kE, 1e-9);
+    EXPECT_NEAR(fine[0].szz, kNu * kSy, 1e-9);
+}
+
+// Drucker-Prager with hardening (model 14: C0 = 10, phi = 30, psi = 10
+// degrees, xi = -3) in uniaxial compression p: on its surface 3 alpha sm +
+// sqrt(J2) = 3 C/sqrt(9 + 12 tan^2 phi), the cohesion C moved from C0 by
+// -sum(DLAM)/(2 (xi + 1)) and the plastic strain sum(DLAM)/S DG, DG = beta
+// delta + s/(2 sqrt(J2)).  Axial and lateral strains at p.
+constexpr double kC0 = 10.0, kPhi = 30.0, kPsi = 10.0, kXi = -3.0, kPressure = 100.0;
+
+std::string model14() {
+    return "14 0.0 " + real(kE) + " " + real(kNu) + " " + real(kC0) + " " + real(kPhi) + " " + real(kPsi) + " " +
+           real(kXi);
+}
+
+std::array<double, 2> drucker_prager(double p) {
+    const double deg = std::acos(-1.0) / 180, tp = std::tan(kPhi * deg), ts = std::tan(kPsi * deg);
+    const double alpha = tp / std::sqrt(9 + 12 * tp * tp), beta = ts / std::sqrt(9 + 12 * ts * ts);
+    const double ratio = 3 / std::sqrt(9 + 12 * tp * tp), r3 = std::sqrt(3.0), s = kE / (1 + kNu);
+    const double cohesion = std::max(kC0, p * (1 / r3 - alpha) / ratio);
+    const double dlam = 2 * (kXi + 1) * (kC0 - cohesion);
+    return {-p / kE + dlam / s * (beta - 1 / r3), kNu * p / kE + dlam / s * (beta + 1 / (2 * r3))};
+}
+
+// ----------------------------------------------------------- the runs
+
+struct Case {
+    Cell cell;
+    int model;
+    int increments;
+    int imet;
+};
+
+class LinearHardeningDuvu : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
+    const Case c = GetParam();
+    const bool von_mises = c.model == 12;
+    Specimen sp(c.cell, von_mises ? model12() : model14(), von_mises ? 1.0 : -1.0);
+    const std::vector<double> factors = ramp(von_mises ? kEnd : kPressure, c.increments);
+    const Study study = run_voran(sp.m.data(duvu(c.imet, factors)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto tables = nodal_tables(study.read("etude_calc.list"), sp.per_node);
+    ASSERT_EQ(tables.size(), factors.size()) << name_of(c.cell);
+    std::vector<std::array<double, 2>> expected;
+    if (!von_mises) {
+        for (double p : factors) expected.push_back(drucker_prager(p));
+    } else if (c.cell == Cell::plane_strain) {
+        for (const PlaneStrainState &p : plane_strain_curve(factors, 4000)) expected.push_back({p.exx, p.eyy});
+    } else {
+        for (double s : factors) expected.push_back(bilinear(s));
+    }
+    for (size_t i = 0; i < factors.size(); ++i) {
+        SCOPED_TRACE(std::string(name_of(c.cell)) + " at " + std::to_string(factors[i]));
+        const std::vector<double> &u = tables[i].at(sp.far);
+        const double axial = u[size_t(sp.axial - 1)], lateral = u[size_t(sp.lateral - 1)];
+        EXPECT_NEAR(axial, expected[i][0], 0.01 * std::fabs(expected[i][0]));
+        EXPECT_NEAR(lateral, expected[i][1], 0.01 * std::fabs(expected[i][1]));
+        if (sp.per_node == 3) {
+            EXPECT_NEAR(u[2], lateral, 1e-9);
+        }
+    }
+    keep_on_failure(study);
+}
+
+// Model 12 under the initial-stress method on the three cells and under
+// the tangent method on the cube (in one increment it diverged while the
+// return hardened by the trial stress); model 14 on the cube.
+INSTANTIATE_TEST_SUITE_P(
+    Cells, LinearHardeningDuvu,
+    ::testing::Values(Case{Cell::solid, 12, 1, 1}, Case{Cell::solid, 12, 40, 1}, Case{Cell::plane_strain, 12, 1, 1},
+                      Case{Cell::plane_strain, 12, 40, 1}, Case{Cell::axisymmetric, 12, 1, 1},
+                      Case{Cell::axisymmetric, 12, 40, 1}, Case{Cell::solid, 12, 1, 2}, Case{Cell::solid, 12, 40, 2},
+                      Case{Cell::solid, 14, 1, 1}, Case{Cell::solid, 14, 40, 1}),
+    [](const auto &info) {
+        const Case &c = info.param;
+        const std::string n = c.cell == Cell::solid ? "Cube" : c.cell == Cell::plane_strain ? "PlaneStrain" : "Ring";
+        return "Model" + std::to_string(c.model) + n + "In" + std::to_string(c.increments) + "Imet" +
+               std::to_string(c.imet);
+    });
+
+// ------------------------------------------------------------------ MPNL
+
+// One OBQ8 of the porous family, drained (every pressure and temperature
+// held at 0), of model 12 with the law above, pulled along y by a dead
+// load to twice its first yield in one step and in forty: the axisymmetric
+// cell follows the bilinear curve, the plane-strain square the law's own
+// plane-strain state; u, v at the corner (1, 1) are the strains.
+std::string porous_cell(int inat, int steps) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n1 0\n8 2\n0 0\n1 0\n1 1\n0 1\n0.5 0\n1 0.5\n0.5 1\n0 0.5\n";
+    d << "ELEM\n1 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nOBQ8\n1\nsoil\n";
+    // Density, E, nu, the fluid and thermal values, K0, H, then the
+    // criterion's last value and beta of the family's layout.
+    d << "12 " << inat << " 0. " << kE << ' ' << kNu << " 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 "
+      << kSy / std::sqrt(3.0) << ' ' << kH << " 1. 20.\n";
+    d << "COND\n1\nNUL\n2\n1 1\n1 1 1 1\n2\n2 4 8\n1 0 1 1\n2\n2 2 5\n0 1 1 1\n2\n3 3 6 7\n0 0 1 1\n0\n";
+    // The consistent forces of a unit traction on the top: 2 pi r N on the
+    // ring, (1/6, 2/3, 1/6) on the square.
+    const double two_pi = 6.283185307179586;
+    d << "CHAR\n1\nSOL\n0\n2\n3 4 7 3\n2\n";
+    if (inat == 2)
+        d << 0.0 << ' ' << two_pi / 3 << ' ' << two_pi / 6;
+    else
+        d << 1.0 / 6 << ' ' << 2.0 / 3 << ' ' << 1.0 / 6;
+    d << "\n0\nMPNL\n0\n1000 1.E-6\n3\n" << steps + 1 << "\n0 " << steps << "*1\nCFT\n0";
+    for (int k = 1; k <= steps; ++k) d << ' ' << kEnd * k / steps;
+    d << "\nSTOP\n";
+    return d.str();
+}
+
+TEST(LinearHardeningMpnl, DrainedCellFollowsTheLawInOneStepAndInForty) {
+    const std::vector<double> end{kEnd};
+    const PlaneStrainState plane = plane_strain_curve(end, 4000).back();
+    for (int inat : {1, 2})
+        for (int steps : {1, 40}) {
+            SCOPED_TRACE(std::string(inat == 1 ? "plane strain" : "axisymmetric") + " in " + std::to_string(steps));
+            const Study s = run_voran(porous_cell(inat, steps));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+            ASSERT_TRUE(f.ok);
+            const Stored st = stored(f, steps);
+            ASSERT_GE(st.u.size(), 6u);
+            // Along y and across (x) at node 3.
+            const double along = inat == 2 ? bilinear(kEnd)[0] : plane.exx;
+            const double across = inat == 2 ? bilinear(kEnd)[1] : plane.eyy;
+            EXPECT_NEAR(st.u[5], along, 0.01 * along);
+            EXPECT_NEAR(st.u[4], across, 0.01 * -across);
+            keep_on_failure(s);
+        }
+}
+
+} // namespace
+} // namespace voran::whole
