@@ -226,6 +226,13 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     if (from_return) {
         bool moved = false;
         for (int32_t k = 1; k <= 9; ++k) moved = moved || st.current(k) != st.sig(k);
+        // The cap of model 30, R^2 J2 + (I1 - L)^2, has no elastic domain:
+        // a point on it holds no shear stress and the tangent of its return
+        // has no shear stiffness.  Its points keep the elastic matrix; the
+        // returns from the state the increment started from still give the
+        // law's stresses, at the convergence rate of the initial-stress
+        // method.
+        if (m == 30) moved = false;
         // A step from the state its increment started from: the tangent
         // of the return itself, d sigma / d eps of the step (over the
         // plane-strain, axisymmetric or 3D components; a plane-stress point
