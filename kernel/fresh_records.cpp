@@ -127,6 +127,7 @@ void fresh_shared_records() {
     damd = {};
     noli = {};
     provis = {};
+    returns_outside = {};
     mobile = {};
     tkbo = {};
 
@@ -254,6 +255,7 @@ void fresh_shared_records() {
     repmb = {};
     choc = {};
     pinl = {};
+    start_of_increment = {};
     fcmcci = {};
     adher = {};
     line = {};

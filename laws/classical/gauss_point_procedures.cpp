@@ -145,6 +145,14 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         corpla(sig, dg, c.vprop, dlam, c.depth, imod);
         out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
         if ((iterlo.pil != 1 && !iterate) || tol * f0 > f) return;
+        // A law whose flow does not move the stress (the Bingham
+        // equivalent's DG = 0) has no return to iterate.
+        bool flows = dlam != 0.0;
+        if (flows) {
+            flows = false;
+            for (int32_t k = 1; k <= 9; ++k) flows = flows || dg(k) != 0.0;
+        }
+        if (!flows) return;
         if (pass >= passes) {
             Tensor df_end, dg_end;
             double f_end = 0.0, dlam_end = 0.0, pa_end = pa, pb_end = pb;

@@ -179,8 +179,10 @@ void crit19(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     }
     for (int32_t k = 1; k <= 9; ++k) df(k) = std::sqrt(3.0) * s(k) / (2.0 * q);
     dg = df;
+    // The modulus of the multiplier, -dF/dkappa dkappa/dlambda: kappa moves
+    // by 1000 lambda.
     const double den = (1.0 + kappa * kappa);
-    const double h = a0 * (2.0 * b0 * kappa + 1.0 - kappa * kappa) / (den * den);
+    const double h = 1000.0 * a0 * (2.0 * b0 * kappa + 1.0 - kappa * kappa) / (den * den);
     pb = h;
     const double ss = scale(vprop);
     dlam = ss * f / (h + 1.5 * ss);

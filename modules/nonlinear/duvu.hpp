@@ -277,9 +277,10 @@ void rbmcnl(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<d
 
 // Why an increment has not converged (duvu_increment_verdict.cpp), from
 // the state its last iteration left: displacements or stresses that are
-// not finite numbers, a displacement of the increment larger than the
-// model, returns of the tangent method left outside their surface
-// (returns_outside), a force ratio (RATIO2, ratios word 5) above TOL, or
+// not finite numbers, a displacement of the increment larger than a
+// thousand times the model's extent, returns of the tangent method left
+// outside their surface (returns_outside), a force ratio (RATIO2, ratios
+// word 5) above TOL, or
 // the convergence test's code iconv 0 or the iteration limit reached at
 // nitdone = niter; `no`: the increment has converged.  A tolerance of 1e-10
 // or less (the tests switched off) leaves only the finiteness and the code.

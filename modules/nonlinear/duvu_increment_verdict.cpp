@@ -3,7 +3,8 @@
 // Beside the convergence test of the iterations (conver), an increment is
 // converged only with its force ratio at most TOL, every return of the
 // tangent method's points on or inside its surface, finite displacements
-// and stresses, and no displacement of the increment larger than the model.
+// and stresses, and no displacement of the increment beyond a thousand
+// times the model's extent.
 #include "modules/nonlinear/duvu.hpp"
 
 #include "kernel/fortio/format.hpp"
@@ -22,6 +23,11 @@
 namespace voran {
 
 namespace {
+
+// A displacement of an increment beyond this many times the model's extent
+// is no solution of a small-strain analysis (a damaged or softened block
+// may strain by tens, a diverged one reaches 1e13).
+constexpr double kBound = 1000.0;
 
 // The largest extent of the model: the diagonal of the box of its nodes.
 double model_size() {
@@ -73,7 +79,7 @@ Unconverged increment_unconverged(int32_t iconv, int32_t nitdone, int32_t niter,
         !all_finite(vcoel.view(), int64_t{elem.nelt} * cont.nsig))
         return Unconverged::not_finite;
     if (tol > 1e-10) {
-        if (largest_translation(vuj.view()) > model_size()) return Unconverged::unbounded;
+        if (largest_translation(vuj.view()) > kBound * model_size()) return Unconverged::unbounded;
         if (plas.imet == 2 && returns_outside.points > 0) return Unconverged::outside_surface;
         if (!(ratios.word(5) <= tol)) return Unconverged::residual;
     }

@@ -167,7 +167,8 @@ TEST(OtherCriteria, EdgeCases) {
         for (int32_t i = 1; i <= 3; ++i) s(i, i) -= 11.0 / 3;
         expect_tensor(df, s, 1e-13, "DF = s");
     }
-    // Model 19 with kappa = 0: F = sqrt3 sqrt J2, H = A0; kappa moves in mode 1 only.
+    // Model 19 with kappa = 0: F = sqrt3 sqrt J2, H = 1000 A0 (-dF/dkappa,
+    // kappa moving by 1000 lambda); kappa moves in mode 1 only.
     {
         auto vp = props({0, 1000, 0.3, 20, 2});
         const Tensor sig = sym(10, -2, 3, 4);
@@ -175,7 +176,7 @@ TEST(OtherCriteria, EdgeCases) {
         double f = 0, pa = 0, dlam = 0, pb = 0;
         crit19(sig, df, dg, vp.view(), f, pa, dlam, pb, 8);
         EXPECT_NEAR(f, std::sqrt(3.0) * rootj2(sig), 1e-12);
-        EXPECT_EQ(pb, 20.0);
+        EXPECT_EQ(pb, 20000.0);
         EXPECT_EQ(pa, 0.0);
         crit19(sig, df, dg, vp.view(), f, pa, dlam, pb, 1);
         EXPECT_NEAR(pa, 1000 * dlam / (1000 / 1.3), 1e-9);
