@@ -184,6 +184,7 @@ void fresh_shared_records() {
     plas = {};
     duvu = {};
     convergence_notes = {};
+    convergence_retry = {};
     gdkf = {};
     exp_ = {};
     time_ = {};

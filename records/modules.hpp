@@ -321,6 +321,16 @@ struct ConvergenceNotes {
 };
 inline ConvergenceNotes convergence_notes;
 
+// Set by a caller of the convergence test that takes a blow-up of its
+// iterations (a residual ratio above 1e10, or one that is not a number) as
+// the failure of an increment it can take again in smaller parts, or as the
+// failure of a step of a search: the test then hands code 3 back instead of
+// stopping the run.
+struct ConvergenceRetry {
+    int32_t on = 0;
+};
+inline ConvergenceRetry convergence_retry;
+
 // Stiffness requests that the group scan derives from the materials.
 struct Matini {
     int32_t tangent = 0;       // word 1: > 0 the tangent stiffness at the first solution (1 also the

@@ -179,6 +179,10 @@ void apmis(FView<double> d, FView<double> vprop, double &pi);
 void chklimi();
 // True when group g passes chklimi.
 bool limi_group_admissible(int32_t g);
+// Whether group g's criterion flows without change of volume: the cohesive
+// Tresca (model 10 with phi <= 0), von Mises (11), Tresca with a tension
+// cut-off (12).
+bool limi_group_isochoric(int32_t g);
 
 // The local step: q of every element into f from the trial stress of the
 // velocity field and the multipliers art.  An axisymmetric element takes
@@ -213,11 +217,23 @@ struct LimiOptions {
 void lelimi(FView<double> vcorg, FView<double> vtrav, FView<double> vchyd, FView<int32_t> jord,
             FView<int32_t> jdej, LimiOptions &options);
 
+// The gauge has converged when each of its last three changes between
+// evaluations (five iterations apart, dif up to index k) is at most
+// kGaugeTolerance of the gauge hp; a gauge of 0 (the functional gp not yet
+// negative) when the functional's changes dif1 are so too.
+constexpr double kGaugeTolerance = 1e-3;
+bool gauge_converged(FView<double> dif, FView<double> dif1, int32_t k, double hp, double gp);
+
 // The verdict after an evaluation at iteration it: 1 stable, -1 unstable,
-// 0 go on.  hp: the gauge, gp: the functional; dif and dif1 their changes
-// per five iterations (index it / 5).
+// 0 go on, kGaugeNotConverged when the last iteration of the last exponent
+// leaves the gauge unconverged.  The rules judge only a converged gauge.
+// hp: the gauge, gp: the functional; dif and dif1 their changes per five
+// iterations (index it / 5).
+constexpr int32_t kGaugeNotConverged = 2;
+// `settled`: the iterations' own test (option GIT) found the element
+// variables settled, the gauge with them.
 int32_t actcha(int32_t it, FView<double> dif, FView<double> dif1, int32_t niterg, int32_t jiter, int32_t last,
-               double hp, double gp);
+               double hp, double gp, bool settled = false);
 // The mean of |v(1..n)|.
 double sornor(FView<double> v, int32_t n);
 

@@ -28,6 +28,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
@@ -239,9 +240,23 @@ void lelimi(FView<double> vcorg, FView<double> vtrav, FView<double> vchyd, FView
 
 // ---------------------------------------------------------------- verdict and moves
 
+bool gauge_converged(FView<double> dif, FView<double> dif1, int32_t k, double hp, double gp) {
+    if (k < 3) return false;
+    for (int32_t i = k - 2; i <= k; ++i) {
+        if (!(std::fabs(dif(i)) <= kGaugeTolerance * std::fabs(hp))) return false;
+        // A gauge of 0 stands for a functional not yet negative: the
+        // functional itself must have settled.
+        if (hp == 0.0 && !(std::fabs(dif1(i)) <= kGaugeTolerance * std::fabs(gp))) return false;
+    }
+    return true;
+}
+
 int32_t actcha(int32_t it, FView<double> dif, FView<double> dif1, int32_t niterg, int32_t jiter, int32_t last,
-               double hp, double gp) {
+               double hp, double gp, bool settled) {
     const int32_t k = it / 5, m = std::max(jiter, 20);
+    // A gauge still on its way says nothing of the load yet: the trends
+    // below read the way it goes, not where it ends.
+    if (!settled && !gauge_converged(dif, dif1, k, hp, gp)) return it == niterg && last == 1 ? kGaugeNotConverged : 0;
     const auto at = [&](FView<double> v, int32_t i) { return i >= 1 ? v(i) : 0.0; };
     const auto rising = [&] {
         return at(dif, k) > 0.0 && at(dif, k - 1) > 0.0 && at(dif, k - 2) > 0.0 && at(dif, k - 3) > 0.0;
@@ -506,6 +521,31 @@ void applied_load(double coef) {
     }
 }
 
+// Whether some group's criterion flows without change of volume (Tresca,
+// von Mises): LIMI's elements then admit no collapse mechanism but uniform
+// ones, which the listing says.
+bool isochoric_groups() {
+    for (int32_t e = 1; e <= elem.nelt; ++e)
+        if (limi_group_isochoric(model::kpgre(e))) return true;
+    return false;
+}
+
+void isochoric_note() {
+    wlig("l+e", " ");
+    wlig("l+e", trim_right(message_text("LIMIISOCH1")));
+    wlig("l+e", trim_right(message_text("LIMIISOCH2")));
+}
+
+// A try whose gauge did not converge: no verdict, and the run stops as a
+// non-convergence.
+[[noreturn]] void gauge_not_converged(double coef) {
+    wlig("l+e", " ");
+    wlig("l+e", std::string(trim_right(message_text("LIMIJAUGNC"))) + fformat1("(F14.5)", coef));
+    if (isochoric_groups()) isochoric_note();
+    fwrite(0, "(//)");
+    msgerr("EXLIMI", 200, 2, 9999);
+}
+
 } // namespace
 
 void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
@@ -525,6 +565,7 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
     if (typex.value == 0) return;
     chklimi();
     if (o.git == 1 && niterg > kTdxnor) ertblo("EXLIMI", "TDXNOR", niterg, kTdxnor);
+    if (isochoric_groups()) isochoric_note();
 
     // Step 5.
     fwrite(eclav.screen, "(1X)");
@@ -610,6 +651,7 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
             if (esexe.mexe == 2) fwrite(eclav.screen, "(/1X,' Iter.      HP           GP           XP',/)");
             tdxnor.fill(0.0);
             double norm_before = 0.0;
+            bool settled = false;
             for (int32_t it = 1; it <= niterg && verdict == 0; ++it) {
                 for (int32_t inner = 1; inner <= h.nit1; ++inner) {
                     resplp(h.ro, rhs.view());
@@ -632,8 +674,10 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
                     if (it > 1) tdxnor(it) = norm - norm_before;
                     norm_before = norm;
                     if (it > 3 &&
-                        (std::fabs(tdxnor(it - 2)) + std::fabs(tdxnor(it - 1)) + std::fabs(tdxnor(it))) / 3.0 < 1e-5)
+                        (std::fabs(tdxnor(it - 2)) + std::fabs(tdxnor(it - 1)) + std::fabs(tdxnor(it))) / 3.0 < 1e-5) {
                         it = niterg;
+                        settled = true;
+                    }
                 }
                 muvip(vui.view(), h.ro, 1, div);
                 const bool evaluation = it == 1 || it == niterg || it % 5 == 0;
@@ -652,9 +696,10 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
                     gp_before = gp;
                 }
                 if (it % 5 == 0 || it == niterg)
-                    verdict = actcha(it, dif.view(), dif1.view(), niterg, h.jiter, last, hp, gp);
+                    verdict = actcha(it, dif.view(), dif1.view(), niterg, h.jiter, last, hp, gp, settled);
             }
         }
+        if (verdict == kGaugeNotConverged) gauge_not_converged(s.coef);
         if (verdict == 0) break;
         const bool ends = s.move(verdict);
         if (ends && s.irchar == 1) break;

@@ -80,6 +80,12 @@ std::string refusal(int32_t g, double &phi, bool &angle) {
 
 } // namespace
 
+bool limi_group_isochoric(int32_t g) {
+    if (g < 1 || g > elem.ngrpe) return false;
+    const Group q = group_of(g);
+    return (q.model == 10 && q.w(5) <= 0.0) || q.model == 11 || q.model == 12;
+}
+
 bool limi_group_admissible(int32_t g) {
     double phi = 0.0;
     bool angle = false;

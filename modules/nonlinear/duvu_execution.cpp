@@ -31,6 +31,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
@@ -296,6 +297,12 @@ struct LoopState {
     // Damage grew during the last iteration of the increment before: the
     // matrix then assembled holds an older damage than the stresses.
     bool damage_before = false;
+    // Of the last iterations run: a divergence or a blow-up ended them (not
+    // the iteration limit), and a matrix was assembled during them.
+    bool diverged = false, assembled = false;
+    // The first solution of the module is still to come (the stiffness
+    // rule takes its matrix once).
+    bool first_solution = true;
 };
 
 // The local arrays of the execution.
@@ -383,9 +390,9 @@ void element_set_up() {
 }
 
 // The load increment of increment incr into vpj, and the total load
-// by degree of freedom.  A part of a step of the safety-factor search
-// applies `share` of the load of increment incr (1: all of it).
-void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullptr, double share = 1.0) {
+// by degree of freedom.  In a step of the safety-factor search the load of
+// increment incr is that of the step's factor.
+void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullptr) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, ndlt = codl.ndlt;
     for (int32_t k = 1; k <= neq; ++k) vuj(k) = vpj(k) = 0.0;
@@ -394,7 +401,7 @@ void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullpt
     const bool total_follows = plas.imet == 1 || plas.imet == 3;
     for (int32_t j = 1; j <= cchar.nchar; ++j) {
         double step = incr == 1 ? vft(1, j) : vft(incr, j) - vft(incr - 1, j);
-        if (search != nullptr) step = share * chrfsc(j, step, search->fact);
+        if (search != nullptr) step = chrfsc(j, step, search->fact);
         for (int32_t k = 1; k <= neq; ++k) {
             vpj(k) += step * vch(k, j);
             if (total_follows) vpt(k) += step * vch(k, j);
@@ -404,19 +411,18 @@ void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullpt
     icharnul = scaldp(vpj.view(), vpj.view(), neq) == 0.0 ? 1 : 0;
 }
 
-// The out-of-balance forces left by the previous increment go with
-// the new one; the total load follows the method.
-// Under the tangent method the total load takes the load increment alone:
-// its residual is measured against the load itself, and the forces left
-// out of balance are already in it.  `part_after_first`: a part of a step
-// of the safety-factor search after its first, which takes the forces the
-// part before left out of balance.
-void carry_over(int32_t incr, bool part_after_first = false) {
+// The out-of-balance forces left by the previous increment go with the
+// new one (`carry`: not the first increment of the run or of the step,
+// and no prescribed value); the total load follows the method.  Under the
+// tangent method the total load takes the load increment alone: its
+// residual is measured against the load itself, and the forces left out
+// of balance are already in it.
+void carry_over(bool carry) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, imet = plas.imet;
     if (imet == 2)
         for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
-    if ((incr >= 2 && cond.nclnz == 0 && fsec.mode == 0) || part_after_first)
+    if (carry && cond.nclnz == 0)
         for (int32_t k = 1; k <= neq; ++k) vpj(k) += vres(k);
     if (imet >= 10 && imet <= 100)
         for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
@@ -471,14 +477,25 @@ IterationVectors iteration_vectors(Locals &l) {
     return v;
 }
 
-// The iterations of increment incr; s.iconv and s.nitdone as they end.
-// A step of the safety-factor search also watches for divergence.
-void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch *watch = nullptr) {
+// The iterations of increment incr (or of a part of it); s.iconv and
+// s.nitdone as they end, s.diverged when a divergence or a blow-up ended
+// them.  The reference forces of the convergence test are those of the
+// whole increment's load `load` (vpj itself for an increment taken whole),
+// so that a part is converged by the measure of its increment.  A step of
+// the safety-factor search also watches for divergence.  `reassemble`: the
+// matrix in hand is that of a state given up (a failed part's), so the
+// first iteration assembles it again if the method keeps its matrix.
+void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> load,
+             DivergenceWatch *watch = nullptr, bool reassemble = false) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, niter = plas.niter, imet = plas.imet;
+    const bool accelerated = imet == 12 || imet == 13;
     float seconds = 0.0f;
     ElementPassArrays passes = duvu_pass_arrays();
     IterationVectors v = iteration_vectors(l);
+    s.diverged = s.assembled = false;
+    // The stiffness rule takes the first solution of the module once.
+    const int32_t rule_incr = s.first_solution ? incr : std::max(incr, 2);
     for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {
         const int32_t it = bfgs.iter;
         if (preco.applied == 1) preco.in_force = 0;
@@ -490,20 +507,24 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         // the correction is solved with must hold the same damage, or the
         // stress differences no longer sum to the out-of-balance forces.
         const int32_t damaged = damd.value == 1 || (it == 1 && s.damage_before) ? 1 : 0;
-        calrig(incr, it, iact, tibrex.value, matini.tangent, damaged, ejoin.word1, ejoin.word2, imet,
+        calrig(rule_incr, it, iact, tibrex.value, matini.tangent, damaged, ejoin.word1, ejoin.word2, imet,
                matini.per_increment, cond.nclnz, rgdt.icod, irig, iflim);
+        const bool first_solution = rule_incr == 1 && it == 1;
+        if (it == 1 && reassemble) irig = 1;
         if (irig == 1) {
             assemble_and_factorise(iflim);
+            if (!first_solution) s.assembled = true;
             if (incr == 1 && it == 1) {
                 affcpu(seconds, 0, 0, 5, 50, 2);
                 if (esexe.mexe > 1) wlig("e", " ");
             }
         }
+        if (first_solution) s.first_solution = false;
         if (imet >= 11 && imet <= 100) sauver(vui.view(), vtrav.view(), neq);
         if (it == 1) {
             for (int32_t k = 1; k <= neq; ++k) {
-                double reference = vpj(k);
-                if ((frep.read_unit > 0 && icharnul == 1) || cond.nclnz != 0) reference = vpj(k) + vinit(k);
+                double reference = load(k);
+                if ((frep.read_unit > 0 && icharnul == 1) || cond.nclnz != 0) reference = load(k) + vinit(k);
                 else if (freb.unit >= 1) reference = vinit(k);
                 vpj(neq + k) = reference;
                 if (iflim == 1) vpj(k) += vflim(k);
@@ -537,10 +558,25 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, DivergenceWatch 
         if (s.iconv == 1) {
             const Unconverged why = increment_unconverged(1, it, niter + 1, tol);
             if (why != Unconverged::no) s.iconv = 0;
-            if (why == Unconverged::not_finite) break;
+            if (why == Unconverged::not_finite) {
+                s.diverged = true;
+                break;
+            }
         }
         if (s.iconv == 1) break;
-        if (watch != nullptr && detdiv(*watch, cfired.value, tol, it, niter, imet, s.iconv)) break;
+        if (watch != nullptr && detdiv(*watch, cfired.value, tol, it, niter, imet, s.iconv)) {
+            s.diverged = true;
+            break;
+        }
+        // A blow-up that the test handed back (the increment can be taken
+        // again in parts): nothing more to iterate (the accelerated methods
+        // go on through a blow-up, not through a residual that is not a
+        // number).
+        if (s.iconv == 3 && (!accelerated || std::isnan(ratios.word(5)))) {
+            s.iconv = 0;
+            s.diverged = true;
+            break;
+        }
     }
 }
 
@@ -720,7 +756,238 @@ void start_increment(int32_t incr, LoopState &s, bool banner = true) {
     inclusion_pass(543);
 }
 
-// The increments, up to the first that does not converge.
+// What fails an increment, or a part of one: its iterations ended without
+// convergence (the iteration limit, a divergence, a blow-up), converged
+// only at the iteration limit itself, or left a state that does not hold
+// (increment_unconverged: the force ratio, the returns on their surface,
+// finite and bounded displacements).  The load increments, the steps of
+// the safety-factor searches and the cut-back of a failed part all judge
+// by this alone.
+bool increment_failed(const LoopState &s, double tol) {
+    return increment_unconverged(s.iconv, s.nitdone, plas.niter, tol) != Unconverged::no;
+}
+
+// The largest number of times a part of an increment whose iterations fail
+// is cut in two before the increment is declared failed: its smallest part
+// is 1/8 of the part it was first tried in.
+constexpr int32_t kMaxHalvings = 3;
+
+// An increment's load as the rules of the load increment make it (load
+// cases, carry-over, prescribed values), kept whole while the increment is
+// applied in parts.
+struct IncrementLoad {
+    FArray<double> load;                      // vpj (1..NEQ), the right-hand side of the whole increment
+    FArray<double> total_before, total_after; // vpt
+    FArray<double> chtot_before, chtot_after; // the total load by degree of freedom
+    FArray<double> prescribed;                // vdim1, the increment of every prescribed value
+    FArray<double> prescribed_after;          // vdim2
+};
+
+// Taken once the increment's load is in the arrays; `total_before` and
+// `chtot_before` are the values before it.
+IncrementLoad increment_load(const Locals &l, FArray<double> total_before, FArray<double> chtot_before) {
+    using namespace duvu_m;
+    IncrementLoad w;
+    w.load = vpj;
+    w.total_before = std::move(total_before);
+    w.total_after = vpt;
+    w.chtot_before = std::move(chtot_before);
+    w.chtot_after = l.vchtot;
+    w.prescribed = vdim1;
+    w.prescribed_after = vdim2;
+    return w;
+}
+
+// What a part of an increment starts from, so that a part whose iterations
+// fail is taken again from it.  Taken once the part's start (the
+// constitutive pass, the inclusions' stresses out) has run.
+struct PartStart {
+    FArray<double> ut, uj, res, coel, plas_states;
+    int32_t prc_in_force = 0, prc_applied = 0;
+    bool damage_before = false;
+
+    void take(const LoopState &s) {
+        using namespace duvu_m;
+        ut = vut;
+        uj = vuj;
+        res = vres;
+        coel = vcoel;
+        plas_states = vplas;
+        prc_in_force = preco.in_force;
+        prc_applied = preco.applied;
+        damage_before = s.damage_before;
+    }
+    // Back to the start, with the resets of a part's start.
+    void put_back(LoopState &s) const {
+        using namespace duvu_m;
+        vut = ut;
+        vuj = uj;
+        vres = res;
+        vcoel = coel;
+        vplas = plas_states;
+        preco.in_force = prc_in_force;
+        preco.applied = prc_applied;
+        s.damage_before = damage_before;
+        damd.value = 0;
+        ejoin.word1 = 0;
+        for (FArray<double> *a : {&vui1, &vfi1, &vui2, &vup})
+            if (a->allocated()) a->fill(0.0);
+        convk2.value = 0;
+    }
+};
+
+// The part of the increment from fraction `from` to `to` (of its whole
+// load) in the load arrays: its share of the load, with the out-of-balance
+// forces the part before left (none for the first part: the increment's
+// load carries those of the increment before); the totals reached at its
+// end.  The whole increment (0 to 1) leaves the arrays as they were made.
+void part_load(const IncrementLoad &w, Locals &l, double from, double to) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    const double share = to - from;
+    const bool last = to == 1.0;
+    const auto reached = [&](const FArray<double> &before, const FArray<double> &after, FArray<double> &out) {
+        for (int64_t i = 1; i <= out.size(); ++i)
+            out(i) = last ? after(i) : before(i) + to * (after(i) - before(i));
+    };
+    for (int32_t k = 1; k <= neq; ++k) {
+        vpj(k) = share * w.load(k);
+        if (from > 0.0 && cond.nclnz == 0) vpj(k) += vres(k);
+    }
+    reached(w.total_before, w.total_after, vpt);
+    reached(w.chtot_before, w.chtot_after, l.vchtot);
+    for (int32_t p = 1; p <= cond.nclt; ++p) {
+        vdim1(p) = share * w.prescribed(p);
+        vdim2(p) = last ? w.prescribed_after(p) : w.prescribed_after(p) - (1.0 - to) * w.prescribed(p);
+    }
+}
+
+// How an increment taken in parts ended: converged whole, or failed in a
+// part from `done` to `done` + `size` (fractions of its load) that could
+// not be cut again.
+struct PartsOutcome {
+    bool converged = false;
+    double done = 0.0, size = 1.0;
+};
+
+// The line of the listing and the screen that says in how many parts an
+// increment is taken (again, or even so failing).
+void report_parts(const char *key, int32_t parts) {
+    wlig("l+e", " ");
+    wlig("l+e", fformat1("(10X,A,1X,I0)", std::string(trim_right(message_text(key))), parts));
+}
+
+// Applies the load of increment incr, already in the arrays, first in
+// `parts` equal parts; a part whose iterations fail is taken again from its
+// start in two halves, down to kMaxHalvings cuts, so that an increment
+// fails only where its smallest part does.  The parts keep the increment's
+// measure of convergence (its load, its displacement) and each part after
+// the first takes the out-of-balance forces the one before left.
+// `reference`: the load whose forces measure the convergence (the
+// increment's own, or the whole load of a step of a search).  `watched`:
+// each part's iterations watch for divergence (the steps of the
+// safety-factor searches, where a failure is an outcome, not a stop).
+// `cut`: whether a failed part may be cut (not the state read from a
+// rebuild file, whose load is already the out-of-balance forces).
+PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &s, IncrementLoad &w,
+                                FView<double> reference, int32_t parts, bool watched, bool cut) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    // The residual of a method above 100 is that of the part's own
+    // displacement: the increment's is summed apart.  So is that of the
+    // tangent method, whose solids integrate each iteration from the part's
+    // start over the part's displacement.
+    const bool own_displacement = plas.imet > 100 || plas.imet == 2;
+    const int64_t units = int64_t{parts} << kMaxHalvings;
+    int64_t done = 0, size = int64_t{1} << kMaxHalvings;
+    int32_t halvings = 0;
+    bool reassemble = false;
+    FArray<double> uj_done(vuj.size());
+    PartStart start;
+    start.take(s);
+    PartsOutcome out;
+    for (;;) {
+        const double from = double(done) / double(units), to = double(done + size) / double(units);
+        part_load(w, l, from, to);
+        if (own_displacement && (done > 0 || halvings > 0)) vuj.fill(0.0);
+        s.iconv = 0;
+        s.nitdone = 0;
+        const bool can_cut = cut && halvings < kMaxHalvings;
+        // A blow-up of a part that can be cut again, or of a step of a
+        // search, is a failure of that part, not the end of the run.
+        convergence_retry.on = can_cut || fsec.mode > 0 ? 1 : 0;
+        DivergenceWatch watch;
+        iterate(incr, tol, l, s, reference, watched ? &watch : nullptr, reassemble);
+        convergence_retry.on = 0;
+        after_iterations(incr, l, s);
+        if (!increment_failed(s, tol)) {
+            if (own_displacement)
+                for (int32_t k = 1; k <= neq; ++k) uj_done(k) += vuj(k);
+            done += size;
+            if (done == units) {
+                if (own_displacement) vuj = uj_done;
+                // The increment's load, as after an increment taken whole.
+                if (parts > 1 || halvings > 0)
+                    for (int32_t k = 1; k <= neq; ++k) vpj(k) = w.load(k);
+                out.converged = true;
+                return out;
+            }
+            start_increment(incr, s, false);
+            start.take(s);
+            reassemble = false;
+            continue;
+        }
+        if (!can_cut) {
+            if (cut) report_parts("INCPARTMINI", int32_t(units / size));
+            out.done = from;
+            out.size = to - from;
+            if (own_displacement) {
+                for (int32_t k = 1; k <= neq; ++k) uj_done(k) += vuj(k);
+                vuj = uj_done;
+            }
+            return out;
+        }
+        ++halvings;
+        size /= 2;
+        report_parts("INCPARTIES", int32_t(units / size));
+        // A matrix the failed part assembled is that of the state given up.
+        reassemble = s.assembled;
+        start.put_back(s);
+    }
+}
+
+// After an increment failed in a part: the load it did not reach is put
+// into the totals and the out-of-balance forces, and the increment's whole
+// load into vpj, so that the rebuild and restart files written at the end
+// hold the whole increment still to balance, as after an increment that
+// failed whole.
+void keep_unapplied_load(const IncrementLoad &w, Locals &l, const PartsOutcome &o) {
+    using namespace duvu_m;
+    if (plas.imet > 100) return;
+    const double left = 1.0 - (o.done + o.size);
+    if (left <= 0.0) return;
+    const int32_t neq = reso.neq;
+    for (int32_t k = 1; k <= neq; ++k) {
+        vres(k) += left * w.load(k);
+        vpt(k) = w.total_after(k);
+        vpj(k) = w.load(k);
+    }
+    l.vchtot = w.chtot_after;
+}
+
+// The load of the increment of factors `factors` (`first`: the first of the
+// run or of the step, which carries no out-of-balance forces) made in the
+// arrays and kept whole for its parts.
+IncrementLoad whole_increment_load(int32_t factors, bool first, Locals &l, const SafetySearch *search = nullptr) {
+    using namespace duvu_m;
+    FArray<double> total_before = vpt, chtot_before = l.vchtot;
+    load_increment(factors, l, search);
+    carry_over(!first);
+    prescribed_increments(factors);
+    return increment_load(l, std::move(total_before), std::move(chtot_before));
+}
+
+// The increments, up to the first that does not converge even in parts.
 void load_increments(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
     using namespace duvu_m;
     const int32_t nincr0 = method.nincr;
@@ -733,21 +1000,15 @@ void load_increments(Plas &method, double tol, const Selections &sel, Locals &l,
             nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
             restored_load = freb.unit > 0;
         }
-        if (!restored_load) {
-            load_increment(incr, l);
-            carry_over(incr);
-            prescribed_increments(incr);
-        }
-        s.iconv = 0;
-        s.nitdone = 0;
-        iterate(incr, tol, l, s);
-        after_iterations(incr, l, s);
-        const Unconverged why = increment_unconverged(s.iconv, s.nitdone, method.niter, tol);
-        if (why != Unconverged::no) s.iconv = 0;
+        // The state read from a rebuild file is the first increment's load
+        // state: its load is already in the out-of-balance forces.
+        IncrementLoad w = restored_load ? increment_load(l, vpt, l.vchtot) : whole_increment_load(incr, incr == 1, l);
+        const PartsOutcome o = increment_by_parts(incr, tol, l, s, w, w.load.view(), 1, false, !restored_load);
         store_increment(incr, sel, l, s);
         s.ndone = method.nincr;
-        if (why != Unconverged::no) {
-            report_unconverged(why);
+        if (!o.converged) {
+            report_unconverged(increment_unconverged(s.iconv, s.nitdone, method.niter, tol));
+            keep_unapplied_load(w, l, o);
             s.ndone = incr;
             s.ierr = 200;
             break;
@@ -771,21 +1032,35 @@ void restart_step(Locals &l) {
     else constitutive_pass();
 }
 
+// The whole load of a step of a search: the factors of its last increment
+// `increments`, that of case INDFC the step's factor under FSC.
+FArray<double> load_of_step(int32_t increments, const SafetySearch &search) {
+    using namespace duvu_m;
+    const int32_t neq = reso.neq;
+    FArray<double> load(std::max(neq, 1));
+    for (int32_t j = 1; j <= cchar.nchar; ++j) {
+        const double factor = chrfsc(j, vft(increments, j), search.fact);
+        for (int32_t k = 1; k <= neq; ++k) load(k) += factor * vch(k, j);
+    }
+    return load;
+}
+
 // A step of the tangent method's search with a single increment read takes
-// its load in this many equal parts.
+// its load in this many equal parts at first.
 constexpr int32_t kTangentParts = 5;
 
 // The bisection on the safety factor: each step one computation from the
 // initial state at the factor in the middle of the bracket; a step that
 // fails lowers the upper end, one that converges raises the lower end.
-// Under FSR a step applies the load by the increments read with the data,
-// each iterated to convergence (a single increment read: under the tangent
-// method in kTangentParts equal parts), so that a step fails where the
-// structure cannot carry its load at that factor, not where the whole load
-// at once was too large a step for the method: the tangent method's
-// iterations then diverge well below the factor.  Only the last step is stored.  The strengths read
-// with the data are put back at the end, for the modules that follow; a
-// search in which no step converged ends as a non-convergence.
+// Under FSR a step applies the load by the increments read with the data
+// (a single increment read: under the tangent method in kTangentParts
+// equal parts at first), each taken in smaller parts where a part fails,
+// so that a step fails where the structure cannot carry its load at that
+// factor, not where a part was too large a step for the method.  A step
+// that fails with no divergence seen says so: only its iterations did not
+// converge.  Only the last step is stored.  The strengths read with the
+// data are put back at the end, for the modules that follow; a search in
+// which no step converged ends as a non-convergence.
 void safety_factor_search(Plas &method, double tol, const Selections &sel, Locals &l, LoopState &s) {
     using namespace duvu_m;
     const int32_t nincr_read = method.nincr;
@@ -793,6 +1068,10 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
     SafetySearch search;
     incrfs(search);
     method.nincr = nsteps;
+    // FSC multiplies the first increment's load; FSR applies the
+    // increments read.
+    const int32_t increments = fsec.mode != 1 ? 1 : std::max(nincr_read, 1);
+    const int32_t first_parts = fsec.mode == 1 && nincr_read <= 1 && method.imet == 2 ? kTangentParts : 1;
     for (bfgs.incr = 1; bfgs.incr <= nsteps; ++bfgs.incr) {
         const int32_t step = bfgs.incr;
         s.incr = step;
@@ -801,29 +1080,20 @@ void safety_factor_search(Plas &method, double tol, const Selections &sel, Local
         restart_step(l);
         if (step == 1)
             nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
-        // The increments read; one alone, under the tangent method, in
-        // equal parts.
-        const bool split = fsec.mode == 1 && nincr_read <= 1 && method.imet == 2;
-        const int32_t parts = fsec.mode != 1 ? 1 : split ? kTangentParts : std::max(nincr_read, 1);
-        for (int32_t part = 1; part <= parts; ++part) {
-            if (part > 1) start_increment(step, s, false);
-            if (split) load_increment(1, l, &search, 1.0 / parts);
-            else load_increment(part, l, &search);
-            // What the part before left out of balance goes with the next.
-            carry_over(step, part > 1);
-            prescribed_increments(1);
-            s.iconv = 0;
-            s.nitdone = 0;
-            DivergenceWatch watch;
-            iterate(step, tol, l, s, &watch);
-            after_iterations(step, l, s);
-            if (increment_unconverged(s.iconv, s.nitdone, method.niter, tol) != Unconverged::no) {
-                s.iconv = 0;
-                break;
-            }
+        // Every increment of the step is converged by the measure of the
+        // step's whole load: the step's equilibrium is judged alike
+        // whatever the division of its load.
+        FArray<double> step_load = load_of_step(increments, search);
+        bool converged = true;
+        for (int32_t increment = 1; increment <= increments && converged; ++increment) {
+            if (increment > 1) start_increment(step, s, false);
+            IncrementLoad w = whole_increment_load(increment, increment == 1, l, &search);
+            converged = increment_by_parts(step, tol, l, s, w, step_load.view(), first_parts, true, true).converged;
         }
         suivic(kiter.view(), vconv.view(), step, 0);
+        if (!converged) s.iconv = 0;
         affred(search, s.iconv, false);
+        if (!converged && !s.diverged) afqcq("FSNONCVSEUL", "", "", 10);
         if (step == nsteps) {
             l.header.vtab(4) = static_cast<float>(s.iconv == 0 ? search.flo : search.fact);
             store_increment(step, sel, l, s);

@@ -22,8 +22,10 @@ void open_nonlinear_work_files();
 // ratios (record ratios, cfired), prints one line of the convergence table
 // and returns iconv: 1 converged, 0 not converged, 2 diverging (a ratio grew
 // since the last iteration), 3 blowing up.  A blow-up stops the run (status
-// 205) except under the accelerated methods 12 and 13, and a residual ratio
-// that is not a number always does (status 206).
+// 205) and a residual ratio that is not a number does too (status 206),
+// except for a caller that takes them as a failure it can try again
+// (record convergence_retry): it gets code 3 back; the accelerated methods
+// 12 and 13 get code 3 back for a blow-up.
 // `state` is the squared norm of the forces in play (the internal forces
 // of the stresses, the loads reached, the forces of the initial stresses
 // and of the prescribed-value increments), 0 when the caller does not give

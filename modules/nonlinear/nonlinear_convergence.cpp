@@ -48,6 +48,7 @@ void bdatnl() {
     // it in the same process.
     pres.value = 0.0;
     convergence_notes = ConvergenceNotes{};
+    convergence_retry = ConvergenceRetry{};
 }
 
 void note_tolerance_off(double tol) {
@@ -184,10 +185,17 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
         if (iconv == 1 || iter == plas.niter) fwrite(lu, "(30X,69('-'))");
     }
 
-    // 11 and 12. A residual that is not a number, and a blow-up.
-    if (std::isnan(ratio2)) msgerr("CONVER", 206, 0, 9999);
+    // 11 and 12. A residual that is not a number, and a blow-up; a caller
+    // that can take its increment again in parts gets code 3 back.
+    if (std::isnan(ratio2)) {
+        if (convergence_retry.on == 1) {
+            iconv = 3;
+            return;
+        }
+        msgerr("CONVER", 206, 0, 9999);
+    }
     if (iconv == 3) {
-        if (accelerated(imet)) return;
+        if (accelerated(imet) || convergence_retry.on == 1) return;
         int32_t step = -incr;
         afnoco(iter, step, 31, 1);
         fwrite(0, "(//)");

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ std::vector<std::string> verdicts(const std::string &screen) {
         out.push_back(v.str());
     }
     return out;
+}
+
+int count(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 double final_value(const std::string &text) {
@@ -470,6 +477,117 @@ TEST(LimiRing, LimitPressureOfTheThickRing) {
         EXPECT_LT(value, 1.05 * c.exact) << s.screen;
         keep_on_failure(s);
     }
+}
+
+// A strip footing of half width 1 on a half model 10 x 5 of 126 MBQ8
+// graded towards it, smooth (its face under load case 1, a unit pressure),
+// held on the symmetry line, the far side and the base; `material` the
+// group's record.
+std::string footing(const std::string &material, const std::string &module) {
+    const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10};
+    const std::vector<double> ys{0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5};
+    PlaneModel m;
+    m.type = "MBQ8";
+    m.material = material;
+    std::vector<std::pair<double, double>> at;
+    const auto node = [&](double x, double y) {
+        for (size_t k = 0; k < at.size(); ++k)
+            if (std::fabs(at[k].first - x) < 1e-9 && std::fabs(at[k].second - y) < 1e-9) return int(k) + 1;
+        at.push_back({x, y});
+        m.x.push_back({x, y});
+        const int n = int(at.size());
+        if (x == 0.0 || x == 10.0 || y == -5.0) m.held[n].push_back(1);
+        if (y == -5.0) m.held[n].push_back(2);
+        return n;
+    };
+    std::vector<int> faces;
+    for (size_t j = 0; j + 1 < ys.size(); ++j)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
+            m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
+                                  node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
+            if (j == 0 && x1 <= 1.0) faces.insert(faces.end(), {node(x0, 0), node(x1, 0), node((x0 + x1) / 2, 0)});
+        }
+    m.loads = "CHAR\n1\nPUR\n" + std::to_string(faces.size() / 3) + " 3\n" + line_of(faces) + "1.\n";
+    return m.data(module);
+}
+
+// The tries of the listing: the coefficient, its verdict and the last
+// gauge of its iteration table.
+struct Try {
+    double coef = 0.0, gauge = 0.0;
+    bool stable = false;
+};
+
+std::vector<Try> tries(const std::string &listing) {
+    std::vector<Try> out;
+    std::istringstream in(listing);
+    double gauge = 0.0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream row(line);
+        int it = 0;
+        double functional = 0.0, g = 0.0, xp = 0.0;
+        std::string rest;
+        if (row >> it >> functional >> g >> xp && !(row >> rest)) gauge = g;
+        const size_t arrow = line.find("->");
+        if (line.find("valeur testee :") == std::string::npos || arrow == std::string::npos) continue;
+        std::istringstream v(line.substr(line.find(':') + 1));
+        Try t;
+        std::string word;
+        v >> t.coef >> word;
+        t.stable = word == "stable";
+        t.gauge = gauge;
+        out.push_back(t);
+    }
+    return out;
+}
+
+// A footing on Tresca clay (c = 1; Prandtl's (2 + pi) c = 5.142): the
+// elements admit no isochoric mechanism, the gauge of the first try (5)
+// still falls after its 300 iterations (0.49, by 0.2 % every five), and a
+// verdict on it (stable at every try, up to the end of the interval 9,
+// before) would be false: the run says that the gauge did not converge,
+// and the limit of these elements, and stops as a non-convergence.
+TEST(LimiFooting, TrescaClayGivesNoVerdictOnAGaugeThatDoesNotConverge) {
+    const Study s = run_voran(footing("10 1 0. 1000. 0.3 1. 0. 0.", limi("2 1. 9. 0.02")));
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("LIMI: the gauge did not converge within NITERG iterations, no verdict for the coefficient"
+                           "       5.00000"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(count(listing, "LIMI keeps one strain-rate variable per element: its elements admit no isochoric mechanism"),
+              2);
+    EXPECT_TRUE(tries(listing).empty());
+    EXPECT_TRUE(std::isnan(final_value(listing)));
+    keep_on_failure(s);
+}
+
+// The same footing on Mohr-Coulomb soil (c = 1, phi = 30 degrees, flow
+// associated; Prandtl's N_c = 30.14): every try's gauge converges within
+// 1000 iterations and is judged (before, both were judged stable at their
+// 25th iteration on a gauge of 0, the functional still falling, up to
+// 58.1).  The two converged gauges give one load carried, coefficient /
+// gauge = 49.2: the elements' limit, well above the closed form (see
+// LIMI's limits in the README); the coefficient found lies between.
+TEST(LimiFooting, MohrCoulombConvergedGaugesAreJudgedAndAgree) {
+    const Study s = run_voran(footing("10 1 0. 1000. 0.3 1. 30. 0.", limi("2 30. 60. 2.", "", 1000)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<Try> t = tries(listing);
+    ASSERT_EQ(t.size(), 2u) << listing;
+    EXPECT_EQ(t[0].coef, 45.0);
+    EXPECT_TRUE(t[0].stable);
+    EXPECT_EQ(t[1].coef, 52.5);
+    EXPECT_FALSE(t[1].stable);
+    const double carried = t[0].coef / t[0].gauge;
+    EXPECT_NEAR(t[1].coef / t[1].gauge, carried, 0.005 * carried);
+    EXPECT_GT(carried, 30.14);
+    EXPECT_NEAR(final_value(listing), 50.625, 1e-9);
+    EXPECT_GT(final_value(listing), carried);
+    EXPECT_EQ(listing.find("isochoric"), std::string::npos);
+    keep_on_failure(s);
 }
 
 struct Refusal {

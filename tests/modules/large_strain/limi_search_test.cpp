@@ -19,15 +19,20 @@ struct VerdictCase {
     double hp, gp;
     std::vector<double> dif, dif1; // entries 1.. of the histories
     int32_t verdict;
+    bool settled = false;
 };
 
-TEST(LimiVerdict, RulesInTheirOrder) {
-    const std::vector<double> up{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, down{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    const std::vector<double> up_but_one{1, -1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+// Histories of changes per five iterations: a converged gauge moves by
+// less than 1e-3 of itself, a gauge on its way by more.
+TEST(LimiVerdict, RulesInTheirOrderOnAConvergedGauge) {
+    const std::vector<double> up(11, 1e-6), down(11, -1e-6), still(11, 0.0);
+    std::vector<double> up_but_one = up;
+    up_but_one[1] = -1e-6;
+    const std::vector<double> rising(11, 0.01), falling(11, -0.01);
     const VerdictCase cases[] = {
-        {"gauge 0 and the functional falling after M", 25, 300, 20, 0, 0.0, 1.0, up, down, 1},
-        {"gauge 0 at M itself", 20, 300, 20, 0, 0.0, 1.0, up, down, 0},
-        {"gauge 0 with a functional of 0", 25, 300, 20, 0, 0.0, 0.0, up, down, 0},
+        {"gauge 0 and the functional falling after M", 25, 300, 20, 0, 0.0, 1.0, still, down, 1},
+        {"gauge 0 at M itself", 20, 300, 20, 0, 0.0, 1.0, still, down, 0},
+        {"gauge 0 with a functional of 0", 25, 300, 20, 0, 0.0, 0.0, still, down, 0},
         {"falling below 1 after 50", 55, 300, 20, 0, 0.5, -1.0, up, down, 1},
         {"falling below 1 at 50", 50, 300, 20, 0, 0.5, -1.0, up, down, 0},
         {"rising above 1 after M", 25, 300, 20, 0, 1.2, -1.0, up, up, -1},
@@ -36,6 +41,15 @@ TEST(LimiVerdict, RulesInTheirOrder) {
         {"last iteration of the last exponent, at the bound", 33, 33, 20, 1, 1.00001, -1.0, down, up, 1},
         {"last iteration of the last exponent, above", 33, 33, 20, 1, 1.0001, -1.0, down, up, -1},
         {"last iteration of another exponent", 33, 33, 20, 0, 1.0001, -1.0, down, up, 0},
+        // A gauge still on its way gets no verdict, whatever side of 1 it is on.
+        {"still rising above 1 after M", 25, 300, 20, 0, 1.2, -1.0, rising, up, 0},
+        {"still falling below 1 after 50", 55, 300, 20, 0, 0.5, -1.0, falling, down, 0},
+        {"not converged at the last iteration of the last exponent", 33, 33, 20, 1, 0.5, -1.0, falling, down,
+         kGaugeNotConverged},
+        {"not converged at the last iteration of another exponent", 33, 33, 20, 0, 0.5, -1.0, falling, down, 0},
+        {"two converged intervals only", 15, 300, 0, 0, 1.2, -1.0, {0.5, 1e-6, 1e-6}, up, 0},
+        {"gauge 0 while the functional still falls", 25, 300, 20, 0, 0.0, 1.0, still, falling, 0},
+        {"the element variables settled (option GIT)", 33, 33, 20, 1, 0.5, -1.0, falling, down, 1, true},
     };
     for (const VerdictCase &c : cases) {
         FArray<double> dif(20), dif1(20);
@@ -43,7 +57,8 @@ TEST(LimiVerdict, RulesInTheirOrder) {
         dif1.fill(0.0);
         for (std::size_t k = 0; k < c.dif.size(); ++k) dif(int64_t(k) + 1) = c.dif[k];
         for (std::size_t k = 0; k < c.dif1.size(); ++k) dif1(int64_t(k) + 1) = c.dif1[k];
-        EXPECT_EQ(actcha(c.it, dif.view(), dif1.view(), c.niterg, c.jiter, c.last, c.hp, c.gp), c.verdict) << c.name;
+        EXPECT_EQ(actcha(c.it, dif.view(), dif1.view(), c.niterg, c.jiter, c.last, c.hp, c.gp, c.settled), c.verdict)
+            << c.name;
     }
 }
 
