@@ -317,9 +317,11 @@ struct Locals {
 
 // Under the tangent method: the copies of the states and stresses the
 // increments start from, and which elements integrate again from them: the
-// 2D and 3D solids (families 1 and 2), whose points integrate their law
-// from their stored state over the element values they are given.  The
-// other families (joints, bars, beams, shells, ...) take the corrections
+// 2D and 3D solids (families 1 and 2) of the classical laws, whose points
+// integrate their law from their stored state over the element values they
+// are given.  The other families (joints, bars, beams, shells, ...) and the
+// groups of the constitutive toolbox, whose points keep the indicators of
+// their own tangent from one iteration to the next, take the corrections
 // one by one as their passes are built for.
 void start_state_arrays() {
     using namespace duvu_m;
@@ -331,7 +333,8 @@ void start_state_arrays() {
     for (int32_t e = 1; e <= nelt; ++e) {
         int32_t ifam = 0, ierr = 0;
         family(model::ktype(e), ifam, ierr);
-        if (ierr == 0 && (ifam == 1 || ifam == 2)) kstart(e) = 1;
+        const int32_t imod = model::kprop(int64_t(model::kpgre(e) - 1) * elem.ncg + 1);
+        if (ierr == 0 && (ifam == 1 || ifam == 2) && imod != 10000) kstart(e) = 1;
     }
     start_of_increment = IncrementStart{vplas_start.view(), kstart.view()};
 }
