@@ -75,6 +75,7 @@ inline FArray<double> vkgs, vkgi;      // upper and lower triangles of the skyli
 // given; 0: an element that accumulates its iterations' corrections).
 inline FArray<double> vplas_start, vcoel_start;
 inline FArray<int32_t> kstart;
+inline FArray<double> vdim1_start; // the increments of the prescribed values over the whole increment
 
 // Every array above but vrea, vrea0, vkgs and vkgi, sized from the records of the
 // model, the numbering and `plas` (sets `pinl` and `lvec` word 1).
@@ -149,6 +150,9 @@ struct ElementPassArrays {
     FView<double> start_states, start_stresses;
     FView<int32_t> from_start;
     FView<double> whole_increment;
+    // The increment's prescribed values that those elements take with it
+    // (the others take vdim1, the correction's).
+    FView<double> start_prescribed;
 };
 // DUVU's: the second integration set and the duvu_m arrays.
 ElementPassArrays duvu_pass_arrays();

@@ -328,6 +328,7 @@ void start_state_arrays() {
     const int32_t nelt = elem.nelt;
     vplas_start.allocate(std::max<int64_t>(int64_t{nelt} * pinl.value, 1));
     vcoel_start.allocate(std::max<int64_t>(int64_t{nelt} * cont.nsig, 1));
+    vdim1_start.allocate(std::max<int64_t>(vdim1.size(), 1));
     kstart.allocate(std::max(nelt, 1));
     kstart.fill(0);
     for (int32_t e = 1; e <= nelt; ++e) {
@@ -541,10 +542,11 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
         resou(2, vui.view());
         if (sparse()) affsol(2);
         // The prescribed values go with the first correction.  Above 100
-        // and under the tangent method they stay: the residual and the
-        // states are those of the whole increment (the correction pass
-        // above 100 leaves them out itself).
-        if (it == 2 && imet <= 100 && imet != 2)
+        // they stay: the residual and the stored state are those of the
+        // whole increment (the correction pass leaves them out itself).
+        // The tangent method's solids, which integrate over the whole
+        // increment, keep their own copy (calresmcnl).
+        if (it == 2 && imet <= 100)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
         // A load or a residual at the round-off of the forces in play (an

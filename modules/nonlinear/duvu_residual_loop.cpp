@@ -143,6 +143,7 @@ ElementPassArrays duvu_pass_arrays() {
     if (vplas_start.allocated()) a.start_states = vplas_start.view();
     if (vcoel_start.allocated()) a.start_stresses = vcoel_start.view();
     if (kstart.allocated()) a.from_start = kstart.view();
+    if (vdim1_start.allocated()) a.start_prescribed = vdim1_start.view();
     return a;
 }
 
@@ -151,9 +152,15 @@ namespace {
 // The values element e takes: the whole increment for an element that
 // integrates again from the state its increment started from, else the
 // correction.
+bool whole_increment_of(const ElementPassArrays &a, int32_t e) {
+    return a.whole_increment.size() > 0 && a.from_start.size() >= e && a.from_start(e) == 1;
+}
 FView<double> values_of(const ElementPassArrays &a, int32_t e, FView<double> correction) {
-    return a.whole_increment.size() > 0 && a.from_start.size() >= e && a.from_start(e) == 1 ? a.whole_increment
-                                                                                           : correction;
+    return whole_increment_of(a, e) ? a.whole_increment : correction;
+}
+// The increments of the prescribed values that go with those values.
+FView<double> prescribed_of(const ElementPassArrays &a, int32_t e) {
+    return whole_increment_of(a, e) && a.start_prescribed.size() > 0 ? a.start_prescribed : a.vdim1;
 }
 
 // The residual pass in element ranges (fe/residual_ranges.hpp): the
@@ -178,7 +185,7 @@ bool duvu_residual_in_ranges(ElementPassArrays &a, FView<double> correction, FVi
                                  rgdt.icod, plas.imet);
     };
     loop.values = [&](RangeWork &w, int32_t e) {
-        dlelem(w.kloce.view(), values_of(a, e, correction), a.vdim1, w.vdle.view(), w.ndle);
+        dlelem(w.kloce.view(), values_of(a, e, correction), prescribed_of(a, e), w.vdle.view(), w.ndle);
         const FView<double> total = w.vlong.view().at(int64_t(nstate) + 1);
         for (int32_t i = 1; i <= ntotal; ++i) total(i) = 0.0;
         dlelem(w.kloce.view(), vut, prescribed_totals(a), total, w.ndle);
@@ -229,8 +236,8 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
         const ElementPlace place = localise_element(a, ie, rgdt);
         if (left_out(g, type)) continue;
         const int32_t ndle = place.ndle;
-        ElementCall c = element_with_state(a, ie, place, values_of(a, ie, correction), a.vdim1, vut, total.view(), vke,
-                                           !(on_team && batch.keeps_states()));
+        ElementCall c = element_with_state(a, ie, place, values_of(a, ie, correction), prescribed_of(a, ie), vut,
+                                           total.view(), vke, !(on_team && batch.keeps_states()));
         if (on_team) {
             prepare_call(c, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
             batch.stage(c, a.kinte(2 * int64_t(ie) - 1));
@@ -287,6 +294,8 @@ void copy_values(FView<double> to, FView<double> from, int64_t n) {
 void keep_starting_state(ElementPassArrays &a) {
     copy_values(a.start_states, a.vplas, int64_t{elem.nelt} * pinl.value);
     copy_values(a.start_stresses, a.vcoel, int64_t{elem.nelt} * cont.nsig);
+    if (a.start_prescribed.size() > 0)
+        copy_values(a.start_prescribed, a.vdim1, std::min(a.vdim1.size(), a.start_prescribed.size()));
 }
 
 void restore_starting_state(ElementPassArrays &a) {
