@@ -122,7 +122,7 @@ void allocate(int32_t nincr) {
     fresh_array(vpte, nelt * pv);
     fresh_array(ktac, 2 * n);
     fresh_array(valph, n);
-    fresh_array(vsig, 2 * s);
+    fresh_array(vsig, 3 * s);
     fresh_array(vcrit, n);
     fresh_array(vdut, ndim * n);
     fresh_array(vutac, d);
