@@ -85,6 +85,11 @@ bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, doubl
                     double tanpsi, double o, double crit, int32_t ndim);
 bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
                  double cnv, int32_t ndim);
+// TACT and TCNL: in 3D the stiffness of a sliding point knows no direction
+// of slide, so that a dilatancy angle could not open the interface; an
+// active group of law 2 or 4 with PSI not 0 in a 3D model is refused (code
+// 1001), the line of "TACTDILA3D" first.
+void refuse_dilatancy_in_3d(std::string_view routine);
 // The interface stresses of TACT and TCNL, vsig, hold three blocks of S
 // values: 1 the stresses reached, 2 the increment of the last solution, 3
 // what the friction returns have taken from each point since its step (a

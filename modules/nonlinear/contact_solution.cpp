@@ -28,6 +28,9 @@
 #include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/text.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -669,6 +672,22 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
         call_interface(w, ie, l, w.vdle, w.vcone, element_normals(w, ie), 5);
         for (int32_t i = 1; i <= l.ndle; ++i)
             if (w.kloce(i) > 0) vres(w.kloce(i)) += w.vfe(i);
+    });
+}
+
+void refuse_dilatancy_in_3d(std::string_view routine) {
+    if (codl.ndim != 3) return;
+    std::vector<bool> seen(static_cast<std::size_t>(elem.ngrpe) + 1, false);
+    for_each_interface([&](int32_t ie, int64_t) {
+        const int32_t g = model::kpgre(ie);
+        if (seen[static_cast<std::size_t>(g)]) return;
+        seen[static_cast<std::size_t>(g)] = true;
+        const int32_t law = group_law(ie), active = model::kprop(int64_t{g - 1} * elem.ncg + elem.ncg - 1);
+        const double psi = group_real(ie, 5);
+        if (active != 1 || (law != 2 && law != 4) || psi == 0.0) return;
+        wlig("l+e", " ");
+        wlig("l+e", trim_right(message_text("TACTDILA3D")));
+        refuse_group_value(routine, g, "PSI", psi * 180.0 / angle.pi);
     });
 }
 

@@ -234,6 +234,7 @@ void bltact() {
     if (cond.nclnz != 0 && nincr > 1) msgerr("BLTACT", 506, 1, 9999);
     if (nincr < 0 || (cchar.nchar > 0 && int64_t{nincr} * cchar.nchar > INT32_MAX)) ervali("BLTACT", "NINCR", nincr);
     aftimo("TITMODTACT", "TACT", 4, 1);
+    refuse_dilatancy_in_3d("BLTACT");
 
     close_units_of_the_previous_module();
     const SkylineSolverScope skyline;

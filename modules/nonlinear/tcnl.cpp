@@ -167,6 +167,7 @@ void bltcnl() {
     look_ahead_for_mul_lines("TCNL", "BLTCNL");
 
     aftimo("TITMODTCNL", "TCNL", 4, 1);
+    refuse_dilatancy_in_3d("BLTCNL");
     close_units_of_the_previous_module();
     try {
         sigz.ltable = 0;

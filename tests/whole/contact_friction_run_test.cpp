@@ -5,6 +5,7 @@
 // C - sn tan(phi), and transmits C L + N tan(phi); the spring takes the
 // rest.  With a dilatancy angle psi the interface opens by tan(psi) per
 // unit of plastic slip.
+#include "contact_cubes.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, DilatantPad,
                              return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "In" +
                                     std::to_string(c.nincr);
                          });
+
+// In 3D the stiffness of a sliding point knows no direction of slide, so
+// that a dilatancy angle could not open the interface: TACT and TCNL refuse
+// it, naming the group and the angle; PSI = 0 runs.
+TEST(DilatantCubes, A3DInterfaceRefusesItsDilatancyAngle) {
+    for (const char *module : {"TACT", "TCNL"}) {
+        std::string data = cube_case(0.0, 0.001, 1, std::string("IMPR\n2 2\n") + module +
+                                                        "\n1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n");
+        const std::string psi0 = " 1.0 0. 0. 30. 0.\n", psi10 = " 1.0 0. 0. 30. 10.\n";
+        ASSERT_NE(data.find(psi0), std::string::npos);
+        const Study plain = run_voran(data);
+        EXPECT_EQ(plain.exit_status, 0) << module << plain.screen;
+        keep_on_failure(plain);
+        data.replace(data.find(psi0), psi0.size(), psi10);
+        const Study s = run_voran(data);
+        EXPECT_EQ(s.exit_status, 1) << module << s.screen;
+        EXPECT_NE(s.read("etude_calc.mesg").find("1001"), std::string::npos) << module;
+        const std::string listing = s.read("etude_calc.list");
+        EXPECT_NE(listing.find("the dilatancy angle, without effect, must be 0"), std::string::npos)
+            << module << listing;
+        EXPECT_NE(listing.find("PSI = 1.00000E+01"), std::string::npos) << module << listing;
+        keep_on_failure(s);
+    }
+}
 
 } // namespace
 } // namespace voran::whole
