@@ -17,8 +17,11 @@
 // the next correction are those of the stress the solution carried (the
 // shear it kept, the normal stress of its dilated normal) less the stress
 // returned.  With a dilatancy angle the stiffness of a sliding point holds
-// its normal strain less tan(psi) times its slip (family 6), and the
-// return takes tan(psi) of normal strain per unit of plastic slip.
+// its normal strain less tan(psi) times its slip (family 6): its normal
+// stress increment is that of its stiffness, the opening tests judge it, and
+// the opening it gave counts in block 3 as plastic, so that the return
+// still starts from the elastic trial and takes tan(psi) of normal strain
+// per unit of plastic slip.
 #include "modules/nonlinear/contact.hpp"
 
 #include "families/joints/family06.hpp"
@@ -156,6 +159,16 @@ bool slid(int32_t code, int32_t ndim) {
     const int32_t c = std::abs(code);
     if (ndim == 2) return c == jproc::sliding || c == jproc::sliding_back || (code > 0 && c >= jproc::stopping);
     return c == jproc::sliding || code == jproc::stopping;
+}
+
+// The opening per unit of slip of a 2D point of a friction law sliding
+// forward (code 3 and what comes of it: 7, -3) or backward (4, 8, -4):
+// tan(psi) with the sign of the slide, so that its stiffness holds EN -
+// d GT; 0 for any other point.  K d GT = 2 d T for its shear T = K GT / 2.
+double opening_per_slip(int32_t ie, int32_t code) {
+    if (codl.ndim != 2 || !slid(code, 2)) return 0.0;
+    const double tanpsi = std::tan(group_real(ie, 5));
+    return std::abs(code) == jproc::sliding || code == jproc::stopping ? tanpsi : -tanpsi;
 }
 
 // Offset of the stresses of point k of the e-th interface element.
@@ -299,8 +312,10 @@ void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double
         for (int32_t k = 1; k <= p; ++k) carrying = carrying || stress_carrying(tact2.word(2 + k));
         if (!carrying) return;
         // The sliding points of the friction laws take the elastic shear of
-        // their slip, the trial stress that the friction test judges.
-        if (predict && returned_from_step(ie))
+        // their slip, the trial shear that the friction test judges, and
+        // the normal stress of their stiffness.
+        const bool trial = predict && returned_from_step(ie);
+        if (trial)
             for (int32_t k = 1; k <= p; ++k)
                 if (slid(tact2.word(2 + k), codl.ndim)) tact2.word(2 + k) = jproc::contact;
         const Loaded l = load_element(w, ie);
@@ -308,6 +323,10 @@ void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double
         place_face2(w, ie);
         for (int32_t i = 1; i <= per_element; ++i) w.vcone(i) = 0.0;
         call_interface(w, ie, l, w.vdle, w.vcone, element_normals(w, ie), 76);
+        for (int32_t k = 1; k <= p && trial; ++k) {
+            const int64_t at = int64_t{k - 1} * 2 * codl.ndim;
+            w.vcone(at + 2) -= 2.0 * opening_per_slip(ie, ktac((e - 1) * tact2.word(1) + k)) * w.vcone(at + 3);
+        }
         for (int32_t i = 1; i <= per_element; ++i) target((e - 1) * per_element + i) = w.vcone(i);
     });
 }
@@ -441,6 +460,13 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
             const int64_t slot = (e - 1) * slots + k;
             int32_t &code = ktac(slot);
             if (code <= 0) continue;
+            // The opening that the stiffness of a dilatant sliding point gave
+            // it in the solution is plastic: block 1 plus block 3 stays the
+            // elastic trial of the step.
+            if (returned_from_step(ie) && slid(code, ndim)) {
+                const int64_t at = stress_at(e, k), s = int64_t{tact2.word(2)} * tact2.word(12);
+                vsig(2 * s + at + 2) += 2.0 * opening_per_slip(ie, code) * vsig(s + at + 3);
+            }
             StepTrial trial(vsig, stress_at(e, k));
             const CoulombPoint q = coulomb_point(law, ndim, trial.view(), 0);
             const double f = q.criterion(c, tanphi);
@@ -650,16 +676,11 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
                 continue;
             }
             // The change is taken against the stress the solution carried:
-            // without shear stiffness it kept the shear it had, and in 2D
-            // its normal stress followed the normal strain less the opening
-            // of its slip (the dilated normal of its stiffness).
+            // without shear stiffness it kept the shear it had.
             const FView<double> increment = vsig.at(s + at + 1), step_taken = vsig.at(2 * s + at + 1);
-            const bool forward = std::abs(code) == jproc::sliding || code == jproc::stopping;
-            const double dilation = ndim == 2 && moved ? (forward ? tanpsi : -tanpsi) : 0.0;
             for (int32_t i = 1; i <= nc; ++i) {
                 const bool shear = ndim == 2 ? i == 3 : i >= 5;
-                double carried = sig(i) - (moved && shear ? increment(i) : 0.0);
-                if (ndim == 2 && i == 2) carried -= 2.0 * dilation * increment(3);
+                const double carried = sig(i) - (moved && shear ? increment(i) : 0.0);
                 change(i) = code < 0 && std::fabs(carried) < kTiny ? 0.0 : carried - end(i);
                 sig(i) = end(i);
                 step_taken(i) = taken(i);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -39,7 +40,10 @@ struct PadCase {
     int spring_node = 0;
 };
 
-PadCase pad_case(const std::string &module, const Law &law, int nincr, int niterm) {
+// The push of each increment as a fraction of H: in equal steps unless
+// `push` gives them.
+PadCase pad_case(const std::string &module, const Law &law, int nincr, int niterm,
+                 const std::vector<double> &push = {}) {
     std::vector<std::pair<double, double>> nodes;
     const auto row = [&](double y, int n, double step) {
         std::vector<int> ids;
@@ -121,7 +125,7 @@ PadCase pad_case(const std::string &module, const Law &law, int nincr, int niter
     // The pressure whole from the first increment, the push in equal steps.
     d << "IMPR\n2 2\n" << module << "\n1\n" << nincr << ' ' << niterm << " 1e-6\n1 1 1 1\n1e-4\n";
     for (int i = 1; i <= nincr; ++i) d << "1.0 ";
-    for (int i = 1; i <= nincr; ++i) d << double(i) / nincr << ' ';
+    for (int i = 1; i <= nincr; ++i) d << (push.empty() ? double(i) / nincr : push[size_t(i - 1)]) << ' ';
     d << "\nSTOP\n";
     return {d.str(), block.top.front()};
 }
@@ -269,6 +273,33 @@ INSTANTIATE_TEST_SUITE_P(Runs, DilatantPad,
                              return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "In" +
                                     std::to_string(c.nincr);
                          });
+
+// Pushed forward, let go and pushed back, the dilatant base slides back on
+// its limits, every point (one at the toe in tension, past its apex) at
+// -max(0, C - sn tan(phi)); it keeps opening as it slides back, by more
+// than tan(psi) times the net plastic slip.
+TEST(DilatantPad, SlidesBackOnItsLimitsAndKeepsOpening) {
+    const Law law{2, 10.0, 30.0, 10.0};
+    const double tanphi = std::tan(M_PI / 6.0), tanpsi = std::tan(M_PI / 18.0);
+    const Study s = run_voran(pad_case("TACT", law, 4, 100, {0.5, 1.0, 0.0, -1.0}).data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * kNx)) << listing;
+    double transmitted = 0.0, limits = 0.0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        const double limit = std::max(0.0, law.c - r.sign * tanphi);
+        transmitted += weight(i) * r.sigt;
+        limits += weight(i) * limit;
+        EXPECT_EQ(r.code, 4) << "point " << i + 1;
+        EXPECT_NEAR(r.sigt, -limit, 1e-3 * law.c) << "point " << i + 1;
+        EXPECT_GT(r.dun - r.sign / kKn, -tanpsi * (r.dut - r.sigt / kKt)) << "point " << i + 1;
+    }
+    EXPECT_GT(limits, 0.9 * (law.c * kL + law.normal() * tanphi));
+    EXPECT_NEAR(transmitted, -limits, 1e-4 * limits);
+    keep_on_failure(s);
+}
 
 // In 3D the stiffness of a sliding point knows no direction of slide, so
 // that a dilatancy angle could not open the interface: TACT and TCNL refuse
