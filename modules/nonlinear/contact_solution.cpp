@@ -11,9 +11,10 @@
 // its stress increment is the elastic one of its slip (conloc), its trial
 // stress that of the whole step (a contact sub-step) from the converged
 // state (vsig block 1 plus block 3, what the returns took in the step), and
-// the return brings that trial stress onto the criterion whole, so that a
-// point slides at its limit, or sticks below it and takes the elastic shear
-// of its slip, whatever the iterations on the way.  The forces handed to
+// the return brings that trial stress onto the criterion whole (CFREIN and
+// CNV act in 3D only), so that a point slides at its limit, or sticks below
+// it and takes the elastic shear of its slip, whatever the iterations on
+// the way.  The forces handed to
 // the next correction are those of the stress the solution carried (the
 // shear it kept, the normal stress of its dilated normal) less the stress
 // returned.  With a dilatancy angle the stiffness of a sliding point holds
@@ -668,10 +669,12 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
             if (code < 0) {
                 for (int32_t i = 1; i <= nc; ++i) end(i) = 0.0;
             } else if (friction == 1 && released(code, ndim)) {
-                // A point that slid returns whole: its excess is the
-                // elastic shear of a slip the solution left free, a part of
-                // which handed back would swing it to and fro.
-                if (return_point(end, taken, moved ? 1.0 : acceleration)) candidate = b + q;
+                // The return from the trial of the step is whole (the
+                // acceleration CFREIN or CNV left out): the part of the
+                // excess a partial return keeps would be handed back, the
+                // next time, against a point without shear stiffness,
+                // which swings the slip to and fro.
+                if (return_point(end, taken, 1.0)) candidate = b + q;
             } else if (!moved) {
                 continue;
             }

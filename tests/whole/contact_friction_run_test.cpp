@@ -29,12 +29,13 @@ constexpr double kThickness = 1e-6 * kL / 2.0, kKn = kCoeri / kThickness, kKt = 
 
 struct Law {
     int imod = 2;
-    double c = 10.0, phi = 30.0, psi = 0.0;
+    double c = 10.0, phi = 30.0, psi = 0.0, rt = 1000.0;
     double normal() const { return 100.0 / std::tan(phi * M_PI / 180.0); } // N tan(phi) = 100
 };
 
-// Pad 0..L x 0..0.5 and block 0..L x 0.5..1 (kNx MBQ8 each, nodes row by
-// row), kNx FDQ6 between them, the spring RG1 on the block's top-left node.
+// Pad 0..L x 0..0.5 and block 0..L x 0.5..0.5 + height (kNx MBQ8 each,
+// nodes row by row), kNx FDQ6 between them, the spring RG1 on the block's
+// top-left node.
 struct PadCase {
     std::string data;
     int spring_node = 0;
@@ -43,7 +44,7 @@ struct PadCase {
 // The push of each increment as a fraction of H: in equal steps unless
 // `push` gives them.
 PadCase pad_case(const std::string &module, const Law &law, int nincr, int niterm,
-                 const std::vector<double> &push = {}) {
+                 const std::vector<double> &push = {}, double height = 0.5) {
     std::vector<std::pair<double, double>> nodes;
     const auto row = [&](double y, int n, double step) {
         std::vector<int> ids;
@@ -64,7 +65,7 @@ PadCase pad_case(const std::string &module, const Law &law, int nincr, int niter
         r.top = row(y0 + h, 2 * kNx + 1, dx / 2);
         return r;
     };
-    const Rows pad = layer(0.0, 0.5), block = layer(0.5, 0.5);
+    const Rows pad = layer(0.0, 0.5), block = layer(0.5, height);
     std::vector<std::vector<int>> elements;
     std::vector<std::string> types;
     std::vector<int> groups;
@@ -103,7 +104,7 @@ PadCase pad_case(const std::string &module, const Law &law, int nincr, int niter
     d << '\n';
     for (const int g : groups) d << g << ' ';
     d << "\npad\n1 1 0.0 3.0E4 0.0\nblock\n1 1 0.0 3.0E4 0.0\ninterface\n"
-      << law.imod << " 1 1 " << kCoeri << " 1000. " << law.c << ' ' << law.phi << ' ' << law.psi
+      << law.imod << " 1 1 " << kCoeri << ' ' << law.rt << ' ' << law.c << ' ' << law.phi << ' ' << law.psi
       << (law.imod == 4 ? " 1.0" : "") << "\nspring\n1 1  1.  " << kSpring << '\n';
     d << "COND\n1\nNUL\n1\n" << pad.bottom.front() << ' ' << pad.bottom.back() << " 1\n1 1\n0\n";
     // The consistent nodal forces of a uniform traction on the top edges.
@@ -268,6 +269,53 @@ INSTANTIATE_TEST_SUITE_P(Runs, DilatantPad,
                                            Slide{"TACT", Law{2, 10.0, 30.0, 10.0}, 10},
                                            Slide{"TACT", Law{4, 10.0, 30.0, 10.0}, 4},
                                            Slide{"TCNL", Law{2, 10.0, 30.0, 10.0}, 4}),
+                         [](const auto &info) {
+                             const Slide &c = info.param;
+                             return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "In" +
+                                    std::to_string(c.nincr);
+                         });
+
+// A taller block without tensile strength at its base (RT = 0): the push
+// lifts its heel, the points left in contact slide on their limits, the
+// lifted ones carry nothing, and the spring takes the rest.
+class LiftingPad : public ::testing::TestWithParam<Slide> {};
+
+TEST_P(LiftingPad, SlidesOnTheContactLeftWithTheHeelOpen) {
+    const Slide &c = GetParam();
+    const double tanphi = std::tan(c.law.phi * M_PI / 180.0);
+    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100, {}, 0.75);
+    const Study s = run_voran(pad.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * kNx)) << listing;
+    double transmitted = 0.0, limits = 0.0;
+    int open = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        transmitted += weight(i) * r.sigt;
+        if (r.code == 0) {
+            ++open;
+            EXPECT_EQ(r.sign, 0.0) << "point " << i + 1;
+            EXPECT_EQ(r.sigt, 0.0) << "point " << i + 1;
+            continue;
+        }
+        EXPECT_EQ(r.code, 3) << "point " << i + 1;
+        EXPECT_LE(r.sign, 0.0) << "point " << i + 1;
+        limits += weight(i) * (c.law.c - r.sign * tanphi);
+        EXPECT_NEAR(r.sigt, c.law.c - r.sign * tanphi, 1e-3 * c.law.c) << "point " << i + 1;
+    }
+    EXPECT_GE(open, 1);
+    EXPECT_EQ(rows[0].code, 0) << "the heel";
+    EXPECT_NEAR(transmitted, limits, 1e-4 * limits);
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), kH - limits, 2e-3 * limits);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LiftingPad,
+                         ::testing::Values(Slide{"TACT", Law{2, 10.0, 30.0, 0.0, 0.0}, 1},
+                                           Slide{"TACT", Law{2, 10.0, 30.0, 0.0, 0.0}, 4},
+                                           Slide{"TCNL", Law{4, 10.0, 30.0, 0.0, 0.0}, 1}),
                          [](const auto &info) {
                              const Slide &c = info.param;
                              return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "In" +
