@@ -103,7 +103,7 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     }
     const double pcr = pc0 != 0.0 ? pc0 : pb;
     if (mode != 9) {
-        // Hardening tensor X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta, 0 at eps_d = 0.
+        // Hardening tensor X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta (eps_d > 0).
         double ed = 0.0, ev = 0.0;
         strain_measures(epsp, ed, ev);
         Tensor x;
@@ -135,7 +135,15 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
             dg = df;
             hf = 2.0 * pc * pc / ((bl - b0) * p * p);
         }
-        const double h = hf * contract(x, dg);
+        // Without a plastic deviator (a virgin point) X has no direction:
+        // the modulus is its limit along the flow, hf d/dlambda (D eps_d -
+        // eps_v) of EPSP + lambda DG at lambda = 0.
+        double h = hf * contract(x, dg);
+        if (ed == 0.0) {
+            double edg = 0.0, evg = 0.0;
+            strain_measures(dg, edg, evg);
+            h = hf * (d * edg - evg);
+        }
         // Mode 8 hands the hardening modulus back and keeps the point's
         // state, PB (its reference pressure) included.
         if (mode == 8) {
