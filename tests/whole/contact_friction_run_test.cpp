@@ -228,10 +228,12 @@ TEST_P(BlockOnItsPad, TransmitsCohesionAndFrictionWithEverySlidingPointOnItsLimi
     keep_on_failure(s);
 }
 
+// Every run within NITERM = 100 iterations, law 4 without a cohesion too.
 std::vector<Slide> slides() {
     std::vector<Slide> v;
     for (const char *module : {"TACT", "TCNL"})
-        for (const Law &law : {Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}, Law{4, 10.0, 30.0, 0.0}})
+        for (const Law &law :
+             {Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}, Law{4, 10.0, 30.0, 0.0}, Law{4, 0.0, 30.0, 0.0}})
             for (const int nincr : {1, 4, 10}) v.push_back({module, law, nincr});
     return v;
 }
