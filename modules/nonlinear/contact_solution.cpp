@@ -679,11 +679,14 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
                 continue;
             }
             // The change is taken against the stress the solution carried:
-            // without shear stiffness it kept the shear it had.
+            // without shear stiffness it kept the shear it had, and a
+            // dilatant one, whose stiffness holds EN - d GT, handed on a
+            // shear -d dSN with its normal stress increment dSN.
             const FView<double> increment = vsig.at(s + at + 1), step_taken = vsig.at(2 * s + at + 1);
+            const double dilation = moved && ndim == 2 ? opening_per_slip(ie, code) : 0.0;
             for (int32_t i = 1; i <= nc; ++i) {
                 const bool shear = ndim == 2 ? i == 3 : i >= 5;
-                const double carried = sig(i) - (moved && shear ? increment(i) : 0.0);
+                const double carried = sig(i) - (moved && shear ? increment(i) + dilation * increment(2) : 0.0);
                 change(i) = code < 0 && std::fabs(carried) < kTiny ? 0.0 : carried - end(i);
                 sig(i) = end(i);
                 step_taken(i) = taken(i);

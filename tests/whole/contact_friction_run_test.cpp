@@ -245,24 +245,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, BlockOnItsPad, ::testing::ValuesIn(slides()), [](
 });
 
 // With psi the plastic part of the jump opens tan(psi) per unit of plastic
-// slip: dun - sn / Kn = tan(psi) (dut - t / Kt) at every sliding point.
+// slip: dun - sn / Kn = tan(psi) (dut - t / Kt) at every sliding point; the
+// spring takes what the base does not.
 class DilatantPad : public ::testing::TestWithParam<Slide> {};
 
 TEST_P(DilatantPad, OpensByTanPsiPerUnitOfPlasticSlip) {
     const Slide &c = GetParam();
     const double tanpsi = std::tan(c.law.psi * M_PI / 180.0);
-    const Study s = run_voran(pad_case(c.module, c.law, c.nincr, 100).data);
+    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100);
+    const Study s = run_voran(pad.data);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string listing = s.read("etude_calc.list");
     const std::vector<PointRow> rows = last_interface_table(listing);
     ASSERT_EQ(rows.size(), size_t(3 * kNx)) << listing;
+    double transmitted = 0.0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const PointRow &r = rows[i];
+        transmitted += weight(i) * r.sigt;
         const double plastic_slip = r.dut - r.sigt / kKt, opening = r.dun - r.sign / kKn;
         EXPECT_EQ(r.code, 3) << "point " << i + 1;
         EXPECT_GT(plastic_slip, 0.1) << "point " << i + 1;
         EXPECT_NEAR(opening, tanpsi * plastic_slip, 2e-3 * tanpsi * plastic_slip) << "point " << i + 1;
     }
+    // The block's balance: the base hands on the shear it lists.
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), kH - transmitted, 2e-3 * transmitted);
     keep_on_failure(s);
 }
 
@@ -331,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, LiftingPad,
 TEST(DilatantPad, SlidesBackOnItsLimitsAndKeepsOpening) {
     const Law law{2, 10.0, 30.0, 10.0};
     const double tanphi = std::tan(M_PI / 6.0), tanpsi = std::tan(M_PI / 18.0);
-    const Study s = run_voran(pad_case("TACT", law, 4, 100, {0.5, 1.0, 0.0, -1.0}).data);
+    const PadCase pad = pad_case("TACT", law, 4, 100, {0.5, 1.0, 0.0, -1.0});
+    const Study s = run_voran(pad.data);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string listing = s.read("etude_calc.list");
     const std::vector<PointRow> rows = last_interface_table(listing);
@@ -348,6 +355,7 @@ TEST(DilatantPad, SlidesBackOnItsLimitsAndKeepsOpening) {
     }
     EXPECT_GT(limits, 0.9 * (law.c * kL + law.normal() * tanphi));
     EXPECT_NEAR(transmitted, -limits, 1e-4 * limits);
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), -kH - transmitted, 2e-3 * limits);
     keep_on_failure(s);
 }
 
