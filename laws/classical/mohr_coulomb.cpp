@@ -97,6 +97,162 @@ InPlane inplane(const Tensor &sig, double phi, double psi, double c, int32_t ina
     return r;
 }
 
+// Hoek-Brown on the principal stresses, tension positive: the face of the
+// pair si >= sj, f = ((si - sj)/sc)^2 - s + m si/sc.
+struct HoekBrown {
+    double sc = 0.0, s = 0.0, m = 0.0;
+
+    double face(double si, double sj) const { return (si - sj) / sc * ((si - sj) / sc) - s + m * si / sc; }
+    // df/dsi and df/dsj; the second derivatives are 2/sc^2, -2/sc^2, 2/sc^2.
+    double along_larger(double si, double sj) const { return m / sc + 2.0 * (si - sj) / (sc * sc); }
+    double along_smaller(double si, double sj) const { return -2.0 * (si - sj) / (sc * sc); }
+    double apex() const { return s * sc / m; }
+};
+
+// Solves a x = b for n unknowns by elimination with partial pivoting (a by
+// rows); false for a singular matrix.
+template <int N> bool solve_small(std::array<std::array<double, N>, N> a, std::array<double, N> b,
+                                  std::array<double, N> &x) {
+    for (int k = 0; k < N; ++k) {
+        int pivot = k;
+        for (int i = k + 1; i < N; ++i)
+            if (std::abs(a[size_t(i)][size_t(k)]) > std::abs(a[size_t(pivot)][size_t(k)])) pivot = i;
+        if (!(a[size_t(pivot)][size_t(k)] != 0.0)) return false;
+        std::swap(a[size_t(k)], a[size_t(pivot)]);
+        std::swap(b[size_t(k)], b[size_t(pivot)]);
+        for (int i = k + 1; i < N; ++i) {
+            const double q = a[size_t(i)][size_t(k)] / a[size_t(k)][size_t(k)];
+            for (int j = k; j < N; ++j) a[size_t(i)][size_t(j)] -= q * a[size_t(k)][size_t(j)];
+            b[size_t(i)] -= q * b[size_t(k)];
+        }
+    }
+    for (int k = N - 1; k >= 0; --k) {
+        double r = b[size_t(k)];
+        for (int j = k + 1; j < N; ++j) r -= a[size_t(k)][size_t(j)] * x[size_t(j)];
+        x[size_t(k)] = r / a[size_t(k)][size_t(k)];
+    }
+    return true;
+}
+
+// The return of a principal trial stress t (t1 >= t2 >= t3) onto an edge of
+// the Hoek-Brown surface, both faces active with the associated flow at the
+// stress reached (backward Euler): the face (1, 3) and the face (2, 3) on the
+// edge sigma_1 = sigma_2 (`upper`), the faces (1, 3) and (1, 2) on the edge
+// sigma_2 = sigma_3.  sig = t - C (la n_a(sig) + lb n_b(sig)) with the
+// isotropic principal stiffness C_ij = S (delta_ij + nu/(1 - 2 nu)), solved by
+// Newton's method from the trial.  Gives the plastic strain's principal
+// components, or false when the edge does not hold the return (no
+// convergence, a multiplier of the unloading sign, the order of the
+// stresses lost beyond the apex).
+bool hoek_brown_edge(const HoekBrown &hb, const double t[3], bool upper, double ss, double nu, double plastic[3]) {
+    const double lame = ss * nu / (1.0 - 2.0 * nu);
+    // The faces as (index of the larger stress, index of the smaller).
+    const int pairs[2][2] = {{0, 2}, {upper ? 1 : 0, upper ? 2 : 1}};
+    std::array<double, 5> x{t[0], t[1], t[2], 0.0, 0.0};
+    const double size = hb.sc + std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2]);
+    for (int iteration = 0; iteration < 60; ++iteration) {
+        // Gradients of the two faces at the current stress.
+        double n[2][3] = {}, h[2][3][3] = {};
+        double fv[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int i = pairs[k][0], j = pairs[k][1];
+            fv[k] = hb.face(x[size_t(i)], x[size_t(j)]);
+            n[k][i] = hb.along_larger(x[size_t(i)], x[size_t(j)]);
+            n[k][j] = hb.along_smaller(x[size_t(i)], x[size_t(j)]);
+            const double c = 2.0 / (hb.sc * hb.sc);
+            h[k][i][i] = c, h[k][j][j] = c, h[k][i][j] = -c, h[k][j][i] = -c;
+        }
+        const auto stiff = [&](int i, int j) { return (i == j ? ss : 0.0) + lame; };
+        std::array<double, 5> r{};
+        std::array<std::array<double, 5>, 5> a{};
+        for (int i = 0; i < 3; ++i) {
+            double flow = 0.0;
+            for (int j = 0; j < 3; ++j) flow += stiff(i, j) * (x[3] * n[0][j] + x[4] * n[1][j]);
+            r[size_t(i)] = x[size_t(i)] - t[i] + flow;
+            for (int k = 0; k < 3; ++k) {
+                double d = i == k ? 1.0 : 0.0;
+                for (int j = 0; j < 3; ++j) d += stiff(i, j) * (x[3] * h[0][j][k] + x[4] * h[1][j][k]);
+                a[size_t(i)][size_t(k)] = d;
+            }
+            for (int q = 0; q < 2; ++q) {
+                double cn = 0.0;
+                for (int j = 0; j < 3; ++j) cn += stiff(i, j) * n[q][j];
+                a[size_t(i)][size_t(3 + q)] = cn;
+            }
+        }
+        for (int q = 0; q < 2; ++q) {
+            r[size_t(3 + q)] = fv[q];
+            for (int k = 0; k < 3; ++k) a[size_t(3 + q)][size_t(k)] = n[q][k];
+        }
+        // The faces' round-off grows with (stress / sc)^2.
+        const double rounding = 1e-12 * (1.0 + (size / hb.sc) * (size / hb.sc));
+        const bool done = std::abs(fv[0]) <= rounding && std::abs(fv[1]) <= rounding &&
+                          std::abs(r[0]) + std::abs(r[1]) + std::abs(r[2]) <= 1e-12 * size;
+        if (done) {
+            if (!(x[3] >= 0.0 && x[4] >= 0.0)) return false;
+            // The smaller stress of each face stays below its larger one.
+            if (!(x[size_t(pairs[0][0])] >= x[size_t(pairs[0][1])] && x[size_t(pairs[1][0])] >= x[size_t(pairs[1][1])]))
+                return false;
+            for (int i = 0; i < 3; ++i) plastic[i] = x[3] * n[0][i] + x[4] * n[1][i];
+            return true;
+        }
+        std::array<double, 5> dx{};
+        if (!solve_small<5>(a, r, dx)) return false;
+        for (int k = 0; k < 5; ++k) x[size_t(k)] -= dx[size_t(k)];
+        for (double v : x)
+            if (!std::isfinite(v)) return false;
+    }
+    return false;
+}
+
+// The return of model 24 from the principal trial stresses sv (gradients
+// d1, d2, d3) at F = f > 0, with the face coefficients a1, a3 of the main
+// face (1, 3), associated.  Where the linearised return of the main face
+// would pass sigma_2 (sigma_1 below it, or sigma_3 above it), the stress
+// goes onto the edge with both faces active (hoek_brown_edge) and DG is the
+// step's plastic strain (DLAM = S); beyond the apex s sc/m it goes to the
+// apex, DG the elastic strain of the stress removed.  Otherwise the main
+// face's gradients and multiplier (none in mode 8).
+void hoek_brown_return(FView<double> vprop, const std::array<double, 3> &sv, const Tensor &d1, const Tensor &d2,
+                       const Tensor &d3, double a1, double a3, double f, int32_t mode, Tensor &df, Tensor &dg,
+                       double &dlam) {
+    const HoekBrown hb{vprop(4), vprop(5), vprop(6)};
+    const double e = vprop(2), nu = vprop(3), ss = scale(vprop);
+    df = combine(a1, d1, a3, d3);
+    dg = df;
+    double r = 0.0;
+    lambda(df, dg, vprop, r, 0.0);
+    // The stress change of the main face's linearised return, Lambda (g_i +
+    // nu tr(g)/(1 - 2 nu)): its trace term moves the three stresses alike.
+    const double lam = f * r;
+    const bool upper = sv[0] - lam * a1 < sv[1];
+    const bool lower = sv[2] - lam * a3 > sv[1];
+    if (upper || lower) {
+        const double t[3] = {sv[0], sv[1], sv[2]};
+        double plastic[3] = {};
+        if (hoek_brown_edge(hb, t, upper, ss, nu, plastic)) {
+            dg = combine3(plastic[0], d1, plastic[1], d2, plastic[2], d3);
+            dlam = ss;
+            return;
+        }
+        // Beyond the apex, where the edges meet, the stress is the apex when
+        // the strain of the stress removed lies in its cone of normals (every
+        // principal component of the yielding sign).
+        if (hb.m != 0.0) {
+            const double apex = hb.apex();
+            const double ds[3] = {sv[0] - apex, sv[1] - apex, sv[2] - apex};
+            double strain[3];
+            for (int i = 0; i < 3; ++i) strain[i] = (ds[i] - nu * (ds[(i + 1) % 3] + ds[(i + 2) % 3])) / e;
+            if (strain[0] >= 0.0 && strain[1] >= 0.0 && strain[2] >= 0.0) {
+                dg = combine3(strain[0], d1, strain[1], d2, strain[2], d3);
+                dlam = ss;
+                return;
+            }
+        }
+    }
+    if (mode != 8) dlam = f * r;
+}
+
 } // namespace
 
 void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
@@ -158,6 +314,10 @@ void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     const double v = 1.0 - 2.0 * nu;
     const double w = sphi * spsi + v;
     const double ss = scale(vprop);
+    if (hoek) {
+        hoek_brown_return(vprop, std::array<double, 3>{s1, s2, s3}, d1, d2, d3, a1, a3, f, mode, df, dg, dlam);
+        return;
+    }
     const double t1 = s3 - s2 - f * b3 * v / (2.0 * w);
     const double t2 = f * b1 * v / (2.0 * w) + s2 - s1;
 

@@ -1,0 +1,167 @@
+// Plastic returns that must end on the law's own surface, at the stress the
+// law allows, on one element in a homogeneous state under DUVU: the cube
+// (one MTH8), the plane-strain square and the axisymmetric ring (one MBQ4),
+// held normally on their planes through the origin (the ring on z = 0),
+// started from an all-round stress (SIG) where the law needs one, loaded by
+// dead pressures on their other faces or shortened along their last axis.
+#include "data_text.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// One element of the unit cube (3D), the unit square in plane strain, or the
+// ring 1 <= r <= 2 (axisymmetry), its last axis z (3D) or y (2D).
+struct Cell {
+    int inat = 0; // 0: 3D; 1: plane strain; 2: axisymmetry
+    std::string material; // the model record after IMOD and INAT
+    int imod = 0;
+    double s0 = 0.0;                 // all-round start (SIG)
+    double lateral = 0.0, axial = 0.0; // added pressures: the other axes, the last axis
+    double shortening = 0.0;         // imposed displacement of the last axis's far face, inwards
+
+    int ndim() const { return inat == 0 ? 3 : 2; }
+    // The cell's nodes: the cube's eight, the square's (or ring's) four.
+    std::vector<std::vector<double>> nodes() const {
+        if (inat == 0) return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        const double r0 = inat == 2 ? 1.0 : 0.0;
+        return {{r0, 0}, {r0 + 1, 0}, {r0 + 1, 1}, {r0, 1}};
+    }
+    // The node at the far corner, whose displacements give the strains.
+    int far() const { return inat == 0 ? 7 : 3; }
+
+    // The data file: case 1 the start and the lateral pressure, case 2 the
+    // axial pressure, each raised by the factors of `duvu`.
+    std::string data(const std::string &duvu) const {
+        const int nd = ndim();
+        const auto x = nodes();
+        std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(x.size()) + " " + std::to_string(nd) + "\n";
+        for (const auto &p : x) s += line_of(p);
+        s += "ELEM\n1 0\n1 1\n1 " + std::to_string(x.size() + 1) + "\n" +
+             (nd == 3 ? "1 2 3 4 5 6 7 8\nMTH8\n" : "1 2 3 4\nMBQ4\n") + "1\ncell\n" + std::to_string(imod) +
+             (nd == 2 ? " " + std::to_string(inat) : "") + " " + material + "\nCOND\n1\nIMP\n";
+        for (int d = inat == 2 ? 1 : 0; d < nd; ++d) {
+            std::vector<int> list;
+            for (size_t n = 0; n < x.size(); ++n)
+                if (x[n][size_t(d)] == 0.0) list.push_back(int(n) + 1);
+            s += "2\n" + std::to_string(list.size()) + " " + ints(list) + std::to_string(d + 1) + "\n" +
+                 line_of(std::vector<double>(list.size(), 0.0));
+        }
+        if (shortening != 0.0) {
+            std::vector<int> list;
+            for (size_t n = 0; n < x.size(); ++n)
+                if (x[n][size_t(nd - 1)] == 1.0) list.push_back(int(n) + 1);
+            s += "2\n" + std::to_string(list.size()) + " " + ints(list) + std::to_string(nd) + "\n" +
+                 line_of(std::vector<double>(list.size(), -shortening));
+        }
+        s += "0\n";
+        if (s0 != 0.0 || lateral != 0.0) {
+            s += "CHAR\n1\n";
+            if (s0 != 0.0) {
+                const std::string v = real(s0);
+                s += "SIG\n0 0\n1\n1 1 " + (nd == 3 ? v + " " + v + " " + v + " 0. 0. 0." : v + " " + v + " 0. " + v) +
+                     "\n";
+            }
+            if (lateral != 0.0) s += pressure(false);
+        }
+        if (axial != 0.0) s += "CHAR\n1\n" + pressure(true);
+        return s + "IMPR\n2 2\n" + duvu + "STOP\n";
+    }
+    // PUR on the far faces of the other axes (and the ring's inner face), or
+    // of the last axis; each face listed so that a positive value pushes in.
+    std::string pressure(bool along_last) const {
+        const double p = along_last ? axial : lateral;
+        if (inat == 0) {
+            const std::string faces = along_last ? "1 4\n5 8 7 6\n" : "2 4\n2 6 7 3 3 7 8 4\n";
+            return "PUR\n" + faces + real(p) + "\n";
+        }
+        if (along_last) return "PUR\n1 2\n4 3\n" + real(p) + "\n";
+        return inat == 2 ? "PUR\n2 2\n3 2 1 4\n" + real(p) + "\n" : "PUR\n1 2\n3 2\n" + real(p) + "\n";
+    }
+};
+
+// DUVU in nincr equal increments of every case present and of the imposed
+// displacement.
+std::string duvu(const Cell &c, int imet, int nincr, int niter = 400, double tol = 1e-6) {
+    std::string s = "DUVU\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n" +
+                    std::to_string(imet) + "\n";
+    std::vector<double> ramp;
+    for (int i = 1; i <= nincr; ++i) ramp.push_back(double(i) / nincr);
+    const int cases = int(c.s0 != 0.0 || c.lateral != 0.0) + int(c.axial != 0.0);
+    for (int k = 0; k < cases; ++k) s += line_of(ramp);
+    if (c.shortening != 0.0) s += line_of(ramp);
+    return s;
+}
+
+// Every increment's stresses at the first point (3D: xx, yy, zz, xy, yz,
+// xz; 2D: xx, yy, xy, zz) and the far corner's displacements, from the
+// results file.
+struct Increment {
+    std::vector<double> sig, u;
+};
+std::vector<Increment> increments(const Study &study, const Cell &c) {
+    std::vector<Increment> out;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    const int nd = c.ndim(), ncomp = nd == 3 ? 6 : 4;
+    for (const Rsv4Set &set : f.sets) {
+        const Rsv4Block *s = set.find("ElementsByGroup", 1, nd == 3 ? "3D Stress tensor" : "2D Stress tensor");
+        const Rsv4Block *u = set.find("NodesByGroup", 1, nd == 3 ? "3D Displacements" : "2D Displacements");
+        if (s == nullptr || u == nullptr) continue;
+        Increment in;
+        in.sig.assign(s->values.begin(), s->values.begin() + ncomp);
+        in.u.assign(u->values.begin() + nd * (c.far() - 1), u->values.begin() + nd * c.far());
+        out.push_back(in);
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ Hoek-Brown
+
+// Hoek-Brown (model 24: sigma_c = 50, s = 1, m = 10, E = 1e4, nu = 0.3) on
+// the cube under an all-round confinement c held by its start (none, 5,
+// 20) and shortened along z by 0.03: once it yields the axial stress stays
+// at the criterion's strength, sigma_zz = -c - sigma_c sqrt(s + m c/sigma_c)
+// (-50, -75.7107, -131.803), both lateral stresses at -c: the edge
+// sigma_xx = sigma_yy of the surface, both faces active.
+TEST(HoekBrownRun, PlateauIsTheStrengthAtEveryConfinement) {
+    const double sc = 50, s = 1, m = 10;
+    for (double conf : {0.0, 5.0, 20.0})
+        for (int imet : {1, 2})
+            for (int nincr : {10, 40}) {
+                SCOPED_TRACE("confinement " + std::to_string(conf) + " IMET " + std::to_string(imet) + " in " +
+                             std::to_string(nincr));
+                Cell c;
+                c.imod = 24;
+                c.material = "0. 1.E4 0.3 50. 1. 10.";
+                c.s0 = -conf;
+                c.shortening = 0.03;
+                const Study study = run_voran(c.data(duvu(c, imet, nincr, 2000)));
+                ASSERT_EQ(study.exit_status, 0) << study.screen;
+                const double strength = -conf - sc * std::sqrt(s + m * conf / sc);
+                const std::vector<Increment> in = increments(study, c);
+                ASSERT_EQ(in.size(), size_t(nincr));
+                int plateau = 0;
+                for (size_t k = 0; k < in.size(); ++k) {
+                    // Beyond the elastic range the stress is the strength.
+                    const double elastic = -conf - 1.0e4 * 0.03 * double(k + 1) / nincr;
+                    EXPECT_GE(in[k].sig[2], strength - 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                    if (elastic > strength) continue;
+                    ++plateau;
+                    EXPECT_NEAR(in[k].sig[2], strength, 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                    EXPECT_NEAR(in[k].sig[0], -conf, 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                    EXPECT_NEAR(in[k].sig[1], -conf, 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                }
+                EXPECT_GE(plateau, nincr / 2);
+                keep_on_failure(study);
+            }
+}
+
+} // namespace
+} // namespace voran::whole
