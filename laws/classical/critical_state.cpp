@@ -44,6 +44,79 @@ void strain_measures(const Tensor &eps, double &ed, double &ev) {
     ev = 3.0 * mean;
 }
 
+// Nova 1982's yield value at SIG for the preconsolidation pressure pc, on
+// the branch of the stress ratio (not a number without compression).
+double nova82_value(const Tensor &sig, double pc, FView<double> vprop) {
+    const double m = vprop(6), mm = vprop(9), mu = vprop(10);
+    const double r0 = std::exp(-mm / (2.0 * m)), l = 4.0 * mu / (mm * mm), a = std::sqrt(1.0 + mu);
+    Tensor s;
+    double rj2 = 0.0, sm = 0.0;
+    deviator(sig, s, rj2, sm);
+    const double p = -sm, q = kRoot3 * rj2;
+    if (!(p > 0.0)) return std::nan("");
+    const double eta = q / p;
+    if (mm / 2.0 < eta) return eta - mm + m * std::log(p * a / (r0 * pc));
+    return 1.0 + l * eta * eta - (pc / p) * (pc / p);
+}
+
+// The plastic multiplier lambda (not scaled) of Nova 1982's return along the
+// flow DG from SIG, at which the stress SIG - lambda C:DG and the pressure
+// pc(EPSP + lambda DG) = pcr exp((D eps_d - eps_v)/(L - B0)) are on the
+// surface: the root of F, bracketed from 0 (F = f > 0) and the linearised
+// multiplier `linear` by doubling, then found by regula falsi (Illinois) or
+// by halving where F has no value (no compression left).  The linearised
+// multiplier of the trial alone, with F exponential in the plastic volume
+// change, overshoots far outside its range: a point loaded along the
+// pressure axis to three times pc in one step ended well inside its
+// surface.  `linear` is kept when no root is bracketed.
+double nova82_multiplier(const Tensor &sig, const Tensor &epsp, const Tensor &dg, FView<double> vprop, double pcr,
+                         double f, double linear) {
+    if (!(linear > 0.0) || !std::isfinite(linear)) return linear;
+    const double b0 = vprop(4), bl = vprop(7), d = vprop(8);
+    const double ss = scale(vprop), nu = vprop(3);
+    Tensor cdg;
+    for (int32_t k = 1; k <= 9; ++k) cdg(k) = ss * dg(k);
+    for (int32_t i = 1; i <= 3; ++i) cdg(i, i) += ss * nu / (1.0 - 2.0 * nu) * trace(dg);
+    const auto value = [&](double lam) {
+        Tensor st, et;
+        for (int32_t k = 1; k <= 9; ++k) {
+            st(k) = sig(k) - lam * cdg(k);
+            et(k) = epsp(k) + lam * dg(k);
+        }
+        double ed = 0.0, ev = 0.0;
+        strain_measures(et, ed, ev);
+        return nova82_value(st, pcr * std::exp((d * ed - ev) / (bl - b0)), vprop);
+    };
+    double lo = 0.0, flo = f, hi = linear, fhi = value(hi);
+    for (int32_t k = 0; k < 60 && fhi > 0.0; ++k) {
+        lo = hi;
+        flo = fhi;
+        hi *= 2.0;
+        fhi = value(hi);
+    }
+    if (fhi > 0.0) return linear;
+    int32_t side = 0;
+    for (int32_t k = 0; k < 200; ++k) {
+        const bool valued = std::isfinite(fhi);
+        double mid = valued ? (lo * fhi - hi * flo) / (fhi - flo) : 0.5 * (lo + hi);
+        if (!(mid > lo && mid < hi)) mid = 0.5 * (lo + hi);
+        const double fm = value(mid);
+        if (std::abs(fm) <= 1e-13 || hi - lo <= 1e-15 * hi) return mid;
+        if (fm > 0.0) {
+            lo = mid;
+            flo = fm;
+            if (side == 1 && valued) fhi *= 0.5;
+            side = 1;
+        } else {
+            hi = mid;
+            fhi = fm;
+            if (side == -1) flo *= 0.5;
+            side = -1;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
 } // namespace
 
 void crit18(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
@@ -103,14 +176,26 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     }
     const double pcr = pc0 != 0.0 ? pc0 : pb;
     if (mode != 9) {
-        // Hardening tensor X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta, 0 at eps_d = 0.
+        // Hardening tensor X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta,
+        // the gradient of D eps_d - eps_v, so that H = hf X:DG is the rate of
+        // pc along the flow.  Without deviatoric plastic strain (eps_d = 0:
+        // a virgin point, the pressure axis) eps_d has no gradient, and its
+        // rate along the flow is eps_d of DG itself: X:DG is then D eps_d(DG)
+        // - tr(DG), the limit of H (with X = 0 the return of a point on the
+        // pressure axis took the multiplier of no hardening).
         double ed = 0.0, ev = 0.0;
         strain_measures(epsp, ed, ev);
-        Tensor x;
-        if (ed != 0.0) {
+        const auto hardening_rate = [&](const Tensor &g) {
+            if (ed == 0.0) {
+                double edg = 0.0, evg = 0.0;
+                strain_measures(g, edg, evg);
+                return d * edg - evg;
+            }
+            Tensor x;
             for (int32_t k = 1; k <= 9; ++k) x(k) = 2.0 / 9.0 * (d / ed) * 3.0 * epsp(k);
             for (int32_t i = 1; i <= 3; ++i) x(i, i) -= 2.0 / 9.0 * (d / ed) * ev + 1.0;
-        }
+            return contract(x, g);
+        };
         const double pc = pa, eta = q / p;
         double hf = 0.0;
         if (mm / 2.0 < eta) {
@@ -135,14 +220,14 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
             dg = df;
             hf = 2.0 * pc * pc / ((bl - b0) * p * p);
         }
-        const double h = hf * contract(x, dg);
+        const double h = hf * hardening_rate(dg);
         // Mode 8 hands the hardening modulus back and keeps the point's
         // state, PB (its reference pressure) included.
         if (mode == 8) {
             dlam = h;
             return;
         }
-        dlam = scaled_multiplier(df, dg, vprop, f, h) / scale(vprop);
+        dlam = nova82_multiplier(sig, epsp, dg, vprop, pcr, f, scaled_multiplier(df, dg, vprop, f, h) / scale(vprop));
     }
     // pc from the plastic strain at the end of the step (lambda, not scaled).
     Tensor et;

@@ -163,5 +163,53 @@ TEST(HoekBrownRun, PlateauIsTheStrengthAtEveryConfinement) {
             }
 }
 
+// ------------------------------------------------------- isotropic paths
+
+// The volumetric strain of an isotropic path from p0 to p on a surface that
+// hardens with the plastic volume change as ln(pc) with slope 1/c:
+// (p - p0)/K + c ln(p/p0).
+double isotropic_strain(double p0, double p, double bulk, double c) { return (p - p0) / bulk + c * std::log(p / p0); }
+
+// Every increment of an isotropic dead load on the cube: the point stresses
+// the applied ones (no shear), u = v = w, and the volumetric strain
+// expected at each increment.
+void expect_isotropic_path(const Study &study, const Cell &c, const std::vector<double> &ev, const std::string &what) {
+    const std::vector<Increment> in = increments(study, c);
+    ASSERT_EQ(in.size(), ev.size()) << what;
+    const double load = std::fabs(c.s0) + c.lateral;
+    for (size_t k = 0; k < in.size(); ++k) {
+        const double p = std::fabs(c.s0) + c.lateral * double(k + 1) / double(in.size());
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(in[k].sig[size_t(i)], -p, 1e-5 * load) << what << " " << k + 1;
+        for (int i = 3; i < 6; ++i) EXPECT_NEAR(in[k].sig[size_t(i)], 0.0, 1e-5 * load) << what << " " << k + 1;
+        EXPECT_NEAR(in[k].u[0], in[k].u[1], 1e-9 * std::fabs(ev[k])) << what << " " << k + 1;
+        EXPECT_NEAR(in[k].u[0], in[k].u[2], 1e-9 * std::fabs(ev[k])) << what << " " << k + 1;
+        EXPECT_NEAR(in[k].u[0] + in[k].u[1] + in[k].u[2], ev[k], 1e-5 * std::fabs(ev[k])) << what << " " << k + 1;
+    }
+}
+
+// Nova 1982 (model 17: E = 6000, nu = 0.3, B0 = 0.02, L = 0.1, pc0 = p0 =
+// 100) on the cube from the all-round start p0, loaded all round to 3 p0: on
+// the pressure axis pc = p, so eps_v = (p - p0)/K + (L - B0) ln(p/p0) at
+// every increment (0.127889 at 3 p0), whatever the step.
+TEST(NovaRun, IsotropicPathFollowsTheLawAtAnyStep) {
+    const double bulk = 6000.0 / (3 * (1 - 2 * 0.3));
+    EXPECT_NEAR(isotropic_strain(100, 300, bulk, 0.08), 0.127889, 1e-6);
+    for (int imet : {1, 2})
+        for (int nincr : {1, 10}) {
+            const std::string what = "IMET " + std::to_string(imet) + " in " + std::to_string(nincr);
+            Cell c;
+            c.imod = 17;
+            c.material = "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.";
+            c.s0 = -100;
+            c.lateral = c.axial = 200;
+            const Study study = run_voran(c.data(duvu(c, imet, nincr)));
+            ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+            std::vector<double> ev;
+            for (int k = 1; k <= nincr; ++k) ev.push_back(-isotropic_strain(100, 100 + 200.0 * k / nincr, bulk, 0.08));
+            expect_isotropic_path(study, c, ev, what);
+            keep_on_failure(study);
+        }
+}
+
 } // namespace
 } // namespace voran::whole
