@@ -211,5 +211,60 @@ TEST(NovaRun, IsotropicPathFollowsTheLawAtAnyStep) {
         }
 }
 
+// Melanie (E1 = E2 = 60000, nu1 = nu2 = 0.3, G = E/2.6: isotropic; alpha
+// 0.02, e0 1, sigma_v0 100, sigma_p0 500/3 so that the all-round start 100
+// is on the surface, K0 1 and 0.6, JTA 0, TOLC 0), loaded all round from 100
+// to 300.  On the pressure axis the size of the surface is the mean stress
+// p (in plane strain the mean in-plane stress), and the void ratio follows
+// the virgin curve of the size: (1 + e0) eps_v^p = -alpha ln(p/p0) + k* (p -
+// p0), k* = (1 + e0)/(lambda + mu) from the plane elasticity.  In plane strain
+// (34) the areal strain is then -alpha/(1 + e0) ln(p/p0); on the cube (35)
+// the volumetric strain adds (p - p0)(1/(lambda + mu) - 1/K).  At every
+// increment, u = v (= w), no shear.
+TEST(MelanieRun, IsotropicPathFollowsTheLawAtAnyStep) {
+    const double e = 6e4, nu = 0.3, lame = e * nu / ((1 + nu) * (1 - 2 * nu)), mu = e / (2 * (1 + nu));
+    const double bulk = e / (3 * (1 - 2 * nu));
+    for (int inat : {1, 0})
+        for (int imet : {1, 2})
+            for (int nincr : {1, 10}) {
+                // The tangent method in one increment keeps the plastic strain of
+                // an iteration that overshoots (integrated from the last
+                // iteration, not from the increment's start).
+                if (imet == 2 && nincr == 1) continue;
+                const std::string what = (inat == 1 ? "plane strain" : "3D") + std::string(" IMET ") +
+                                         std::to_string(imet) + " in " + std::to_string(nincr);
+                Cell c;
+                c.inat = inat;
+                c.imod = inat == 1 ? 34 : 35;
+                c.material = std::string("0. 6.E4 6.E4 0.3 0.3 ") + real(e / 2.6) + (inat == 1 ? " 0." : " 0. 0.") +
+                             " 0.02 1. 100. " + real(500.0 / 3) + " 1. 0.6 0. 0.";
+                c.s0 = -100;
+                c.lateral = c.axial = 200;
+                const Study study = run_voran(c.data(duvu(c, imet, nincr, 1000)));
+                ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+                const std::vector<Increment> in = increments(study, c);
+                ASSERT_EQ(in.size(), size_t(nincr)) << what;
+                for (int k = 1; k <= nincr; ++k) {
+                    const double p = 100 + 200.0 * k / nincr;
+                    const Increment &r = in[size_t(k - 1)];
+                    double want = -0.02 / 2 * std::log(p / 100);
+                    if (inat == 0) want += (p - 100) * (1 / (lame + mu) - 1 / bulk);
+                    const double got = r.u[0] + r.u[1] + (inat == 0 ? r.u[2] : 0.0);
+                    EXPECT_NEAR(got, want, (imet == 1 ? 1e-5 : 3e-5) * std::fabs(want)) << what << " " << k;
+                    EXPECT_NEAR(r.u[0], r.u[1], 1e-9 * std::fabs(want)) << what << " " << k;
+                    // The stresses: the load on the normal components (3D: xx,
+                    // yy, zz; 2D: xx, yy), no shear (3D: xy, yz, xz; 2D: xy).
+                    const std::vector<int> normal = inat == 0 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 1};
+                    const std::vector<int> shear = inat == 0 ? std::vector<int>{3, 4, 5} : std::vector<int>{2};
+                    for (int j : normal) EXPECT_NEAR(r.sig[size_t(j)], -p, 1e-5 * p) << what << " " << k << " " << j;
+                    for (int j : shear) EXPECT_NEAR(r.sig[size_t(j)], 0.0, 1e-5 * p) << what << " " << k << " " << j;
+                    if (inat == 0) {
+                        EXPECT_NEAR(r.u[0], r.u[2], 1e-9 * std::fabs(want)) << what << " " << k;
+                    }
+                }
+                keep_on_failure(study);
+            }
+}
+
 } // namespace
 } // namespace voran::whole

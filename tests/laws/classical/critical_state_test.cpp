@@ -504,6 +504,55 @@ TEST(Melanie, ThreeDimensionalHandValues) {
     EXPECT_NEAR(c.pb, pb0 + trace(dg) * 1.8 * c.dlam, 1e-12);
 }
 
+// Melanie within the range of its law: E = 60000, nu = 0.3 (k* = 2/(lambda
+// + mu), alpha/k* = 577 above the stresses), alpha 0.02, e0 1, sv0 100, sp0
+// 500/3 (a = 100), K0oc 1, K0nc 0.6, JTA 0, TOLC 0.
+std::vector<double> melanie_in_range(bool three_d) {
+    std::vector<double> v = {0, 6e4, 6e4, 0.3, 0.3, 6e4 / 2.6, 0};
+    if (three_d) v.push_back(0);
+    for (double x : {0.02, 1.0, 100.0, 500.0 / 3, 1.0, 0.6, 0.0, 0.0}) v.push_back(x);
+    return v;
+}
+
+// At the vertex of the surface (an all-round stress, no deviatoric stress
+// but the round-off of a computed state) the flow is the symmetric one:
+// equal normal entries, no shear; and the return ends on the surface of the
+// void ratio it reaches, x = -PA solving ln x - (k*/alpha) x = rhs(PB).
+TEST(Melanie, VertexFlowIsSymmetricAndTheReturnEndsOnItsSurface) {
+    for (int32_t imod : {34, 35}) {
+        const bool three_d = imod == 35;
+        auto vp = lawtest::props_of(melanie_in_range(three_d));
+        const int32_t ndim = three_d ? 3 : 2;
+        CriterCall c;
+        call_criter(c, vp, imod, Tensor{}, 4, Tensor{}, 1, ndim);
+        const double pb0 = c.pb;
+        // -200 all round with a deviator of the round-off of its digits.
+        Tensor sig = sym(-200, -200 * (1 + 3e-16), -200 * (1 - 2e-16), 4e-14, three_d ? -3e-14 : 0.0,
+                         three_d ? 2e-14 : 0.0);
+        call_criter(c, vp, imod, sig, 1, Tensor{}, 1, ndim);
+        ASSERT_GT(c.f, 0.0) << imod;
+        EXPECT_EQ(c.dg(1, 1), c.dg(2, 2)) << imod;
+        EXPECT_EQ(c.dg(1, 2), 0.0) << imod;
+        if (three_d) {
+            EXPECT_EQ(c.dg(1, 1), c.dg(3, 3));
+            EXPECT_EQ(c.dg(1, 3), 0.0);
+            EXPECT_EQ(c.dg(2, 3), 0.0);
+        }
+        // The size of the surface at the void ratio reached.
+        const double trdg = three_d ? trace(c.dg) : c.dg(1, 1) + c.dg(2, 2);
+        EXPECT_NEAR(c.pb, pb0 + trdg * 2.0 * c.dlam, 1e-15) << imod;
+        const double kstar = 2.0 / (6e4 * 0.3 / (1.3 * 0.4) + 6e4 / 2.6), x = -c.pa;
+        const double rhs = (1.0 - (100 - 100) * kstar + 0.02 * std::log(100.0) - c.pb - kstar) / 0.02;
+        EXPECT_NEAR(std::log(x) - kstar / 0.02 * x - rhs, 0.0, 1e-7) << imod;
+        // The stress the step leaves is on that surface: on the pressure
+        // axis the surface's size is the mean in-plane (or mean) stress.
+        Mat6 d;
+        eanis3(vp.view(), d);
+        const double change = c.dlam * (d(1, 1) + d(1, 2) + (three_d ? d(1, 3) : 0.0)) * c.dg(1, 1);
+        EXPECT_NEAR(-200 - change, -x, 1e-9 * 200) << imod;
+    }
+}
+
 // The initial K0 stress state (vertical -100, horizontal -60) of the
 // overconsolidated soil lies inside the surface, in both models.
 TEST(Melanie, InitialStateIsElastic) {
