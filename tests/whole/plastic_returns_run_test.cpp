@@ -266,5 +266,63 @@ TEST(MelanieRun, IsotropicPathFollowsTheLawAtAnyStep) {
             }
 }
 
+// ------------------------------------------ Mohr-Coulomb on an edge
+
+// Mohr-Coulomb with hardening of the cohesion (E = 1e4, nu = 0.3, phi = psi
+// = 30 degrees; 21: c = A kappa/2 + B, A 2e4, B 10; 22: c = sqrt(A kappa +
+// B)/2, A 4e5, B 400) from the all-round start 100 under 150 all round and
+// 600 along the last axis: the two lateral stresses equal (the ring's radial
+// and hoop stresses, the cube's x and y), the edge of the surface with both
+// faces active.  On that edge F = 0 gives the cohesion, hence kappa, the sum
+// of the two faces' multipliers, each half of it; each face's flow puts
+// (1 + sin psi) on its lateral stress and -(1 - sin psi) on the axial one.
+TEST(MohrCoulombEdgeRun, RingAndCubeBalanceTheirLoadOnTheEdge) {
+    const double e = 1e4, nu = 0.3, s = 0.5, cphi = std::sqrt(3.0) / 2;
+    const double lateral = -150, axial = -600;
+    const double c = ((lateral + axial) * s + (lateral - axial)) / (2 * cphi);
+    struct Law {
+        int imod;
+        const char *material;
+        double kappa;
+    };
+    const Law laws[] = {{21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 2 * (c - 10) / 2e4},
+                        {22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", (4 * c * c - 400) / 4e5}};
+    for (const Law &law : laws)
+        for (int inat : {2, 0})
+            for (int nincr : {1, 10}) {
+                const int imet = 1;
+                const std::string what = std::to_string(law.imod) + (inat == 2 ? " ring" : " cube") + " IMET " +
+                                         std::to_string(imet) + " in " + std::to_string(nincr);
+                Cell cell;
+                cell.inat = inat;
+                cell.imod = law.imod;
+                cell.material = law.material;
+                cell.s0 = -100;
+                cell.lateral = 50;
+                cell.axial = 500;
+                const Study study = run_voran(cell.data(duvu(cell, imet, nincr, 1000)));
+                ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+                const std::vector<Increment> in = increments(study, cell);
+                ASSERT_EQ(in.size(), size_t(nincr)) << what;
+                const Increment &end = in.back();
+                // The lateral and axial strains: elastic from the start, plus
+                // the plastic strain of the two faces.
+                const double dl = lateral + 100, da = axial + 100;
+                const double el = (dl - nu * (dl + da)) / e + (1 + s) * law.kappa / 2;
+                const double ea = (da - 2 * nu * dl) / e - (1 - s) * law.kappa;
+                // The ring's far corner is at r = 2: u = 2 eps_theta.
+                const std::vector<double> want = inat == 2 ? std::vector<double>{2 * el, ea}
+                                                           : std::vector<double>{el, el, ea};
+                for (size_t k = 0; k < want.size(); ++k)
+                    EXPECT_NEAR(end.u[k], want[k], 1e-4 * std::fabs(want[k])) << what << " " << k;
+                // The point stresses: the load, no shear.
+                const std::vector<double> sig = inat == 2 ? std::vector<double>{lateral, axial, 0, lateral}
+                                                          : std::vector<double>{lateral, lateral, axial, 0, 0, 0};
+                for (size_t k = 0; k < sig.size(); ++k)
+                    EXPECT_NEAR(end.sig[k], sig[k], 1e-5 * std::fabs(axial)) << what << " " << k;
+                keep_on_failure(study);
+            }
+}
+
 } // namespace
 } // namespace voran::whole

@@ -534,6 +534,70 @@ TEST(Crit10, EdgeReturnsLandOnBothFaces) {
     }
 }
 
+// The edge of the in-plane construction: two principal stresses equal, as
+// the hoop and the radial stress of a ring (sigma_11 = sigma_33) or the two
+// in-plane stresses of the 3D construction (sigma_11 = sigma_22), to the
+// round-off of a computed state either way.  Whichever face the round-off
+// picks, the return takes both faces with the flow of each (DLAM = S, DG the
+// step's plastic strain), keeps the two stresses equal and ends on the
+// hardened surface; kappa grows by both multipliers.
+TEST(InPlaneMohrCoulomb, EdgeReturnTakesBothFaces) {
+    const double e = 1.0e4, nu = 0.3, a = 0.0, b = 10.0, phi = 30, s = e / (1 + nu);
+    auto vp = props({0, e, nu, 0, phi, phi, a, b});
+    struct Case {
+        const char *name;
+        int32_t inat;
+        double s11, s22, s33;
+        int32_t i, j; // the two equal stresses
+    };
+    const double r = 1e-13 * 200;
+    const Case cases[] = {
+        {"ring, equal", 2, -200, -900, -200, 1, 3},
+        {"ring, hoop above", 2, -200, -900, -200 + r, 1, 3},
+        {"ring, hoop below", 2, -200, -900, -200 - r, 1, 3},
+        {"3D construction, in-plane pair", 0, -200, -200 + r, -900, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto kp = kprops(21, c.inat);
+        const Tensor sig = sym(c.s11, c.s22, c.s33);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0, pa = 0;
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
+        ASSERT_GT(f, 0.0);
+        EXPECT_DOUBLE_EQ(dlam, s);
+        EXPECT_NEAR(dg(c.i, c.i), dg(c.j, c.j), 1e-12 * std::fabs(dg(c.i, c.i)));
+        const Tensor end = returned_stress(sig, dg, dlam, e, nu);
+        EXPECT_NEAR(end(c.i, c.i), end(c.j, c.j), 1e-9);
+        // On the surface of the cohesion A kappa/2 + B.
+        Tensor df2, dg2;
+        double f2 = 0, l2 = 0, pb2 = 0, pa2 = pa;
+        crit21(end, df2, dg2, vp.view(), f2, pa2, l2, pb2, kp.view(), 0);
+        EXPECT_NEAR(f2, 0.0, 1e-9 * 900);
+        // Each face's flow, (1 + sin psi) on its larger stress, -(1 - sin psi)
+        // on the smallest: the smallest takes -(1 - sin psi)/(1 + sin psi)
+        // of the two equal ones together.
+        const int32_t k = 6 - c.i - c.j;
+        EXPECT_NEAR(dg(k, k), -(dg(c.i, c.i) + dg(c.j, c.j)) / 3, 1e-12 * std::fabs(dg(k, k)));
+        EXPECT_NEAR(pa, -dg(k, k) / 0.5, 1e-12 * pa);
+    }
+    // Model 25 (no hardening) on the ring's edge.
+    auto v25 = props({0, e, nu, 0, 0, 10, 0, 30, 0, 30, 0});
+    auto k25 = kprops(25, 2);
+    const Tensor sig = sym(-200, -900, -200 + r);
+    Tensor df, dg;
+    double f = 0, dlam = 0, z = 0;
+    crit25(sig, df, dg, v25.view(), f, z, dlam, k25.view(), 1);
+    ASSERT_GT(f, 0.0);
+    EXPECT_DOUBLE_EQ(dlam, s);
+    const Tensor end = returned_stress(sig, dg, dlam, e, nu);
+    EXPECT_NEAR(end(1, 1), end(3, 3), 1e-9);
+    double f2 = 0, l2 = 0;
+    Tensor df2, dg2;
+    crit25(end, df2, dg2, v25.view(), f2, z, l2, k25.view(), 0);
+    EXPECT_NEAR(f2, 0.0, 1e-9 * 900);
+}
+
 } // namespace
 } // namespace voran
 
