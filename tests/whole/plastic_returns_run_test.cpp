@@ -324,5 +324,104 @@ TEST(MohrCoulombEdgeRun, RingAndCubeBalanceTheirLoadOnTheEdge) {
             }
 }
 
+// ------------------------------------- loading and unloading moduli
+
+// Mohr-Coulomb with an unloading modulus (model 44: E = 1e4, nu = 0.3, c =
+// 1e6 far away, EUR = 3e4) on the cube from the all-round start 100, loaded
+// by 50 all round and 100 more along z: a virgin compression, elastic with
+// E at every increment (eps_z = -70/E, eps_x = -5/E at the end), monotone.
+// Then (EUR = 1.5e4) the axial load halved, restored, halved and restored:
+// virgin loading with E, unloading and reloading with EUR, back to the same
+// strain.
+TEST(LoadingModuliRun, Model44FollowsItsModuliOnAPath) {
+    for (int imet : {1, 2})
+        for (int nincr : {1, 10}) {
+            const std::string what = "IMET " + std::to_string(imet) + " in " + std::to_string(nincr);
+            Cell c;
+            c.imod = 44;
+            c.material = "0. 1.E4 0.3 1.E6 30. 30. 3.E4";
+            c.s0 = -100;
+            c.lateral = 50;
+            c.axial = 100;
+            const Study study = run_voran(c.data(duvu(c, imet, nincr)));
+            ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+            const std::vector<Increment> in = increments(study, c);
+            ASSERT_EQ(in.size(), size_t(nincr)) << what;
+            for (int k = 1; k <= nincr; ++k) {
+                const double f = double(k) / nincr;
+                const Increment &r = in[size_t(k - 1)];
+                EXPECT_NEAR(r.u[2], -70e-4 * f, 1e-6 * 70e-4) << what << " " << k;
+                EXPECT_NEAR(r.u[0], -5e-4 * f, 1e-6 * 70e-4) << what << " " << k;
+                EXPECT_NEAR(r.u[1], r.u[0], 1e-9) << what << " " << k;
+            }
+            keep_on_failure(study);
+        }
+    // Load, unload, reload: the axial factors 0.5, 1, 0.5, 1.
+    for (int imet : {1, 2}) {
+        const std::string what = "cycle IMET " + std::to_string(imet);
+        Cell c;
+        c.imod = 44;
+        c.material = "0. 1.E4 0.3 1.E6 30. 30. 1.5E4";
+        c.s0 = -100;
+        c.lateral = 50;
+        c.axial = 100;
+        const std::string module = "DUVU\n1\n4 400 " + real(1e-6) + "\n" + std::to_string(imet) + "\n" +
+                                   line_of(std::vector<double>{1, 1, 1, 1}) +
+                                   line_of(std::vector<double>{0.5, 1, 0.5, 1});
+        const Study study = run_voran(c.data(module));
+        ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+        const std::vector<Increment> in = increments(study, c);
+        ASSERT_EQ(in.size(), 4u) << what;
+        // Virgin: eps_z = (dz - nu 2 dx)/E with dx = -50 and dz = -50, -100.
+        const double e1 = (-50 + 0.3 * 100) / 1e4, e2 = (-100 + 0.3 * 100) / 1e4;
+        const double want[4] = {e1, e2, e2 + 50 / 1.5e4, e2};
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(in[size_t(k)].u[2], want[k], 1e-6 * 70e-4) << what << " " << k + 1;
+        keep_on_failure(study);
+    }
+}
+
+// The Feadam-Duncan law (model 81: K 300, Kur 600, n 0.5, Kb 200, m 0.5, C
+// 10, phi 30, Rf 0.9, Pa 100; the group's E 1e5 above its moduli, the
+// initial-stress method's matrix) on the cube from the all-round start 100
+// (the law needs initial stresses), loaded by 100 more along z.  Each
+// increment takes the moduli of the converged state it starts from (the
+// virgin curve): the test's own integration, increment by increment, of
+// Et = Q^2 K Pa (s3/Pa)^n, Q = 1 - Rf (1 - sin phi)(s1 - s3)/(2 C cos phi + 2
+// s3 sin phi), nu = 1/2 - Et/(6 Kb Pa (s3/Pa)^m), s3 = 100 the lateral
+// stress, s1 the axial one (compression positive).
+TEST(LoadingModuliRun, DuncanFollowsItsModuliFromTheConvergedState) {
+    const double sphi = 0.5, cphi = std::sqrt(3.0) / 2;
+    for (int nincr : {1, 10}) {
+        const int imet = 1;
+        const std::string what = "IMET " + std::to_string(imet) + " in " + std::to_string(nincr);
+        Cell c;
+        c.imod = 81;
+        c.material = "0. 1.E5 0.3 300. 600. 0.5 200. 0.5 10. 30. 0. 0.9 100.";
+        c.s0 = -100;
+        c.axial = 100;
+        const Study study = run_voran(c.data(duvu(c, imet, nincr)));
+        ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+        const std::vector<Increment> in = increments(study, c);
+        ASSERT_EQ(in.size(), size_t(nincr)) << what;
+        double ex = 0, ez = 0, s1 = 100;
+        const double s3 = 100;
+        for (int k = 1; k <= nincr; ++k) {
+            const double q = 1 - 0.9 * (1 - sphi) * (s1 - s3) / (2 * 10 * cphi + 2 * s3 * sphi);
+            const double et = q * q * 300 * 100 * std::sqrt(s3 / 100);
+            const double nu = 0.5 - et / (6 * 200 * 100 * std::sqrt(s3 / 100));
+            const double ds = 100.0 / nincr;
+            ez -= ds / et;
+            ex += nu * ds / et;
+            s1 += ds;
+            const Increment &r = in[size_t(k - 1)];
+            EXPECT_NEAR(r.u[2], ez, 1e-5 * std::fabs(ez)) << what << " " << k;
+            EXPECT_NEAR(r.u[0], ex, 1e-5 * std::fabs(ez)) << what << " " << k;
+            EXPECT_NEAR(r.u[1], ex, 1e-5 * std::fabs(ez)) << what << " " << k;
+            EXPECT_NEAR(r.sig[2], -s1, 1e-5 * s1) << what << " " << k;
+        }
+        keep_on_failure(study);
+    }
+}
+
 } // namespace
 } // namespace voran::whole
