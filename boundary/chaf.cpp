@@ -345,17 +345,26 @@ void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
         int32_t igen = 0;
         read_values(kSol, "IGEN", igen);
         if (igen == 0) return;
-        int32_t np = 0;
+        int32_t np = 0, idl = 0;
         if (igen == 1) {
             int32_t id = 0, if_ = 0, ipas = 0;
             read_values(kSol, "ID,IF,IPAS", id, if_, ipas);
             if (ipas == 0) chaf_m::refuse("SOL", "IPAS", ipas, "pas de generation nul");
             int64_t n = 0;
             if ((ipas > 0 && if_ >= id) || (ipas < 0 && if_ <= id)) n = (int64_t{if_} - id) / ipas + 1;
+            // The values of the generated nodes are read as they come, so
+            // that a range that the data cannot fill stops at the end of its
+            // list before the node table is sized from it.
+            read_values(kSol, "IDL", idl);
+            FArray<double> values;
+            read_new_array(kSol, "VF(I),I=1,NP", values, n);
             chaf_m::make_room(itrav, n);
             chaf_m::make_room(vtrav, n);
             np = static_cast<int32_t>(n);
-            for (int32_t k = 1; k <= np; ++k) itrav(k) = static_cast<int32_t>(id + int64_t{k - 1} * ipas);
+            for (int32_t k = 1; k <= np; ++k) {
+                itrav(k) = static_cast<int32_t>(id + int64_t{k - 1} * ipas);
+                vtrav(k) = values(k);
+            }
         } else if (igen == 2) {
             FArray<int32_t> list;
             read_head_and_list(
@@ -373,9 +382,10 @@ void solchf(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FView<int32_t> kdldc,
             fwrite(lu, "(A)", std::string("                          : Erreur de donnees"));
             stop_with_text("ERREUR DE DONNEES");
         }
-        int32_t idl = 0;
-        read_values(kSol, "IDL", idl);
-        read_array(kSol, "VF(I),I=1,NP", vtrav.view(), np);
+        if (igen == 2) {
+            read_values(kSol, "IDL", idl);
+            read_array(kSol, "VF(I),I=1,NP", vtrav.view(), np);
+        }
         if (esexe.mexe >= 3) print_group(igen, np, idl, itrav.view(), vtrav.view());
         if (!mapped) {
             by_node = chaf_m::node_slots(knte, kpnte);

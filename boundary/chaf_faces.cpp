@@ -219,19 +219,20 @@ void prchaf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     if (nnelp < 0 || nnelp > elem.nnel)
         chaf_m::refuse(option, "NNELP", nnelp, "nombre de noeuds par face hors de 0 a " + std::to_string(elem.nnel));
     const int64_t row = int64_t{nnelp} + 1, nc = int64_t{nelp} * nnelp;
-    // The face table, NNELP + 1 entries a face, sized from the option.
-    chaf_m::make_room(itrav, int64_t{nelp} * row);
     forep.nfac = nelp;
     forep.nnfac = nnelp;
     if (esexe.mexe >= 1)
         fwrite(lu, "(/10X,A,I7/10X,A,I7//)", std::string("NOMBRE DE FACES D ELEMENTS CHARGEES................="), nelp,
                std::string("NOMBRE MAX DE NOEUDS PAR FACE......................="), nnelp);
     if (esexe.mexe >= 2) fwrite(lu, "(/9X,'* LECTURE DE LA NUMEROTATION DES FACES')");
-    read_array(kFaces, "KNFP(I),I=1,NC", itrav.view(), nc);
-    // NNELP + 1 entries a face, from the last face to the first so that no
-    // number is overwritten before it has moved.
-    for (int32_t f = nelp; f >= 1; --f) {
-        for (int32_t q = nnelp; q >= 1; --q) itrav(int64_t{f - 1} * row + q) = itrav(int64_t{f - 1} * nnelp + q);
+    // The face numbering is read as it comes, so that a NELP that the data
+    // cannot fill stops at the end of its list before the face table, NNELP
+    // + 1 entries a face, is sized from it.
+    FArray<int32_t> faces;
+    read_new_array(kFaces, "KNFP(I),I=1,NC", faces, nc);
+    chaf_m::make_room(itrav, int64_t{nelp} * row);
+    for (int32_t f = 1; f <= nelp; ++f) {
+        for (int32_t q = 1; q <= nnelp; ++q) itrav(int64_t{f - 1} * row + q) = faces(int64_t{f - 1} * nnelp + q);
         itrav(int64_t{f} * row) = 0;
     }
     const chaf_m::NodeSlots by_node = chaf_m::node_slots(knte, kpnte);
@@ -242,10 +243,12 @@ void prchaf(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     int64_t nr1 = 1;
     if (kind == 2 || kind == 4 || kind == 9) nr1 = nc;
     if (kind == 7) nr1 = nc * ndim;
-    chaf_m::make_room(vtrav, nr1);
-    forep.nvf = static_cast<int32_t>(nr1);
     if (esexe.mexe >= 2) fwrite(lu, "(/9X,'* LECTURE DES FORCES REPARTIES'/)");
-    read_array(kFaces, "VQFP(I),I=1,NR1", vtrav.view(), nr1);
+    FArray<double> values;
+    read_new_array(kFaces, "VQFP(I),I=1,NR1", values, nr1);
+    forep.nvf = static_cast<int32_t>(nr1);
+    chaf_m::make_room(vtrav, nr1);
+    for (int64_t k = 1; k <= nr1; ++k) vtrav(k) = values(k);
     if (esexe.mexe >= 3) {
         fwrite(lu, "(/14X,'+ NUMEROTATION DES FACES :'//)");
         chaf_m::print_face_table(itrav.view(), nelp, nnelp, static_cast<int32_t>(row));
@@ -432,16 +435,19 @@ void chred(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<int32_t> &itrav
     if (nelp < 0) chaf_m::refuse("REP", "NELP", nelp, "nombre de faces negatif");
     if (nnelp < 0) chaf_m::refuse("REP", "NNELP", nnelp, "nombre de noeuds par face negatif");
     const int64_t nc = int64_t{nelp} * nnelp;
-    // The face numbers, then the element of each face, sized from the option.
-    chaf_m::make_room(itrav, nc + nelp);
     forep.nfac = nelp;
     forep.nnfac = nnelp;
     if (esexe.mexe >= 1)
         fwrite(lu, "(/10X,A,I7/10X,A,I7//)", std::string("NOMBRE DE FACES D ELEMENTS REPEREES................="), nelp,
                std::string("NOMBRE MAX DE NOEUDS PAR FACE......................="), nnelp);
-    forep.nvf = static_cast<int32_t>(nc);
     if (esexe.mexe >= 2) fwrite(lu, "(/9X,'* LECTURE DE LA NUMEROTATION DES FACES')");
-    read_array(kRep, "KNFP(I),I=1,NC", itrav.view(), nc);
+    // The face numbers, read as they come, then the element of each face:
+    // the table is sized from the option once its data are there.
+    FArray<int32_t> faces;
+    read_new_array(kRep, "KNFP(I),I=1,NC", faces, nc);
+    forep.nvf = static_cast<int32_t>(nc);
+    chaf_m::make_room(itrav, nc + nelp);
+    for (int64_t k = 1; k <= nc; ++k) itrav(k) = faces(k);
 
     // The candidates of a face: the boundary elements whose first entry is
     // its first number, and those of no entry.

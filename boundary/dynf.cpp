@@ -37,6 +37,7 @@
 #include "kernel/text.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/dynamics/eigen_modules.hpp"
 #include "modules/linear/line.hpp"
 #include "output/group_results.hpp"
@@ -545,6 +546,7 @@ void bldynf() {
     read_values(kPlace, "NPAS1", a.npas1);
     const int32_t npas1 = a.npas1;
     if (npas1 < 1) ervali("DYNF", "NPAS1", npas1);
+    check_step_count("DYNF", "DYNF", "NPAS1", npas1);
     afvali("PARAMNPAS1", npas1, 55, 11);
     afvali("NOMBRDEPAF", npas1 - 1, 55, 11);
     fwrite(esexe.listing_unit, "(A)", std::string());

@@ -48,6 +48,17 @@ struct LoopArgs {
 
 bool starts_with(const std::string &s, const char *p) { return s.rfind(p, 0) == 0; }
 
+// The solids (families 1 and 2) read code 77 as the large-displacement
+// stress pass, which has its own loop: in these loops 77 is the gradient
+// pass of the diffusion modules, to which the solids of a model that mixes
+// them with diffusion groups have nothing to give.
+bool solid_in_a_gradient_pass(const std::string &type, int32_t icod) {
+    if (icod != 77) return false;
+    int32_t ifam = 0, ierr = 0;
+    family(type, ifam, ierr);
+    return ierr == 0 && (ifam == 1 || ifam == 2);
+}
+
 // Beams, bars, interfaces, joints and shells keep their own results.
 bool structural_type(const std::string &type) {
     for (const char *p : {"PB", "PT", "BB", "BT", "FD", "EJ", "CO"})
@@ -248,6 +259,7 @@ void run_loop(LoopArgs &a, Loop kind) {
         if (murta.words(1) == 1 && murta.words(g + 1) > bfgs.incr) continue;
         if (a.kprop(int64_t(g - 1) * ncg + ncg - 1) == 0) continue;
         if (kind == Loop::Extvnl && structural_type(type)) continue;
+        if (solid_in_a_gradient_pass(type, a.icod)) continue;
         {
             ElementCall c = group_element_call(a.knte, a.kpnte, a.kprop, a.vprop, e, g);
             c.vcore = a.vcore;

@@ -181,6 +181,21 @@ void refuse_real_value(std::string_view routine, std::string_view parameter, dou
     refuse_value(routine, parameter, trim(fformat1("(1P,E12.5)", value)));
 }
 
+void check_tolerance(std::string_view module, std::string_view routine, std::string_view parameter, double value) {
+    if (!(value >= 0.0)) refuse_real_value(routine, std::string(module) + " " + std::string(parameter), value);
+}
+
+void check_count_at_most(std::string_view module, std::string_view routine, std::string_view parameter,
+                         int64_t value, int64_t most) {
+    if (value <= most) return;
+    print_empty_line();
+    print_message(MessageLine(" **** " + std::string(module) + " " + std::string(trim_right(parameter)))
+                  << " = " + std::to_string(value) << " " + message_text("MSGERR1001") + ","
+                  << " " + message_text("COMPTEAUPL") + " " + std::to_string(most) + " ****");
+    gsterr(routine, 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
 void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter, double value) {
     print_empty_line();
     afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);

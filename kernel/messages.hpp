@@ -38,6 +38,17 @@ void gsterr(std::string_view routine, int32_t code, int32_t mode);
 [[noreturn]] void ervali(std::string_view routine, std::string_view parameter, int32_t value);
 // The same stop for a real parameter, its value written "(1P,E12.5)".
 [[noreturn]] void refuse_real_value(std::string_view routine, std::string_view parameter, double value);
+// A tolerance read from the data, refused when negative or not a number: no
+// iteration can meet it.  The message names the module and the value
+// (" **** NAPP TOL = -1.00000+308 incorrect value ****"); code 1001, mode 1.
+void check_tolerance(std::string_view module, std::string_view routine, std::string_view parameter, double value);
+// A count read from the data that sizes tables or bounds a loop, refused
+// above `most`, the stated bound of what a run can take, before anything is
+// allocated or run (" **** MCCB NPAS = 2147483647 incorrect value, at most
+// 10000000 ****"); code 1001, mode 1.  Counts below their module's own
+// lower limit are the module's to refuse.
+void check_count_at_most(std::string_view module, std::string_view routine, std::string_view parameter,
+                         int64_t value, int64_t most);
 // The same stop for a parameter of element group `group` found
 // inadmissible while the group is read: first the line that names the group
 // ("LECPROPGR" and its number, as a read error of the group gives it).

@@ -27,6 +27,7 @@
 #include "records/output.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unordered_set>
 #include <vector>
@@ -226,6 +227,40 @@ void check_distinct_nodes() {
         print_empty_line();
         print_message(" **** element " + e + " : le noeud " + n + " y figure deux fois ****");
         print_message(" **** element " + e + ": node " + n + " appears twice ****");
+        gsterr("EXELEM", 1001, 1);
+        throw RunStop{exit_status_for_code(1001)};
+    }
+}
+
+// The lengths, areas and volumes of an element follow from the squares of
+// its extent (the largest difference of its nodes' coordinates along an
+// axis): an element whose square of extent passes the largest real has no
+// finite size, and every matrix of it would be made of infinities.
+void check_element_extents() {
+    const int32_t ndim = codl.ndim;
+    for (int32_t i = 1; i <= elem.nelt; ++i) {
+        double extent = 0.0, square = 0.0;
+        for (int32_t d = 1; d <= ndim; ++d) {
+            double low = 0.0, high = 0.0;
+            bool first = true;
+            for (int32_t p = model::kpnte(i); p < model::kpnte(i + 1); ++p) {
+                const int32_t n = model::knte(p);
+                if (n == 0) continue;
+                const double x = model::vcorg(int64_t(n - 1) * ndim + d);
+                low = first ? x : std::min(low, x);
+                high = first ? x : std::max(high, x);
+                first = false;
+            }
+            const double span = high - low;
+            extent = std::max(extent, span);
+            square += span * span;
+        }
+        if (std::isfinite(square)) continue;
+        const std::string e = std::to_string(i), size(trim(fformat1("(1P,E12.5)", extent)));
+        print_empty_line();
+        print_message(" **** ELEM : element " + e + " : etendue " + size +
+                      ", son carre depasse le plus grand reel ****");
+        print_message(" **** ELEM: element " + e + ": extent " + size + ", whose square passes the largest real ****");
         gsterr("EXELEM", 1001, 1);
         throw RunStop{exit_status_for_code(1001)};
     }
@@ -436,6 +471,7 @@ void exelem() {
     check_group_types();
     check_shape_nodes();
     check_distinct_nodes();
+    check_element_extents();
 
     elem.nnel = 0;
     cont.nsig = cont.ncomp = 0;

@@ -33,6 +33,10 @@ std::string real_text(double v) { return std::string(trim(fformat1("(1P,E12.5)",
 
 } // namespace
 
+void check_step_count(std::string_view module, std::string_view routine, std::string_view name, int64_t count) {
+    check_count_at_most(module, routine, name, count, static_cast<int64_t>(kMostTimeSteps));
+}
+
 void check_instant_list(const TimeList &list, FView<double> t, int64_t first, int64_t last, bool repeats) {
     for (int64_t k = first; k <= last; ++k) {
         if (!std::isfinite(t(k))) refuse_value(list, k, "T", t(k), "n'est pas un reel fini", "is not a finite real");

@@ -18,6 +18,12 @@ namespace voran {
 // given length, a step cut by a law into sub-steps of its own): ten million.
 inline constexpr double kMostTimeSteps = 1.0e7;
 
+// A count of steps, increments or time points read from the data (NPAS1,
+// NINCR, ...): at most kMostTimeSteps, refused as it is read, before any
+// table is sized from it or any list is read for it ("MCCB NPAS =
+// 2147483647 incorrect value, at most 10000000", status 1001).
+void check_step_count(std::string_view module, std::string_view routine, std::string_view name, int64_t count);
+
 // The list being checked: the keyword of its module (named by the message),
 // the routine named by the stop line, the list's record label and the name
 // its values go by in the message ("DT" for a step length, "T" for an

@@ -10,12 +10,14 @@
 //   2, 21         tangent stiffness from the stored point states
 //   9             forces of initial stresses (sigini16[b], sigis_ej)
 //   50            internal forces of the element stresses
-//   51, 52, 53    residual passes: stress increments, Mohr-Coulomb
-//                 correction and residual (53 first sets the total stresses);
-//                 above method 100, 51 takes the whole step's increment on
-//                 a copy of the state and gives the change of the step's
-//                 correction since the last iteration (kept in values 4 to 6
-//                 of each point's stresses)
+//   51, 52, 53    residual passes: the elastic trial of the step (from the
+//                 state the increment started from, at its first iteration,
+//                 plus every correction since), the Mohr-Coulomb return and
+//                 the residual (53 first sets the total stresses); above
+//                 method 100, 51 takes the whole step's increment on a copy
+//                 of the state and gives the change of the step's correction
+//                 since the last iteration (kept in values 4 to 6 of each
+//                 point's stresses)
 //   75            above method 100: the same, the state stored
 //   71            stresses of the degree-of-freedom values
 //   710           above method 100: no stress increment (the state takes the
@@ -258,14 +260,9 @@ void elem16(ElementCall &c) {
                 copy.assign(c.vlong.data(), c.vlong.data() + c.vlong.size());
                 state = FView<double>(copy.data(), int64_t(copy.size()));
             }
-            std::vector<double> elastic(std::size_t(std::max(ncont, 1)));
-            cald16(c.vprel, c.vcore, im, c.kprop, state, vd1, npg, nno, ndim);
-            contr_ej(imod, c.vprel, c.vcore, FView<double>(elastic.data(), int64_t(elastic.size())), state, c.vdle,
-                     vd1, nno, c.type, ndim);
+            trial_ej(imod, c.vprel, c.vcore, state, c.vdle, npg, nno, c.type, ndim, true);
             caldp16(c.vprel, c.vcore, im, c.kprop, state, vd2, npg, nno, ndim, JointTangentUse::Residual);
             contr2_ej(imod, state, c.vcore, c.vdle, vd2, nno, c.type, ndim);
-            for (int32_t p = 1; p <= npg; ++p)
-                for (int32_t i = 1; i <= 3; ++i) c.vpts(6 * int64_t(p - 1) + i) = state(6 * int64_t(p - 1) + i);
             rs_ej(c.kprop, c.vprel, c.vcore, c.vpts, state, c.vfe, npg, ndim, icod, nno, c.type, idle);
             return;
         }
@@ -274,6 +271,12 @@ void elem16(ElementCall &c) {
             copy_stresses_to_state();
             contr_ej(imod, c.vprel, c.vcore, c.vpts, c.vlong, c.vdle, vd1, nno, c.type, ndim);
         }
+        // The first iteration of an increment starts its step from the
+        // converged state; each correction adds its jump to the trial.
+        trial_ej(imod, c.vprel, c.vcore, c.vlong, c.vdle, npg, nno, c.type, ndim, bfgs.iter <= 1);
+        // The prediction of the matrix the correction was solved with,
+        // whose difference from the stresses reached is the residual of
+        // the initial-stress methods.
         caldp16(c.vprel, c.vcore, im, c.kprop, c.vlong, vd2, npg, nno, ndim, JointTangentUse::Residual);
         contr2_ej(imod, c.vlong, c.vcore, c.vdle, vd2, nno, c.type, ndim);
         rs_ej(c.kprop, c.vprel, c.vcore, c.vpts, c.vlong, c.vfe, npg, ndim, icod, nno, c.type, idle);

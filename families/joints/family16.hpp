@@ -63,6 +63,12 @@ double tail16(FView<double> coord, int32_t ndim, int32_t nno);
 
 // ---------------------------------------------------------- stiffness
 
+// The law's elastic stiffnesses of a point in contact (normal, shear);
+// zero for a law that is not one of the joints'.
+struct JointStiffness {
+    double kn = 0.0, kt = 0.0;
+};
+JointStiffness joint_stiffness(int32_t im, FView<double> p, FView<double> coord, int32_t ndim, int32_t nno);
 // Point matrices, NDIM x NDIM per point (by columns), in the local frame.
 // im: the effective law (the group's IMOD, 0 for a switched-off element).
 void cald16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kprop, FView<double> v, FView<double> d,
@@ -81,14 +87,35 @@ void rigiso16(FView<double> ke, FView<double> coord, FView<double> w, FView<doub
 
 // --------------------------------------------------------- plasticity
 
+// The state block of an element of npg points: its head the point
+// stresses (six per point), from NCONT on six internal values a point
+// (state, gap, closing stiffness, sliding divisor, the state and divisor
+// of the last matrix), then six more a point for the step in hand: the
+// elastic trial stresses (SN, T1, T2), the state and the gap the step
+// started from, and the slip direction of the last matrix (3D).
+int64_t joint_internal(int32_t p, int32_t k);
+int64_t joint_step_value(int32_t p, int32_t k, int32_t npg);
+
 void contr2_ej(int32_t imod, FView<double> sig, FView<double> coord, FView<double> du, FView<double> d, int32_t nno,
                std::string_view type, int32_t ndim);
 void contr_ej(int32_t imod, FView<double> p, FView<double> coord, FView<double> sig, FView<double> v,
               FView<double> u, FView<double> d, int32_t nno, std::string_view type, int32_t ndim);
-void cplas_ej(int32_t imod, std::array<double, 3> &s, FView<double> p, FView<double> v, int32_t ip, int32_t ndim);
-void crit10_ej(std::array<double, 3> &s, FView<double> p, int32_t ndim, double &etat, int32_t imod);
+// The elastic trial of every point after the jump of du: when the step
+// starts here, from the state the block holds (the stresses of its head,
+// or for an open point Kn times its gap, a normal trial that turns
+// negative once the faces overlap), else from the trial so far.
+void trial_ej(int32_t imod, FView<double> p, FView<double> coord, FView<double> v, FView<double> du, int32_t npg,
+              int32_t nno, std::string_view type, int32_t ndim, bool step_starts);
+// s: the elastic trial of point ip in, its stresses out; the state, gap
+// and closing stiffness recorded in V.
+void cplas_ej(int32_t imod, std::array<double, 3> &s, FView<double> p, FView<double> v, int32_t ip, int32_t ndim,
+              int32_t npg, JointStiffness k);
+// kn_over_kt: the ratio of the law's stiffnesses, which turns the slip of
+// a return into the opening that its dilatancy asks for.
+void crit10_ej(std::array<double, 3> &s, FView<double> p, int32_t ndim, double &etat, int32_t imod,
+               double kn_over_kt);
 void proj_ej(double phi, double psi, double c, double rt, std::array<double, 3> &ds, double tau, double sn,
-             double &etat);
+             double &etat, double kn_over_kt);
 void rs_ej(FView<int32_t> kprop, FView<double> p, FView<double> coord, FView<double> sigout, FView<double> v,
            FView<double> fe, int32_t npg, int32_t ndim, int32_t icod, int32_t nno, std::string_view type,
            int32_t ndle);

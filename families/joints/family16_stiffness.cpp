@@ -6,11 +6,18 @@
 //
 //   law (IMOD)              Kn          Kt            E = element size
 //   1 adhesion              P1/E        P1/E
-//   2, 4 Coulomb friction   P1/E/10     P1/E/100      (4 tangent: P1/E/100 both)
+//   2 Coulomb friction      P1/E/10     P1/E/100
+//   4 Coulomb friction      P1/E/100    P1/E/100
 //   3 perfect sliding       P1/E        0
 //   101 linear elasticity   P1          P2
 //   110 Mohr-Coulomb        P1          P2
 //   0 switched off          0 (elastic form), P1/E/100 (tangent form)
+//
+// Law 4 is law 2 with a normal stiffness ten times smaller, equal to its
+// shear stiffness: its faces close ten times more under the same pressure.
+// Both forms take it, so that the matrix of an elastic point is the law's
+// own stiffness (a matrix softer than the law would make the iterations
+// diverge).
 #include "families/joints/family16.hpp"
 
 #include "kernel/fortio/format.hpp"
@@ -26,19 +33,15 @@ namespace voran {
 
 namespace {
 
-// Point state and its place in the state block.
-int64_t internal(int32_t p, int32_t k) { return int64_t{cont.nsig} + 6 * int64_t(p - 1) + k; }
-
-// Internal value k of point p; 0 (elastic) when the module keeps no state
-// block for the element (a linear module).
-double value_of(FView<double> v, int32_t p, int32_t k) {
-    const int64_t i = internal(p, k);
-    return i <= v.size() ? v(i) : 0.0;
-}
-void store(FView<double> v, int32_t p, int32_t k, double x) {
-    const int64_t i = internal(p, k);
+// Value i of the state block; 0 (elastic, no stress) when the module keeps
+// no state block for the element (a linear module).
+double block_value(FView<double> v, int64_t i) { return i <= v.size() ? v(i) : 0.0; }
+void store_at(FView<double> v, int64_t i, double x) {
     if (i <= v.size()) v(i) = x;
 }
+// Internal value k of point p.
+double value_of(FView<double> v, int32_t p, int32_t k) { return block_value(v, joint_internal(p, k)); }
+void store(FView<double> v, int32_t p, int32_t k, double x) { store_at(v, joint_internal(p, k), x); }
 
 void put(FView<double> d, int32_t p, int32_t ndim, double kn, double kt) {
     const int64_t base = int64_t(p - 1) * ndim * ndim;
@@ -68,39 +71,38 @@ int32_t start(FView<double> d, FView<int32_t> kprop, int32_t npg, int32_t ndim) 
 
 } // namespace
 
+JointStiffness joint_stiffness(int32_t im, FView<double> p, FView<double> coord, int32_t ndim, int32_t nno) {
+    switch (im) {
+    case 1: {
+        const double k = p(1) / tail16(coord, ndim, nno);
+        return {k, k};
+    }
+    case 2: {
+        const double e = tail16(coord, ndim, nno);
+        return {p(1) / e / 10.0, p(1) / e / 100.0};
+    }
+    case 4: {
+        const double k = p(1) / tail16(coord, ndim, nno) / 100.0;
+        return {k, k};
+    }
+    case 3: return {p(1) / tail16(coord, ndim, nno), 0.0};
+    case 101:
+    case 110: return {p(1), p(2)};
+    default: return {};
+    }
+}
+
 void cald16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kprop, FView<double> v, FView<double> d,
             int32_t npg, int32_t nno, int32_t ndim) {
     start(d, kprop, npg, ndim);
     if (im == -1) stop_with_text("IMOD=-1 DANS CALD16");
-    double kn = 0.0, kt = 0.0;
-    bool open_points_carry_nothing = false;
-    switch (im) {
-    case 0: return;
-    case 1: kn = kt = p(1) / tail16(coord, ndim, nno); break;
-    case 101: kn = p(1); kt = p(2); break;
-    case 2:
-    case 4: {
-        const double e = tail16(coord, ndim, nno);
-        kn = p(1) / e / 10.0;
-        kt = p(1) / e / 100.0;
-        open_points_carry_nothing = true;
-        break;
-    }
-    case 3:
-        kn = p(1) / tail16(coord, ndim, nno);
-        kt = 0.0;
-        open_points_carry_nothing = true;
-        break;
-    case 110:
-        kn = p(1);
-        kt = p(2);
-        open_points_carry_nothing = true;
-        break;
-    default: unknown_law("CALD16", im);
-    }
+    if (im == 0) return;
+    if (im != 1 && im != 2 && im != 3 && im != 4 && im != 101 && im != 110) unknown_law("CALD16", im);
+    const JointStiffness k = joint_stiffness(im, p, coord, ndim, nno);
+    const bool open_points_carry_nothing = im != 1 && im != 101;
     for (int32_t q = 1; q <= npg; ++q) {
         if (open_points_carry_nothing && value_of(v, q, 1) == 2.0) continue;
-        put(d, q, ndim, kn, kt);
+        put(d, q, ndim, k.kn, k.kt);
     }
 }
 
@@ -109,20 +111,15 @@ void caldp16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kp
     start(d, kprop, npg, ndim);
     if (im == -1) stop_with_text("IMOD=-1 DANS CALDP16");
     if (im != 0 && im != 1 && im != 2 && im != 3 && im != 4 && im != 101 && im != 110) unknown_law("CALDP16", im);
-    const double e = im >= 0 && im <= 4 ? tail16(coord, ndim, nno) : 1.0;
-    switch (im) {
-    case 0:
-    case 1: {
-        const double k = im == 0 ? p(1) / e / 100.0 : p(1) / e;
-        for (int32_t q = 1; q <= npg; ++q) put(d, q, ndim, k, k);
+    // A switched-off element keeps a hundredth of its coefficient, so that
+    // its nodes stay in the system.
+    const double off = im == 0 ? p(1) / tail16(coord, ndim, nno) / 100.0 : 0.0;
+    const JointStiffness k = im == 0 ? JointStiffness{off, off} : joint_stiffness(im, p, coord, ndim, nno);
+    if (im == 0 || im == 1 || im == 101) {
+        for (int32_t q = 1; q <= npg; ++q) put(d, q, ndim, k.kn, k.kt);
         return;
     }
-    case 101:
-        for (int32_t q = 1; q <= npg; ++q) put(d, q, ndim, p(1), p(2));
-        return;
-    case 2:
-    case 4: {
-        const double kn = im == 2 ? p(1) / e / 10.0 : p(1) / e / 100.0, kt = p(1) / e / 100.0;
+    if (im == 2 || im == 4) {
         // A single open point removes the stiffness of the whole element.
         double smax = -1.0;
         for (int32_t q = 1; q <= npg; ++q) smax = std::max(smax, value_of(v, q, 1));
@@ -130,26 +127,33 @@ void caldp16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kp
         for (int32_t q = 1; q <= npg; ++q) {
             const double s = value_of(v, q, 1);
             if (s == 0.0 || s == 1.0 || s == -1.0)
-                put(d, q, ndim, kn, kt);
+                put(d, q, ndim, k.kn, k.kt);
             else if (s != 2.0)
                 unexpected_state(s);
         }
         return;
     }
-    default: break;
-    }
-    // The sliding rule of laws 3 and 110: a sliding point keeps its full
-    // shear stiffness only at the first iteration of the first increment.
-    const double kn = im == 3 ? p(1) / e : p(1), kt = im == 3 ? 0.0 : p(2);
+    // The sliding rule of laws 3 and 110: the matrix keeps the full shear
+    // stiffness of a sliding point only at the first iteration of the first
+    // increment, a thousandth of it after (the point's stresses always
+    // follow the law's elastic stiffness from the state its step started
+    // from, whatever the matrix).
+    const double kn = k.kn, kt = k.kt;
     for (int32_t q = 1; q <= npg; ++q) {
         double s = value_of(v, q, 1);
         if (s > 0.0 && s < 1.0) stop_with_text("PB ROUTINE CALDP16");
         double r = bfgs.incr == 1 && bfgs.iter == 1 ? 1.0 : 1000.0;
+        // The direction of the slip in 3D: that of the point's shear.
+        const int64_t head = 6 * int64_t(q - 1);
+        double slip = std::atan2(block_value(v, head + 3), block_value(v, head + 2));
+        const int64_t slip_at = joint_step_value(q, 6, npg);
         store(v, q, 4, r);
         if (use == JointTangentUse::Assembly) {
-            // The state and divisor that the assembled matrix holds.
+            // The state, divisor and slip direction that the assembled
+            // matrix holds.
             store(v, q, 5, s + 10.0);
             store(v, q, 6, r);
+            store_at(v, slip_at, slip);
         } else if (use == JointTangentUse::Residual && value_of(v, q, 5) >= 9.0) {
             // The stress increments of a correction solved with the
             // assembled matrix follow that matrix: a point that started
@@ -157,15 +161,29 @@ void caldp16(FView<double> p, FView<double> coord, int32_t im, FView<int32_t> kp
             // the force it does not take would be lost from the balance.
             s = value_of(v, q, 5) - 10.0;
             r = value_of(v, q, 6);
+            slip = block_value(v, slip_at);
         }
         // A point closed again after an opening bears as an elastic one:
         // its faces are back in contact and it has not slid since.
-        if (s == 0.0 || s == -1.0)
+        if (s == 0.0 || s == -1.0) {
             put(d, q, ndim, kn, kt);
-        else if (s == 1.0)
+        } else if (s == 1.0 && ndim == 2) {
             put(d, q, ndim, kn, kt / r);
-        else if (s != 2.0)
+        } else if (s == 1.0) {
+            // Only the slip direction e softens: across it the shear of
+            // the point turns with the slip, with a stiffness that tends
+            // to Kt as the slip of the step shrinks, and a matrix softer
+            // than that would make the iterations diverge.  Shear block
+            // Kt (I - e e^T) + (Kt / r) e e^T.
+            const double e1 = std::cos(slip), e2 = std::sin(slip), soft = kt / r - kt;
+            const int64_t base = int64_t(q - 1) * 9;
+            d(base + 1) = kn;
+            d(base + 5) = kt + soft * e1 * e1;
+            d(base + 9) = kt + soft * e2 * e2;
+            d(base + 6) = d(base + 8) = soft * e1 * e2;
+        } else if (s != 2.0) {
             unexpected_state(s);
+        }
     }
 }
 

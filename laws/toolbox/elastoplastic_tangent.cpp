@@ -60,9 +60,12 @@ void ep0102(const Tensor &s, const Tensor &ep, FView<double> vprop, FView<double
                y, z, nat);
     }
 
+    // The law's own hardening modulus, as the return takes it: without it
+    // a hardening point gets the perfectly plastic tangent, which has no
+    // stiffness along a flow that the hardening alone resists (the bulk
+    // stiffness of a Cam-Clay point on the isotropic axis).
     double h = 0.0;
-    const int32_t c1 = m.code(1);
-    if (m.hardening(1) != 0 && c1 != 2 && c1 != 5 && c1 != 6 && c1 != 14) {
+    if (m.hardening(1) != 0) {
         std::array<double, 30> data{};
         Tensor dg = b;
         h000(ep, s, m.c(1), m.p(1), m.h(1), m.v(1), h, a, dg, FView<double>(data.data(), 30), x, y, z, nat);

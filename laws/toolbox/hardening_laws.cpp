@@ -98,14 +98,16 @@ void put6(FView<double> d, int32_t first, const Tensor &t) { matvec(d.at(first),
 }
 
 // Von Mises, codes 1 to 3.
-void von_mises(int32_t iecr, const Tensor &sig, FView<double> ecr, FView<double> varh, double &h, const Tensor &dg,
-               FView<double> d) {
+void von_mises(int32_t iecr, FView<double> ecr, FView<double> varh, double &h, const Tensor &dg, FView<double> d) {
     if (iecr == 1) {
-        // k dk = (P1/3) sig:dEp, so dk/dl = (P1/3) sig:DG / k.
-        const double sg = dot(sig, dg);
-        h = ecr(2) / 3.0 * sg / varh(1);
-        d(1) = ecr(2) / 3.0;
-        d(2) = sg;
+        // Linear hardening: k = K0 + (P1/sqrt3) eps_p, eps_p the equivalent
+        // plastic strain, of rate |DG|d per unit multiplier; for the flow
+        // DG = dev(sig) / (2 sqrt J2) that is dk/dl = P1/3 at any stress,
+        // so the one-step radial return from the trial stress is exact
+        // whatever the step (sig:DG / k, the rate on the surface, taken at
+        // the trial would harden sqrt(J2)/k times too much).
+        h = ecr(2) / kRoot3 * dnorm(dg);
+        d(1) = h;
         return;
     }
     if (iecr == 2 || iecr == 3) {
@@ -576,7 +578,7 @@ void h000(const Tensor &e, const Tensor &sig, FView<double> crt, FView<double> p
     }
     const int32_t icrit = code_of(crt);
     switch (icrit) {
-    case 2: von_mises(iecr, sig, ecr, varh, h, dg, d); break;
+    case 2: von_mises(iecr, ecr, varh, h, dg, d); break;
     case 5: drucker_prager(iecr, sig, e, crt, ecr, varh, h, dg, d); break;
     case 6: cam_clay(iecr, e, sig, crt, ecr, varh, h, df, dg, d, x, y, z, inat); break;
     case 8:

@@ -82,22 +82,6 @@ bool triple_solve(const double f[3], const double b[3], const Coupling &c, doubl
 
 bool non_negative(const double l[3]) { return l[0] >= 0.0 && l[1] >= 0.0 && l[2] >= 0.0; }
 
-// The size of the terms that a criterion's value at `stress` sums, |N : S|
-// term by term plus the rest of F: the rounding of F is a few ulps of it,
-// in the units of F whatever the units of the data.
-double rounding_scale(const Tensor &stress, const Tensor &n, double f) {
-    double terms = 0.0, linear = 0.0;
-    for (int32_t k = 1; k <= 9; ++k) {
-        terms += std::abs(n(k) * stress(k));
-        linear += n(k) * stress(k);
-    }
-    return terms + std::abs(f - linear);
-}
-
-// A returned value within this share of the rounding scale is on its
-// surface.
-constexpr double kOnSurface = 1e-12;
-
 Tensor returned(const Tensor &stress, const double l[3], const Coupling &c) {
     Tensor t;
     majcnt(stress, t, l[0], l[1], l[2], c.dg[0], c.dg[1], c.dg[2]);

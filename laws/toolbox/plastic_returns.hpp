@@ -1,5 +1,5 @@
-// Helpers that the one-surface and the multi-surface returns share
-// (return_projections.cpp).
+// Helpers that the one-surface and the multi-surface returns and the point
+// integration share (return_projections.cpp).
 #pragma once
 
 #include "laws/toolbox/plasticity.hpp"
@@ -22,5 +22,11 @@ void plastic_strain(Tensor &e, const Tensor &e0, const Tensor &step, const Retur
 // code that is not positive.
 void gradient(const Tensor &sig, FView<double> block, FView<double> ecr, FView<double> varh, double &f, Tensor &df,
               const ReturnPoint &pt);
+// The size of the terms that a criterion's value f at `stress` sums, |N : S|
+// term by term plus the rest of F (N its gradient): the rounding of F is a
+// few ulps of it, in the units of F whatever the units of the data.
+double rounding_scale(const Tensor &stress, const Tensor &n, double f);
+// A value of F within this share of its rounding scale is on the surface.
+constexpr double kOnSurface = 1e-12;
 
 } // namespace voran

@@ -17,6 +17,7 @@
 #include "kernel/stop.hpp"
 #include "laws/damage/damage_laws.hpp"
 #include "laws/toolbox/hardening.hpp"
+#include "laws/toolbox/plastic_returns.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "laws/toolbox/yield_functions.hpp"
 #include "records/kernel.hpp"
@@ -56,6 +57,22 @@ double largest_criterion(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt
     crt000(sig, m.c(1), m.h(1), m.v(1), f1, m.c(2), m.h(2), m.v(2), f2, m.c(3), m.h(3), m.v(3), f3, pt.x, pt.y, pt.z,
            pt.kind, fmax);
     return fmax;
+}
+
+// Whether a trial stress whose largest criterion is above 0 lies beyond a
+// surface by more than the rounding of its criterion.  A trial on the
+// surface to round-off (a load that brings the points exactly to first
+// yield) is elastic: its points keep one tangent, where the sign of the
+// rounding would give some of them a plastic step of nothing and the
+// plastic tangent.
+bool beyond_a_surface(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt) {
+    for (int32_t k = 1; k <= 3; ++k) {
+        double f = 0.0;
+        Tensor n;
+        gradient(sig, m.c(k), m.h(k), m.v(k), f, n, pt);
+        if (f > 0.0 && f > kOnSurface * rounding_scale(sig, n, f)) return true;
+    }
+    return false;
 }
 
 void write_indicator(FView<int32_t> kprop, FView<double> state, int32_t ipg, double value) {
@@ -106,7 +123,8 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
         if (!proc.h_criteria) extract(kprop, vprop, m);
         if (!keep_states || i == 1)
             for (int32_t k = 1; k <= 3; ++k) read_state(kprop, state, ipg, m, k);
-        const double fmax0 = largest_criterion(sig, m, pt);
+        double fmax0 = largest_criterion(sig, m, pt);
+        if (fmax0 > 0.0 && !beyond_a_surface(sig, m, pt)) fmax0 = 0.0;
 
         if (undrained) {
             // The pore pressure follows the volumetric strain: dp = -(KW/n) dev.

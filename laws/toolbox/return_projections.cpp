@@ -35,7 +35,8 @@ double cam_clay_k(FView<double> d) { return (1.0 + d(1)) / (d(2) - d(3)); }
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Helpers shared with the multi-surface returns (plastic_returns.hpp).
+// Helpers shared with the multi-surface returns and the point integration
+// (plastic_returns.hpp).
 
 double n_d_g(const Tensor &n, const Tensor &dg) {
     double s = 0.0;
@@ -91,6 +92,15 @@ void gradient(const Tensor &sig, FView<double> block, FView<double> ecr, FView<d
     f = -1.0;
     df = Tensor{};
     if (static_cast<int32_t>(block(1)) > 0) fns000(sig, block, ecr, varh, f, df, pt.x, pt.y, pt.z, pt.kind, 1);
+}
+
+double rounding_scale(const Tensor &stress, const Tensor &n, double f) {
+    double terms = 0.0, linear = 0.0;
+    for (int32_t k = 1; k <= 9; ++k) {
+        terms += std::abs(n(k) * stress(k));
+        linear += n(k) * stress(k);
+    }
+    return terms + std::abs(f - linear);
 }
 
 // ---------------------------------------------------------------------------
@@ -290,7 +300,7 @@ void acp000(FView<double> s, FView<double> d, const Tensor &g1, double &l1, FVie
     };
     switch (c) {
     case 2:
-        if (hcode == 1) s(1) = std::sqrt(s(1) * s(1) + 2.0 * d(1) * d(2) * l1);
+        if (hcode == 1) s(1) += l1 * d(1); // linear: dk = (dk/dl) dl
         if (hcode == 2) s(1) += 1000.0 * l1 / kRoot3; // u in thousandths
         if (hcode == 3) s(1) += l1 / kRoot3;
         return;

@@ -221,6 +221,7 @@ void blcsli() {
         read_values(kPlace, "VERTIX,VERTIY,VERTIZ", verti.vertix, verti.vertiy, verti.vertiz);
         read_values(kPlace, "NPAS1", npas1);
         if (npas1 < 1) ervali("BLCSLI", "NPAS1", npas1);
+        check_step_count("CSLI", "BLCSLI", "NPAS1", npas1);
         csli.npas = npas1 - 1;
         options.npas1 = npas1;
         options.ncond = condt.nset != 0 ? condt.nset : 1;

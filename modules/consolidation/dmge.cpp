@@ -240,6 +240,7 @@ void bldmge() {
         read_values(kPlace, "NPAS1", npas1);
         // The time list begins with T0.
         if (npas1 < 1) ervali("BLDMGE", "NPAS1", npas1);
+        check_step_count("DMGE", "BLDMGE", "NPAS1", npas1);
         dmge.npas = npas1 - 1;
         options.npas1 = npas1;
         options.ncond = condt.nset != 0 ? condt.nset : 1;

@@ -73,9 +73,11 @@ Header read_header_records() {
     Header h;
     read_values(kPlace, "INDICATEUR MEXE", esexe.mexe);
     read_values(kPlace, "NITER,TOL", plas.niter, h.tol);
+    check_tolerance("VUDI", "BLCSNL", "TOL", h.tol);
     read_values(kPlace, "NPAS1", h.npas1);
     // The time table has NPAS1 values, T0 first.
     if (h.npas1 < 1) ervali("BLCSNL", "VUDI \"NPAS1\" NPAS1", h.npas1);
+    check_step_count("VUDI", "BLCSNL", "NPAS1", h.npas1);
     return h;
 }
 

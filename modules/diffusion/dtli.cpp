@@ -28,6 +28,7 @@
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
 #include "model/penalty.hpp"
+#include "model/time_lists.hpp"
 #include "modules/diffusion/transient_steps.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
@@ -318,6 +319,7 @@ void bldtli() {
     esexe.mexe = std::min(mexe, 15);
     read_values(kHeader, "NPAS1", npas1);
     if (npas1 < 1) ervali("BLDTLI", "NPAS1", npas1);
+    check_step_count("DTLI", "BLDTLI", "NPAS1", npas1);
     dtli.step = npas1 - 1;
     const int32_t ncset = condition_set_rows();
     afvali("PARAMNPAS1", npas1, 55, 11);

@@ -36,6 +36,7 @@
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/concrete/early_age/devo_results.hpp"
 #include "modules/concrete/early_age/heat_laws.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
@@ -855,9 +856,11 @@ void bldtth() {
     DtthRun run;
     int32_t mexe = 0;
     read_values(kHeader, "MEXE,TOL", mexe, run.tol);
+    check_tolerance("DTTH", kDriver, "TOL", run.tol);
     esexe.mexe = std::min(mexe, 15);
     read_values(kHeader, "NPAS1", run.npas1);
     if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
+    check_step_count("DTTH", kDriver, "NPAS1", run.npas1);
     dtli.step = run.npas1 - 1;
     run.ncset = condition_set_rows();
     run.npg = std::max(pint.npg_max, 1);

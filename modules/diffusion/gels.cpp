@@ -20,6 +20,7 @@
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/diffusion/gels_run.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
@@ -350,6 +351,7 @@ void blgels() {
         print_message(" **** GELS: NPAS1 must be at least 2 (the first step sets up the initial state) ****");
         ervali(kDriver, "NPAS1", run.npas1);
     }
+    check_step_count("GELS", kDriver, "NPAS1", run.npas1);
     dtli.step = run.npas1 - 1;
     run.ncset = condition_set_rows();
     fwrite(esexe.listing_unit,

@@ -20,6 +20,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
 #include "records/families.hpp"
@@ -94,6 +95,7 @@ void read_header(VizoRun &run) {
                       std::string(1, letter));
     run.method = letter;
     read_values(kHeader, "NITER,TOL", run.niter, run.tol);
+    check_tolerance("VIZO", kDriver, "TOL", run.tol);
     if (run.niter < 1) {
         fwrite(esexe.listing_unit,
                "(//10X,'Nombre maximun d''iteration (',I5,') impossible ',//10X,'* * ARRET DU PROGRAMME * *')",
@@ -110,6 +112,7 @@ void read_header(VizoRun &run) {
     if (run.nflu < 0 || run.nflu > elem.ngrpe) ervali(kDriver, "NFLU", run.nflu);
     read_values(kHeader, "NPAS1", run.npas1);
     if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
+    check_step_count("VIZO", kDriver, "NPAS1", run.npas1);
 }
 
 void print_header(const VizoRun &run) {

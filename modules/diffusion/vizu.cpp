@@ -20,6 +20,7 @@
 #include "model/data_records.hpp"
 #include "model/earlier_results.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
@@ -87,12 +88,14 @@ void read_header(VizuRun &run) {
     run.method = letter;
     asse.nsym = letter == 'P' ? 0 : 1;
     read_values(kHeader, "NITER,TOL", run.niter, run.tol);
+    check_tolerance("VIZU", kDriver, "TOL", run.tol);
     if (run.niter < 0) ervali(kDriver, "NITER", run.niter);
     read_values(kHeader, "NFLU", run.nflu);
     // Each exchange function of ENL names a group of the model.
     if (run.nflu < 0 || run.nflu > elem.ngrpe) ervali(kDriver, "NFLU", run.nflu);
     read_values(kHeader, "NPAS1", run.npas1);
     if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
+    check_step_count("VIZU", kDriver, "NPAS1", run.npas1);
 }
 
 void allocate_arrays(const VizuRun &run) {

@@ -98,6 +98,7 @@ Header read_header(DyniOptions &options) {
     read_values(kHeader, "TINI,DT", h.tini, h.dt);
     // The tables hold NPAS1 time points, and the scheme divides by DT.
     if (h.npas1 < 1) ervali(kDriver, "NPAS1", h.npas1);
+    check_step_count("DYNI", kDriver, "NPAS1", h.npas1);
     check_regular_steps(TimeList{"DYNI", kDriver, "TINI,DT"}, h.tini, h.dt, h.npas1 - 1);
     return h;
 }

@@ -88,6 +88,7 @@ void read_data() {
         read_values(kPlace, "NVALP -NB DE VAL PROPRES", mode.nvalp);
         read_values(kPlace, "NSE - NB DE SOUS ESPACES", mode.nse);
         read_values(kPlace, "TOL - TOLERANCE", mode.tol);
+        check_tolerance("MODE", "BLMODE", "TOL", mode.tol);
         read_values(kPlace, "NITER (NB D ITERATIONS)", mode.niter);
         read_values(kPlace, "IVERIF", mode.iverif);
         read_values(kPlace, "ISV (1=STOCKAGE VAL PROPRES)", mode.isv);

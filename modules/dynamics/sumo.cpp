@@ -130,6 +130,7 @@ void read_problem(SumoRun &run, int32_t &nb) {
     }
     // The Duhamel integral writes the initial state into the first point.
     if (run.npas1 < 1) ervali("BLSUMO", "NPAS1", run.npas1);
+    check_step_count("SUMO", "BLSUMO", "NPAS1", run.npas1);
 }
 
 // The modes kept, ten to a line.
@@ -236,6 +237,9 @@ void read_extremes(SumoRun &run, const RecordPlace &place) {
 void read_storage(SumoRun &run, const RecordPlace &place) {
     read_array(place, "KSRE(I),I=1,NPAS1", sumo_m::ksre.view(), run.npas1);
     read_values(place, "ISRC", run.isrc);
+    // The element results are stored with ISRC values an element: a
+    // negative count has no meaning.
+    if (run.isrc < 0) ervali("EXSUMO", "SUMO ISRC", run.isrc);
     if (run.isrc > 0) run.isrc = cont.nsig;
 }
 

@@ -5,7 +5,10 @@
 #include "modules/fracture/fracture.hpp"
 #include "modules/fracture/mecr.hpp"
 
+#include "kernel/fortio/format.hpp"
+#include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -23,13 +26,32 @@ void room_for(int32_t n) {
     if (n > kLipPoints) stop_with_text(" CPFRT NFOI > NFMAX ");
 }
 
+// The number of whole spacings h in the length d of a lip of crack i,
+// checked before it becomes an integer: past the lip capacity it is the
+// capacity's stop; a length that is not finite (a tip at no finite place)
+// or a spacing of 0 gives no count at all and is refused, naming both.
+int32_t spacings(double d, double h, int32_t i) {
+    const double q = d / h;
+    if (q >= 0.0 && q <= kLipPoints) return static_cast<int32_t>(q);
+    if (q > kLipPoints && std::isfinite(q)) room_for(kLipPoints + 1);
+    const auto real = [](double v) { return std::string(trim(fformat1("(1P,E12.5)", v))); };
+    const std::string crack = std::to_string(i), ratio = real(q), most = std::to_string(kLipPoints);
+    print_empty_line();
+    print_message(" **** MECR : fissure " + crack + " : levre de longueur " + real(d) + " pour un pas de " + real(h) +
+                  " : " + ratio + " pas, plus de " + most + " ****");
+    print_message(" **** MECR: crack " + crack + ": lip of length " + real(d) + " for a spacing of " + real(h) + ": " +
+                  ratio + " spacings, more than " + most + " ****");
+    gsterr("CPFRON", 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
 // The straight advance: points from the old outer lip points A and B along
 // the crack path.
 void straight(std::array<double, 2> t0, std::array<double, 2> t1, std::array<double, 2> a,
               std::array<double, 2> b, FView<double> xd, FView<double> yd, FView<double> xg, FView<double> yg,
               double h, int32_t i, int32_t &n1, int32_t &n2) {
     const double d = std::hypot(cnpf.real(55 + i + 22 * 8) - b[0], cnpf.real(66 + i + 22 * 8) - b[1]);
-    const int32_t n = static_cast<int32_t>(d / h);
+    const int32_t n = spacings(d, h, i);
     n2 = 0;
     if (n == 0) {
         n1 = d > h / 2 ? 1 : 0;
@@ -70,7 +92,7 @@ void cpfron(std::array<double, 2> t0, std::array<double, 2> t1, double &r, std::
 
     // The old part, along the old direction from A and B.
     const double d = std::hypot(t0[0] - g * s0 - a[0], t0[1] + g * c0 - a[1]);
-    const int32_t n = static_cast<int32_t>(d / h);
+    const int32_t n = spacings(d, h, i);
     double step = 0.0;
     if (n == 0) {
         n1 = 1;
@@ -105,7 +127,7 @@ void cpfron(std::array<double, 2> t0, std::array<double, 2> t1, double &r, std::
     // The corners where the old and the new lip lines meet.
     const double q = g / (2.0 * cb * std::abs(cb));
     const double kx = q * (s0 + s1), ky = -q * (c0 + c1);
-    const int32_t m = static_cast<int32_t>(e / h);
+    const int32_t m = spacings(e, h, i);
     if (m == 0) {
         if (e >= h / 2) {
             n2 = 1;

@@ -24,6 +24,7 @@
 #include "kernel/stop.hpp"
 #include "model/char.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/fracture/fracture.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -394,6 +395,7 @@ void read_crack_options() {
             prog1.icrit() = -1;
         } else if (name == "LOI") {
             read_values(place, "ILOI,NREM", prog1.iloi(), activ.nrem());
+            check_step_count("MECR", kRoutine, "NREM", activ.nrem());
             // Law 2, in the Rice integral, has no record of its constants
             // and would advance no tip: refused for a run that propagates.
             if (prog1.iloi() == 2 && activ.nrem() >= 1) ervali(kRoutine, "ILOI", prog1.iloi());

@@ -23,12 +23,15 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// The history has a column per increment, NREM of them (more if a caller
-// goes further); zero when the module starts.
+// The history has a column per increment made, zero when the module
+// starts; it grows (doubling) with the increments, up to NREM of them and
+// further if a caller goes further, never sized from NREM alone.
 void reserve_history(int32_t incr) {
     using namespace mecr_m;
     if (!dk1.allocated() || dk1.size2() < incr) {
-        const int64_t columns = std::max<int64_t>({int64_t{activ.nrem()}, int64_t{incr}, 1});
+        const int64_t made = dk1.allocated() ? dk1.size2() : 0;
+        const int64_t columns =
+            std::max<int64_t>({std::min<int64_t>(activ.nrem(), std::max<int64_t>(2 * made, 16)), incr, 1});
         for (FArray2<double> *t : {&dk1, &dk2, &xk1m, &xk2m, &advances, &deviations}) {
             const int64_t old = t->allocated() ? t->size2() : 0;
             FArray2<double> grown(kMaxCracks, columns);

@@ -17,6 +17,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
 #include "modules/linear/line.hpp"
 #include "records/families.hpp"
@@ -331,8 +332,10 @@ void blnapp() {
             lecnap(run, vgeom.view(), vfg.view(), ktrav.view());
         }
         read_values(kHeader, "NITER,TOL", run.niter, run.tol);
+        check_tolerance("NAPP", kDriver, "TOL", run.tol);
         read_values(kHeader, "NPAS1", run.npas1);
         if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
+        check_step_count("NAPP", kDriver, "NPAS1", run.npas1);
         dtli.step = run.npas1 - 1;
         afflbl(4);
         afvali("PARAMNPAS1", run.npas1, 55, 11);

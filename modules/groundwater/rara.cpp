@@ -18,6 +18,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/diffusion/diffusion_services.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
@@ -93,9 +94,11 @@ void read_header(RaraRun &run) {
     read_values(kHeader, "VERTIX,VERTIY,VERTIZ", verti.vertix, verti.vertiy, verti.vertiz);
     read_method_letters(run);
     read_values(kHeader, "NITER,TOL", run.niter, run.tol);
+    check_tolerance("RARA", kDriver, "TOL", run.tol);
     if (run.niter < 0) ervali(kDriver, "NITER", run.niter);
     read_values(kHeader, "NPAS1", run.npas1);
     if (run.npas1 < 1) ervali(kDriver, "NPAS1", run.npas1);
+    check_step_count("RARA", kDriver, "NPAS1", run.npas1);
     asse.nsym = run.met1 == 'N' ? 1 : 0;
 }
 

@@ -90,6 +90,7 @@ void read_records() {
     read_values(kPlace, "POIDS", surfr.poids);
     read_values(kPlace, "VERTIX,VERTIY,VERTIZ", verti.vertix, verti.vertiy, verti.vertiz);
     read_values(kPlace, "NITER,TOL", surfi.niter, surfr.tol);
+    check_tolerance("SURF", kRoutine, "TOL", surfr.tol);
     surfr.alpha = 0.5;
     if (surfi.niter > 1000) {
         surfi.niter -= 1000;

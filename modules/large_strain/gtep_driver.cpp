@@ -19,6 +19,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/large_strain/global_assembly.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
@@ -215,9 +216,11 @@ void blgtep() {
     int32_t mexe = 0, nstep = 0;
     double tol = 0.0;
     read_values(kHeader, "MEXE,TOL", mexe, tol);
+    check_tolerance("GTEP", kDriver, "TOL", tol);
     esexe.mexe = std::min(mexe, 7);
     read_values(kHeader, "NSTEP", nstep);
     if (nstep < 1) ervali(kDriver, "NSTEP", nstep);
+    check_step_count("GTEP", kDriver, "NSTEP", nstep);
     const int32_t ncond = std::max(condt.nset, 1);
     // Only the solids and the shells answer GTEP's tangent and internal
     // forces (codes 246, 546): any other group would count for nothing.

@@ -66,7 +66,7 @@ inline FArray<double> vflim;     // NEQ: the forces of the non-zero prescribed v
 inline FArray<double> vnoli, vdim1, vfve, pvolf;
 inline FArray<double> vkgd, vkgs, vkgi; // the regularisation matrix (skyline)
 inline FArray<double> ctes;      // 100: the exponents XP
-inline FArray<double> dif, dif1; // NITERG / 5 + 1: changes of the gauge and of the functional
+inline FArray<double> dif, dif1; // one every 5 iterations made: changes of the gauge and of the functional
 inline FArray<float> tabsp;      // the buffer of the results-file blocks
 
 } // namespace limi_m

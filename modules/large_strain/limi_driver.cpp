@@ -76,6 +76,18 @@ template <class... Ts> void both(std::string_view format, const Ts &...values) {
     if (esexe.listing_unit != eclav.screen) fwrite(esexe.listing_unit, format, values...);
 }
 
+constexpr int64_t kFirstHistories = 256;
+
+// v(k) = value, the table grown (doubled) when k passes its end.
+void record_change(FArray<double> &v, int64_t k, double value) {
+    if (k > v.size()) {
+        FArray<double> grown(std::max(k, 2 * v.size()));
+        for (int64_t i = 1; i <= v.size(); ++i) grown(i) = v(i);
+        v = std::move(grown);
+    }
+    v(k) = value;
+}
+
 void allocate_arrays(int32_t niterg) {
     using namespace limi_m;
     const int64_t m = asse.ndle, nnel = elem.nnel, ndim = codl.ndim, nnt = codl.nnt, ndlt = codl.ndlt;
@@ -116,7 +128,9 @@ void allocate_arrays(int32_t niterg) {
     fresh_array(vchyd, nnt);
     fresh_array(vfve, 10 * nnel);
     fresh_array(vdeje, std::max<int64_t>(p1 * ndim, 3));
-    const int64_t histories = std::max(niterg, 0) / 5 + 1;
+    // The histories take an entry every five iterations as far as the run
+    // goes (record_change): a search converges long before a wild NITERG.
+    const int64_t histories = std::min<int64_t>(std::max(niterg, 0) / 5 + 1, kFirstHistories);
     fresh_array(dif, histories);
     fresh_array(dif1, histories);
     fresh_array(jord, ngrpe);
@@ -190,6 +204,7 @@ void lelimi(FView<double> vcorg, FView<double> vtrav, FView<double> vchyd, FView
             double eps = 0.0;
             read_values(place, "ICOM", icom);
             read_values(place, "EPSALU", eps);
+            check_tolerance("LIMI", "EXLIMI", "EPSALU", eps);
             limi.icom = icom;
             if (icom != 0) shown_tolerance = eps;
             fwrite(esexe.listing_unit,
@@ -689,8 +704,8 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
                     hp = gauge;
                     gp = functional;
                     if (it >= 5) {
-                        dif(it / 5) = hp - hp_before;
-                        dif1(it / 5) = gp - gp_before;
+                        record_change(dif, it / 5, hp - hp_before);
+                        record_change(dif1, it / 5, gp - gp_before);
                     }
                     hp_before = hp;
                     gp_before = gp;

@@ -142,6 +142,9 @@ namespace {
 
 const RecordPlace kPlace{"AXIF"};
 constexpr std::size_t kNameWidth = 256;
+// The highest harmonic a run may ask: the listing names harmonics in three
+// digits.
+constexpr int32_t kHighestHarmonic = 999;
 
 // The loads and the harmonic parts take the three components of node t at
 // 3t - 2, 3t - 1 and 3t: every node must carry exactly three degrees of
@@ -177,11 +180,13 @@ void blaxif() {
     read_values(kPlace, "NPLAN - NB PLANS MERIDIENS", nplan);
     caxi.nplan = nplan;
     // The plane table holds 500 angles; a negative NORDRE leaves no room for
-    // A(0): both are refused rather than written past.  The 2 NORDRE + 1
-    // harmonic parts (and the coefficients of a case) are counted in 4-byte
-    // integers: a NORDRE past that is refused before any size follows from it.
+    // A(0): both are refused rather than written past.  The listing names a
+    // harmonic in three digits: a NORDRE past 999 is refused before the
+    // coefficient tables are sized from it and the harmonics are solved one
+    // after the other.
     if (nplan > 500) ervali("BLAXIF", "NPLAN", nplan);
-    if (nordre < 0 || nordre > (INT32_MAX - 1) / 2) ervali("BLAXIF", "NORDRE", nordre);
+    if (nordre < 0) ervali("BLAXIF", "NORDRE", nordre);
+    check_count_at_most("AXIF", "BLAXIF", "NORDRE", nordre, kHighestHarmonic);
     FArray<double> angles(500);
     angles.fill(0.0);
     if (nplan != 0) read_array(kPlace, "ANGL(I) I=1,NPLAN", angles.view(), nplan);

@@ -227,6 +227,7 @@ void bldeco() {
 
 void exdeco(int32_t nc) {
     read_values(kPlace, "XRO,NITERA,TOL", options.xro, options.nitera, options.tol);
+    check_tolerance("DECO", "EXDECO", "TOL", options.tol);
     read_option_lines(nc);
     fill_liftoff_table(nc);
     if (typex.value != 1) return;

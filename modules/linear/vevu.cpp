@@ -135,6 +135,7 @@ void blligc() {
     double omega = 0.0, dfact = 0.0;
     read_values(kPlace, "INDICATEUR MEXE", esexe.mexe);
     read_values(kPlace, "EPS", precd.eps);
+    check_tolerance("VEVU", "BLLIGC", "EPS", precd.eps);
     wlig("e", " ");
     precd.iprec = 0;
     read_option_lines(omega, dfact);

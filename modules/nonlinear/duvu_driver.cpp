@@ -18,6 +18,7 @@
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu_reactions.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
@@ -178,6 +179,7 @@ void read_header_records(double &tol) {
     esexe.mexe = mexe;
     read_values(kPlace, "NINCR,NITER,TOL", plas.nincr, plas.niter, tol);
     if (plas.nincr < 0) ervali("BLMCNL", header_value("NINCR,NITER,TOL", "NINCR"), plas.nincr);
+    check_step_count("DUVU", "BLMCNL", "NINCR", plas.nincr);
     if (plas.niter < 0) ervali("BLMCNL", header_value("NINCR,NITER,TOL", "NITER"), plas.niter);
     if (!(tol >= 0.0)) refuse_real_value("BLMCNL", header_value("NINCR,NITER,TOL", "TOL"), tol);
     read_values(kPlace, "IMET", plas.imet);

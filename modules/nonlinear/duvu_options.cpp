@@ -420,6 +420,7 @@ void ledonl(int32_t &nstok, FView<int32_t> kincr, int32_t &numo, FView<int32_t> 
         else if (text == "ERR") {
             read_values(place, "MERR", stok.merr);
             read_values(place, "TOLSAU", tolsau);
+            check_tolerance("DUVU", kRoutine, "TOLSAU", tolsau);
         } else if (text == "PIL") iterlo.pil = 1;
         else if (text == "ITG") read_setup_code(text, "ICOD1", icod1);
         else if (text == "ITC") read_setup_code(text, "ICOD2", icod2);

@@ -36,6 +36,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/contact.hpp"
 #include "output/results_file.hpp"
@@ -198,6 +199,7 @@ void read_options(int32_t nincr, int32_t ncond) {
             read_lim(nincr, ncond);
         } else if (word == "TLX") {
             read_values(RecordPlace{"TACT", "TLX "}, "TOLAUX", tlx.tolaux);
+            check_tolerance("TACT", "BLTACT", "TOLAUX", tlx.tolaux);
             afflbl(2);
             aftitr("OPTIONTLX", 11, 0, " ");
             afvalr("PARAMTLX", tlx.tolaux, 55, 11);
@@ -231,8 +233,10 @@ void bltact() {
     read_values(kPlace, "INDICATEUR MEXE", mexe);
     esexe.mexe = mexe;
     read_values(kPlace, "NINCR,NITERM,TOL", nincr, niterm, tol);
+    check_tolerance("TACT", "BLTACT", "TOL", tol);
     if (cond.nclnz != 0 && nincr > 1) msgerr("BLTACT", 506, 1, 9999);
     if (nincr < 0 || (cchar.nchar > 0 && int64_t{nincr} * cchar.nchar > INT32_MAX)) ervali("BLTACT", "NINCR", nincr);
+    check_step_count("TACT", "BLTACT", "NINCR", nincr);
     aftimo("TITMODTACT", "TACT", 4, 1);
 
     close_units_of_the_previous_module();

@@ -34,6 +34,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
@@ -152,8 +153,10 @@ void bltcnl() {
     read_values(kPlace, "INDICATEUR MEXE", mexe);
     esexe.mexe = mexe;
     read_values(kPlace, "NINCR,NITERM,TOL", nincr, niterm, tol);
+    check_tolerance("TCNL", "BLTCNL", "TOL", tol);
     if (cond.nclnz != 0 && nincr > 1) msgerr("BLTCNL", 506, 1, 9999);
     if (nincr < 0 || (cchar.nchar > 0 && int64_t{nincr} * cchar.nchar > INT32_MAX)) ervali("BLTCNL", "NINCR", nincr);
+    check_step_count("TCNL", "BLTCNL", "NINCR", nincr);
     plas.nincr = nincr;
     plas.niter = niterm;
 
@@ -266,6 +269,7 @@ void read_options(TcnlSettings &s, int32_t axi) {
             open_restart(1, frep.read_unit, 2);
         } else if (word == "TLX") {
             read_values(RecordPlace{"TCNL", "TLX "}, "TOLAUX", tlx.tolaux);
+            check_tolerance("TCNL", "EXTCNL", "TOLAUX", tlx.tolaux);
             afflbl(2);
             aftitr("OPTIONTLX", 11, 1, " ");
             afvalr("PARAMTLX", tlx.tolaux, 55, 11);

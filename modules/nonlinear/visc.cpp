@@ -16,6 +16,7 @@
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
 #include "records/fe.hpp"
@@ -215,6 +216,7 @@ void blvisc() {
     read_values(kPlace, "NINCR,NPAS", plas.nincr, plas.niter);
     // NPAS + 1 steps are read and computed.
     if (plas.niter < 0) ervali("BLVISC", "NPAS", plas.niter);
+    check_step_count("VISC", "BLVISC", "NPAS", plas.niter);
     plas.nincr = plas.niter;
     const int32_t npas = plas.niter;
     aftimo("TITMODVISC", "VISC", 4, 1);

@@ -25,6 +25,7 @@
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
@@ -313,6 +314,7 @@ void blmpli() {
     read_values(header, "NPAS1", npas1);
     // Without one time value there is no time table to step through.
     if (npas1 < 1) ervali(kDriver, "NPAS1", npas1);
+    check_step_count("MPLI", kDriver, "NPAS1", npas1);
     mpli.npas = npas1 - 1;
     afflbl(2);
     afvali("PARAMNPAS1", npas1, 55, 11);

@@ -19,6 +19,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/poromechanics/mpli.hpp"
 #include "records/families.hpp"
@@ -206,6 +207,7 @@ void blmpnl() {
     read_values(header, "NPAS1", npas1);
     // Without one time value there is no time table to step through.
     if (npas1 < 1) ervali(kDriver, "NPAS1", npas1);
+    check_step_count("MPNL", kDriver, "NPAS1", npas1);
     mpli.npas = npas1 - 1;
     afflbl(3);
     afvali("PARAMNPAS1", npas1, 55, 11);

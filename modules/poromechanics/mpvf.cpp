@@ -84,6 +84,8 @@ int32_t vertex_count(std::string_view type) {
     return 0;
 }
 
+constexpr int64_t kMostSaturationIntervals = 100000;
+
 // Block g of the saturation tables.
 int64_t saturation_block(int32_t g) { return int64_t(g - 1) * (4 * int64_t{inpsat.npsat} + 6) + 1; }
 
@@ -226,10 +228,14 @@ void inisvf(double smin, double smax, FView<double> t3, FView<double> t4, int32_
 // ---- Checks -----------------------------------------------------------------
 
 void check_mpvf_header(int32_t npsat, int32_t npas1, double tol, int32_t iimpl) {
-    // The retention search needs one interval; the first output time is
+    // The retention search needs one interval, and walks the table at every
+    // vertex of every iteration: the tables, sized from NPSAT before SAT is
+    // read, hold at most kMostSaturationIntervals.  The first output time is
     // VTEMPS(2); IIMPL 0 to 3 are the flux schemes.
     if (npsat < 1) ervali(kDriver, "NPSAT", npsat);
+    check_count_at_most("MPVF", kDriver, "NPSAT", npsat, kMostSaturationIntervals);
     if (npas1 < 2) ervali(kDriver, "NPAS1", npas1);
+    check_step_count("MPVF", kDriver, "NPAS1", npas1);
     if (!(tol > 0.0)) refuse_real_value(kDriver, "TOL", tol);
     if (iimpl < 0 || iimpl > 3) ervali(kDriver, "IIMPL", iimpl);
 }
@@ -370,6 +376,33 @@ void inmpvf(int32_t npas1, int32_t ncond, double tol, int32_t &isrc) {
     verlec();
 }
 
+namespace {
+
+// The most sub-steps time step k (interval VTEMPS(k)) may take: a hundred
+// for each sub-step of length DTMAX that the interval holds, and a thousand
+// for the growth from DTINIT, at most the most steps of a time list.  A step
+// control that has collapsed (sub-steps ever shorter, the time standing
+// still) reaches it long before the run would end.
+int64_t most_substeps(int32_t k) {
+    const double at_dtmax = std::ceil(mpvf_m::vtemps(k) / rmpvf.dtmax);
+    return static_cast<int64_t>(std::min(1000.0 + 100.0 * at_dtmax, kMostTimeSteps));
+}
+
+// The stop of time step k past its most sub-steps: the step, its interval
+// from `start`, the time reached and the bound, then message 201 with the
+// bound (a non-convergence: the outputs stored so far stay).
+[[noreturn]] void too_many_substeps(int32_t k, double start, int64_t most) {
+    const auto time = [](double t) { return std::string(trim(fformat1("(1P,E12.5)", t))); };
+    print_empty_line();
+    print_message(MessageLine(" **** MPVF: " + message_text("MPVFPASNO") + " " + std::to_string(k - 1) + " (T = " +
+                              time(start) + " -> " + time(start + mpvf_m::vtemps(k)) + "), T = " +
+                              time(rmpvf.time) + ":")
+                  << " " + message_text("MPVFSSPMAX") + " " + std::to_string(most) + " ****");
+    msgerr("EXMPVF", 201, 0, static_cast<int32_t>(most));
+}
+
+} // namespace
+
 void exmpvf(int32_t npas1, int32_t ncond, double tol) {
     using namespace mpvf_m;
     int32_t isrc = 0;
@@ -380,7 +413,17 @@ void exmpvf(int32_t npas1, int32_t ncond, double tol) {
     sddate("INTR", date, t, s);
     fwrite(eclav.screen, "(7X,'Temps CPU pour initialisations   :',F10.1,' secondes')", double(t));
     if (typex.value == 0) return;
+    int32_t step = 0;
+    int64_t substeps = 0, most = 0;
+    double start = 0.0;
     while (!lmpvf.done) {
+        if (impvf.output != step) {
+            step = impvf.output;
+            start = rmpvf.time;
+            substeps = 0;
+            most = most_substeps(step);
+        }
+        if (++substeps > most) too_many_substeps(step, start, most);
         dsmpvf(npas1, ncond, tol, isrc);
         do {
             assevf(npas1, ncond, tol, isrc);

@@ -241,10 +241,11 @@ void require_positive(double value, std::string_view name) {
     if (!(value > 0.0)) refuse_real_value("BLEOLE", name, value);
 }
 
-// The flutter derivatives are interpolated in their tables, whose last
-// segment is extended beyond the last reduced speed.
-void check_derivative_points() {
-    if (profi.iflut < 2) ervali("BLEOLE", "IFLUT", profi.iflut);
+// IFLUT points make each table of flutter derivatives: never a negative
+// count.  Where they are interpolated (CRT, SPC) they need a segment, the
+// last one extended beyond the last reduced speed.
+void check_derivative_points(bool interpolated) {
+    if (profi.iflut < (interpolated ? 2 : 0)) ervali("BLEOLE", "ZEZE IFLUT", profi.iflut);
 }
 
 // The records of the option, and the counts that size its arrays.
@@ -261,7 +262,7 @@ zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
         read_values(place, "UDELTA", vcrt.udelta);
         read_values(place, "ITMAX", vcrt.itmax);
         read_values(place, "IFLUT", profi.iflut);
-        check_derivative_points();
+        check_derivative_points(true);
     } else if (word == "SPC" || word == "STA") {
         read_values(place, "ALIM", spec.alim);
         read_values(place, "BLIM", spec.blim);
@@ -273,7 +274,7 @@ zeze_m::Sizes read_option_records(const std::string &word, int32_t nvalp) {
         if (word == "SPC" && sizes.nf < 1) refuse_real_value("BLEOLE", "BLIM", spec.blim);
         read_values(place, "IADMT", spec.iadmt);
         read_values(place, "IFLUT", profi.iflut);
-        if (word == "SPC") check_derivative_points();
+        check_derivative_points(word == "SPC");
     } else {
         read_values(place, "INELP", tempo.inelp);
         if (tempo.inelp < 0 || tempo.inelp > profi.nelp) ervali("BLEOLE", "INELP", tempo.inelp);

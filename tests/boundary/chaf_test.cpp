@@ -558,6 +558,11 @@ const Refusal kRefusals[] = {
     {"RepIndexBeyondNr", " 0\nREP\n 1 2\n 1 2\n 1\n 30.\n 1 2\n",
      " * * * MAUVAISE INITIALISATION DE JCR . ERREUR DE DONNEES PROBABLE ...* * *"},
     {"AnUnreadableRecord", " 0\nPNU\n 1 x\n", "NELP,NNELP", 1000},
+    // Counts that the data cannot fill stop at the end of their list before
+    // a table of gigabytes is sized from them.
+    {"GeneratedRangeLongerThanItsValues", " 0\nSOL\n 0\n 1\n 1 2147483647 1\n 1\n 1. 2.\n", "VF(I),I=1,NP", 1000},
+    {"FaceCountLongerThanItsList", " 0\nFOS\n 2147483647 2\n 1 2\n", "KNFP(I),I=1,NC", 1000},
+    {"FrameFaceCountLongerThanItsList", " 0\nREP\n 2147483647 2\n 1 2\n", "KNFP(I),I=1,NC", 1000},
 };
 
 class ChafRefusal : public Chaf, public ::testing::WithParamInterface<Refusal> {

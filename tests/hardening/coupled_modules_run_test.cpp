@@ -223,16 +223,17 @@ struct HugeStepCount {
 
 class StepCountPastItsTable : public ::testing::TestWithParam<HugeStepCount> {};
 
-// A step count far past the time table that follows it stops at the end of
-// that table, before the tables of the steps are reserved: quickly, and
-// without taking the memory of a hundred million steps.
+// A step count far past the time table that follows it (within the ten
+// million steps a list may make) stops at the end of that table, before the
+// tables of the steps are reserved: quickly, and without taking the memory
+// of ten million steps.
 TEST_P(StepCountPastItsTable, StopsAtTheTableAndReservesNothing) {
     const HugeStepCount &c = GetParam();
     const Study fine = run_voran("EXEC\n" + c.study(c.npas1) + "STOP\n");
     EXPECT_NE(fine.exit_status, 1) << fine.screen;
     keep_on_failure(fine);
 
-    const std::string data = "EXEC\n" + c.study("99999999") + "STOP\n";
+    const std::string data = "EXEC\n" + c.study("9999999") + "STOP\n";
     const auto start = std::chrono::steady_clock::now();
     const Study s = run_voran(data);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -266,16 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return info.param.name; });
 
 // SUMO reserves its step tables before it reads the options that fill
-// them. A step count whose tables together pass the machine's memory stops
-// at once, touching none of it, rather than zero-filling the first tables
-// and failing on a later one.
+// them. A step count past the ten million steps of a time list is refused
+// as it is read, touching none of the memory its tables would take.
 TEST(StepCountPastTheMemory, SumoRefusesItsTablesAtOnce) {
     const std::string data =
         "EXEC\n" + seed_study("sumo", "\n2\n3\n0. 0.5\n", "\n2\nNPAS1\n0. 0.5\n") + "STOP\n";
     const std::string huge = std::string(data).replace(data.find("NPAS1"), 5, "2147483647");
     const Study s = run_voran(huge);
     EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_NE(s.screen.find("cannot allocate"), std::string::npos) << s.screen;
+    EXPECT_NE(s.screen.find(" **** SUMO NPAS1 = 2147483647 incorrect value, at most 10000000 ****"),
+              std::string::npos)
+        << s.screen;
     const long peak = peak_kilobytes_of_a_run(huge);
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 400L * 1024);

@@ -256,12 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DataError{"MissingHarmonicFile", "AXIF\n0\n0\n0\n1\nnowhere.bin\n", "TEST", "nowhere.bin"},
                       DataError{"MorePlanesThanTheTable", "AXIF\n0\n0\n501\n0\n", "TEST", "NPLAN"},
                       DataError{"NegativeHighestHarmonic", "AXIF\n0\n-1\n0\n0\n0\n", "TEST", "NORDRE"},
-                      // 2 NORDRE + 1 parts must be a 4-byte count.
-                      DataError{"HighestHarmonicPastTheCounts", "AXIF\n0\n2147483647\n0\n0\n0\n", "TEST", "NORDRE"},
-                      DataError{"HighestHarmonicJustPastTheCounts", "AXIF\n0\n1073741824\n0\n0\n0\n", "TEST",
-                                "NORDRE"},
+                      // The listing names harmonics in three digits.
+                      DataError{"HighestHarmonicPastTheCounts", "AXIF\n0\n2147483647\n0\n0\n0\n", "TEST",
+                                " **** AXIF NORDRE = 2147483647 incorrect value, at most 999 ****"},
+                      DataError{"HighestHarmonicJustPastTheListing", "AXIF\n0\n1000\n0\n0\n0\n", "TEST",
+                                " **** AXIF NORDRE = 1000 incorrect value, at most 999 ****"},
                       // A large NORDRE that the coefficients cannot fill stops at the end of the file.
-                      DataError{"CoefficientsShortOfAHighHarmonic", "AXIF\n0\n99999999\n0\n0\n0\n0\n1 0\n", "EXEC",
+                      DataError{"CoefficientsShortOfAHighHarmonic", "AXIF\n0\n999\n0\n0\n0\n0\n1 0\n", "EXEC",
                                 "A(0), (A(N),B(N)) N=1,NORDRE"},
                       DataError{"ShortCoefficientRecord", "AXIF\n0\n1\n0\n0\n0\n0\n1 0\n", "EXEC",
                                 "A(0), (A(N),B(N)) N=1,NORDRE"}),

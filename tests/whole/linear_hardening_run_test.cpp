@@ -7,7 +7,9 @@
 // strain -(nu s/E + eps_p/2); in plane strain it is the test's own
 // integration of the law in small exact steps.  Drucker-Prager with
 // hardening (model 14) on the cube in compression follows its own curve.
-// Module MPNL on one drained cell of the porous family, the same law.
+// The same von Mises law written for the constitutive toolbox (model 10000)
+// on the plane-strain square and the ring under both methods.  Module MPNL
+// on one drained cell of the porous family, the same law.
 #include "data_text.hpp"
 #include "linear_hardening.hpp"
 #include "porous_column.hpp"
@@ -82,6 +84,14 @@ struct Specimen {
 
 std::string model12() {
     return "12 0.0 " + real(kE) + " " + real(kNu) + " " + real(kSy / std::sqrt(3.0)) + " " + real(kH);
+}
+
+// The same law written for the constitutive toolbox (model 10000): ELAS 0,
+// CRT 2 with k = SY/sqrt(3), ECR 1 with H; the blank after IMOD takes the
+// problem kind of a plane group.
+std::string toolbox12() {
+    return "10000 \nRHO 0.\nELAS 0 " + real(kE) + " " + real(kNu) + "\nCRT 2 " + real(kSy / std::sqrt(3.0)) +
+           "\nECR 1 " + real(kH);
 }
 
 std::string duvu(int imet, const std::vector<double> &factors) {
@@ -175,8 +185,8 @@ class LinearHardeningDuvu : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
     const Case c = GetParam();
-    const bool von_mises = c.model == 12;
-    Specimen sp(c.cell, von_mises ? model12() : model14(), von_mises ? 1.0 : -1.0);
+    const bool von_mises = c.model != 14;
+    Specimen sp(c.cell, c.model == 12 ? model12() : von_mises ? toolbox12() : model14(), von_mises ? 1.0 : -1.0);
     const std::vector<double> factors = ramp(von_mises ? kEnd : kPressure, c.increments);
     const Study study = run_voran(sp.m.data(duvu(c.imet, factors)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
@@ -211,7 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{Cell::solid, 12, 1, 1}, Case{Cell::solid, 12, 40, 1}, Case{Cell::plane_strain, 12, 1, 1},
                       Case{Cell::plane_strain, 12, 40, 1}, Case{Cell::axisymmetric, 12, 1, 1},
                       Case{Cell::axisymmetric, 12, 40, 1}, Case{Cell::solid, 12, 1, 2}, Case{Cell::solid, 12, 40, 2},
-                      Case{Cell::solid, 14, 1, 1}, Case{Cell::solid, 14, 40, 1}),
+                      Case{Cell::solid, 14, 1, 1}, Case{Cell::solid, 14, 40, 1},
+                      // The toolbox's von Mises with linear hardening in 2D
+                      // under both methods (its cube: toolbox_hardening).
+                      Case{Cell::plane_strain, 10000, 1, 1}, Case{Cell::plane_strain, 10000, 40, 1},
+                      Case{Cell::plane_strain, 10000, 1, 2}, Case{Cell::plane_strain, 10000, 40, 2},
+                      Case{Cell::axisymmetric, 10000, 1, 1}, Case{Cell::axisymmetric, 10000, 40, 1},
+                      Case{Cell::axisymmetric, 10000, 1, 2}, Case{Cell::axisymmetric, 10000, 40, 2}),
     [](const auto &info) {
         const Case &c = info.param;
         const std::string n = c.cell == Cell::solid ? "Cube" : c.cell == Cell::plane_strain ? "PlaneStrain" : "Ring";

@@ -296,6 +296,7 @@ TEST(Rara, RefusalsAndTheSubStepFloor) {
         {rara("X H", 2, "0. 1.", ""), "MET1 = X"},
         {rara("P Q", 2, "0. 1.", ""), "MET2 = Q"},
         {"RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n0\n", "NPAS1"},
+        {"RARA\n0\n0. 1. 0.\nP H\n30 -1.E-8\n2\n0. 1.\n", "RARA TOL = -1.00000E-08"},
         {rara("P H", 2, "0. 1.", "INI\n0\n7\n"), "M3"},
         {rara("P H", 2, "0. 1.", "INI\n0\n2\n1 5 1.\n"), "KTRAV(I)"},
         {rara("P H", 2, "0. 1.", "INI\n0\n6\n1 1 1.\n1\n999\n"), "KTRAV(I)"},
@@ -307,7 +308,7 @@ TEST(Rara, RefusalsAndTheSubStepFloor) {
         keep_on_failure(study);
     }
     const Study floor = run_voran(col.model(0.0, model4(1e-5, 0.5, 1, 0, 0), col.top_inflow(0.5e-5)) +
-                                  "RARA\n0\n0. 1. 0.\nP H\n1 -1.\n2\n0. 1.E4\nINI\n0\n1\n0.\nSTOP\n");
+                                  "RARA\n0\n0. 1. 0.\nP H\n1 0.\n2\n0. 1.E4\nINI\n0\n1\n0.\nSTOP\n");
     EXPECT_EQ(floor.exit_status, 2) << floor.screen;
     EXPECT_NE(floor.read("etude_calc.list").find("FIN PREMATUREE DU CALCUL RARA"), std::string::npos);
     EXPECT_EQ(floor.read("etude_calc.mesg"), "  200\n");

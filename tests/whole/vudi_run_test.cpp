@@ -228,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Stop{"MalformedNiterTol", "VUDI\n0\nten 1.E-3\n3\n0. 1. 2.\n", 1000, "NITER,TOL"},
         Stop{"NoTimeValue", "VUDI\n0\n10 1.E-3\n0\n", 1001, "NPAS1"},
-        Stop{"WildTimeCount", "VUDI\n0\n10 1.E-3\n2000000000\n0. 1.\n", 1000, "T0, DT(I),I=1,NPAS"},
+        Stop{"WildTimeCount", "VUDI\n0\n10 1.E-3\n9999999\n0. 1.\n", 1000, "T0, DT(I),I=1,NPAS"},
+        Stop{"TimeCountPastTheMost", "VUDI\n0\n10 1.E-3\n2000000000\n0. 1.\n", 1001,
+             "VUDI NPAS1 = 2000000000 incorrect value, at most 10000000"},
         Stop{"ZeroStep", "VUDI\n0\n10 1.E-3\n3\n0. 1. 0.\n", 1001, "DT"},
         Stop{"MoreGroupsThanTheModel", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nMNA\n2 1 1\n", 1000, "NGRC > NGRPE"},
         Stop{"MissingRestartFile", "VUDI\n0\n10 1.E-3\n3\n0. 1. 2.\nINI\nnone.bin\n", 404, "none.bin"},

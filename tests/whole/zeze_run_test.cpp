@@ -532,6 +532,14 @@ INSTANTIATE_TEST_SUITE_P(
                      z.flt = Zeze::flutter(1, 1);
                  },
                  1001, "IFLUT = 1"},
+        // STA prints its tables of IFLUT points: a negative count was read
+        // at index -1 of the table.
+        StopCase{"NegativeDerivativeCountForSta",
+                 [](Zeze &z, Beams &) {
+                     z.records = "0.\n10.\n1.\n1\n-1\n";
+                     z.flt = Zeze::flutter(1, 0);
+                 },
+                 1001, " **** ZEZE IFLUT = -1 incorrect value ****"},
         // The time-domain options.
         StopCase{"SelectedBeamsWithoutTheirBlock",
                  [](Zeze &z, Beams &) {

@@ -422,6 +422,7 @@ void bldevo() {
     if (tol == 0.0) tol = kToli;
     read_values(kHeader, "NPAS1", npas1);
     if (npas1 < 1) ervali(kDriver, "NPAS1", npas1);
+    check_step_count("DEVO", kDriver, "NPAS1", npas1);
     dtli.step = npas1 - 1;
     look_ahead_for_mul_lines("DEVO", kDriver, "IGND,IIO");
     afvali("PARAMNPAS1", npas1, 55, 11);

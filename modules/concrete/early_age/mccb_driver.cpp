@@ -19,6 +19,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/concrete/early_age/transfer_files.hpp"
 #include "modules/large_strain/global_assembly.hpp"
 #include "modules/linear/line.hpp"
@@ -73,7 +74,7 @@ void allocate_arrays(int32_t npas, int32_t ncond) {
     fresh_array(vrea, nclt);
     fresh_array(vft, int64_t{npas} * std::max(cchar.nchar, 1));
     vft.fill(1.0);
-    fresh_array(vtemps, npas);
+    // vtemps, the step table, is read by the driver before the others.
     fresh_array(ktrav, std::max(ndlt, nnt));
     fresh_array(vtrav, ndlt);
     fresh_array(vkgd, neq);
@@ -101,6 +102,13 @@ void allocate_arrays(int32_t npas, int32_t ncond) {
     fresh_array(tabsp, 10000 + std::max({props, ndlt, cont1 * nelt}));
     fresh_array(vauxv, 2 * nnt);
     fresh_array(vauxv2, 2 * 2 * nnt);
+}
+
+// The step table, read as it comes before the tables of NPAS entries are
+// allocated: a count that the data cannot fill stops at the end of its list.
+void read_time_list(int32_t npas) {
+    read_new_array(kHeader, "VTEMPS(I), I=1,NPAS", mccb_m::vtemps, npas);
+    check_start_and_step_list(TimeList{"MCCB", "EXMCCB", "VTEMPS(I), I=1,NPAS"}, mccb_m::vtemps.view(), npas);
 }
 
 void open_work_files() {
@@ -317,15 +325,18 @@ void blmccb() {
     int32_t mexe = 0, npas = 0;
     double tol = 0.0;
     read_values(kHeader, "MEXE,TOL", mexe, tol);
+    check_tolerance("MCCB", kDriver, "TOL", tol);
     esexe.mexe = std::min(mexe, 7);
     read_values(kHeader, "NPAS", npas);
     if (npas < 1) ervali(kDriver, "NPAS", npas);
+    check_step_count("MCCB", kDriver, "NPAS", npas);
     const int32_t ncond = std::max(condt.nset, 1);
     check_solid_groups();
     look_ahead_for_mul_lines("MCCB", kDriver, "IGND,IIO");
 
     MccbOptions options;
     try {
+        read_time_list(npas);
         allocate_arrays(npas, ncond);
         stat_fac::cmp_data = 0;
         init_solveur(model::knte, model::kpnte, model::kpgre, model::kdlnc.view(), model::kneq.view());

@@ -23,7 +23,6 @@
 #include "kernel/messages.hpp"
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
-#include "model/time_lists.hpp"
 #include "modules/large_strain/global_assembly.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
@@ -272,8 +271,6 @@ void exmccb(int32_t npas, int32_t ncond, double tol, MccbOptions &options) {
         kcond(i) = 1;
         vcond(i) = 1.0;
     }
-    read_array(RecordPlace{"MCCB"}, "VTEMPS(I), I=1,NPAS", vtemps.view(), npas);
-    check_start_and_step_list(TimeList{"MCCB", kRoutine, "VTEMPS(I), I=1,NPAS"}, vtemps.view(), npas);
     lemccb(npas, ncond, options);
     const int32_t nnt = codl.nnt;
     if (options.ithh == 0) {

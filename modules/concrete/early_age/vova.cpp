@@ -14,6 +14,7 @@
 #include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
 #include "records/fe.hpp"
@@ -207,6 +208,7 @@ void blmexo() {
     read_values(kHeader, "NPAS1", npas1);
     // The tables of the options are read for step 0 already.
     if (npas1 < 1) ervali(kDriver, "NPAS1", npas1);
+    check_step_count("VOVA", kDriver, "NPAS1", npas1);
     // The data file comes back to this module's option lines.
     look_ahead_for_mul_lines("VOVA", kDriver, "IGND,IIO");
     bdatnl();

@@ -280,6 +280,7 @@ void lemexo(int32_t npas1, VovaOptions &o) {
             inu = true;
         } else if (word == "NIT") {
             read_values(place, "IMET,NITER,TOL", plas.imet, plas.niter, iterlo.tol);
+            check_tolerance("VOVA", kRoutine, "TOL", iterlo.tol);
             nit = true;
             o.mode = 1;
             print_method();

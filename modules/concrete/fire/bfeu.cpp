@@ -17,6 +17,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
 #include "output/results_file.hpp"
@@ -262,9 +263,11 @@ void blbfeu() {
     double tol = 0.0;
     read_values(kPlace, "INDICATEUR MEXE", esexe.mexe);
     read_values(kPlace, "NPAS1,TOL,ICASIL", npas1, tol, icasil);
+    check_tolerance("BFEU", kDriver, "TOL", tol);
     bfeu.icasil = icasil;
     // Instant 0 is always computed and stored: NPAS1 counts it.
     if (npas1 < 1) ervali(kDriver, "NPAS1", npas1);
+    check_step_count("BFEU", kDriver, "NPAS1", npas1);
 
     bdatnl();
     alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));

@@ -13,6 +13,7 @@
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
+#include "model/time_lists.hpp"
 #include "modules/large_strain/global_assembly.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
@@ -73,7 +74,9 @@ Header read_header() {
     read_values(kHeader, "INDICATEUR MEXE", mexe);
     esexe.mexe = mexe;
     read_values(kHeader, "NINCR,NITER,TOL", nincr, niter, h.tol);
+    check_tolerance("RODO", kDriver, "TOL", h.tol);
     if (nincr < 1) ervali(kDriver, header_value("NINCR,NITER,TOL", "NINCR"), nincr);
+    check_step_count("RODO", kDriver, "NINCR", nincr);
     if (niter < 1) ervali(kDriver, header_value("NINCR,NITER,TOL", "NITER"), niter);
     read_values(kHeader, "IMET", imet);
     if (imet == 6) ervali(kDriver, header_value("IMET", "IMET"), imet);

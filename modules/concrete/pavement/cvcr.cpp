@@ -203,6 +203,7 @@ void blcvcr() {
     read_values(kPlace, "INDICATEUR NLIGN", nlign);
     read_values(kPlace, "SPEED", speed);
     read_values(kPlace, "NITERA,TOL", nitera, tol);
+    check_tolerance("CVCR", kDriver, "TOL", tol);
     read_values(kPlace, "IRG,ISG,IRCA", line.irg, line.sig, indar.irca);
     envir.speed = speed;
 

@@ -253,6 +253,7 @@ void blprob() {
     esexe.mexe = mexe;
     read_values(place, "NPRM1,NPRM2", nprm1, nprm2);
     read_values(place, "NINCR,NITER,TOL", nincr, niter, tol);
+    check_tolerance("PROB", kDriver, "TOL", tol);
     // The counts bound the loops and size the increment tables.
     if (nincr < 1 || nincr > kMaxCount) ervali(kDriver, "PROB \"NINCR,NITER,TOL\" NINCR", nincr);
     if (niter < 0 || niter > kMaxCount) ervali(kDriver, "PROB \"NINCR,NITER,TOL\" NITER", niter);

@@ -211,6 +211,7 @@ void run_driver(const Variant &v, SwellingWork &w) {
     int32_t npas1 = 0;
     read_values(header, "NPAS1", npas1);
     if (npas1 < 1) ervali(v.driver, "NPAS1", npas1);
+    check_step_count(v.keyword, v.driver, "NPAS1", npas1);
     // From the line after the header to the end of the file; the file then
     // stands again after the header, where the options start.
     look_ahead_for_mul_lines(v.keyword, v.driver, v.mul);
@@ -392,6 +393,7 @@ void print_iterations() {
 void read_nit(const RecordPlace &place, SwellingOptions &o, const char *routine) {
     o.iteration = 1;
     read_values(place, "IMET,NITER,TOL", plas.imet, plas.niter, iterlo.tol);
+    check_tolerance(place.module, routine, "TOL", iterlo.tol);
     // A step would end without a solution.
     if (plas.niter < 0) ervali(routine, "NITER", plas.niter);
     plas.imet = 1;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,37 @@ TEST_F(Joints, SlidingRuleDividesTheShearStiffnessAfterTheFirstIteration) {
     (void)c;
 }
 
+// In 3D only the direction of the slip softens; across it the point keeps
+// Kt.  Shear (3, 4): e = (0.6, 0.8).
+TEST_F(Joints, SlidingPointOf3DSoftensAlongItsSlipOnly) {
+    joint("EJH8", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 3, 110, 0,
+          {1000, 100, 0, 10, 30, 0});
+    bfgs.incr = 2;
+    internal(1, 1) = 1.0;
+    w.vlong(2) = 3.0;
+    w.vlong(3) = 4.0;
+    std::array<double, 36> d{};
+    const FView<double> vd(d.data(), 36);
+    caldp16(w.vprop.view(), w.vcore.view(), 110, w.kprop.view(), w.vlong.view(), vd, 4, 8, 3);
+    const double soft = 100.0 / 1000.0 - 100.0;
+    EXPECT_DOUBLE_EQ(d[0], 1000.0);
+    EXPECT_DOUBLE_EQ(d[4], 100.0 + soft * 0.36);
+    EXPECT_DOUBLE_EQ(d[8], 100.0 + soft * 0.64);
+    EXPECT_DOUBLE_EQ(d[5], soft * 0.48);
+    EXPECT_DOUBLE_EQ(d[7], soft * 0.48);
+    // The softened stiffness along e, the elastic one across it.
+    const double e[2] = {0.6, 0.8}, n[2] = {-0.8, 0.6};
+    const auto along = [&](const double *u) {
+        return u[0] * (d[4] * u[0] + d[7] * u[1]) + u[1] * (d[5] * u[0] + d[8] * u[1]);
+    };
+    EXPECT_NEAR(along(e), 0.1, 1e-12);
+    EXPECT_NEAR(along(n), 100.0, 1e-12);
+    // An elastic point beside it: diag(Kn, Kt, Kt).
+    EXPECT_EQ(d[9], 1000.0);
+    EXPECT_EQ(d[13], 100.0);
+    EXPECT_EQ(d[17], 100.0);
+}
+
 TEST_F(Joints, CoulombElementRuleOnePointOpenRemovesTheElementStiffness) {
     ElementCall c = joint("EJQ4", kFlatQ4, 2, 2, 1, {50, 1, 1, 30, 0});
     internal(1, 1) = 2.0;
@@ -252,7 +284,7 @@ TEST_F(Joints, ReturnOntoTheCriterion) {
                          Case{3, -2, kPi / 6, 0, 10, 0, -(3 - 2 * t30 - 1), 1}}) {
         std::array<double, 3> ds{};
         double etat = 0.0;
-        proj_ej(k.phi, k.psi, 1.0, k.rt, ds, k.tau, k.sn, etat);
+        proj_ej(k.phi, k.psi, 1.0, k.rt, ds, k.tau, k.sn, etat, 1.0);
         EXPECT_NEAR(ds[0], k.ds1, 1e-12) << k.tau << " " << k.sn;
         EXPECT_NEAR(ds[1], k.ds2, 1e-12) << k.tau << " " << k.sn;
         EXPECT_EQ(etat, k.etat) << k.tau << " " << k.sn;
@@ -262,47 +294,133 @@ TEST_F(Joints, ReturnOntoTheCriterion) {
     // SN 3 gives LAMBDA 2.
     std::array<double, 3> ds{};
     double etat = 0.0;
-    proj_ej(kPi / 4, kPi / 4, 0.0, 100.0, ds, 1.0, 3.0, etat);
+    proj_ej(kPi / 4, kPi / 4, 0.0, 100.0, ds, 1.0, 3.0, etat, 1.0);
     EXPECT_NEAR(ds[1], -1.0, 1e-12);
     EXPECT_NEAR(ds[0], -std::tan(kPi / 4), 1e-12);
     EXPECT_EQ(etat, 1.0);
 }
 
-TEST_F(Joints, OpenPointClosesWhenItsGapTurnsNegative) {
-    joint("EJH8", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 3, 110, 0,
-          {1000, 100, 0, 10, 30, 0});
-    internal(2, 1) = 2.0;
-    internal(2, 2) = -0.001;
-    internal(2, 3) = 1000.0;
-    std::array<double, 3> s{-2.0, 3.0, 4.0};
-    cplas_ej(110, s, w.vprop.view(), w.vlong.view(), 2, 3);
-    EXPECT_NEAR(s[0], -3.0, 1e-12);
-    EXPECT_EQ(s[1], 0.0);
-    EXPECT_EQ(s[2], 4.0); // T2 keeps its value
-    EXPECT_EQ(internal(2, 1), -1.0);
-    EXPECT_EQ(internal(2, 2), 0.0);
-    EXPECT_EQ(ejoin.word1, 1);
-    EXPECT_EQ(ejoin.word2, 1);
-    EXPECT_NEAR(w.vlong(7), -3.0, 1e-12);
-    // An open point whose gap stays positive keeps everything.
-    ejoin = Ejoin{};
-    internal(1, 1) = 2.0;
-    internal(1, 2) = 0.002;
-    std::array<double, 3> t{0.0, 0.0, 0.0};
-    cplas_ej(110, t, w.vprop.view(), w.vlong.view(), 1, 3);
-    EXPECT_EQ(internal(1, 1), 2.0);
-    EXPECT_EQ(ejoin.word1, 0);
+// The plastic jump of a return is (slip, opening) = (-DS(2) / Kt,
+// -DS(1) / Kn): its opening is tan(PSI) times its slip whatever Kn / Kt,
+// and the return lands on the criterion.
+TEST_F(Joints, DilatantReturnOpensByTanPsiPerUnitOfSlip) {
+    const double phi = kPi / 6, psi = kPi / 18, c = 10.0;
+    for (const double kn_over_kt : {1.0, 2.0, 10.0}) {
+        std::array<double, 3> ds{};
+        double etat = 0.0;
+        proj_ej(phi, psi, c, 5.0, ds, 100.0, -100.0, etat, kn_over_kt);
+        EXPECT_EQ(etat, 1.0);
+        EXPECT_NEAR(-ds[0] / kn_over_kt, std::tan(psi) * -ds[1], 1e-12) << kn_over_kt;
+        EXPECT_NEAR(100.0 + ds[1] + (-100.0 + ds[0]) * std::tan(phi) - c, 0.0, 1e-12) << kn_over_kt;
+    }
+    // A tensile trial that the dilatancy brings back into compression
+    // slides: Kn / Kt = 2, SN 466 over Rt = 5, TAU 2000.
+    std::array<double, 3> s{466.0, 2000.0, 0.0};
+    double etat = 0.0;
+    const std::vector<double> p110 = {2.0e4, 1.0e4, 5.0, 10.0, 30.0, 10.0};
+    crit10_ej(s, FView<double>(const_cast<double *>(p110.data()), 6), 2, etat, 110, 2.0);
+    const double tp = std::tan(std::numbers::pi / 6), ts = 2.0 * std::tan(std::numbers::pi / 18);
+    const double lambda = (2000.0 + 466.0 * tp - 10.0) / (1.0 + tp * ts);
+    EXPECT_EQ(etat, 1.0);
+    EXPECT_NEAR(s[1], 2000.0 - lambda, 1e-9);
+    EXPECT_NEAR(s[0], 466.0 - lambda * ts, 1e-9);
+    EXPECT_LT(s[0], 0.0);
+    // One that stays tensile slides without dilatancy, and opens.
+    std::array<double, 3> t{600.0, 100.0, 0.0};
+    etat = 0.0;
+    crit10_ej(t, FView<double>(const_cast<double *>(p110.data()), 6), 2, etat, 110, 2.0);
+    EXPECT_EQ(etat, 2.0);
+    EXPECT_EQ(t[0], 0.0);
+    EXPECT_EQ(t[1], 0.0);
 }
 
-TEST_F(Joints, PerfectSlidingReturnsAZeroResidual) {
-    ElementCall c = joint("EJQ4", kFlatQ4, 2, 3, 1, {50, 1});
-    plas.imet = 1;
-    c.npi = 2;
-    for (int32_t i = 1; i <= 8; ++i) w.vdle(i) = 0.01 * i;
-    w.vfe.fill(5.0);
-    c.icod = 51;
-    elem16(c);
-    for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(w.vfe(i), 0.0);
+// The state of a point at the end of its step (EJH8 of law 110, Kn 1000,
+// Kt 100, C 10, PHI 30), from the state it started from and its elastic
+// trial.
+TEST_F(Joints, PointStateAtTheEndOfItsStep) {
+    joint("EJH8", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, 3, 110, 0,
+          {1000, 100, 0, 10, 30, 0});
+    const JointStiffness k{1000.0, 100.0};
+    const auto step = [&](int32_t p, int32_t i) -> double & { return w.vlong(joint_step_value(p, i, 4)); };
+    struct Case {
+        const char *what;
+        double etat0, gap0, before;
+        std::array<double, 3> trial, stresses;
+        double etat, gap;
+        int32_t flags; // ejoin words 1 and 2: 0 none, 1 word 1, 2 both
+    };
+    const double half = 0.5;
+    for (const Case &k0 : {
+             // Open: a trial pressure of the gap of 0.002 crosses nothing.
+             Case{"stays open", 2.0, 0.001, 2.0, {1.0, 3.0, 4.0}, {0, 0, 0}, 2.0, 0.001, 0},
+             // Open by 0.001, the step shuts it and presses by 0.001: the
+             // overlap bears, the slip from the middle of the step on.
+             Case{"closes", 2.0, 0.001, 2.0, {-1.0, 3.0, 4.0}, {-1.0, 3.0 * half, 4.0 * half}, -1.0, 0.0, 2},
+             // Slid, then unloaded within the limit: elastic again.
+             Case{"stops sliding", 1.0, 0.0, 1.0, {-100.0, 3.0, 4.0}, {-100.0, 3.0, 4.0}, 0.0, 0.0, 2},
+             // Beyond the limit 10 + 100 tan 30 along (0.6, 0.8).
+             Case{"slides", 0.0, 0.0, 0.0, {-100.0, 600.0, 800.0},
+                  {-100.0, 0.6 * (10.0 + 100.0 * std::tan(std::numbers::pi / 6)),
+                   0.8 * (10.0 + 100.0 * std::tan(std::numbers::pi / 6))},
+                  1.0, 0.0, 1},
+             // Beyond the tensile strength 0: opens, apart by SN / Kn.
+             Case{"opens", 0.0, 0.0, 0.0, {2.0, 1.0, 0.0}, {0, 0, 0}, 2.0, 0.002, 2},
+         }) {
+        SCOPED_TRACE(k0.what);
+        ejoin = Ejoin{};
+        step(2, 4) = k0.etat0;
+        step(2, 5) = k0.gap0;
+        internal(2, 1) = k0.before;
+        std::array<double, 3> s = k0.trial;
+        cplas_ej(110, s, w.vprop.view(), w.vlong.view(), 2, 3, 4, k);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s[i], k0.stresses[i], 1e-9) << i;
+            EXPECT_NEAR(w.vlong(6 + int64_t(i) + 1), k0.stresses[i], 1e-9) << i;
+        }
+        EXPECT_EQ(internal(2, 1), k0.etat);
+        EXPECT_NEAR(internal(2, 2), k0.gap, 1e-15);
+        EXPECT_EQ(internal(2, 3), 1000.0);
+        EXPECT_EQ(ejoin.word1, k0.flags >= 1 ? 1 : 0);
+        EXPECT_EQ(ejoin.word2, k0.flags == 2 ? 1 : 0);
+    }
+}
+
+// Perfect sliding (law 3, Kn = 50 / 2) carries no shear and opens beyond
+// its tensile strength 1; under the tangent method its residual is the
+// forces of its stresses, under the initial-stress method nothing while
+// it bears elastically.
+TEST_F(Joints, PerfectSlidingCarriesNoShearAndOpensInTension) {
+    for (const int32_t imet : {1, 2}) {
+        SCOPED_TRACE(imet);
+        w.vlong.fill(0.0);
+        ElementCall c = joint("EJQ4", kFlatQ4, 2, 3, 1, {50, 1});
+        plas.imet = imet;
+        bfgs.iter = 1;
+        w.vdle.fill(0.0);
+        w.vdle(5) = w.vdle(7) = 0.02; // face 2 slides along x
+        w.vdle(6) = w.vdle(8) = -0.01;
+        c.icod = imet == 1 ? 51 : 52;
+        elem16(c);
+        for (int32_t p = 1; p <= 2; ++p) {
+            EXPECT_NEAR(w.vpts(6 * (p - 1) + 1), -0.25, 1e-12);
+            EXPECT_EQ(w.vpts(6 * (p - 1) + 2), 0.0);
+        }
+        const double fy = imet == 2 ? 0.25 : 0.0;
+        EXPECT_NEAR(w.vfe(2), fy, 1e-12);
+        EXPECT_NEAR(w.vfe(4), fy, 1e-12);
+        EXPECT_NEAR(w.vfe(6), -fy, 1e-12);
+        EXPECT_NEAR(w.vfe(8), -fy, 1e-12);
+        EXPECT_EQ(w.vfe(1) + w.vfe(3) + w.vfe(5) + w.vfe(7), 0.0);
+        // The next increment lifts face 2 by 0.11: SN = 2.5 > 1 opens.
+        bfgs.incr = 2;
+        w.vdle.fill(0.0);
+        w.vdle(6) = w.vdle(8) = 0.11;
+        elem16(c);
+        for (int32_t p = 1; p <= 2; ++p) {
+            EXPECT_EQ(internal(p, 1), 2.0);
+            EXPECT_EQ(w.vpts(6 * (p - 1) + 1), 0.0);
+        }
+    }
 }
 
 // Under every initial-stress method, the accelerated ones included.

@@ -101,7 +101,7 @@ Words advanced(int32_t c, int32_t h, const Words &v0, const Words &d, const Tens
     };
     Words dd = d;
     switch (1000 * c + h) {
-    case 2001: v(1) = std::sqrt(v0.v[0] * v0.v[0] + 2 * dd(1) * dl * dd(2)); break;
+    case 2001: v(1) += dl * dd(1); break;
     case 2002: v(1) += 1000 * dl / std::sqrt(3.0); break;
     case 2003: v(1) += dl / std::sqrt(3.0); break;
     case 5001: v(1) += dl * dd(1); break;
@@ -366,8 +366,10 @@ TEST(HardeningLaws, KnownValuesOfTheLaws) {
     const double sin28 = std::sin(28 * kDeg), sin30 = std::sin(30 * kDeg);
     const double mpsi34 = 6 * sin28 / (3 - sin28), mphi34 = 6 * sin30 / (3 - sin30);
     const Case cases[] = {
-        // SIG:DG = 40 + 40 + 200 = 280.
-        {"2:1", Block(2, {20}), Block(), Block(1, {3000}), Words({25}), 1000.0 * 280 / 25, {{1, 1000}, {2, 280}}},
+        // dk/dl = (P1/sqrt3) |DG|d, |DG|d = sqrt(2/3 dev DG : dev DG) = 2/3
+        // (P1/3 for the flow dev(s)/(2 sqrt J2)), whatever the stress.
+        {"2:1", Block(2, {20}), Block(), Block(1, {3000}), Words({25}), 2000.0 / std::sqrt(3.0),
+         {{1, 2000.0 / std::sqrt(3.0)}}},
         {"2:3 at u 0", Block(2, {20}), Block(), Block(3, {60, 0.4}), Words({0}), 60.0 / 3, {}},
         {"2:2 at u 0", Block(2, {20}), Block(), Block(2, {60, 0.4}), Words({0}), 60000.0 / 3, {}},
         // k falls by P1 per unit multiplier; F holds k as -3k/sqrt(9 + 12 tan^2 phi).

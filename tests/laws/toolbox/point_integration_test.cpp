@@ -293,29 +293,29 @@ TEST_F(ToolboxPoint, MohrCoulombFollowsModel10OnTheFaceTheEdgesAndTheApex) {
 
 // ---------------------------------------------------------- closed forms
 
-// Von Mises with the hardening k dk = (P1/3) sig:dEp in simple shear:
-// tau = (k + P1 gamma/3)/(1 + P1/(3G)); the scheme is of first order.
+// Von Mises with linear hardening, k = K0 + P1/3 l, in simple shear:
+// tau = (K0 + P1 gamma/3)/(1 + P1/(3G)) past first yield; the radial return
+// from the trial stress is exact in one step of any size, so that one, seven
+// and five hundred increments to ten times the yield strain all follow it.
 TEST_F(ToolboxPoint, HardeningVonMisesInSimpleShear) {
     const double e = 1e5, nu = 0.3, k = 100.0, p1 = 3e4, gm = e / (2 * (1 + nu)), gy = k / gm;
-    double worst[2] = {0.0, 0.0};
-    for (int32_t n : {500, 1000}) {
+    for (int32_t n : {1, 7, 500}) {
+        SCOPED_TRACE(n);
         toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 100.\nECR 1 3.E4\n", 101);
         Tensor de;
         de(1, 2) = de(2, 1) = 10.0 * gy / n / 2.0;
-        double err = 0.0;
         for (int32_t i = 1; i <= n; ++i) {
             increment(de);
             const double gamma = 10.0 * gy * i / n;
             const double want = gamma <= gy ? gm * gamma : (k + p1 * gamma / 3.0) / (1.0 + p1 / (3.0 * gm));
-            err = std::max(err, std::abs(stress()(1, 2) - want) / want);
-            if (i == n) {
-                EXPECT_NEAR(stress()(1, 2), 285.71, 0.01 + 0.006 * 285.71);
+            EXPECT_NEAR(stress()(1, 2), want, 1e-10 * want) << i;
+            // The hardening variable is the yield value of sqrt(J2) reached.
+            if (gamma > gy) {
+                EXPECT_NEAR(variable(2, 1, 1), want, 1e-10 * want) << i;
             }
         }
-        worst[n == 500 ? 0 : 1] = err;
+        EXPECT_NEAR(stress()(1, 2), 285.71, 0.01);
     }
-    EXPECT_LE(worst[0], 0.006);
-    EXPECT_NEAR(worst[1] / worst[0], 0.5, 0.1);
 }
 
 // Modified Cam-Clay: isotropic compression to ev = 0.1 follows
@@ -633,6 +633,25 @@ TEST_F(ToolboxPoint, TangentMethodIndicator) {
     for (int32_t i = 1; i <= cont.nsig; ++i) w.vlong(i) = w.vpts(i);
     run(75);
     EXPECT_EQ(variable(5, 0, 1), 0.0);
+}
+
+// A trial on the surface to the rounding of its criterion (shear strain
+// k/G (1 + 1e-14)) is elastic: no plastic strain, the indicator stays 0, so
+// the points of one state brought exactly to first yield keep one tangent;
+// a trial beyond it by more (1 + 1e-9) yields.
+TEST_F(ToolboxPoint, TrialOnTheSurfaceToRoundOffIsElastic) {
+    const double g = 1e5 / 2.6, k = 10.0;
+    for (double over : {1e-14, 1e-9}) {
+        SCOPED_TRACE(over);
+        toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\nECR 1 3.E4\n", 2);
+        Tensor de;
+        de(1, 2) = de(2, 1) = k / g * (1 + over) / 2;
+        increment(de);
+        const bool yields = over > 1e-12;
+        EXPECT_EQ(variable(5, 0, 1), yields ? 1.0 : 0.0);
+        EXPECT_EQ(norm(plastic()) > 0.0, yields);
+        EXPECT_NEAR(stress()(1, 2), k, 1e-8 * k);
+    }
 }
 
 // Under the methods above 100 only the storing pass (75) moves the plastic
@@ -1354,6 +1373,10 @@ TEST_F(Tangent, ElasticMinusCorrectionIsTheDerivativeOfTheReturn) {
     dev(1, 2) = dev(2, 1) = 0.3;
     const Case cases[] = {
         {"CRT 2 10.\n", 0.0, dev, dev},
+        // With hardening: the law's modulus in the denominator.
+        {"CRT 2 10.\nECR 1 3.E4\n", 0.0, dev, dev},
+        {"CRT 5 10. 30.\nECR 1 -2000.\n", -20.0, dev, dev},
+        {"CRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n", -60.0, dev, diag(-1, -1, -2)},
         {"CRT 4 10. 30.\n", -20.0, face, face},
         {"CRT 25 10.\nECR 1 3000. 20.\n", 0.0, dev, dev},
         // Started at p0 I: Rf of the surface stress is not the stored one.
@@ -1459,8 +1482,8 @@ TEST_F(Tangent, RowsCarryThePotentialColumnsTheCriterion) {
     }
 }
 
-// Criteria 2, 5, 6 and 14 keep the perfectly plastic denominator under a
-// hardening law; another criterion's law enters it (25:1, H = 2/3 C A:A).
+// A hardening law's modulus H enters the denominator A:D:B + H, whatever
+// the criterion: von Mises 2:1 (H = P1/3) and 25:1 (H = 2/3 C A:A).
 TEST_F(Tangent, HardeningModulusOfTheDenominator) {
     const auto d = stiffness(1e5, 0.3);
     const Tensor dir = diag(1, 0, -1);
@@ -1473,7 +1496,9 @@ TEST_F(Tangent, HardeningModulusOfTheDenominator) {
         correction(on, m, d);
         if (perfect[0] == 0.0) perfect = p;
         // A = dev(s) / (2 sqrt(J2)): A:D:A = G, the 25:1 modulus 2/3 C / 2.
-        const double g = 1e5 / 2.6, h = std::string(blocks).find("25") != std::string::npos ? 1000.0 : 0.0;
+        const std::string b = blocks;
+        const double g = 1e5 / 2.6;
+        const double h = b.find("25") != std::string::npos ? 1000.0 : b.find("ECR") != std::string::npos ? 1e4 : 0.0;
         for (std::size_t k = 0; k < 36; ++k) EXPECT_NEAR(p[k], perfect[k] * g / (g + h), 1e-12 * 1e5) << k;
     }
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,19 @@ TEST_F(LipContour, DeviatedAdvance) {
     run({0, 0}, a, b, 0.0, 0.2);
     EXPECT_EQ(n2, 0);
     EXPECT_EQ(n1, 3); // d = 0.9 from B to (-0.1, -0.1): (d - 2h) / h = 1
+}
+
+// A tip at no finite place gives its lips no length: refused, naming the
+// crack, before a count of no meaning becomes an integer.
+TEST_F(LipContour, LipOfNoFiniteLengthIsRefused) {
+    prog1.deviated(1) = 1;
+    epsi.word(12) = 0.2;
+    new_rosette({3.0, 0.0}, 0.0, 1.0, 0.2);
+    const double far = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(exit_status_of([&] { run({0, far}, {-1, 0.1}, {-1, -0.1}, 0.0, 0.2); }), 1);
+    EXPECT_NE(screen().find(" **** MECR: crack 1: lip of length Infinity for a spacing of 2.00000E-01"),
+              std::string::npos)
+        << screen();
 }
 
 TEST_F(LipContour, StopsOfTheLips) {

@@ -515,16 +515,21 @@ TEST_F(Propagation, TheFactorsAndTheirHistory) {
     EXPECT_EQ(dk1(1, 2), 2.0);
 }
 
-TEST_F(Propagation, TheHistoryHoldsEveryIncrementAskedFor) {
+// The history grows with the increments made, whatever NREM asks: the
+// earlier increments stay in it.
+TEST_F(Propagation, TheHistoryHoldsEveryIncrementMade) {
     for (auto *t : {&dk1, &dk2, &xk1m, &xk2m}) t->deallocate();
-    activ.nrem() = 150;
+    activ.nrem() = 10000000;
     tip(1, 0.0, 0.0, 0.0, 1.0, 0.2, 3, 0, 1, 0);
     int32_t irupt = 0;
     exprog(120, irupt);
-    EXPECT_EQ(dk1.size2(), 150);
+    EXPECT_GE(dk1.size2(), 120);
+    EXPECT_LT(dk1.size2(), 1000);
     EXPECT_EQ(dk1(1, 120), 2.0);
     exprog(150, irupt);
+    EXPECT_GE(dk1.size2(), 150);
     EXPECT_EQ(xk1m(1, 150), 2.0);
+    EXPECT_EQ(dk1(1, 120), 2.0);
 }
 
 TEST_F(Propagation, FactorChoicesOutsideOneAndTwoStop) {

@@ -1,0 +1,159 @@
+// Whole runs of data files with a value no run can use: a step count that
+// would size tables of gigabytes (or a list cut short by '/'), a negative
+// tolerance that no iteration meets, a highest harmonic past those the
+// listing names, a negative count of stored element values or of flutter
+// points, an element whose extent squared passes the largest real.  Each
+// stops as the value is read, naming the module and the value, with status
+// 1001 and exit status 1.  Then the runs that went on for ever or crashed:
+// an MPVF step whose sub-steps shrink without end stops as a
+// non-convergence naming the step and the bound; LIMI asked for
+// 2147483647 iterations holds the tables of the iterations it makes; DTTH
+// printing its gradients on a model that holds solids too ends normally.
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace voran::whole {
+namespace {
+
+std::string status_code(const Study &s) {
+    std::string code = s.read("etude_calc.mesg");
+    code.erase(0, code.find_first_not_of(' '));
+    return code.substr(0, code.find_first_of(" \n"));
+}
+
+// A study of the fuzz seeds, `from` replaced by `to`.
+std::string seed(const char *module, const std::string &from, const std::string &to) {
+    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/" + module + ".data");
+    std::string data(std::istreambuf_iterator<char>(in), {});
+    const std::size_t at = data.find(from);
+    if (at == std::string::npos) return "seed " + std::string(module) + " holds no " + from;
+    return data.replace(at, from.size(), to);
+}
+
+struct BadValue {
+    const char *name;
+    std::string data;
+    const char *message; // on the screen and the listing
+};
+
+class ValueNoRunCanUse : public ::testing::TestWithParam<BadValue> {};
+
+TEST_P(ValueNoRunCanUse, StopsAsItIsReadNamingModuleAndValue) {
+    const BadValue &c = GetParam();
+    const Study s = run_voran(c.data);
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(status_code(s), "1001") << s.screen;
+    EXPECT_NE(s.screen.find(c.message), std::string::npos) << s.screen;
+    EXPECT_NE(s.read("etude_calc.list").find(c.message), std::string::npos);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, ValueNoRunCanUse,
+    ::testing::Values(
+        // Counts that size the step tables before their list is read: 16 GB
+        // for MCCB's NPAS of 2^31 - 1; DYNI's steps are TINI and DT alone;
+        // a '/' ends DMGE's list at once, and the list would be padded to
+        // its count.
+        BadValue{"MccbStepsPastTheMost", seed("mccb", "\n8\n0. 7*1.\n", "\n2147483647\n0. 7*1.\n"),
+                 " **** MCCB NPAS = 2147483647 incorrect value, at most 10000000 ****"},
+        BadValue{"DyniStepsPastTheMost", seed("dyni", "DYNI\n0 0\n1\n0. 0.00000000000000000E+00\n",
+                                              "DYNI\n0 0\n2147483647\n0. 0.01\n"),
+                 " **** DYNI NPAS1 = 2147483647 incorrect value, at most 10000000 ****"},
+        BadValue{"DmgeStepsPastTheMostInAListCutShort", seed("dmge", "\n5\n0. 4*1.\n", "\n2147483647\n0. /\n"),
+                 " **** DMGE NPAS1 = 2147483647 incorrect value, at most 10000000 ****"},
+        // MECR's history of NREM increments and MPVF's saturation tables of
+        // NPSAT intervals were sized before any increment or table.
+        BadValue{"MecrIncrementsPastTheMost", seed("mecr", "LOI\n0 1\n", "LOI\n0 2147483647\n"),
+                 " **** MECR NREM = 2147483647 incorrect value, at most 10000000 ****"},
+        BadValue{"MpvfSaturationIntervalsPastTheMost", seed("mpvf", "\n0 0 4\n", "\n0 0 2147483647\n"),
+                 " **** MPVF NPSAT = 2147483647 incorrect value, at most 100000 ****"},
+        // Tolerances that no change meets: NAPP's fixed point iterated a
+        // million times at each try.
+        BadValue{"NappNegativeTolerance", seed("napp", "\n5 1.E-6\n3\n", "\n1000000 -1e308\n3\n"),
+                 " **** NAPP TOL = -1.00000+308 incorrect value ****"},
+        BadValue{"DtthNegativeTolerance", seed("dtth", "DTTH\n0 1.E-6\n", "DTTH\n0 -1.E-6\n"),
+                 " **** DTTH TOL = -1.00000E-06 incorrect value ****"},
+        BadValue{"DecoNegativeTolerance", seed("deco", "0 200 1e-13", "0 200 -1e-13"),
+                 " **** DECO TOL = -1.00000E-13 incorrect value ****"},
+        BadValue{"TcnlNegativeTolerance", seed("tcnl", "\n1 20 1e-8\n", "\n1 20 -1e-8\n"),
+                 " **** TCNL TOL = -1.00000E-08 incorrect value ****"},
+        BadValue{"VudiNegativeTolerance", seed("vudi", "VUDI\n0\n10 1.E-3\n", "VUDI\n0\n10 -1.E-3\n"),
+                 " **** VUDI TOL = -1.00000E-03 incorrect value ****"},
+        // Harmonic after harmonic, 58 MB of listing a minute.
+        BadValue{"AxifHighestHarmonicPastTheListing", seed("axif", "AXIF\n0\n1\n2\n", "AXIF\n0\n99999999\n2\n"),
+                 " **** AXIF NORDRE = 99999999 incorrect value, at most 999 ****"},
+        // The stored element values were read at index 0 of their table.
+        BadValue{"SumoNegativeStoredValueCount", seed("sumo", "SRE\n0 1 1\n1\n", "SRE\n0 1 1\n-1\n"),
+                 " **** SUMO ISRC = -1 incorrect value ****"},
+        // The crack's remeshing counted its lip points from a length of no
+        // finite value and asked for a vector longer than any.
+        BadValue{"MecrNodeAtMinus1e308",
+                 seed("mecr", "-8.84999999999999964E+00 -2.00000000000000000E+01",
+                      "-8.84999999999999964E+00 -1e308"),
+                 ": extent 1.00000+308, whose square passes the largest real ****"}),
+    [](const auto &info) { return info.param.name; });
+
+// SAT's largest saturation 10^6 in place of 1: the step control cuts the
+// first step into sub-steps of 1e-9 s, then ever shorter ones, and the time
+// stands still.  A step of 10 s at DTMAX 10 s may take 1000 + 100 sub-steps.
+TEST(MpvfSubSteps, StepThatNeverEndsStopsAsANonConvergenceNamingStepAndBound) {
+    const Study s = run_voran(seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0.2 1000000\n"));
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_EQ(status_code(s), "201") << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    for (const std::string message :
+         {" **** MPVF: time step 1 (T = 0.00000E+00 -> 1.00000E+01), T = ", "more sub-steps than 1100 ****",
+          " **** Maximum nulber of sub-steps reached: 1100 ****"}) {
+        EXPECT_NE(s.screen.find(message), std::string::npos) << message << '\n' << s.screen;
+        EXPECT_NE(listing.find(message), std::string::npos) << message;
+    }
+    keep_on_failure(s);
+}
+
+// A unit square of 2 x 2 MBQ4 compressed between smooth plates, cohesion 1:
+// the limit pressure is 2c.  NITERG = 2^31 - 1 sized 3.4 GB of histories
+// of the search; they now grow with the iterations the search makes, a few
+// hundred.
+TEST(LimiIterations, HugeNitergHoldsOnlyWhatTheSearchUses) {
+    const std::string data =
+        "EXEC\nCOOR\n1 0\n9 2\n0. 0.\n0.5 0.\n1. 0.\n0. 0.5\n0.5 0.5\n1. 0.5\n0. 1.\n0.5 1.\n1. 1.\n"
+        "ELEM\n1 0\n4 1\n1 5 9 13 17\n1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8\nMBQ4 MBQ4 MBQ4 MBQ4\n1 1 1 1\n"
+        "soil\n10 1 0. 1000. 0.3 1. 0. 0.\n"
+        "COND\n1\nIMP\n2\n3 1 4 7\n1\n0. 0. 0.\n2\n3 1 2 3\n2\n0. 0. 0.\n0\n"
+        "CHAR\n1\nPUR\n2 2\n7 8 8 9\n1.\nIMPR\n2 2\n"
+        "LIMI\n1\n2147483647\n1. 20\n1 1.5\n2 1. 3.4 0.02\n1\nSTOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string key = "Valeur finale du coeff. de reduction ..:";
+    const std::size_t at = s.screen.rfind(key);
+    ASSERT_NE(at, std::string::npos) << s.screen;
+    EXPECT_NEAR(std::stod(s.screen.substr(at + key.size(), 14)), 2.0, 0.05);
+    // The largest resident size of the runs of this test process.
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "kilobytes";
+    keep_on_failure(s);
+}
+
+// The chained study: DUVU on a block and a strip, then DTTH on the strip,
+// whose print code 4 asks the element gradients.  The solids of the block
+// read the gradient pass's code as their large-displacement stress pass and
+// read past DTTH's point tables.
+TEST(DtthGradients, ModelThatHoldsSolidsEndsNormally) {
+    const Study s = run_voran(seed("chained", "DTTH\n3 1.E-6\n", "DTTH\n4 1.E-6\n"));
+    EXPECT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(status_code(s), "0") << s.screen;
+    keep_on_failure(s);
+}
+
+} // namespace
+} // namespace voran::whole
