@@ -156,7 +156,7 @@ struct Elem02 final : SolidElement {
         if (mask != 0) {
             FArray<double> moduli(2200);
             int32_t ld = 0;
-            cald2a(c.vprel, c.vpts, c.kprop, mask, moduli.view(), ld, npg);
+            cald2a(c.vprel, c.vpts, c.kprop, mask, moduli.view(), ld, npg, c.vlong, c.ie);
             if (ld == 81) {
                 blocks = std::move(moduli);
                 stride = ld;
@@ -170,7 +170,7 @@ struct Elem02 final : SolidElement {
             int32_t eel_stride = stride;
             if (plastic) {
                 int32_t none = 0;
-                cald2a(c.vprel, c.vpts, c.kprop, none, eel.view(), eel_stride, npg);
+                cald2a(c.vprel, c.vpts, c.kprop, none, eel.view(), eel_stride, npg, c.vlong, c.ie);
             }
             for (int32_t p = 1; p <= npg; ++p)
                 for (int32_t k = 1; k <= 81; ++k) pointwise(int64_t(p - 1) * 81 + k) = blocks(int64_t(p - 1) * stride + k);

@@ -27,6 +27,50 @@ double relative_criterion(double f, const Tensor &s, bool &ok);
 // Green-Lagrange strain ep (St Venant-Kirchhoff on the elastic part).
 void sigma2(FView<int32_t> kprop, FView<double> vprop, const Tensor &f, Tensor &s, const Tensor &ep, int32_t mode);
 
+// The return of a point to its criterion's surface from the stress s, with
+// the hardening value a it starts from: the law's own steps (its multiplier
+// of a mode-1 call, the stress less (DLAM / 2G) C:DG), each cut back to the
+// surface by regula falsi when it carries the point inside; a moves with the
+// flow of each step as the law moves it, and only so.  t is the criterion's
+// second tensor; with plastic_strain it takes the plastic strain of each
+// step.  On return f is the criterion value of s and plastic tells whether
+// a step was made.  False on a plastic failure (record gpla word 5 set): a
+// value that is not finite, a law that gives no step, no end within the
+// bound of passes.
+bool return_to_surface(FView<double> vprop, FView<int32_t> kprop, Tensor &s, Tensor &t, bool plastic_strain,
+                       double &a, double &f, bool &plastic);
+
+// The law's plastic terms at a point of its surface (stress sig, hardening
+// value a, the criterion's second tensor t): the gradients DF and DG and the
+// hardening modulus H of its multiplier, DLAM = 2G F / (DF : C : DG + H),
+// as the law's own step hardens the point.  Taken at the stress pushed out
+// of the surface along C:DG by 1 % of the stress (up to 16 %), where the
+// step is defined.  False when the law gives none there.
+bool law_plastic_terms(FView<double> vprop, FView<int32_t> kprop, const Tensor &sig, const Tensor &t, double a,
+                       Tensor &df, Tensor &dg, double &h);
+
+// The sub-steps the plastic part of an increment is cut into, from the
+// relative criterion value r of its trial: about 1 % of excess over the
+// surface each, r / 1 % between 1 and 1000.  A count that is not whole is
+// taken as the results of n and n + 1 sub-steps blended with the weight w
+// of its fraction, so that the stress is a continuous function of the
+// increment, as Newton's iterations need.
+struct Substeps {
+    int32_t n = 1;
+    double w = 0.0;
+};
+Substeps plastic_substeps(double r);
+
+// The stress of an increment ds from the stress start (hardening value a,
+// the criterion's second tensor t): elastic when the trial start + ds is
+// within the surface; otherwise elastic up to the surface of the start (the
+// fraction of ds found by regula falsi), then the rest in sub-steps, each
+// returned by return_to_surface, about 1 % over the surface each.  s the
+// stress, f its criterion value, plastic whether a step was made; false on
+// a plastic failure (record gpla word 5 set).
+bool plastic_increment(FView<double> vprop, FView<int32_t> kprop, const Tensor &start, const Tensor &ds, Tensor &t,
+                       bool plastic_strain, double &a, Tensor &s, double &f, bool &plastic);
+
 // Plastic correction of the total Lagrangian formulation (see the file).
 void placor(FView<int32_t> kprop, FView<double> vprop, const Tensor &fn, const Tensor &f, Tensor &s, double &ft,
             Tensor &sr, const Tensor &epn, Tensor &ep, double an, double &a);
@@ -83,13 +127,21 @@ namespace voran {
 // Elastoplastic moduli of GDEF's tangent in the block layout of the
 // stiffness routines (2D: 16 values per point, 25 in axisymmetry; 3D: 81),
 // rebuilt from E and nu, reduced at the points whose bit is set in mask
-// (shifted right by npg bits on return); ld the values per point.
-// Points of models outside 11 to 14 (2D) and points of zero deviator keep
-// the elastic moduli.
+// (shifted right by npg bits on return); ld the values per point.  In 2D
+// points of models outside 11 to 14 and points of zero deviator keep the
+// elastic moduli; in 3D a plastic point takes its own law's moduli, with
+// its hardening (the point's state from the element's state vector vlong
+// of element ie, gdef_point_state).
 void cald1a(FView<double> d, FView<double> thk, FView<double> vprop, int32_t inat, FView<int32_t> kprop, int32_t &ld,
             int32_t &mask, FView<double> sig, int32_t npg);
 void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_t &mask, FView<double> d,
-            int32_t &ld, int32_t npg);
+            int32_t &ld, int32_t npg, FView<double> vlong, int32_t ie);
+
+// The hardening value a and the criterion's second tensor t of point p of
+// element ie as GDEF keeps them: under the total Lagrangian formulation the
+// value of table 4 of record bk2 (the state the stress pass reached) and no
+// tensor; otherwise the words of the element's state vector vlong.
+void gdef_point_state(FView<double> vlong, int32_t ie, int32_t p, int32_t ndim, double &a, Tensor &t);
 
 // The moduli of the current configuration under the total Lagrangian
 // formulation, whose stresses are sigma = F S F^T / J with S = C : E: the

@@ -2,9 +2,10 @@
 // moduli cald1a (2D) and cald2a (3D) of code 22, and the geometric
 // (initial-stress) stiffness ksigis of codes 22 and 223.  Moduli over
 // (xx, yy, xy) in 2D, with the hoop row zz in axisymmetry, over (xx, yy,
-// zz, xy, yz, xz) in 3D; at a plastic point of deviator s the associated
-// reduction W -= P s s^T + Q (s d^T + d s^T) + V d d^T (d the unit normal
-// components) of the Drucker-Prager family.  Stresses per
+// zz, xy, yz, xz) in 3D; at a plastic point in 2D (models 11 to 14) of
+// deviator s the associated reduction W -= P s s^T + Q (s d^T + d s^T) + V
+// d d^T (d the unit normal components) of the Drucker-Prager family, in 3D
+// the reduction of the point's own law with its hardening.  Stresses per
 // point: 2D xx, yy, xy, zz (zz the hoop stress in axisymmetry); 3D xx, yy,
 // zz, xy, yz, xz; Cauchy, tension positive.
 #include "families/solids/large_displacement.hpp"
@@ -12,6 +13,7 @@
 #include "fe/element_matrices.hpp"
 #include "fe/elasticity.hpp"
 #include "kernel/messages.hpp"
+#include "records/model.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>
@@ -87,8 +89,19 @@ void cald1a(FView<double> d, FView<double> thk, FView<double> vprop, int32_t ina
     }
 }
 
+void gdef_point_state(FView<double> vlong, int32_t ie, int32_t p, int32_t ndim, double &a, Tensor &t) {
+    t = Tensor{};
+    if (gdkf.kf == 1) {
+        a = bk2.table4.allocated() ? bk2.table4(int64_t(ie - 1) * 270 + int64_t(p - 1) * 10 + 10) : 0.0;
+        return;
+    }
+    const int32_t nc = cont.nsig, np = pint.npg_max;
+    a = vlong(2 * nc + np + p);
+    rvcone(nc + 2 * ndim * (p - 1), vlong, t, ndim, 1);
+}
+
 void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_t &mask, FView<double> d,
-            int32_t &ld, int32_t npg) {
+            int32_t &ld, int32_t npg, FView<double> vlong, int32_t ie) {
     for (int64_t k = 1; k <= 2200; ++k) d(k) = 0.0;
     const int32_t imod = kprop(1);
     if (imod != 1 && imod <= 9) return;
@@ -102,16 +115,32 @@ void cald2a(FView<double> vprop, FView<double> sig, FView<int32_t> kprop, int32_
             w(i, i) = lambda + 2.0 * g;
             w(i + 3, i + 3) = g;
         }
+        Tensor s, t, df, dg;
+        double a = 0.0, h = 0.0;
         if ((mask & 1) != 0) {
-            const FView<double> sp = sig.at(int64_t(p - 1) * 6 + 1);
-            const double m = (sp(1) + sp(2) + sp(3)) / 3.0;
-            const std::array<double, 6> s = {sp(1) - m, sp(2) - m, sp(3) - m, sp(4), sp(5), sp(6)};
-            const double s2 =
-                s[0] * s[0] + s[1] * s[1] + s[2] * s[2] + 2.0 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5]);
-            if (s2 > 0.0)
+            rvcone(6 * (p - 1), sig, s, 3, 1);
+            gdef_point_state(vlong, ie, p, 3, a, t);
+        }
+        // The moduli of the point's own law at a plastic point, its
+        // hardening H included: C - (C:DG)(C:DG)^T / (DG : C : DG + H), with
+        // associated flow (DF = DG) the law's tangent.  For the symmetric
+        // storage of GDEF's matrix a flow that is not associated takes its
+        // flow direction on both sides, which keeps the plastic strain of
+        // the tangent along the law's flow (half the sum of C - (C:DG)
+        // (C:DF)^T / (DF : C : DG + H) with its transpose converges worse).
+        // A point whose law gives no step, or no positive denominator,
+        // keeps the elastic moduli.
+        if ((mask & 1) != 0 && law_plastic_terms(vprop, kprop, s, t, a, df, dg, h)) {
+            std::array<double, 6> cdg{};
+            const double tr = dg(1, 1) + dg(2, 2) + dg(3, 3);
+            for (int32_t i = 1; i <= 3; ++i) cdg[std::size_t(i - 1)] = 2.0 * g * dg(i, i) + lambda * tr;
+            cdg[3] = 2.0 * g * dg(1, 2);
+            cdg[4] = 2.0 * g * dg(2, 3);
+            cdg[5] = 2.0 * g * dg(1, 3);
+            const double den = 2.0 * g * contract(dg, dg) + lambda * tr * tr + h;
+            if (den > 0.0 && std::isfinite(den))
                 for (int32_t i = 1; i <= 6; ++i)
-                    for (int32_t j = 1; j <= 6; ++j)
-                        w(i, j) -= 2.0 * g / s2 * s[std::size_t(i - 1)] * s[std::size_t(j - 1)];
+                    for (int32_t j = 1; j <= 6; ++j) w(i, j) -= cdg[std::size_t(i - 1)] * cdg[std::size_t(j - 1)] / den;
         }
         mask /= 2;
         blocks_3d(FView<double>(w.v.data(), 36), d.at(int64_t(p - 1) * ld + 1));

@@ -1,6 +1,6 @@
 // Stress pass of the solid families under GDEF (option codes 77 to 80):
-//   77 sigma0  small strains: elastic predictor, regula falsi to the surface,
-//              one explicit plastic step, then returns along DG;
+//   77 sigma0  small strains: elastic predictor, its plastic part returned
+//              by the law's own steps (plastic_increment);
 //   78 sigma1  total Lagrangian: Green-Lagrange strain of the total F with
 //              the converged plastic strain (record bk2), placor when plastic;
 //   79         updated Lagrangian: not available, the run ends;
@@ -30,7 +30,6 @@ namespace voran {
 namespace {
 
 constexpr double kTolerance = (double)0.001f;
-constexpr double kCorrectionStart = (double)0.01f;
 
 Tensor identity() {
     Tensor t;
@@ -113,73 +112,18 @@ void sigma0(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
     mask = 0;
     int32_t in_off = 0, dn_off = 0;
     for (int32_t i = 1; i <= npg; ++i, in_off += n, dn_off += ndof) {
-        Tensor e, s0, t, ds, s, df, dg;
+        Tensor e, s0, t, ds, s;
         calgra(x, u, kprop, vn, vdn, e, ndim, in_off, dn_off, n, icod);
         rvcone(ns * (i - 1), sig, s0, ndim, 1);
         rvcone(nc + ns * (i - 1), vlong, t, ndim, 1);
-        double a = vlong(2 * nc + np + i), f = 0.0, trace = 0.0, lambda = 0.0, mu = 0.0, dlam = 0.0, pb = 0.0;
+        double a = vlong(2 * nc + np + i), f = 0.0, trace = 0.0, lambda = 0.0, mu = 0.0;
         elasti(vprop, e, ds, trace, lambda, mu);
         for (int32_t k = 1; k <= 9; ++k) s(k) = s0(k) + ds(k);
         bool plastic = false;
-        if (imod != 1) {
-            double r = 0.0;
-            criter(s, t, df, dg, vprop, f, a, dlam, pb, kprop, 2, 1);
-            if (!relative(f, s, r)) return;
-            bool forced = false; // at least one correction after the explicit step
-            if (r >= kCorrectionStart) {
-                double f0 = 0.0, tt = 0.0;
-                criter(s0, t, df, dg, vprop, f0, a, dlam, pb, kprop, 2, 1);
-                if (!std::isfinite(f0)) {
-                    gpla.word(5) = 1;
-                    return;
-                }
-                if (f0 < 0.0) {
-                    double tlo = 0.0, flo = f0, thi = 1.0, fhi = f;
-                    for (int32_t k = 1;; ++k) {
-                        if (k > large_displacement_passes) {
-                            gpla.word(5) = 1;
-                            return;
-                        }
-                        tt = (thi * flo - tlo * fhi) / (flo - fhi);
-                        for (int32_t m = 1; m <= 9; ++m) s(m) = s0(m) + tt * ds(m);
-                        double fv = 0.0, rv = 0.0;
-                        criter(s, t, df, dg, vprop, fv, a, dlam, pb, kprop, 2, 1);
-                        if (!relative(fv, s, rv)) return;
-                        if (std::abs(rv) <= kTolerance) break;
-                        if (fv >= 0.0) {
-                            fhi = fv;
-                            thi = tt;
-                        } else {
-                            flo = fv;
-                            tlo = tt;
-                        }
-                    }
-                }
-                // Explicit plastic step with the gradients at the surface.
-                Tensor dgp;
-                const double trg = dg(1, 1) + dg(2, 2) + dg(3, 3);
-                for (int32_t m = 1; m <= 9; ++m) dgp(m) = 2.0 * mu * dg(m);
-                for (int32_t m = 1; m <= 3; ++m) dgp(m, m) += lambda * trg;
-                const double l = contract(ds, df) / contract(df, dgp);
-                for (int32_t m = 1; m <= 9; ++m) s(m) = s0(m) + tt * ds(m) + (1.0 - tt) * (ds(m) - l * dgp(m));
-                criter(s, t, df, dg, vprop, f, a, dlam, pb, kprop, 2, 1);
-                forced = true;
-            }
-            if (forced || r > kTolerance) {
-                plastic = true;
-                for (int32_t k = 1; forced || r > kTolerance; ++k) {
-                    if (k > large_displacement_passes) {
-                        gpla.word(5) = 1;
-                        return;
-                    }
-                    forced = false;
-                    const double c = f / contract(dg, df);
-                    for (int32_t m = 1; m <= 9; ++m) s(m) -= c * dg(m);
-                    criter(s, t, df, dg, vprop, f, a, dlam, pb, kprop, 2, 1);
-                    if (!relative(f, s, r)) return;
-                }
-            }
-        }
+        // The increment from the pass's start, the point's hardening moved
+        // by its plastic part only; the state tensor is the criterion's,
+        // unchanged.
+        if (imod != 1 && !plastic_increment(vprop, kprop, s0, ds, t, false, a, s, f, plastic)) return;
         rvcone(ns * (i - 1), sig, s, ndim, 2);
         rvcone(nc + ns * (i - 1), vlong, t, ndim, 2);
         vlong(2 * nc + np + i) = a;
@@ -200,12 +144,24 @@ void sigma1(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
         calgra(x, u, kprop, vn, vdn, f, ndim, in_off, dn_off, n, icod);
         rvcone(ns * (i - 1), sig, s0, ndim, 1);
         rvcone(nc + ns * (i - 1), vlong, t, ndim, 1);
+        bool converged_before = false;
         for (int32_t k = 1; k <= 9; ++k) {
             bk2.table1(b + k) = f(k);
             epn(k) = bk2.table3(b + k);
             fn(k) = bk2.table2(b + k);
+            converged_before = converged_before || fn(k) != 0.0;
         }
-        if (gpla.word(2007) == 1 && gpla.word(3) == 1 && !bk2.from_restart) bk2.table3(b + 10) = vprop(4);
+        // Before the first converged increment the point starts from the
+        // undeformed configuration, F = I (table 2 holds no gradient yet).
+        if (!converged_before) fn = identity();
+        // The criterion's initial hardening value of the point (its mode 4,
+        // from the point's stress), at the first iteration of the module.
+        if (gpla.word(2007) == 1 && gpla.word(3) == 1 && !bk2.from_restart) {
+            Tensor zero, df0, dg0;
+            double a0 = 0.0, f0 = 0.0, dlam0 = 0.0, pb0 = 0.0;
+            criter(s0, zero, df0, dg0, vprop, f0, a0, dlam0, pb0, kprop, 2, 4);
+            bk2.table3(b + 10) = a0;
+        }
         const double an = bk2.table3(b + 10);
         sigma2(kprop, vprop, f, s, epn, 2);
         double a = an, ft = 0.0, dlam = 0.0, pb = 0.0, r = 0.0;
@@ -218,6 +174,9 @@ void sigma1(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
             for (int32_t k = 1; k <= 9; ++k) bk2.table4(b + k) = ep(k);
             bk2.table4(b + 10) = a;
         } else {
+            // An elastic point keeps its converged plastic strain: a failed
+            // attempt of the increment may have left another in table 4.
+            for (int32_t k = 1; k <= 9; ++k) bk2.table4(b + k) = epn(k);
             bk2.table4(b + 10) = an;
         }
         rvcone(ns * (i - 1), sig, s, ndim, 2);

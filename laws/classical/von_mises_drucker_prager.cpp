@@ -30,6 +30,45 @@ Tensor cone_gradient(double a, const Tensor &s, double q) {
     return g;
 }
 
+// The multiplier of Prevost and Hoeg's return from the equivalent stress
+// qe = sqrt3 sqrt(J2) and the hardening variable kappa.  The correction
+// DLAM DG (DG = sqrt3 s/(2 sqrt J2)) lowers qe by 1.5 DLAM along the trial
+// deviator and kappa moves by 1000 DLAM/S (the plastic strain in
+// thousandths), so the return ends on the surface when
+//   r(DLAM) = qe - 1.5 DLAM - g(kappa + 1000 DLAM/S) = 0,
+//   g(k) = A0 (B0 k^2 + k)/(1 + k^2).
+// The strength is convex at first: the multiplier linearised at kappa
+// would harden past the stress reached and leave it inside.  Newton steps
+// from that linearised value, kept inside the bracket [0, qe/1.5] (r(0) =
+// F > 0) and halving it when a step leaves it, close r to the rounding of
+// qe.  Without a sign change in the bracket (a strength that gives way
+// faster than the stress) the linearised multiplier is kept.
+double prevost_hoeg_multiplier(double qe, double kappa, double a0, double b0, double ss) {
+    const auto g = [&](double k) { return a0 * (b0 * k * k + k) / (1.0 + k * k); };
+    const auto slope = [&](double k) {
+        const double d = 1.0 + k * k;
+        return a0 * (2.0 * b0 * k + 1.0 - k * k) / (d * d);
+    };
+    const double c = 1000.0 / ss;
+    const auto r = [&](double x) { return qe - 1.5 * x - g(kappa + c * x); };
+    const double linearised = (qe - g(kappa)) / (1.5 + c * slope(kappa));
+    double lo = 0.0, hi = qe / 1.5;
+    if (!(r(hi) <= 0.0)) return linearised;
+    double x = linearised > lo && linearised < hi ? linearised : 0.5 * (lo + hi);
+    for (int32_t step = 0; step < 100; ++step) {
+        const double rx = r(x);
+        if (std::abs(rx) <= 1e-15 * qe) break;
+        if (rx > 0.0) lo = x;
+        else hi = x;
+        const double dr = -1.5 - c * slope(kappa + c * x);
+        double next = dr < 0.0 ? x - rx / dr : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (next == x) break;
+        x = next;
+    }
+    return x;
+}
+
 } // namespace
 
 void crit14(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
@@ -179,11 +218,13 @@ void crit19(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     }
     for (int32_t k = 1; k <= 9; ++k) df(k) = std::sqrt(3.0) * s(k) / (2.0 * q);
     dg = df;
+    // The modulus of the multiplier, -dF/dkappa dkappa/dlambda: kappa moves
+    // by 1000 lambda.
     const double den = (1.0 + kappa * kappa);
-    const double h = a0 * (2.0 * b0 * kappa + 1.0 - kappa * kappa) / (den * den);
+    const double h = 1000.0 * a0 * (2.0 * b0 * kappa + 1.0 - kappa * kappa) / (den * den);
     pb = h;
     const double ss = scale(vprop);
-    dlam = ss * f / (h + 1.5 * ss);
+    dlam = prevost_hoeg_multiplier(std::sqrt(3.0) * q, kappa, a0, b0, ss);
     if (mode == 1) pa = kappa + 1000.0 * dlam / ss;
 }
 

@@ -62,8 +62,19 @@ double ellipse_through(const Invariants &v, double m, double c, const char *rout
 // The modified Cam-Clay return shared by models 18 and 43: pc the
 // preconsolidation of the surface, cc the hardening exponent of
 // pc = pc0 exp(-cc tr eps_p).  Gives F, Lambda, N_F = N_G and the new pc.
+//
+// Both Newton loops are closed to the rounding of their terms: the
+// hardening equation to 1e-12 pc and the yield function to 1e-12 pc^2.
+// A looser closure (1e-4 pc on pcn) leaves pc off the hardening law by up
+// to that much at every plastic step; the steps add the errors up, so the
+// smaller the steps the further the volume change drifts from the law, and
+// an equilibrium iteration whose corrections fall below that noise never
+// settles.
+constexpr int32_t kUpdates = 50;
+constexpr double kYieldClosure = 1e-12, kHardeningClosure = 1e-12;
+
 void cam_clay_return(const Invariants &v, double m, double cc, double e, double nu, double pc, double &f,
-                     double &lambda, Tensor &nf, Tensor &ng, double &pc_new, const char *routine) {
+                     double &lambda, Tensor &nf, Tensor &ng, double &pc_new, double &hmod, const char *routine) {
     f = (pc + v.sm) * v.sm + (v.q / m) * (v.q / m);
     const double g2 = e / (1.0 + nu), g = g2 / 2.0;
     const double k = (nu / (1.0 - 2.0 * nu) + 1.0 / 3.0) * g2;
@@ -73,8 +84,8 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
     if (f > 0.0) {
         double fc = f;
         bool converged = false;
-        for (int32_t update = 1; update <= 20; ++update) {
-            if (std::abs(fc) <= 1e-6 * pc * pc) {
+        for (int32_t update = 1; update <= kUpdates; ++update) {
+            if (std::abs(fc) <= kYieldClosure * pc * pc) {
                 converged = true;
                 break;
             }
@@ -85,9 +96,9 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
             // pcn = pc exp(-cc dl (2 sm + pcn)/(1 + 2K dl)) by Newton.
             const double hh = cc * dl / (1.0 + 2.0 * k * dl);
             bool solved = false;
-            for (int32_t inner = 1; inner <= 20; ++inner) {
+            for (int32_t inner = 1; inner <= kUpdates; ++inner) {
                 const double gx = pc * std::exp(-(2.0 * v.sm + pcn) * hh) - pcn;
-                if (std::abs(gx) <= 1e-4 * pc) {
+                if (std::abs(gx) <= kHardeningClosure * pc) {
                     solved = true;
                     break;
                 }
@@ -95,7 +106,7 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
             }
             if (!solved) {
                 const double gx = pc * std::exp(-(2.0 * v.sm + pcn) * hh) - pcn;
-                if (!(std::abs(gx) <= 1e-4 * pc))
+                if (!(std::abs(gx) <= kHardeningClosure * pc))
                     stop_with_text(std::string("PAS DE CONV : BCLE PROJECTION (") + routine + ")");
             }
             sm = (v.sm - k * dl * pcn) / (1.0 + 2.0 * k * dl);
@@ -110,6 +121,10 @@ void cam_clay_return(const Invariants &v, double m, double cc, double e, double 
     for (int32_t i = 1; i <= 3; ++i) nf(i, i) += iso;
     ng = nf;
     pc_new = pcn;
+    // The hardening modulus of the state reached, -dF/dpc dpc/dlambda with
+    // dpc = -cc pc tr(N_G) dlambda: H = cc pc sm (2 sm + pc), what the
+    // elastoplastic tangent takes beside N_F:C:N_G.
+    hmod = cc * pcn * sm * (2.0 * sm + pcn);
 }
 
 } // namespace
@@ -132,7 +147,7 @@ void trmcmp(FView<int32_t> kprop, FView<double> vprop, FView<double> c, int32_t 
 }
 
 void critcc(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &f, FView<double> h, double &lambda,
-            int32_t mode) {
+            double &hmod, int32_t mode) {
     const double m = c(6);
     const Invariants v = invariants_of(sig);
     h(1) = h(2);
@@ -148,7 +163,7 @@ void critcc(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
     }
     const double cc = (1.0 + c(7)) / (c(4) - c(5));
     double pcn = pc;
-    cam_clay_return(v, m, cc, c(2), c(3), pc, f, lambda, nf, ng, pcn, "CRITCC");
+    cam_clay_return(v, m, cc, c(2), c(3), pc, f, lambda, nf, ng, pcn, hmod, "CRITCC");
     h(1) = h(2) = pcn;
 }
 
@@ -171,7 +186,7 @@ void crit43(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
         return;
     }
     double pcn = pc;
-    cam_clay_return(v, m, vv, c(2), c(3), pc, f, lambda, nf, ng, pcn, "CRIT43");
+    cam_clay_return(v, m, vv, c(2), c(3), pc, f, lambda, nf, ng, pcn, hmod, "CRIT43");
     if (f > 0.0) {
         h(1) = pcn;
         h(2) = pcn / ft;
@@ -320,7 +335,7 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
 
     const int32_t imod = kprop(1);
     if (imod == 18) {
-        critcc(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, mode);
+        critcc(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, out.hmod, mode);
     } else if (imod == 43) {
         double e = 0.0, nu = 0.0;
         eladnl(e, nu, vprop, kprop, eps, p, theta, sig_p, d);

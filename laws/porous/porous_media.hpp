@@ -205,9 +205,10 @@ void cobeta(double &beta, FView<double> vprop, FView<int32_t> kprop, int32_t d);
 void trmcmp(FView<int32_t> kprop, FView<double> vprop, FView<double> c, int32_t d);
 
 // The criteria of the porous models on the effective stress sig and the
-// criterion vector c.
+// criterion vector c; hmod, the hardening modulus of the Cam-Clay returns
+// at the state reached (mode 1), beside N_F:C:N_G in the tangent.
 void critcc(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &f, FView<double> h, double &lambda,
-            int32_t mode);
+            double &hmod, int32_t mode);
 void crit43(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &f, FView<double> h, double &lambda,
             double &hmod, double theta, int32_t mode);
 void crit64(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &f, FView<double> h, double &lambda,

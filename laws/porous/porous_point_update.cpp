@@ -123,6 +123,49 @@ void correct_isotropic(const Coefficients &c, const Trial &t, const PorousFlow &
 
 bool plane_stress(FView<int32_t> kprop, int32_t d) { return d == 2 && kprop(2) == 3; }
 
+// The classical criteria (models 10 to 50 but the porous Cam-Clay returns
+// 18 and 43) return in one linearised pass, which leaves the stress off the
+// surface when the gradients or the hardening move within the step: the
+// law's state is that of passes repeated from the corrected state, each a
+// return of the criterion with the plastic strain and hardening reached,
+// until the yield value falls to kPassClosure of the trial's.  The Cam-Clay
+// returns close in one pass; the viscoplastic models (61 to 75) keep an
+// overstress by design.
+bool returns_by_passes(FView<int32_t> kprop) {
+    const int32_t imod = kprop(1);
+    return imod >= 10 && imod <= 50 && imod != 18 && imod != 43;
+}
+constexpr int32_t kMaxPasses = 200;
+constexpr double kPassClosure = 1e-10;
+
+// The classical critical-state and cap laws (Nova 1982 and 1987, 17 and
+// 38; the cap model 30), whose surface is closed on the pressure axis: the
+// normal turns along a step and the hardening follows the plastic strain
+// of the whole path, so that one return from a prediction far outside
+// flows along the normal there and hardens past the stress it reaches.
+// Their step goes in parts of its elastic prediction, each returned in
+// turn: as many as keep a part within a twentieth of the stress the step
+// starts from, at most 100.
+bool in_parts(FView<int32_t> kprop) {
+    const int32_t imod = kprop(1);
+    return imod == 17 || imod == 30 || imod == 38;
+}
+
+double frobenius(const Tensor &t) {
+    double r = 0.0;
+    for (int32_t i = 1; i <= 9; ++i) r += t(i) * t(i);
+    return std::sqrt(r);
+}
+
+int32_t step_parts(const Tensor &start, const Tensor &prediction) {
+    constexpr int32_t kMostParts = 100;
+    const double size = frobenius(difference(prediction, start));
+    const double reference = std::max(frobenius(start), 1e-3 * frobenius(prediction));
+    if (!(size > 0.0) || !(reference > 0.0)) return 1;
+    const double wanted = std::ceil(size / (0.05 * reference));
+    return wanted >= kMostParts ? kMostParts : std::max(1, static_cast<int32_t>(wanted));
+}
+
 // The out-of-plane strain change that makes the elastic trial's sigma_zz 0.
 double elastic_zz(const Coefficients &c, const Tensor &sig_r, const Tensor &deps, double dp, double dtheta) {
     return -(sig_r(3, 3) + c.lambda * (deps(1, 1) + deps(2, 2)) - c.biot * dp - c.a0 * dtheta) / (c.lambda + c.g2);
@@ -215,20 +258,66 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     }
     const Tensor current = sig;
     const Coefficients c = coefficients(vprop, kprop, eps, p, theta, current, h, d);
-    // The update over deps from the reference state; false for an elastic step.
-    const auto update = [&](const Tensor &deps) {
-        const Trial t = isotropic_trial(c, sig_r, m_r, s_r, deps, p - p_r, theta - theta_r);
-        std::array<double, 2> ht{h_r(1), h_r(2)};
-        FView<double> h_t(ht.data(), 2);
-        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 0);
+    const bool passes = returns_by_passes(kprop);
+    const auto criterion = [&](const Tensor &at, FView<double> pair, const Tensor &plastic, PorousFlow &out,
+                               int32_t how) {
+        critmp(at, pair, plastic, out, vprop, current, eps, p, theta, kprop, d, how);
+    };
+    // The return of the trial t from the plastic values held in the outputs
+    // (epsp, mp, sp, the pairs h_t and z): false when t is inside the
+    // surface, the outputs then taking t's stress, mass and entropy.
+    const auto return_trial = [&](const Trial &t, FView<double> h_t) {
+        criterion(t.sig, h_t, epsp, flow, 0);
         if (flow.f <= 0.0) {
-            keep_reference(t, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+            sig = t.sig;
+            m = t.m;
+            s = t.s;
             return false;
         }
-        critmp(t.sig, h_t, epsp_r, flow, vprop, current, eps, p, theta, kprop, d, 1);
-        correct_isotropic(c, t, flow, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, z_r, z);
-        copy_pair(h, h_t);
+        const double f_trial = flow.f;
+        criterion(t.sig, h_t, epsp, flow, 1);
+        correct_isotropic(c, t, flow, sig, m, s, epsp, mp, sp, epsp, mp, sp, z, z);
+        for (int32_t pass = 2; passes && pass <= kMaxPasses; ++pass) {
+            std::array<double, 2> hv{h_t(1), h_t(2)};
+            PorousFlow next;
+            criterion(sig, FView<double>(hv.data(), 2), epsp, next, 0);
+            if (!(next.f > kPassClosure * f_trial)) break;
+            criterion(sig, h_t, epsp, next, 1);
+            if (!(next.lambda > 0.0)) break;
+            const Trial from{sig, m, s};
+            correct_isotropic(c, from, next, sig, m, s, epsp, mp, sp, epsp, mp, sp, z, z);
+        }
         return true;
+    };
+    // The update over deps from the reference state; false for an elastic
+    // step.  The laws that go in parts take the elastic prediction part by
+    // part, each returned from the state the one before reached.
+    const auto update = [&](const Tensor &deps) {
+        const double dp = p - p_r, dtheta = theta - theta_r;
+        const Trial whole = isotropic_trial(c, sig_r, m_r, s_r, deps, dp, dtheta);
+        const int32_t n = in_parts(kprop) ? step_parts(sig_r, whole.sig) : 1;
+        epsp = epsp_r;
+        mp = mp_r;
+        sp = sp_r;
+        copy_pair(z, z_r);
+        std::array<double, 2> ht{h_r(1), h_r(2)};
+        FView<double> h_t(ht.data(), 2);
+        bool plastic = false;
+        if (n == 1) {
+            plastic = return_trial(whole, h_t);
+        } else {
+            Tensor part;
+            for (int32_t i = 1; i <= 9; ++i) part(i) = deps(i) / n;
+            Trial reached{sig_r, m_r, s_r};
+            for (int32_t k = 1; k <= n; ++k) {
+                const Trial t = isotropic_trial(c, reached.sig, reached.m, reached.s, part, dp / n, dtheta / n);
+                if (return_trial(t, h_t)) plastic = true;
+                reached = Trial{sig, m, s};
+            }
+        }
+        if (!plastic) keep_reference(whole, sig, m, s, epsp_r, mp_r, sp_r, epsp, mp, sp, h_r, z_r, h, z);
+        else copy_pair(h, h_t);
+        return plastic;
     };
     Tensor deps = difference(eps, eps_r);
     bool plastic = false;

@@ -279,7 +279,7 @@ struct Loop {
 };
 
 // Why the module ends: the normal ends and the two that stop the run.
-enum class LoopEnd { normal, failed_below_arcmin, adapted_below_arcmin };
+enum class LoopEnd { normal, failed_below_arcmin, adapted_below_arcmin, increments_spent };
 
 float interval_seconds() {
     DateRecord date;
@@ -420,7 +420,15 @@ bool attempt(const Loop &l, Iterating &s, int32_t n) {
         if (converged == 1) return true;
         ++s.iter;
         if (s.iter > 3 * norm) return false;
-        gpla.word(4) = s.amdat > s.residu ? 0 : 1;
+        // Under the large-displacement formulations (KF 1 and 3) every pass
+        // starts again from the converged state of the points over the
+        // whole increment: the tangent of the next iteration reads the
+        // pass's masks and states, and a pass continued from the previous
+        // iteration (TAC 0) would mark only the points its own correction
+        // yielded and keep the plastic flow of the way the iterations went.
+        // The small-strain formulation keeps its elastic matrix, and may
+        // continue.
+        gpla.word(4) = l.kf == 0 && s.amdat > s.residu ? 0 : 1;
     }
 }
 
@@ -483,7 +491,13 @@ bool after_convergence(Loop &l, Iterating &s, Contour &contour, ResultsHeader &h
     }
     for (int32_t i = 1; i <= neq; ++i) vf0(i) = vfi1(i);
     for (int32_t i = 1; i <= codl.ndlt; ++i) vp0(i) = vp(i);
-    return n + 1 > l.nmax;
+    // The last increment converged short of PMAX and of DMAX: the load
+    // asked is not reached, which the end of the module reports.
+    if (n + 1 > l.nmax) {
+        why = LoopEnd::increments_spent;
+        return true;
+    }
+    return false;
 }
 
 // The increments of the module and its end.
@@ -530,8 +544,13 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
                 // The repeated attempt starts from the tangent of the
                 // converged state again.
                 for (int32_t e = 1; e <= elem.nelt; ++e) gpla.word(e + 6) = masks[std::size_t(e - 1)];
+                // Under KF 1 the converged gradients, and the converged
+                // plastic strains and hardening that the tangent reads.
                 if (l.kf == 1)
-                    for (int64_t k = 1; k <= int64_t{270} * elem.nelt; ++k) bk2.table1(k) = bk2.table2(k);
+                    for (int64_t k = 1; k <= int64_t{270} * elem.nelt; ++k) {
+                        bk2.table1(k) = bk2.table2(k);
+                        bk2.table4(k) = bk2.table3(k);
+                    }
                 factorised_tangent(l, model::vcorg, vcon1, 1);
                 s.reformed = false;
             }
@@ -544,6 +563,9 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
         fwrite(lu, "(//,40X,'*** LONGUEUR D''ARC INFERIEURE A ARCMIN APRES ECHEC : FIN DU MODULE ***')");
     else if (why == LoopEnd::adapted_below_arcmin)
         fwrite(lu, "(//,40X,'*** LONGUEUR D''ARC ADAPTEE INFERIEURE A ARCMIN : FIN DU MODULE ***')");
+    else if (why == LoopEnd::increments_spent)
+        fwrite(lu, "(//,40X,A,/,40X,'LAMDA = ',E12.5,3X,'PMAX = ',E12.5)", message_text("GDEFINCEPU"), s.amdat,
+               l.pmax);
     if (frep.write_unit > 0) write_gdef_restart(frep.write_unit, s.amdat, l.n2, l.m);
     sogpla(model::vcorg, vcori, gdpla.word(6), 2);
     verlec();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace voran {
 
@@ -101,6 +102,15 @@ void convmp(FView<double> du, FView<double> ui, FView<double> re, FView<double> 
             if (ratimp.r[3 + k] > 0.0) q = std::max(q, std::sqrt(r[k] / ratimp.r[3 + k]));
     }
     status = status_of(converged, q);
+    // A correction or residual that is not a number compares false with
+    // every bound, which would read as ratios of 0: it diverges.
+    if (!std::isfinite(a[0] + a[1] + a[2] + b[0] + b[1] + b[2] + r[0] + r[1] + r[2] + f[0] + f[1] + f[2] + x + y)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        ratimp.r[0] = ratimp.r[1] = ratimp.r[2] = nan;
+        ratio.fill(nan);
+        q = nan;
+        status = 3;
+    }
     for (int32_t k = 0; k < 3; ++k) ratimp.r[3 + k] = r[k];
     table_line(iter, ratio, q);
 }
@@ -127,6 +137,14 @@ void convm1(FView<double> du, FView<double> ui, double tol, FView<int32_t> kdlnc
             if (ratimp.r[3 + k] > 0.0) q = std::max(q, std::sqrt(m[k] / ratimp.r[3 + k]));
     }
     status = status_of(converged, q);
+    // std::max passes over a correction that is not a number: it diverges.
+    bool finite = true;
+    each_dof(kdlnc, kneq, [&](int32_t, int32_t e) { finite = finite && std::isfinite(du(e)); });
+    if (!finite) {
+        ratimp.r[0] = q = std::numeric_limits<double>::quiet_NaN();
+        ratio.fill(ratimp.r[0]);
+        status = 3;
+    }
     for (int32_t k = 0; k < 3; ++k) ratimp.r[3 + k] = m[k];
     table_line(iter, ratio, q);
 }

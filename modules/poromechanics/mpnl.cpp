@@ -8,6 +8,8 @@
 // of methods (meth word 1 = 3), before the time stepping exmpnl runs.
 #include "modules/poromechanics/mpnl.hpp"
 
+#include "fe/family_dispatch.hpp"
+#include "fe/group_index.hpp"
 #include "fe/group_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/skyline_plan.hpp"
@@ -17,6 +19,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
+#include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "model/time_lists.hpp"
@@ -134,6 +137,27 @@ void open_mpnl_work_files() {
     }
 }
 
+// IMET1 31 and 32 rebuild the tangent matrix (option code 21) after a slow
+// iteration; family 46 computes no tangent of its own (its elements take
+// code 2's linear matrix, the initial-stress method): such a model is
+// refused with the first group of the family, before anything is computed.
+void refuse_tangent_of_family46(int32_t imet1) {
+    if (imet1 != 31 && imet1 != 32) return;
+    const GroupIndex index = group_element_index(model::kpgre.view(), elem.nelt, elem.ngrpe);
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const int32_t e = index.first_element(g);
+        if (e == 0) continue;
+        int32_t f = 0, ierr = 0;
+        family(model::ktype(e), f, ierr);
+        if (ierr != 0 || f != 46) continue;
+        print_empty_line();
+        afqcq("LECPROPGR", fixed(fformat1("(I7)", g), 10), " ", 7);
+        const std::string type(trim_right(model::ktype(e)));
+        print_message(MessageLine(" **** " + message_text("MPNLTANG46")) << " (" + type + ") ****");
+        ervali(kDriver, "IMET1", imet1);
+    }
+}
+
 void close_mpnl_work_files() {
     for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &fint.unit, &fint.unit2})
         if (*unit != 0) ficclo(*unit);
@@ -218,6 +242,7 @@ void blmpnl() {
     // families 45 to 47 and reads their element states: a group of any other
     // family is refused before the first of them.
     refuse_groups_of_families(kDriver, "MPNL", [](int32_t f, int32_t) { return f != 45 && f != 46 && f != 47; });
+    refuse_tangent_of_family46(imet1);
 
     // The element results hold every point's components, as in MPLI.
     cont.nsig = std::max(cont.nsig, pint.npg_max * cont.ncomp);

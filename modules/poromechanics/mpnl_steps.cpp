@@ -344,6 +344,12 @@ struct Stepper {
                        vck.view(), neq, bfgs.iter, k, code);
                 if (esexe.listing_unit != eclav.screen && esexe.mexe > 1)
                     afiter(bfgs.iter, 6, 1, ratimp.r[1], " ");
+                // A correction or residual that is not a number ends the
+                // sub-step as failed: no later iteration can mend it.
+                if (!std::isfinite(ratimp.r[0]) || !std::isfinite(ratimp.r[1])) {
+                    nite = bfgs.iter;
+                    return false;
+                }
                 if (imet1 < 21) break;
                 if (repeated) {
                     // The undone iteration does not count.

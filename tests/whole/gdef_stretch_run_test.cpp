@@ -131,6 +131,36 @@ TEST(GdefStretchRun, LinearHardeningFollowsTheBilinearCurveWhateverTheTolerance)
         }
 }
 
+// The same law under the total Lagrangian formulation (KF 1), pulled to
+// 0.12 in one increment from zero and in one increment from its first
+// yield at 0.1: d = 0.12 / E + 0.02 / A = 0.14e-3 (an earlier run gave
+// 0.1511e-3 after a failed attempt at first yield), with no failed attempt.
+TEST(GdefStretchRun, TotalLagrangianLinearHardeningInOneIncrement) {
+    const char *hardening = "21 1 0.0 1000. 0. 0. 0. 0. 1000. 0.05";
+    const auto closed_form = [](double s) { return s / 1000.0 + std::max(0.0, s - 0.1) / 1000.0; };
+    struct Case {
+        double load, pmax;
+        size_t increments;
+    };
+    // The first arc gives the load factor 1 / sqrt(2) of an elastic step.
+    for (const Case c : {Case{0.2, 0.6, 1}, Case{0.1 * std::sqrt(2.0), 0.12 / (0.1 * std::sqrt(2.0)), 2}}) {
+        std::ostringstream module;
+        module.precision(17);
+        module << "GDEF\n0\n20 20 1e-6 1\n3\n1\n" << c.pmax << " 1e6 1e-10 4.\n" << c.load << " 11\n";
+        const Study study = run_voran(stretch(hardening, {c.load}, module.str()));
+        const std::string name = "load " + std::to_string(c.load);
+        ASSERT_EQ(study.exit_status, 0) << name << study.screen;
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_EQ(count_of(listing, "N'A PAS CONVERGE"), 0u) << name;
+        EXPECT_EQ(count_of(listing, "impossible"), 0u) << name;
+        const std::vector<Line> lines = curve(study.read("etude_calc.gnp"));
+        ASSERT_EQ(lines.size(), c.increments) << name;
+        EXPECT_NEAR(lines.back().load, 0.12, 1e-9) << name;
+        for (const Line &l : lines) EXPECT_NEAR(l.d, closed_form(l.load), 0.01 * closed_form(l.load)) << name;
+        keep_on_failure(study);
+    }
+}
+
 // Von Mises with an initial yield value K = 0.1 and no hardening (model 12
 // with Y = 0, model 14 with phi = psi = 0) under the pull of the square in
 // plane strain, nu = 0: elastic, d = s / E, up to the yield load sqrt(3) K

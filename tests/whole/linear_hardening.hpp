@@ -4,12 +4,18 @@
 // uniaxial stress) and the tests' own integration of it, written from the
 // law's definition: the bilinear curve in uniaxial stress, and plane
 // strain under one stress (the other in-plane stress 0) in small exact
-// steps.
+// steps; Drucker-Prager with hardening (model 14) on its own curve; the
+// nodal tables of a listing.
 #pragma once
+
+#include "data_text.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,6 +114,53 @@ inline std::vector<PlaneStrainState> plane_strain_curve(const std::vector<double
 inline std::array<double, 2> bilinear(double s) {
     const double ep = std::max(0.0, s - kSy) / kH;
     return {s / kE + ep, -(kNu * s / kE + ep / 2)};
+}
+
+// Drucker-Prager with hardening (model 14: C0 = 10, phi = 30, psi = 10
+// degrees, xi = -3) in uniaxial compression p: on its surface 3 alpha sm +
+// sqrt(J2) = 3 C/sqrt(9 + 12 tan^2 phi), the cohesion C moved from C0 by
+// -sum(DLAM)/(2 (xi + 1)) and the plastic strain sum(DLAM)/S DG, DG = beta
+// delta + s/(2 sqrt(J2)).  Axial and lateral strains at p.
+inline constexpr double kC0 = 10.0, kPhi = 30.0, kPsi = 10.0, kXi = -3.0, kPressure = 100.0;
+
+inline std::string model14() {
+    return "14 0.0 " + real(kE) + " " + real(kNu) + " " + real(kC0) + " " + real(kPhi) + " " + real(kPsi) + " " +
+           real(kXi);
+}
+
+inline std::array<double, 2> drucker_prager(double p) {
+    const double deg = std::acos(-1.0) / 180, tp = std::tan(kPhi * deg), ts = std::tan(kPsi * deg);
+    const double alpha = tp / std::sqrt(9 + 12 * tp * tp), beta = ts / std::sqrt(9 + 12 * ts * ts);
+    const double ratio = 3 / std::sqrt(9 + 12 * tp * tp), r3 = std::sqrt(3.0), s = kE / (1 + kNu);
+    const double cohesion = std::max(kC0, p * (1 / r3 - alpha) / ratio);
+    const double dlam = 2 * (kXi + 1) * (kC0 - cohesion);
+    return {-p / kE + dlam / s * (beta - 1 / r3), kNu * p / kE + dlam / s * (beta + 1 / (2 * r3))};
+}
+
+// Every table of nodal values of the listing (one an increment): node ->
+// its values.  The 3D heading has wider columns.
+inline std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &listing, int per_node) {
+    const std::string heading = per_node == 3 ? "NODE          PARAMETERS VALUES" : "NODE       PARAMETERS VALUES";
+    std::vector<std::map<int, std::vector<double>>> out;
+    for (size_t at = listing.find(heading); at != std::string::npos;
+         at = listing.find(heading, listing.find('\n', at))) {
+        std::istringstream in(listing.substr(at));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::map<int, std::vector<double>> table;
+        while (std::getline(in, line) && line.find("-----") == std::string::npos) {
+            std::istringstream l(line);
+            int node = 0;
+            while (l >> node) {
+                std::vector<double> v(static_cast<size_t>(per_node));
+                for (double &d : v) l >> d;
+                table[node] = v;
+            }
+        }
+        out.push_back(table);
+    }
+    return out;
 }
 
 } // namespace voran::whole::hardening

@@ -105,32 +105,6 @@ std::vector<double> ramp(double end, int n) {
     return f;
 }
 
-// Every table of nodal values of the listing (one an increment): node ->
-// its values.  The 3D heading has wider columns.
-std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &listing, int per_node) {
-    const std::string heading = per_node == 3 ? "NODE          PARAMETERS VALUES" : "NODE       PARAMETERS VALUES";
-    std::vector<std::map<int, std::vector<double>>> out;
-    for (size_t at = listing.find(heading); at != std::string::npos;
-         at = listing.find(heading, listing.find('\n', at))) {
-        std::istringstream in(listing.substr(at));
-        std::string line;
-        std::getline(in, line);
-        std::getline(in, line);
-        std::map<int, std::vector<double>> table;
-        while (std::getline(in, line) && line.find("-----") == std::string::npos) {
-            std::istringstream l(line);
-            int node = 0;
-            while (l >> node) {
-                std::vector<double> v(static_cast<size_t>(per_node));
-                for (double &d : v) l >> d;
-                table[node] = v;
-            }
-        }
-        out.push_back(table);
-    }
-    return out;
-}
-
 TEST(LinearHardeningLaw, OwnIntegrationGivesTheBilinearEndStretch) {
     EXPECT_NEAR(bilinear(kEnd)[0], 1.2e-3, 1e-15);
     // The test's own return in one step of uniaxial stress from zero.
@@ -149,27 +123,6 @@ TEST(LinearHardeningLaw, OwnIntegrationGivesTheBilinearEndStretch) {
     // K0 up to sxx = 22.5.
     EXPECT_NEAR(fine[0].exx, kSy * (1 - kNu * kNu) / kE, 1e-9);
     EXPECT_NEAR(fine[0].szz, kNu * kSy, 1e-9);
-}
-
-// Drucker-Prager with hardening (model 14: C0 = 10, phi = 30, psi = 10
-// degrees, xi = -3) in uniaxial compression p: on its surface 3 alpha sm +
-// sqrt(J2) = 3 C/sqrt(9 + 12 tan^2 phi), the cohesion C moved from C0 by
-// -sum(DLAM)/(2 (xi + 1)) and the plastic strain sum(DLAM)/S DG, DG = beta
-// delta + s/(2 sqrt(J2)).  Axial and lateral strains at p.
-constexpr double kC0 = 10.0, kPhi = 30.0, kPsi = 10.0, kXi = -3.0, kPressure = 100.0;
-
-std::string model14() {
-    return "14 0.0 " + real(kE) + " " + real(kNu) + " " + real(kC0) + " " + real(kPhi) + " " + real(kPsi) + " " +
-           real(kXi);
-}
-
-std::array<double, 2> drucker_prager(double p) {
-    const double deg = std::acos(-1.0) / 180, tp = std::tan(kPhi * deg), ts = std::tan(kPsi * deg);
-    const double alpha = tp / std::sqrt(9 + 12 * tp * tp), beta = ts / std::sqrt(9 + 12 * ts * ts);
-    const double ratio = 3 / std::sqrt(9 + 12 * tp * tp), r3 = std::sqrt(3.0), s = kE / (1 + kNu);
-    const double cohesion = std::max(kC0, p * (1 / r3 - alpha) / ratio);
-    const double dlam = 2 * (kXi + 1) * (kC0 - cohesion);
-    return {-p / kE + dlam / s * (beta - 1 / r3), kNu * p / kE + dlam / s * (beta + 1 / (2 * r3))};
 }
 
 // ----------------------------------------------------------- the runs

@@ -119,15 +119,6 @@ TEST(LargeDisplacementLaws, Model2ReturnsToTheSurfaceAndItsBound) {
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(gpla.word(5), 0);
     EXPECT_GT(ep(1, 1), 0.0);
-    // A point far out (r = 0.36) with TIC >= 4 is refused at once.
-    gpla.word(6) = 4;
-    de(1, 1) = 0.2;
-    flag = 0;
-    ep = Tensor{};
-    model2(pt.vprop.view(), s, ep, m, de, sp, pt.kprop.view(), f, a, flag, 1.0, 1.0);
-    EXPECT_EQ(gpla.word(5), 1);
-    EXPECT_EQ(flag, 0);
-    gpla.word(6) = 0;
     // A stress that is not finite is a plastic failure, never a loop.
     gpla.word(5) = 0;
     de(1, 1) = std::nan("");

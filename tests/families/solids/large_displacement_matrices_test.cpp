@@ -8,6 +8,7 @@
 #include "fe/elasticity.hpp"
 #include "fe/element_matrices.hpp"
 #include "records/model.hpp"
+#include "records/modules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -187,14 +188,14 @@ TEST(LargeDisplacementMatrices, Cald1aVonMisesPointInPlaneStrainAndPlaneStress) 
 
 TEST(LargeDisplacementMatrices, Cald2aVonMisesPointAndOtherModels) {
     FArray<int32_t> kprop(10);
-    FArray<double> vprop(10), sig(6), d(2200);
+    FArray<double> vprop(10), sig(6), d(2200), vlong(20);
     kprop(1) = 11;
     vprop(2) = 1000.0;
     vprop(3) = 0.3;
     const double sv[6] = {40, -10, 6, 15, -3, 8};
     for (int32_t k = 1; k <= 6; ++k) sig(k) = sv[k - 1];
     int32_t ld = 0, mask = 1;
-    cald2a(vprop.view(), sig.view(), kprop.view(), mask, d.view(), ld, 1);
+    cald2a(vprop.view(), sig.view(), kprop.view(), mask, d.view(), ld, 1, vlong.view(), 1);
     EXPECT_EQ(ld, 81);
     const double g = 1000.0 / 2.6, lam = 300.0 / (1.3 * 0.4), m = 12.0;
     const double s[6] = {40 - m, -10 - m, 6 - m, 15, -3, 8};
@@ -211,9 +212,47 @@ TEST(LargeDisplacementMatrices, Cald2aVonMisesPointAndOtherModels) {
     // A model without plastic moduli here: D cleared, LD not set.
     kprop(1) = 5;
     ld = -1;
-    cald2a(vprop.view(), sig.view(), kprop.view(), mask, d.view(), ld, 1);
+    cald2a(vprop.view(), sig.view(), kprop.view(), mask, d.view(), ld, 1, vlong.view(), 1);
     EXPECT_EQ(ld, -1);
     for (int32_t k = 1; k <= 2200; ++k) EXPECT_EQ(d(k), 0.0);
+}
+
+// A plastic point of von Mises with linear hardening (model 12, K the
+// point's strength on its surface, H = 500): the moduli C - 2G / (1 + H /
+// (3G)) n n^T, n = s / |s|, the tangent of its uniaxial slope H.
+TEST(LargeDisplacementMatrices, Cald2aTakesTheHardeningOfThePointsLaw) {
+    FArray<int32_t> kprop(10);
+    FArray<double> vprop(10), sig(6), d(2200), vlong(20);
+    kprop(1) = 12;
+    vprop(2) = 1000.0;
+    vprop(3) = 0.3;
+    vprop(4) = 1.0;
+    vprop(5) = 500.0;
+    const double sv[6] = {40, -10, 6, 15, -3, 8};
+    for (int32_t k = 1; k <= 6; ++k) sig(k) = sv[k - 1];
+    const double g = 1000.0 / 2.6, lam = 300.0 / (1.3 * 0.4), m = 12.0;
+    const double s[6] = {40 - m, -10 - m, 6 - m, 15, -3, 8};
+    double n2 = 0.0;
+    for (int32_t k = 0; k < 6; ++k) n2 += (k < 3 ? 1.0 : 2.0) * s[k] * s[k];
+    // The state vector of one point (cont word 1 = 6, pint word 1 = 1): its
+    // strength sqrt(J2) = |s| / sqrt(2) at word 2 * 6 + 1 + 1.
+    cont.nsig = 6;
+    pint.npg_max = 1;
+    gpla.word(1) = 0;
+    gdkf.kf = 0;
+    vlong(14) = std::sqrt(n2 / 2.0);
+    int32_t ld = 0, mask = 1;
+    cald2a(vprop.view(), sig.view(), kprop.view(), mask, d.view(), ld, 1, vlong.view(), 1);
+    EXPECT_EQ(ld, 81);
+    const double reduction = 2 * g / (1 + 500.0 / (3 * g));
+    Mat6 w;
+    for (int32_t i = 1; i <= 6; ++i)
+        for (int32_t j = 1; j <= 6; ++j)
+            w(i, j) = (i <= 3 && j <= 3 ? lam : 0.0) + (i == j ? (i <= 3 ? 2 * g : g) : 0.0) -
+                      reduction * s[i - 1] * s[j - 1] / n2;
+    FArray<double> want(81);
+    blocks_3d(FView<double>(w.v.data(), 36), want.view());
+    for (int32_t k = 1; k <= 81; ++k) EXPECT_NEAR(d(k), want(k), 1e-6 * lam) << k;
 }
 
 } // namespace

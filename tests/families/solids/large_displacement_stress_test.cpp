@@ -162,5 +162,78 @@ TEST(LargeDisplacementStress, TotalLagrangianPointPastYieldIsReturnedAndMarked) 
     EXPECT_GT(bk2.table4(1), 0.0); // plastic strain xx of point 1
 }
 
+// Von Mises with linear hardening (model 12: K0 = 10, H = 2000, E = 1000,
+// nu = 0.3) stretched past yield in one step, under the small-strain and the
+// large-strain passes: the hardening moves once, with the plastic flow of
+// the exact return from the trial stress T (DLAM = 2 (sqrt J2(T) - K0) / (1
+// + 2 H / (3 S)), K = K0 + H DLAM / (3 S), S = E / (1 + nu)), and the stress
+// ends on that surface; a step back from there is elastic and leaves K.
+TEST(LargeDisplacementStress, LinearHardeningMovesOnceWithThePlasticFlow) {
+    const double k0 = 10.0, h = 2000.0, ss = 1000.0 / 1.3;
+    for (int32_t icod : {77, 80}) {
+        const auto point = [&](double k) {
+            Quad q(12, 0.3, k);
+            gpla.word(1) = 0;
+            q.vprop(5) = h;
+            for (int32_t p = 1; p <= 4; ++p) q.vlong(2 * 16 + 4 + p) = k;
+            q.stretch(0.05);
+            return q;
+        };
+        // The trial stress: the same pass with a strength it does not reach.
+        Quad trial = point(1e9);
+        trial.pass(icod);
+        Tensor t;
+        rvcone(0, trial.sig.view(), t, 2, 1);
+        double qt = 0.0, p = 0.0, i2 = 0.0, i3 = 0.0;
+        invari(qt, p, i2, i3, t);
+        const double dlam = 2 * (qt - k0) / (1 + 2 * h / (3 * ss)), k = k0 + h * dlam / (3 * ss);
+        ASSERT_GT(qt, 2 * k0);
+
+        Quad q = point(k0);
+        q.pass(icod);
+        ASSERT_EQ(gpla.word(5), 0) << icod;
+        for (int32_t pt = 1; pt <= 4; ++pt) {
+            EXPECT_NEAR(q.vlong(2 * 16 + 4 + pt), k, 1e-9 * k) << icod << " point " << pt;
+            Tensor s;
+            rvcone(4 * (pt - 1), q.sig.view(), s, 2, 1);
+            double qs = 0.0;
+            invari(qs, p, i2, i3, s);
+            EXPECT_NEAR(qs, k, 1e-3 * k) << icod << " point " << pt;
+        }
+        // A small step back from the returned state.
+        q.stretch(-0.001);
+        q.pass(icod);
+        ASSERT_EQ(gpla.word(5), 0) << icod;
+        EXPECT_EQ(q.mask, 0) << icod;
+        for (int32_t pt = 1; pt <= 4; ++pt) EXPECT_NEAR(q.vlong(2 * 16 + 4 + pt), k, 1e-9 * k) << icod;
+    }
+}
+
+// The first increment of the total Lagrangian pass, where table 2 of
+// record bk2 holds no converged gradient yet, starts from the undeformed
+// configuration: the point past yield gives what it gives from F = I.
+TEST(LargeDisplacementStress, TotalLagrangianFirstIncrementStartsUndeformed) {
+    Tensor from_identity[4];
+    for (bool identity : {true, false}) {
+        Quad q(11, 0.3, 10.0);
+        gpla.word(1) = 0;
+        for (auto *t : {&bk2.table1, &bk2.table2, &bk2.table3, &bk2.table4}) *t = FArray<double>(540);
+        if (identity)
+            for (int32_t p = 0; p < 4; ++p) bk2.table2(p * 10 + 1) = bk2.table2(p * 10 + 5) = bk2.table2(p * 10 + 9) = 1;
+        q.stretch(0.05);
+        q.pass(78);
+        ASSERT_EQ(gpla.word(5), 0) << identity;
+        EXPECT_EQ(q.mask, 15);
+        for (int32_t p = 1; p <= 4; ++p) {
+            Tensor s;
+            rvcone(4 * (p - 1), q.sig.view(), s, 2, 1);
+            if (identity)
+                from_identity[p - 1] = s;
+            else
+                for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(s(k), from_identity[p - 1](k), 1e-9 * 10.0) << p;
+        }
+    }
+}
+
 } // namespace
 } // namespace voran

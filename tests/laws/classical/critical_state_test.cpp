@@ -242,6 +242,31 @@ TEST(Nova1982, HardeningWithoutDeviatoricPlasticStrainIsTheRateOfPc) {
     }
 }
 
+// Without plastic strain the hardening tensor X has no direction of its
+// own; the modulus is the limit along the flow, d/dlambda (D eps_d - eps_v)
+// of lambda DG times hf: H = hf (D eps_d(DG) - tr DG), not 0 (which made a
+// virgin point's first return perfectly plastic, hardening past its stress).
+TEST(Nova1982, VirginModulusIsTheLimitAlongTheFlow) {
+    auto vp = lawtest::props_of(nova82(100));
+    const Tensor sig = sym(-130, -100, -100);
+    const double p = 110, pc = 100;
+    CriterCall c;
+    c.pa = pc;
+    c.pb = pc;
+    call_criter(c, vp, 17, sig, 8, Tensor{});
+    const double h = 2 * pc * pc / (0.04 * p * p) * (0.2 * deviatoric_strain(c.dg) - trace(c.dg));
+    EXPECT_GT(h, 0.0);
+    EXPECT_NEAR(c.dlam, h, 1e-12 * h);
+    // The same limit as a plastic strain along DG shrinks to nothing.
+    Tensor small;
+    for (int32_t k = 1; k <= 9; ++k) small(k) = 1e-9 * c.dg(k);
+    CriterCall d;
+    d.pa = pc;
+    d.pb = pc;
+    call_criter(d, vp, 17, sig, 8, small);
+    EXPECT_NEAR(d.dlam, h, 1e-6 * h);
+}
+
 TEST(Nova1982, ElasticStateInsideTheCap) {
     auto vp = lawtest::props_of(nova82(100));
     // p = 220/3, q = 10: eta below Mm/2, F = 1 + l eta^2 - (pc/p)^2 < 0.

@@ -99,6 +99,30 @@ TEST(VonMises, LinearHardeningReturnIsExactInOneStep) {
     }
 }
 
+// Prevost and Hoeg (model 19): one return from a trial of any size ends on
+// the surface of the hardening variable it reached, kappa = kappa0 + 1000
+// eps_p (eps_p = DLAM/S along a uniaxial stress): sqrt3 sqrt(J2) = A0 (B0
+// kappa^2 + kappa)/(1 + kappa^2), the strength convex, then past its peak.
+TEST(PrevostHoeg, ReturnEndsOnTheSurfaceOfTheHardeningReached) {
+    const double e = 2.0e5, nu = 0.3, a0 = 100.0, b0 = 0.5, s = e / (1 + nu);
+    auto vp = props({0, e, nu, a0, b0});
+    auto kp = kprops(19);
+    const auto strength = [&](double k) { return a0 * (b0 * k * k + k) / (1 + k * k); };
+    for (double kappa0 : {0.0, 0.3, 1.0}) {
+        for (double trial : {1.0, 40.0, 400.0, 4000.0}) {
+            const double q = strength(kappa0) + trial;
+            Tensor df, dg;
+            double pa = kappa0, f = 0, dlam = 0, pb = 0;
+            Tensor sig = sym(-q, 0, 0);
+            criter(sig, Tensor{}, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 3, 1);
+            ASSERT_GT(dlam, 0.0) << kappa0 << ' ' << trial;
+            EXPECT_NEAR(pa, kappa0 + 1000 * dlam / s, 1e-12 * (1 + pa)) << kappa0 << ' ' << trial;
+            corpla(sig, dg, vp.view(), dlam, 0.0, 19);
+            EXPECT_NEAR(std::sqrt(3.0) * rootj2(sig), strength(pa), 1e-11 * q) << kappa0 << ' ' << trial;
+        }
+    }
+}
+
 TEST(VonMisesFamily, HydrostaticStressWritesOnlyF) {
     for (int32_t imod : {11, 12, 14}) {
         auto vp = props({0, 1000, 0.3, 10, 30, 20, 1});
@@ -167,7 +191,8 @@ TEST(OtherCriteria, EdgeCases) {
         for (int32_t i = 1; i <= 3; ++i) s(i, i) -= 11.0 / 3;
         expect_tensor(df, s, 1e-13, "DF = s");
     }
-    // Model 19 with kappa = 0: F = sqrt3 sqrt J2, H = A0; kappa moves in mode 1 only.
+    // Model 19 with kappa = 0: F = sqrt3 sqrt J2, H = 1000 A0 (-dF/dkappa,
+    // kappa moving by 1000 lambda); kappa moves in mode 1 only.
     {
         auto vp = props({0, 1000, 0.3, 20, 2});
         const Tensor sig = sym(10, -2, 3, 4);
@@ -175,7 +200,7 @@ TEST(OtherCriteria, EdgeCases) {
         double f = 0, pa = 0, dlam = 0, pb = 0;
         crit19(sig, df, dg, vp.view(), f, pa, dlam, pb, 8);
         EXPECT_NEAR(f, std::sqrt(3.0) * rootj2(sig), 1e-12);
-        EXPECT_EQ(pb, 20.0);
+        EXPECT_EQ(pb, 20000.0);
         EXPECT_EQ(pa, 0.0);
         crit19(sig, df, dg, vp.view(), f, pa, dlam, pb, 1);
         EXPECT_NEAR(pa, 1000 * dlam / (1000 / 1.3), 1e-9);

@@ -85,35 +85,43 @@ struct Point {
     }
 };
 
-// Model 18 (lambda 0.2, kappa 0.05, M 1.2, e0 0.5, pc0 100): isotropic
-// compression past pc0 in 1 and in 10 steps stays on the surface and
-// follows ln(pc/pc0) = -(1 + e0)/(lambda - kappa) tr eps_p.
-TEST(CamClay, IsotropicCompressionFollowsTheHardeningLaw) {
+// Model 18 (lambda 0.2, kappa 0.05, M 1.2, e0 0.5, pc0 100): compression
+// past pc0, isotropic and with shear (a triaxial strain path), in 1, 10
+// and 100 steps, stays on the surface and follows the hardening law
+// ln(pc/pc0) = -(1 + e0)/(lambda - kappa) tr eps_p to rounding at every
+// step, so that the steps add no error up.
+TEST(CamClay, CompressionFollowsTheHardeningLawAtEveryStep) {
     for (int32_t d : {2, 3}) {
-        for (int32_t steps : {1, 10}) {
-            Point pt{group(d, {0.2, 0.05, 1.2, 0.5, 100.0, 0.9}), kprop(18, d), d};
-            pt.sig = sym(-50, -50, -50);
-            pt.init();
-            EXPECT_EQ(pt.h(1), 100.0);
-            EXPECT_EQ(pt.h(2), 100.0);
-            const double total = -0.03;
-            auto plastic_volume = [&] { return pt.epsp(1, 1) + pt.epsp(2, 2) + pt.epsp(3, 3); };
-            for (int32_t s = 0; s < steps; ++s) {
-                const double pc0 = pt.h(1), tr0 = plastic_volume();
-                pt.step(sym(total / steps, total / steps, total / steps));
-                const double pc = pt.h(1), sm = mean(pt.sig), q = q_of(pt.sig);
-                EXPECT_LE(std::abs((pc + sm) * sm + q * q / 1.44), 1e-6 * pc * pc) << d << " " << steps << " " << s;
-                EXPECT_EQ(pt.h(1), pt.h(2));
-                // Each return solves the hardening law to the tolerance of
-                // its inner loop, 1e-4 pc.
-                EXPECT_NEAR(std::log(pc / pc0), -10.0 * (plastic_volume() - tr0), 1e-4) << d << " " << steps << " " << s;
+        for (bool shear : {false, true}) {
+            for (int32_t steps : {1, 10, 100}) {
+                SCOPED_TRACE(std::to_string(d) + (shear ? " sheared in " : " isotropic in ") + std::to_string(steps));
+                Point pt{group(d, {0.2, 0.05, 1.2, 0.5, 100.0, 0.9}), kprop(18, d), d};
+                pt.sig = sym(-50, -50, -50);
+                pt.init();
+                EXPECT_EQ(pt.h(1), 100.0);
+                EXPECT_EQ(pt.h(2), 100.0);
+                const Tensor total = shear ? sym(-0.04, 0.005, 0.005) : sym(-0.01, -0.01, -0.01);
+                auto plastic_volume = [&] { return pt.epsp(1, 1) + pt.epsp(2, 2) + pt.epsp(3, 3); };
+                for (int32_t s = 0; s < steps; ++s) {
+                    const double pc0 = pt.h(1), tr0 = plastic_volume();
+                    Tensor de;
+                    for (int32_t i = 1; i <= 9; ++i) de(i) = total(i) / steps;
+                    pt.step(de);
+                    const double pc = pt.h(1), sm = mean(pt.sig), q = q_of(pt.sig);
+                    // On the surface after a plastic step, inside after an
+                    // elastic one.
+                    const double f = (pc + sm) * sm + q * q / 1.44;
+                    EXPECT_LE(pt.last.lambda > 0.0 ? std::abs(f) : f, 1e-11 * pc * pc) << s;
+                    EXPECT_EQ(pt.h(1), pt.h(2));
+                    EXPECT_NEAR(std::log(pc / pc0), -10.0 * (plastic_volume() - tr0), 1e-12) << s;
+                }
+                const double trp = plastic_volume();
+                EXPECT_LT(trp, 0.0);
+                EXPECT_GT(pt.h(1), 120.0);
+                EXPECT_NEAR(std::log(pt.h(1) / 100.0), -10.0 * trp, 1e-12);
+                // The fluid-mass coupling is beta tr N_G.
+                EXPECT_NEAR(pt.last.beta_ng, 0.9 * (pt.last.ng(1, 1) + pt.last.ng(2, 2) + pt.last.ng(3, 3)), 1e-12);
             }
-            const double trp = plastic_volume();
-            EXPECT_LT(trp, 0.0);
-            EXPECT_GT(pt.h(1), 150.0);
-            EXPECT_NEAR(std::log(pt.h(1) / 100.0), -10.0 * trp, 1e-4 * steps) << d << " " << steps;
-            // The fluid-mass coupling is beta tr N_G.
-            EXPECT_NEAR(pt.last.beta_ng, 0.9 * (pt.last.ng(1, 1) + pt.last.ng(2, 2) + pt.last.ng(3, 3)), 1e-12);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,34 @@ TEST_F(CoupledModules, QuadraticCriterion) {
     EXPECT_EQ(ratimp.r[1], 0.0);
     EXPECT_GT(ratimp.r[0], 1e-6);
     EXPECT_EQ(listing(), "");
+}
+
+// A residual or a correction that is not a number is never converged: its
+// ratios compare false with every bound (the residual ratio read 0 and the
+// iteration was accepted), so the test calls it diverging.
+TEST_F(CoupledModules, QuadraticCriterionRefusesWhatIsNotANumber) {
+    esexe.mexe = 0;
+    for (int32_t which : {0, 1, 2}) {
+        for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+            Vectors v;
+            int32_t status = -1;
+            (which == 0 ? v.re : which == 1 ? v.du : v.ui)(which == 0 ? 1 : 2) = bad;
+            convmp(v.du.view(), v.ui.view(), v.re.view(), v.fg.view(), 1e-6, kdlnc.view(), kneq.view(), v.c.view(),
+                   0, 2, 1, status);
+            EXPECT_EQ(status, 3) << which << ' ' << bad;
+            EXPECT_FALSE(std::isfinite(ratimp.r[0]) && std::isfinite(ratimp.r[1])) << which << ' ' << bad;
+        }
+    }
+    // The maximum-norm criterion alike, on the correction.
+    Vectors v;
+    cconv.criterion = 1;
+    varmp = Varmp{{0.1, 0.1, 0.1}};
+    v.du(2) = std::nan("");
+    int32_t status = -1;
+    convmp(v.du.view(), v.ui.view(), v.re.view(), v.fg.view(), 1e-6, kdlnc.view(), kneq.view(), v.c.view(), 0, 2, 1,
+           status);
+    EXPECT_EQ(status, 3);
+    EXPECT_FALSE(std::isfinite(ratimp.r[0]));
 }
 
 TEST_F(CoupledModules, MaximumNormCriterion) {
