@@ -145,6 +145,13 @@ double nova82_multiplier(const Tensor &sig, const Tensor &epsp, const Tensor &dg
 
 } // namespace
 
+double crit18_hardening(const Tensor &sig, FView<double> vprop, double pc) {
+    const double lc = vprop(4), kc = vprop(5), m = vprop(6), e0 = vprop(7);
+    const double p = -trace(sig) / 3.0, m2 = m * m;
+    const double mc = (1.0 + e0) / (lc - kc);
+    return mc * m2 * p * pc * m2 * (2.0 * p - pc);
+}
+
 void crit18(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
             double &dlam, double &pb, int32_t imod, int32_t mode) {
     const double lc = vprop(4), kc = vprop(5), m = vprop(6), e0 = vprop(7);
@@ -174,8 +181,7 @@ void crit18(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     for (int32_t i = 1; i <= 3; ++i) df(i, i) -= m2 * (2.0 * p - pc) / 3.0;
     dg = df;
     const double mc = (1.0 + e0) / (lc - kc);
-    const double h = mc * m2 * p * pc * m2 * (2.0 * p - pc);
-    dlam = scaled_multiplier(df, dg, vprop, f, h);
+    dlam = scaled_multiplier(df, dg, vprop, f, crit18_hardening(sig, vprop, pc));
     pa = v * std::exp(-mc * (trace(epsp) + dlam * trace(dg) / scale(vprop)));
 }
 

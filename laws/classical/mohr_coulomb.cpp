@@ -511,24 +511,27 @@ void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     const double phi = vprop(5) * kDegree, psi = vprop(6) * kDegree;
     const double a = vprop(7), b = vprop(8);
     const double kappa = pa;
-    double c = 0.0, h = 0.0;
+    // The cohesion c(kappa) and its slope; the modulus of the multiplier is
+    // -dF/dkappa = 2 cos(phi) dc/dkappa (kappa moves by lambda).
+    double c = 0.0, slope = 0.0;
     if (imod == 21) {
         c = a * kappa / 2.0 + b;
-        h = a;
+        slope = a / 2.0;
     } else if (imod == 22) {
         // Past the end of the range (A kappa + B below 0) the cohesion holds
         // its value at the end, 0, and the modulus is 0.
         const double root = std::sqrt(std::max(0.0, a * kappa + b));
         c = root / 2.0;
-        h = root > 0.0 ? a / root : 0.0;
-        if (gpla.word(3) == 1 && b == 0.0) h = 0.0;
+        slope = root > 0.0 ? a / (4.0 * root) : 0.0;
+        if (gpla.word(3) == 1 && b == 0.0) slope = 0.0;
     } else {
         // Beyond the ellipse the cohesion holds its end value B/2.
         const double root = std::sqrt(std::max(0.0, a * a + b * b - (kappa - a) * (kappa - a)));
         c = (root + b) / 2.0;
-        h = root > 0.0 ? -(kappa - a) / root : 0.0;
-        if (gpla.word(3) == 1 && b == 0.0) h = 0.0;
+        slope = root > 0.0 ? -(kappa - a) / (2.0 * root) : 0.0;
+        if (gpla.word(3) == 1 && b == 0.0) slope = 0.0;
     }
+    const double h = 2.0 * std::cos(phi) * slope;
     pb = h;
     inplane(sig, phi, psi, c, kprop(2), f, df, dg, mode != 0);
     if (mode == 0) return;

@@ -68,6 +68,14 @@ inline FArray<float> tabsp;            // work table of the result-file writers
 inline FArray<double> vrea;            // boundary-node table of the reactions
 inline FArray<double> vrea0;           // its node forces at the start, less the internal forces then
 inline FArray<double> vkgs, vkgi;      // upper and lower triangles of the skyline matrix
+// Under the tangent method: the element states and stresses the increment
+// started from, from which every iteration integrates the laws of the
+// elements of kstart again (1: a 2D or 3D solid, whose points integrate
+// their law from their stored state over the element values they are
+// given; 0: an element that accumulates its iterations' corrections).
+inline FArray<double> vplas_start, vcoel_start;
+inline FArray<int32_t> kstart;
+inline FArray<double> vdim1_start; // the increments of the prescribed values over the whole increment
 
 // Every array above but vrea, vrea0, vkgs and vkgi, sized from the records of the
 // model, the numbering and `plas` (sets `pinl` and `lvec` word 1).
@@ -135,6 +143,16 @@ struct ElementPassArrays {
     // The prescribed values reached so far (DUVU's vdim2), which the
     // elements' total displacements take; when empty they take vdim1.
     FView<double> vdim_total;
+    // The tangent method's copies of vplas and vcoel as the increment
+    // started (kept at its first iteration, put back at the others for the
+    // elements flagged in from_start, which then take their values from
+    // whole_increment instead of the correction).
+    FView<double> start_states, start_stresses;
+    FView<int32_t> from_start;
+    FView<double> whole_increment;
+    // The increment's prescribed values that those elements take with it
+    // (the others take vdim1, the correction's).
+    FView<double> start_prescribed;
 };
 // DUVU's: the second integration set and the duvu_m arrays.
 ElementPassArrays duvu_pass_arrays();
@@ -260,6 +278,21 @@ void read_dof_record(std::string_view routine, int32_t unit, FView<double> value
 void rbmcnl(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vuj, FView<double> vpt,
             FView<double> vpj, FView<double> prescribed, FView<double> vres, FView<double> vtrav, FView<int32_t> kneq,
             int32_t mode, int32_t drop_displacements, int32_t unit);
+
+// Why an increment has not converged (duvu_increment_verdict.cpp), from
+// the state its last iteration left: displacements or stresses that are
+// not finite numbers, a displacement of the increment larger than a
+// thousand times the model's extent, returns of the tangent method left
+// outside their surface (returns_outside), a force ratio (RATIO2, ratios
+// word 5) above TOL, or
+// the convergence test's code iconv 0 or the iteration limit reached at
+// nitdone = niter; `no`: the increment has converged.  A tolerance of 1e-10
+// or less (the tests switched off) leaves only the finiteness and the code.
+enum class Unconverged { no, iterations, residual, outside_surface, not_finite, unbounded };
+Unconverged increment_unconverged(int32_t iconv, int32_t nitdone, int32_t niter, double tol);
+// The line of the listing and the screen that says why (none for the
+// iterations alone: the module end says that).
+void report_unconverged(Unconverged why);
 
 // The executions, on the duvu_m arrays: neq equations, the method and its
 // counts in method (an execution may change NINCR), the tolerance tol.

@@ -45,6 +45,7 @@ void change_method(int32_t &imet, int32_t reason) {
 struct ScanState {
     int32_t non_associated = 0; // NA: 1 a non-associated law, 2 one accepted as associated (option RGT)
     int32_t variant = 1;
+    bool unsymmetric_step = false; // a law whose step under the tangent method has an unsymmetric tangent
 };
 
 // The properties of group g.
@@ -143,12 +144,17 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
             int32_t elastic_law = 0;
             if (imod == 10000) {
                 elastic_law = scan_toolbox_group(g, group, s);
-            } else if (imod == 10 || imod == 13 || imod == 20) {
+            } else if (imod == 10 || imod == 13 || imod == 20 || imod == 14 || imod == 21 || imod == 22 ||
+                       imod == 23 || imod == 43 || imod == 44) {
+                // Friction and dilatancy angles at P(5) and P(6).
                 if (std::fabs(group.p(5) - group.p(6)) >= 0.001) s.non_associated = 1;
             } else if (imod == 98) {
                 if (std::fabs(group.p(11) - group.p(12)) >= 0.001) s.non_associated = 1;
             }
             model_rules(group, elastic_law, imet, s);
+            // The critical-state and cap models return a step of the
+            // tangent method in parts: its tangent is not symmetric.
+            if (imod == 18 || imod == 30 || imod == 38) s.unsymmetric_step = true;
         } else if (beam == 1 && imod == 2) {
             if (matini.per_increment <= 0) matini.per_increment = 1;
         }
@@ -166,6 +172,7 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
     } else if (tbmul.ecm > 0 && imet != 1) {
         change_method(imet, 6);
     }
+    if (s.unsymmetric_step && imet == 2) asse.nsym = 1;
     variant = s.variant;
 }
 

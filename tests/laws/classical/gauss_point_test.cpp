@@ -749,5 +749,86 @@ TEST_F(PointPaths, SwellingSubSteps) {
     EXPECT_EQ(p.epsp.v, Tensor{}.v);
 }
 
+// ---------------------------------------------------------------------------
+// The tangent of a step of procedure 0 under the tangent method (a step is
+// a whole increment from the state it started from): d sigma / d eps of the
+// return itself.  Against central differences of the procedure's own steps,
+// iterated to the round-off of the criterion, for laws with and without
+// hardening, smooth and with corners, in 3D, plane strain and axisymmetry.
+TEST_F(PointPaths, TangentOfAStepIsTheDerivativeOfItsReturn) {
+    struct Case {
+        const char *what;
+        int32_t imod;
+        FArray<double> vprop;
+        Tensor start, deps;
+        int32_t ndim = 3, inat = 0;
+    };
+    const double p0 = 100.0;
+    const Tensor iso = sym(-p0, -p0, -p0);
+    const std::vector<Case> cases = [&] {
+        std::vector<Case> c;
+        // Cam-Clay (M 1, lambda 0.2, kappa 0.04, e0 1, pc0 = p0) sheared and
+        // compressed from its isotropic start.
+        c.push_back({"Cam-Clay", 18, props({0, 6000, 0.3, 0.2, 0.04, 1, 1, p0}), iso, sym(-0.02, 0.004, 0.005, 0.001)});
+        c.push_back({"Cam-Clay plane strain", 18, props({0, 6000, 0.3, 0.2, 0.04, 1, 1, p0}), iso,
+                     sym(-0.02, 0.004, 0, 0.001), 2, 1});
+        c.push_back({"Cam-Clay axisymmetry", 18, props({0, 6000, 0.3, 0.2, 0.04, 1, 1, p0}), iso,
+                     sym(-0.02, 0.004, -0.003, 0.001), 2, 2});
+        // Drucker-Prager with hardening, Mohr-Coulomb with hardening (21),
+        // Mohr-Coulomb on a face and at an edge.
+        c.push_back({"Drucker-Prager 14", 14, props({0, 1e4, 0.3, 10, 30, 20, -3}), iso, sym(-0.05, 0.003, 0.004, 0.002)});
+        c.push_back({"Mohr-Coulomb 21", 21, props({0, 1e4, 0.3, 0, 30, 30, 200, 10}), iso, sym(-0.06, 0.015, 0.012, 0.003)});
+        c.push_back({"Mohr-Coulomb face", 10, props({0, 1e4, 0.3, 10, 30, 10}), iso, sym(-0.08, 0.02, 0.01, 0.002)});
+        c.push_back({"Mohr-Coulomb edge", 10, props({0, 1e4, 0.3, 10, 30, 10}), iso, sym(-0.08, 0.015, 0.015)});
+        return c;
+    }();
+    plas.imet = 2;
+    plas.niter = 200;
+    iterlo.tol = 1e-13;
+    noli.nsub = 10;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        PointPath path(k.imod, FArray<double>(k.vprop), k.ndim, k.inat);
+        path.plas = plas;
+        path.stress = k.start;
+        path.initialise();
+        const PointPath start = path;
+        // The step and its elastic prediction.
+        PointPath once = start;
+        GaussPoint p = once.point(k.deps);
+        once.run(p, 1);
+        const Tensor trial = p.sig0;
+        ASSERT_NE(p.sig.v, trial.v) << "the step is plastic";
+        const int32_t ld = k.ndim == 3 ? 6 : (k.inat == 2 ? 4 : 3);
+        FArray<double> d(36);
+        ASSERT_TRUE(cplas1_tangent(k.start, start.epsp, start.hv1, start.hv2, trial, path.vprop.view(),
+                                   path.kprop.view(), k.ndim, plas, d.view(), ld));
+        const int32_t comp3[6][2] = {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {2, 3}, {1, 3}};
+        const int32_t comp2[4][2] = {{1, 1}, {2, 2}, {1, 2}, {3, 3}};
+        double big = 0.0;
+        for (int32_t i = 1; i <= ld * ld; ++i) big = std::max(big, std::fabs(d(i)));
+        for (int32_t j = 0; j < ld; ++j) {
+            const int32_t *cj = k.ndim == 3 ? comp3[j] : comp2[j];
+            const double h = 1e-7;
+            Tensor e = k.deps;
+            const double w = cj[0] == cj[1] ? 1.0 : 0.5;
+            e(cj[0], cj[1]) += w * h;
+            if (cj[0] != cj[1]) e(cj[1], cj[0]) += w * h;
+            const Tensor plus = start.trial(e);
+            e(cj[0], cj[1]) -= 2 * w * h;
+            if (cj[0] != cj[1]) e(cj[1], cj[0]) -= 2 * w * h;
+            const Tensor minus = start.trial(e);
+            for (int32_t i = 0; i < ld; ++i) {
+                const int32_t *ci = k.ndim == 3 ? comp3[i] : comp2[i];
+                const double want = (plus(ci[0], ci[1]) - minus(ci[0], ci[1])) / (2 * h);
+                EXPECT_NEAR(d(1 + i + ld * j), want, 1e-5 * big) << i + 1 << " " << j + 1;
+            }
+        }
+    }
+    plas = Plas{};
+    iterlo = Iterlo{};
+    noli = Noli{};
+}
+
 } // namespace
 } // namespace voran

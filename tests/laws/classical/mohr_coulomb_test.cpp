@@ -193,9 +193,12 @@ TEST(InPlaneMohrCoulomb, HardeningModels21To23) {
         int32_t imod;
         double kappa, c, h;
     };
+    // PB is the modulus of the criterion's own multiplier, -dF/dkappa = 2
+    // cos(phi) dc/dkappa (kappa moves by lambda).
+    const double twice_cos = 2.0 * std::cos(M_PI / 6);
     const Case cases[] = {
-        {21, 2.0, a * 2 / 2 + b, a},
-        {22, 2.0, std::sqrt(a * 2 + b) / 2, a / std::sqrt(a * 2 + b)},
+        {21, 2.0, a * 2 / 2 + b, twice_cos * a / 2},
+        {22, 2.0, std::sqrt(a * 2 + b) / 2, twice_cos * a / (4 * std::sqrt(a * 2 + b))},
         {23, a, (std::sqrt(a * a + b * b) + b) / 2, 0.0},
     };
     for (const Case &c : cases) {
@@ -215,6 +218,39 @@ TEST(InPlaneMohrCoulomb, HardeningModels21To23) {
         crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
         EXPECT_EQ(pa, c.kappa);
         gpla.word(1) = 0;
+    }
+}
+
+// The modulus that the return takes is the criterion's own: a stress a
+// little outside the surface, corrected by one pass (the multiplier of mode
+// 1, the plastic strain it gives through corpla, kappa moved by the scaled
+// multiplier over S), lands on the hardened surface to second order.
+TEST(InPlaneMohrCoulomb, OneReturnOfHardeningModelsLandsOnTheHardenedSurface) {
+    const double a = 40, b = 10;
+    for (int32_t imod : {21, 22, 23}) {
+        auto vp = props({0, 1000, 0.25, 0, 30, 30, a, b});
+        auto kp = kprops(imod, 1);
+        const double kappa = imod == 23 ? 5.0 : 0.5;
+        // On the surface at (sa, sb) = (-100 + t, -100 - t) with szz between,
+        // then pushed out by eps.
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0, pa = kappa;
+        Tensor sig = sym(-100, -100, -100, 0);
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 0);
+        const double t = -f / 2.0; // F = 2 t - 200 sin(phi) ... at s12 = t: F grows by 2 t
+        for (double eps : {1e-2, 1e-3}) {
+            sig = sym(-100, -100, -100, t + eps / 2);
+            pa = kappa;
+            df = dg = Tensor{};
+            crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 0);
+            ASSERT_NEAR(f, eps, 1e-9) << imod;
+            crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
+            corpla(sig, dg, vp.view(), dlam, 0.0, imod);
+            double f1 = 0, dlam1 = 0, pb1 = 0;
+            Tensor df1, dg1;
+            crit21(sig, df1, dg1, vp.view(), f1, pa, dlam1, pb1, kp.view(), 0);
+            EXPECT_LT(std::fabs(f1), 1e-3 * eps) << imod << " " << eps;
+        }
     }
 }
 
