@@ -181,8 +181,10 @@ void expect_isotropic_path(const Study &study, const Cell &c, const std::vector<
         const double p = std::fabs(c.s0) + c.lateral * double(k + 1) / double(in.size());
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(in[k].sig[size_t(i)], -p, 1e-5 * load) << what << " " << k + 1;
         for (int i = 3; i < 6; ++i) EXPECT_NEAR(in[k].sig[size_t(i)], 0.0, 1e-5 * load) << what << " " << k + 1;
-        EXPECT_NEAR(in[k].u[0], in[k].u[1], 1e-9 * std::fabs(ev[k])) << what << " " << k + 1;
-        EXPECT_NEAR(in[k].u[0], in[k].u[2], 1e-9 * std::fabs(ev[k])) << what << " " << k + 1;
+        // u = v = w to the tolerance of the iterations (1e-6): the tangent
+        // of a return by differences is symmetric only to its round-off.
+        EXPECT_NEAR(in[k].u[0], in[k].u[1], 1e-6 * std::fabs(ev[k])) << what << " " << k + 1;
+        EXPECT_NEAR(in[k].u[0], in[k].u[2], 1e-6 * std::fabs(ev[k])) << what << " " << k + 1;
         EXPECT_NEAR(in[k].u[0] + in[k].u[1] + in[k].u[2], ev[k], 1e-5 * std::fabs(ev[k])) << what << " " << k + 1;
     }
 }
@@ -227,10 +229,6 @@ TEST(MelanieRun, IsotropicPathFollowsTheLawAtAnyStep) {
     for (int inat : {1, 0})
         for (int imet : {1, 2})
             for (int nincr : {1, 10}) {
-                // The tangent method in one increment keeps the plastic strain of
-                // an iteration that overshoots (integrated from the last
-                // iteration, not from the increment's start).
-                if (imet == 2 && nincr == 1) continue;
                 const std::string what = (inat == 1 ? "plane strain" : "3D") + std::string(" IMET ") +
                                          std::to_string(imet) + " in " + std::to_string(nincr);
                 Cell c;
@@ -276,6 +274,11 @@ TEST(MelanieRun, IsotropicPathFollowsTheLawAtAnyStep) {
 // faces active.  On that edge F = 0 gives the cohesion, hence kappa, the sum
 // of the two faces' multipliers, each half of it; each face's flow puts
 // (1 + sin psi) on its lateral stress and -(1 - sin psi) on the axial one.
+// The ring under both methods; the cube under the initial-stress method
+// only: the hardening follows the sum of the multipliers, so on the edge a
+// stress increment fixes that sum alone, and the edge's tangent has no
+// stiffness for eps_x - eps_y, a mode the ring's hoop strain u/r ties down
+// but the cube's symmetry planes leave free.
 TEST(MohrCoulombEdgeRun, RingAndCubeBalanceTheirLoadOnTheEdge) {
     const double e = 1e4, nu = 0.3, s = 0.5, cphi = std::sqrt(3.0) / 2;
     const double lateral = -150, axial = -600;
@@ -289,39 +292,40 @@ TEST(MohrCoulombEdgeRun, RingAndCubeBalanceTheirLoadOnTheEdge) {
                         {22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", (4 * c * c - 400) / 4e5}};
     for (const Law &law : laws)
         for (int inat : {2, 0})
-            for (int nincr : {1, 10}) {
-                const int imet = 1;
-                const std::string what = std::to_string(law.imod) + (inat == 2 ? " ring" : " cube") + " IMET " +
-                                         std::to_string(imet) + " in " + std::to_string(nincr);
-                Cell cell;
-                cell.inat = inat;
-                cell.imod = law.imod;
-                cell.material = law.material;
-                cell.s0 = -100;
-                cell.lateral = 50;
-                cell.axial = 500;
-                const Study study = run_voran(cell.data(duvu(cell, imet, nincr, 1000)));
-                ASSERT_EQ(study.exit_status, 0) << what << study.screen;
-                const std::vector<Increment> in = increments(study, cell);
-                ASSERT_EQ(in.size(), size_t(nincr)) << what;
-                const Increment &end = in.back();
-                // The lateral and axial strains: elastic from the start, plus
-                // the plastic strain of the two faces.
-                const double dl = lateral + 100, da = axial + 100;
-                const double el = (dl - nu * (dl + da)) / e + (1 + s) * law.kappa / 2;
-                const double ea = (da - 2 * nu * dl) / e - (1 - s) * law.kappa;
-                // The ring's far corner is at r = 2: u = 2 eps_theta.
-                const std::vector<double> want = inat == 2 ? std::vector<double>{2 * el, ea}
-                                                           : std::vector<double>{el, el, ea};
-                for (size_t k = 0; k < want.size(); ++k)
-                    EXPECT_NEAR(end.u[k], want[k], 1e-4 * std::fabs(want[k])) << what << " " << k;
-                // The point stresses: the load, no shear.
-                const std::vector<double> sig = inat == 2 ? std::vector<double>{lateral, axial, 0, lateral}
-                                                          : std::vector<double>{lateral, lateral, axial, 0, 0, 0};
-                for (size_t k = 0; k < sig.size(); ++k)
-                    EXPECT_NEAR(end.sig[k], sig[k], 1e-5 * std::fabs(axial)) << what << " " << k;
-                keep_on_failure(study);
-            }
+            for (int imet : {1, 2})
+                for (int nincr : {1, 10}) {
+                    if (inat == 0 && imet == 2) continue;
+                    const std::string what = std::to_string(law.imod) + (inat == 2 ? " ring" : " cube") + " IMET " +
+                                             std::to_string(imet) + " in " + std::to_string(nincr);
+                    Cell cell;
+                    cell.inat = inat;
+                    cell.imod = law.imod;
+                    cell.material = law.material;
+                    cell.s0 = -100;
+                    cell.lateral = 50;
+                    cell.axial = 500;
+                    const Study study = run_voran(cell.data(duvu(cell, imet, nincr, 1000)));
+                    ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+                    const std::vector<Increment> in = increments(study, cell);
+                    ASSERT_EQ(in.size(), size_t(nincr)) << what;
+                    const Increment &end = in.back();
+                    // The lateral and axial strains: elastic from the start, plus
+                    // the plastic strain of the two faces.
+                    const double dl = lateral + 100, da = axial + 100;
+                    const double el = (dl - nu * (dl + da)) / e + (1 + s) * law.kappa / 2;
+                    const double ea = (da - 2 * nu * dl) / e - (1 - s) * law.kappa;
+                    // The ring's far corner is at r = 2: u = 2 eps_theta.
+                    const std::vector<double> want = inat == 2 ? std::vector<double>{2 * el, ea}
+                                                               : std::vector<double>{el, el, ea};
+                    for (size_t k = 0; k < want.size(); ++k)
+                        EXPECT_NEAR(end.u[k], want[k], 1e-4 * std::fabs(want[k])) << what << " " << k;
+                    // The point stresses: the load, no shear.
+                    const std::vector<double> sig = inat == 2 ? std::vector<double>{lateral, axial, 0, lateral}
+                                                              : std::vector<double>{lateral, lateral, axial, 0, 0, 0};
+                    for (size_t k = 0; k < sig.size(); ++k)
+                        EXPECT_NEAR(end.sig[k], sig[k], 1e-5 * std::fabs(axial)) << what << " " << k;
+                    keep_on_failure(study);
+                }
 }
 
 // ------------------------------------- loading and unloading moduli
