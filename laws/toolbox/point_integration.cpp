@@ -75,6 +75,18 @@ bool beyond_a_surface(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt) {
     return false;
 }
 
+// Whether the criteria at a returned stress are within the rounding of their
+// values of 0 (or below): a local loop can bring them no closer.
+bool on_the_surfaces(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt) {
+    for (int32_t k = 1; k <= 3; ++k) {
+        double f = 0.0;
+        Tensor n;
+        gradient(sig, m.c(k), m.h(k), m.v(k), f, n, pt);
+        if (f > kOnSurface * rounding_scale(sig, n, f)) return false;
+    }
+    return true;
+}
+
 void write_indicator(FView<int32_t> kprop, FView<double> state, int32_t ipg, double value) {
     std::array<double, 99> w{};
     w[0] = value;
@@ -160,8 +172,12 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
                     if (pt.ielas > 1 && pt.ielas != 3) stop_with_text("PB CONT. PLANES + ELAST ANISOTROPE");
                     plane_stress_condense(sig, d);
                 }
-                if (iterlo.pil != 1) break; // exit A: one projection
-                if (fmax < fmax0 * iterlo.tol) {
+                // Under the tangent method the return ends on its surface:
+                // each iteration integrates the whole increment from the
+                // state it started from, and a state left outside would
+                // hold the plastic strain of a return cut short.
+                if (iterlo.pil != 1 && imet != 2) break; // exit A: one projection
+                if (fmax < fmax0 * iterlo.tol || on_the_surfaces(sig, m, pt)) {
                     exit_b = true;
                     break;
                 }

@@ -317,12 +317,12 @@ struct Locals {
 
 // Under the tangent method: the copies of the states and stresses the
 // increments start from, and which elements integrate again from them: the
-// 2D and 3D solids (families 1 and 2) of the classical laws, whose points
-// integrate their law from their stored state over the element values they
-// are given.  The other families (joints, bars, beams, shells, ...) and the
-// groups of the constitutive toolbox, whose points keep the indicators of
-// their own tangent from one iteration to the next, take the corrections
-// one by one as their passes are built for.
+// 2D and 3D solids (families 1 and 2), whose points integrate their law
+// from their stored state over the element values they are given (the
+// toolbox's laws return to their surfaces under this method, so that the
+// indicators of their tangent follow the iterate).  The other families
+// (joints, bars, beams, shells, ...) take the corrections one by one as
+// their passes are built for.
 void start_state_arrays() {
     using namespace duvu_m;
     const int32_t nelt = elem.nelt;
@@ -334,8 +334,7 @@ void start_state_arrays() {
     for (int32_t e = 1; e <= nelt; ++e) {
         int32_t ifam = 0, ierr = 0;
         family(model::ktype(e), ifam, ierr);
-        const int32_t imod = model::kprop(int64_t(model::kpgre(e) - 1) * elem.ncg + 1);
-        if (ierr == 0 && (ifam == 1 || ifam == 2) && imod != 10000) kstart(e) = 1;
+        if (ierr == 0 && (ifam == 1 || ifam == 2)) kstart(e) = 1;
     }
     start_of_increment = IncrementStart{vplas_start.view(), kstart.view()};
 }

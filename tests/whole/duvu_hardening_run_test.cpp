@@ -5,8 +5,10 @@
 // path (an integration of the law written here); Von Mises with linear
 // hardening (12) in uniaxial tension; Drucker-Prager with hardening (14)
 // and Cam-Clay on several elements of every solid family, which must give
-// the one-element answer at every point.
+// the one-element answer at every point; Mohr-Coulomb with hardening (21,
+// 22, 23) in plane strain, whose surface fixes the hardening from the stress.
 #include "homogeneous_block.hpp"
+#include "linear_hardening.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -276,6 +278,88 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"MBT3", 2, 2, 14}, FamilyCase{"MBT6", 2, 1, 14}, FamilyCase{"MTH20", 0, 1, 18},
                       FamilyCase{"MTT10", 0, 1, 18}, FamilyCase{"MBT6", 1, 1, 18}, FamilyCase{"MBQ8", 2, 1, 18}),
     family_name);
+
+// ------------------------- Mohr-Coulomb with hardening, plane strain
+
+// c(kappa) of models 21 (A kappa/2 + B), 22 (sqrt(A kappa + B)/2) and 23
+// ((sqrt(A^2 + B^2 - (kappa - A)^2) + B)/2), each from 10 at kappa = 0,
+// friction 30 degrees, dilatancy psi.
+struct CohesionLaw {
+    const char *name;
+    int model;
+    double psi, a, b;
+};
+
+// The kappa at which the law's cohesion is c.
+double kappa_of(const CohesionLaw &law, double c) {
+    if (law.model == 21) return 2.0 * (c - law.b) / law.a;
+    if (law.model == 22) return (4.0 * c * c - law.b) / law.a;
+    return law.a - std::sqrt(law.a * law.a + law.b * law.b - (2.0 * c - law.b) * (2.0 * c - law.b));
+}
+
+struct CohesionCase {
+    CohesionLaw law;
+    int imet, nincr;
+};
+
+class DuvuMohrCoulombHardeningPlaneStrain : public ::testing::TestWithParam<CohesionCase> {};
+
+// The plane-strain square from the all-round -100, pressed by 50 all round
+// and 400 more along y: sx = -100 - 50 t, sy = -100 - 450 t, sz the law's.
+// On the surface sx - sy + (sx + sy) sin(phi) = 2 c cos(phi) fixes c, hence
+// kappa, which moves with the multiplier; the flow (1 + sin psi) along x,
+// -(1 - sin psi) along y, none along z (sz stays elastic).  Yield past
+// t = 0.78, c 28.87 at the end: the same strains at any step, under both
+// methods.
+TEST_P(DuvuMohrCoulombHardeningPlaneStrain, StrainsAreTheClosedFormAtEveryIncrement) {
+    const CohesionCase k = GetParam();
+    const double e = 1.0e4, nu = 0.3, phi = 30.0 * std::acos(-1.0) / 180.0, psi = k.law.psi * std::acos(-1.0) / 180.0;
+    Block b("MBQ4", 1, 1);
+    b.material = std::to_string(k.law.model) + " 1 0. 1.E4 0.3 0. 30. " + real(k.law.psi) + " " + real(k.law.a) +
+                 " " + real(k.law.b);
+    b.s0 = -100.0;
+    b.lateral = 50.0;
+    b.axial = 400.0;
+    const Study study = run_voran(b.data(duvu(k.imet, k.nincr, 1000, 2, 1e-8)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto tables = hardening::nodal_tables(study.read("etude_calc.list"), 2);
+    ASSERT_EQ(tables.size(), size_t(k.nincr));
+    const int corner = int(b.corner(0)) / 2 + 1;
+    for (int i = 1; i <= k.nincr; ++i) {
+        const double t = double(i) / k.nincr, dx = -50.0 * t, dy = -450.0 * t;
+        const double sx = -100.0 + dx, sy = -100.0 + dy;
+        const double c = std::max(10.0, (sx - sy + (sx + sy) * std::sin(phi)) / (2.0 * std::cos(phi)));
+        const double kappa = kappa_of(k.law, c);
+        const double ex = ((1 - nu * nu) * dx - nu * (1 + nu) * dy) / e + (1 + std::sin(psi)) * kappa;
+        const double ey = ((1 - nu * nu) * dy - nu * (1 + nu) * dx) / e - (1 - std::sin(psi)) * kappa;
+        const std::vector<double> &u = tables[size_t(i - 1)].at(corner);
+        EXPECT_NEAR(u[0], ex, 1e-5 * std::fabs(ey)) << "increment " << i;
+        EXPECT_NEAR(u[1], ey, 1e-5 * std::fabs(ey)) << "increment " << i;
+    }
+    const State st = state_of(study);
+    ASSERT_EQ(st.stresses.size(), 16u);
+    const double want[4] = {-150.0, -550.0, 0.0, -100.0 - nu * 500.0};
+    for (size_t j = 0; j < 16; ++j) EXPECT_NEAR(st.stresses[j], want[j % 4], 1e-6 * 550.0) << j;
+    keep_on_failure(study);
+}
+
+std::vector<CohesionCase> cohesion_cases() {
+    const CohesionLaw laws[] = {
+        {"Affine21", 21, 30.0, 2.0e4, 10.0},     {"Affine21Dilatancy20", 21, 20.0, 2.0e4, 10.0},
+        {"Parabolic22", 22, 30.0, 4.0e5, 400.0}, {"Parabolic22Dilatancy20", 22, 20.0, 4.0e5, 400.0},
+        {"Elliptic23", 23, 30.0, 1.0e5, 10.0},   {"Elliptic23Dilatancy20", 23, 20.0, 1.0e5, 10.0}};
+    std::vector<CohesionCase> out;
+    for (const CohesionLaw &law : laws)
+        for (int imet : {1, 2})
+            for (int n : {1, 10}) out.push_back({law, imet, n});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, DuvuMohrCoulombHardeningPlaneStrain, ::testing::ValuesIn(cohesion_cases()),
+                         [](const auto &info) {
+                             return std::string(info.param.law.name) + "Imet" + std::to_string(info.param.imet) +
+                                    "In" + std::to_string(info.param.nincr);
+                         });
 
 } // namespace
 } // namespace voran::whole

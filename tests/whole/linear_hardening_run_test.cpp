@@ -5,7 +5,11 @@
 // and in forty.  In uniaxial stress (the cube, the axisymmetric ring) the
 // answer is the bilinear curve, eps = s/E + (s - SY)/H beyond SY, lateral
 // strain -(nu s/E + eps_p/2); in plane strain it is the test's own
-// integration of the law in small exact steps.  Drucker-Prager with
+// integration of the law in small exact steps, and under the tangent
+// method, whose converged increment is one exact return of the law over
+// the whole increment, that integration in the run's own increments (its
+// error against the small steps reaches 1.24 % of the lateral strain just
+// past first yield in forty increments, where szz turns).  Drucker-Prager with
 // hardening (model 14) on the cube in compression follows its own curve.
 // The same von Mises law written for the constitutive toolbox (model 10000)
 // on the plane-strain square and the ring under both methods.  Module MPNL
@@ -149,7 +153,8 @@ TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
     if (!von_mises) {
         for (double p : factors) expected.push_back(drucker_prager(p));
     } else if (c.cell == Cell::plane_strain) {
-        for (const PlaneStrainState &p : plane_strain_curve(factors, 4000)) expected.push_back({p.exx, p.eyy});
+        const int steps = c.imet == 2 ? c.increments : 4000;
+        for (const PlaneStrainState &p : plane_strain_curve(factors, steps)) expected.push_back({p.exx, p.eyy});
     } else {
         for (double s : factors) expected.push_back(bilinear(s));
     }
@@ -157,8 +162,11 @@ TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
         SCOPED_TRACE(std::string(name_of(c.cell)) + " at " + std::to_string(factors[i]));
         const std::vector<double> &u = tables[i].at(sp.far);
         const double axial = u[size_t(sp.axial - 1)], lateral = u[size_t(sp.lateral - 1)];
-        EXPECT_NEAR(axial, expected[i][0], 0.01 * std::fabs(expected[i][0]));
-        EXPECT_NEAR(lateral, expected[i][1], 0.01 * std::fabs(expected[i][1]));
+        // The tangent method in plane strain is the exact integration of
+        // its own steps: to the listing's digits.
+        const double rel = von_mises && c.imet == 2 && c.cell == Cell::plane_strain ? 1e-6 : 0.01;
+        EXPECT_NEAR(axial, expected[i][0], rel * std::fabs(expected[i][0]));
+        EXPECT_NEAR(lateral, expected[i][1], rel * std::fabs(expected[i][1]));
         if (sp.per_node == 3) {
             EXPECT_NEAR(u[2], lateral, 1e-9);
         }
@@ -166,14 +174,16 @@ TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
     keep_on_failure(study);
 }
 
-// Model 12 under the initial-stress method on the three cells and under
-// the tangent method on the cube (in one increment it diverged while the
-// return hardened by the trial stress); model 14 on the cube.
+// Model 12 under both methods on the three cells (under the tangent method
+// in one increment it diverged while the return hardened by the trial
+// stress); model 14 on the cube.
 INSTANTIATE_TEST_SUITE_P(
     Cells, LinearHardeningDuvu,
     ::testing::Values(Case{Cell::solid, 12, 1, 1}, Case{Cell::solid, 12, 40, 1}, Case{Cell::plane_strain, 12, 1, 1},
                       Case{Cell::plane_strain, 12, 40, 1}, Case{Cell::axisymmetric, 12, 1, 1},
                       Case{Cell::axisymmetric, 12, 40, 1}, Case{Cell::solid, 12, 1, 2}, Case{Cell::solid, 12, 40, 2},
+                      Case{Cell::plane_strain, 12, 1, 2}, Case{Cell::plane_strain, 12, 40, 2},
+                      Case{Cell::axisymmetric, 12, 1, 2}, Case{Cell::axisymmetric, 12, 40, 2},
                       Case{Cell::solid, 14, 1, 1}, Case{Cell::solid, 14, 40, 1},
                       // The toolbox's von Mises with linear hardening in 2D
                       // under both methods (its cube: toolbox_hardening).

@@ -774,14 +774,19 @@ TEST_F(ToolboxPoint, PlaneStressStopsAnAnisotropicGroupThatYields) {
     EXPECT_NE(errors().find("PB CONT. PLANES + ELAST ANISOTROPE"), std::string::npos) << errors();
 }
 
-TEST_F(ToolboxPoint, LocalLoopStopsAfter100Passes) {
+// The local loop (option PIL) ends once every criterion is within the
+// rounding of 0, even under a tolerance on the first pass's criterion that
+// can never be met: a stress beyond the apex of the cone (c = 0) returned to
+// the apex.  Before, such a point ran its hundred passes and stopped the run
+// ("BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES 100 PASSES", the stop
+// still there for a return that never settles).
+TEST_F(ToolboxPoint, LocalLoopEndsOnTheSurfaceWhateverItsTolerance) {
     toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 3 30.\n", 1);
     iterlo.pil = 1;
     iterlo.tol = -1.0;
-    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 1e-4, 1e-4)); }), 1);
-    EXPECT_NE(screen().find("BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES 100 PASSES"), std::string::npos)
-        << screen();
-    EXPECT_NE(screen().find("GROUPE 1 POINT D'INTEGRATION 1"), std::string::npos);
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 1e-4, 1e-4)); }), -1) << screen();
+    // The trial: 1e5/(1 - 2 0.3) 1e-4 = 25 all round; the apex: 0.
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(stress()(k), 0.0, 1e-12 * 25.0) << k;
     // With the tolerance of DUVU the loop ends.
     toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
     iterlo.pil = 1;
