@@ -163,10 +163,9 @@ const Law kLaws[] = {
     {"CapModel30", 30, "0. 1.E4 0.3 10. 0.1 0. 5. 0.01 100. 0.2 2.", 50., 0., {}},
     {"Nova1982Model17", 17, "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.", 50., 0., {}},
     {"MelaniePlane34", 34, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
-     {(1u << 0) | (1u << 2) | (1u << 3), false,
-      "the plane law; on the ring the tangent method in one increment alternates between two states (stop 200)"}},
+     {1u << 2, false, "on the ring the tangent method in one increment alternates between two states (stop 200)"}},
     {"Melanie35", 35, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
-     {(1u << 1) | (1u << 2) | (1u << 4), false, "the 3D law (stop 204 in 2D)"}},
+     {}},
     // Perfectly plastic and elastic laws off their criteria's edges.
     {"HoekBrown24", 24, "0. 1.E4 0.3 50. 1. 10.", 50., 100., {}, true},
     {"MohrCoulombUnloading44", 44, "0. 1.E4 0.3 10. 30. 30. 3.E4", 50., 100., {}, true},
