@@ -119,8 +119,9 @@ bool repeats_initial_pass(std::string_view type, FView<int32_t> kprop);
 
 // Which elements a constitutive pass visits: all those of
 // gets_initial_pass (the start of a run), or, at the start of an
-// increment, only those of the groups that repeat it and of the groups
-// whose phase (option ACT) begins at this increment.  The others keep
+// increment (a time step of a new matrix), only those of the groups that
+// repeat it and of the groups whose phase (option ACT) begins at this
+// increment.  The others keep
 // their state: a repeated pass would set again what the increments have
 // moved (the strength of a hardening law).
 enum class InitialPass { every_group, repeating_groups };
