@@ -123,7 +123,7 @@ void allocate(int32_t nincr) {
     fresh_array(vpte, nelt * pv);
     fresh_array(ktac, 2 * n);
     fresh_array(valph, n);
-    fresh_array(vsig, 2 * s);
+    fresh_array(vsig, 3 * s);
     fresh_array(vcrit, n);
     fresh_array(vdut, ndim * n);
     fresh_array(vutac, d);
@@ -170,6 +170,7 @@ void bltcnl() {
     look_ahead_for_mul_lines("TCNL", "BLTCNL");
 
     aftimo("TITMODTCNL", "TCNL", 4, 1);
+    refuse_dilatancy_in_3d("BLTCNL");
     close_units_of_the_previous_module();
     try {
         sigz.ltable = 0;

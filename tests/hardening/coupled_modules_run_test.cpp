@@ -4,7 +4,7 @@
 // that names one node twice.  Each ends within seconds with its message, its
 // status code in the status file and exit status 1, and leaves the input
 // file as it was.
-#include "study.hpp"
+#include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +77,6 @@ std::string mpli_brick(const std::string &conductivity, const std::string &npas1
            " 0. 0. 0. 200. 1.E-4 20.\n"
            "COND\n1\nNUL\n2\n4 1 2 3 4\n1 1 1 0 1\n0\nMPLI\n0\n" +
            npas1 + "\n0 10\n";
-}
-
-std::string status_code(const Study &s) {
-    std::string code = s.read("etude_calc.mesg");
-    code.erase(0, code.find_first_not_of(' '));
-    return code.substr(0, code.find_first_of(" \n"));
 }
 
 struct WrongValue {

@@ -3,7 +3,7 @@
 // told to write over its own input, a range with an impossible step.  Each
 // ends with its message, its status code in the status file and exit
 // status 1, and leaves the input files as they were.
-#include "study.hpp"
+#include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,6 @@ const std::string kCond = "COND\n2\nNUL\n1\n1 3 1\n1 1\n0\n";
 const std::string kChar = "CHAR\n1\nSOL\n0\n2\n2 5 6\n2\n-10. -20.\n0\n";
 const std::string kLine = "LINE\n1\n0 0\n";
 const std::string kModel = kCoor + kElem + kCond;
-
-std::string status_code(const Study &s) {
-    std::string code = s.read("etude_calc.mesg");
-    code.erase(0, code.find_first_not_of(' '));
-    return code.substr(0, code.find_first_of(" \n"));
-}
 
 // The run stopped with `code`, printed `message` on the screen and the
 // listing, and left the data file as it was.

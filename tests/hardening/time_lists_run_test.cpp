@@ -4,7 +4,7 @@
 // more steps than a run can take.  Each stops as the list is read, within
 // seconds, naming the module, the list and the value, with status 1001 and
 // exit status 1; nothing is computed.
-#include "study.hpp"
+#include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,6 @@
 
 namespace voran::whole {
 namespace {
-
-std::string status_code(const Study &s) {
-    std::string code = s.read("etude_calc.mesg");
-    code.erase(0, code.find_first_not_of(' '));
-    return code.substr(0, code.find_first_of(" \n"));
-}
-
-// A study of the fuzz seeds, `from` (its time list) replaced by `to`.
-std::string seed(const char *module, const std::string &from, const std::string &to) {
-    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/" + module + ".data");
-    std::string data(std::istreambuf_iterator<char>(in), {});
-    const std::size_t at = data.find(from);
-    if (at == std::string::npos) return "seed " + std::string(module) + " holds no " + from;
-    return data.replace(at, from.size(), to);
-}
 
 // MPLI on one OTH8 brick, `times` the time table of NPAS1 values and the
 // records after it.
