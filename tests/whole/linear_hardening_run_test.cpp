@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cells, LinearHardeningDuvu,
     ::testing::Values(Case{Cell::solid, 12, 1, 1}, Case{Cell::solid, 12, 40, 1}, Case{Cell::plane_strain, 12, 1, 1},
                       Case{Cell::plane_strain, 12, 40, 1}, Case{Cell::axisymmetric, 12, 1, 1},
-                      Case{Cell::axisymmetric, 12, 40, 1}, Case{Cell::solid, 12, 1, 2}, Case{Cell::solid, 12, 40, 2},
+                      Case{Cell::axisymmetric, 12, 40, 1}, Case{Cell::solid, 12, 1, 2}, Case{Cell::solid, 12, 10, 2}, Case{Cell::solid, 12, 40, 2},
                       Case{Cell::plane_strain, 12, 1, 2}, Case{Cell::plane_strain, 12, 40, 2},
                       Case{Cell::axisymmetric, 12, 1, 2}, Case{Cell::axisymmetric, 12, 40, 2},
                       Case{Cell::solid, 14, 1, 1}, Case{Cell::solid, 14, 40, 1},
@@ -258,7 +258,7 @@ TEST_P(HardeningBesideRepeatingGroup, FollowsItsOwnCurve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Laws, HardeningBesideRepeatingGroup,
-                         ::testing::Values(BesideCase{12, 1, 10}, BesideCase{12, 2, 40}, BesideCase{14, 1, 10}),
+                         ::testing::Values(BesideCase{12, 1, 10}, BesideCase{12, 2, 10}, BesideCase{12, 2, 40}, BesideCase{14, 1, 10}),
                          [](const auto &info) {
                              return "Model" + std::to_string(info.param.model) + "In" +
                                     std::to_string(info.param.increments) + "Imet" + std::to_string(info.param.imet);
