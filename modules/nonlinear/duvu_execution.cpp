@@ -750,7 +750,13 @@ void start_increment(int32_t incr, LoopState &s, bool banner = true) {
     s.damage_before = damd.value == 1;
     damd.value = 0;
     ejoin.word1 = 0;
-    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
+    // A group whose phase begins at this increment takes its initial state
+    // now (the start of the run left it out), whether or not other groups
+    // repeat the pass.
+    int32_t activated = 0;
+    calact(activated);
+    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6 ||
+        activated == 1) {
         bfgs.iter = 0;
         constitutive_pass(InitialPass::repeating_groups);
     }

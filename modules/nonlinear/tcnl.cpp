@@ -488,12 +488,14 @@ int32_t increments(TcnlRun &run) {
     for (bfgs.incr = 1; bfgs.incr <= nincr; ++bfgs.incr) {
         const int32_t incr = bfgs.incr;
         if (incr == 1 && matini.tangent > 0) run.reassemble = 1;
-        if (matini.per_increment == 1 || (matini.per_increment == 2 && damd.value == 1)) {
+        int32_t activated = 0;
+        calact(activated);
+        // A group whose phase begins at this increment takes its initial
+        // state now (the start of the run left it out).
+        if (matini.per_increment == 1 || (matini.per_increment == 2 && damd.value == 1) || activated == 1) {
             run.reassemble = 1;
             constitutive_pass(InitialPass::repeating_groups);
         }
-        int32_t activated = 0;
-        calact(activated);
         if (activated == 1 || run.reassemble == 1) {
             run.reassemble = 1;
             tcnl_refresh(vnlg.view());

@@ -264,6 +264,41 @@ INSTANTIATE_TEST_SUITE_P(Laws, HardeningBesideRepeatingGroup,
                                     std::to_string(info.param.increments) + "Imet" + std::to_string(info.param.imet);
                          });
 
+// --------------------------------------------- a group that comes later
+
+// The cube of model 12 as group 1, active from increment 2 (option ACT),
+// over a group of the same nodes that is almost without stiffness and
+// active from the start.  Increment 1 carries no load; from increment 2
+// the cube follows the bilinear curve: its strength starts at K0 when the
+// group comes, in a model where no group repeats the constitutive pass.
+TEST(HardeningOfALaterGroup, StartsFromItsInitialStrength) {
+    for (int imet : {1, 2}) {
+        SCOPED_TRACE("IMET " + std::to_string(imet));
+        std::vector<double> factors{0.0};
+        for (double f : ramp(kEnd, 10)) factors.push_back(f);
+        std::string d = "EXEC\nCOOR\n1 0\n8 3\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n";
+        d += "ELEM\n1 0\n2 2\n1 9 17\n1 2 3 4 5 6 7 8 1 2 3 4 5 6 7 8\nMTH8 MTH8\n1 2\n";
+        d += "soil\n" + model12() + "\nsoft\n1 0. 1.E-3 0.3\nCOND\n1\nIMP\n";
+        const std::vector<std::vector<int>> held{{4, 1, 4, 5, 8}, {4, 1, 2, 5, 6}, {4, 1, 2, 3, 4}};
+        for (int rank = 1; rank <= 3; ++rank)
+            d += "2\n" + line_of(held[size_t(rank - 1)]) + std::to_string(rank) + "\n0. 0. 0. 0.\n";
+        d += "0\nCHAR\n1\nPUR\n1 4\n2 6 7 3\n" + real(-1.0) + "\nIMPR\n2 2\n" + duvu(imet, factors) +
+             "ACT\n2 1\nSTOP\n";
+        const Study study = run_voran(d);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto tables = nodal_tables(study.read("etude_calc.list"), 3);
+        ASSERT_EQ(tables.size(), factors.size());
+        for (size_t i = 1; i < factors.size(); ++i) {
+            SCOPED_TRACE("at " + std::to_string(factors[i]));
+            const std::array<double, 2> expected = bilinear(factors[i]);
+            const std::vector<double> &u = tables[i].at(7);
+            EXPECT_NEAR(u[0], expected[0], 0.01 * std::fabs(expected[0]));
+            EXPECT_NEAR(u[1], expected[1], 0.01 * std::fabs(expected[1]));
+        }
+        keep_on_failure(study);
+    }
+}
+
 // ------------------------------------------------------------------ MPNL
 
 // One OBQ8 of the porous family, drained (every pressure and temperature
