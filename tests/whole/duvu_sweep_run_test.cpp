@@ -139,11 +139,8 @@ TEST_P(DuvuSweep, EndsConvergedOnTheLoadOrIsRefused) {
 
 // The parameters after RO, E and nu of each law (their order is the group
 // reader's), chosen so that the path leaves the elastic range of a law that
-// hardens and stays below its strength.
-// The ring holds equal radial and hoop stresses: the edge of a
-// Mohr-Coulomb surface, whose return is mended elsewhere.
-const Exclusion kRingEdge{1u << 2, false, "the axisymmetric edge of Mohr-Coulomb"};
-
+// hardens and stays below its strength.  The ring holds equal radial and
+// hoop stresses: the edge of a Mohr-Coulomb surface, both faces active.
 const Law kLaws[] = {
     // Perfectly plastic laws: the path stays inside.
     {"MohrCoulomb10", 10, "0. 1.E4 0.3 10. 30. 30.", 50., 100., {}},
@@ -155,15 +152,25 @@ const Law kLaws[] = {
     {"DruckerPragerHardeningAssociated14", 14, "0. 1.E4 0.3 10. 30. 30. -3.", 0., 200., {}},
     {"CamClay18", 18, "0. 6000. 0.3 0.2 0.04 1. 1. 100.", 50., 60., {}},
     {"PrevostHoeg19", 19, "0. 1.E4 0.3 100. 2.", 0., 50., {}},
-    {"MohrCoulombAffine21", 21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 50., 260., kRingEdge, true},
-    {"MohrCoulombAffineDilatancy21", 21, "0. 1.E4 0.3 0. 30. 20. 2.E4 10.", 50., 260., kRingEdge, true},
-    {"MohrCoulombParabolic22", 22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", 50., 260., kRingEdge, true},
-    {"MohrCoulombElliptic23", 23, "0. 1.E4 0.3 0. 30. 30. 1.E5 10.", 50., 260., kRingEdge, true},
+    {"MohrCoulombAffine21", 21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 50., 260., {}, true},
+    {"MohrCoulombAffineDilatancy21", 21, "0. 1.E4 0.3 0. 30. 20. 2.E4 10.", 50., 260., {}, true},
+    {"MohrCoulombParabolic22", 22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", 50., 260., {}, true},
+    {"MohrCoulombElliptic23", 23, "0. 1.E4 0.3 0. 30. 30. 1.E5 10.", 50., 260., {}, true},
     // Isotropic paths of the laws closed on the pressure axis.
     {"Nova1987Model38", 38, "0. 1.E4 0.3 1.5 0.02 0.01 1. 1. 0.3 0.2 100.", 50., 0.,
      {(1u << 1) | (1u << 2) | (1u << 4), false,
       "off the pressure axis (plane strain, axisymmetry) its return makes no progress: points end outside"}},
     {"CapModel30", 30, "0. 1.E4 0.3 10. 0.1 0. 5. 0.01 100. 0.2 2.", 50., 0., {}},
+    {"Nova1982Model17", 17, "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.", 50., 0., {}},
+    {"MelaniePlane34", 34, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
+     {1u << 2, false, "on the ring the tangent method in one increment alternates between two states (stop 200)"}},
+    {"Melanie35", 35, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
+     {}},
+    // Perfectly plastic and elastic laws off their criteria's edges.
+    {"HoekBrown24", 24, "0. 1.E4 0.3 50. 1. 10.", 50., 100., {}, true},
+    {"MohrCoulombUnloading44", 44, "0. 1.E4 0.3 10. 30. 30. 3.E4", 50., 100., {}, true},
+    // The tangent method refuses the non-linear elastic law (no criterion).
+    {"Duncan81", 81, "0. 1.E5 0.3 300. 600. 0.5 200. 0.5 10. 30. 0. 0.9 100.", 0., 100., {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Laws, DuvuSweep, ::testing::ValuesIn(kLaws),
