@@ -270,6 +270,32 @@ Triaxial triaxial_law(double q_end) {
     return t;
 }
 
+// The same law along the straight strain path from the isotropic start to
+// (ev, eq) (ev, eq rising in proportion), on the surface from the start:
+// dp = K (dev - dl Fp), dq = 3G (deq - dl Fq), dpc = pc dl Fp (1 + e0)/
+// (lambda - kappa), dl from dF = 0 (Fp = M^2 (2p - pc), Fq = 2q); fourth-
+// order Runge-Kutta.  The end's q.
+double straight_path_q(double ev, double eq) {
+    const auto rates = [&](const std::array<double, 3> &y) {
+        const double p = y[0], q = y[1], pc = y[2];
+        const double fp = kM * kM * (2 * p - pc), fq = 2 * q, fpc = -kM * kM * p;
+        const double dl = (fp * kK * ev + fq * 3 * kG * eq) / (fp * kK * fp + fq * 3 * kG * fq - fpc * pc * fp / kRate);
+        return std::array<double, 3>{kK * (ev - dl * fp), 3 * kG * (eq - dl * fq), pc * dl * fp / kRate};
+    };
+    std::array<double, 3> y{kP0, 0.0, kP0};
+    constexpr int n = 5000;
+    const double h = 1.0 / n;
+    const auto plus = [](const std::array<double, 3> &a, const std::array<double, 3> &b, double f) {
+        return std::array<double, 3>{a[0] + f * b[0], a[1] + f * b[1], a[2] + f * b[2]};
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto k1 = rates(y), k2 = rates(plus(y, k1, h / 2)), k3 = rates(plus(y, k2, h / 2)),
+                   k4 = rates(plus(y, k3, h));
+        for (size_t c = 0; c < 3; ++c) y[c] += h / 6 * (k1[c] + 2 * k2[c] + 2 * k3[c] + k4[c]);
+    }
+    return y[1];
+}
+
 // The volume change follows from the stress at every increment; the axial
 // and lateral strains carry the error of the step: the largest error along
 // the path, as a share of the axial strain of the law, within the row's
@@ -281,10 +307,12 @@ Triaxial triaxial_law(double q_end) {
 // (one return over the increment: 24.1 % and 2.52 %).  In one increment the
 // straight strain path that ends at the load is not the law's stress path:
 // the law integrated along it gives an axial strain of 0.416, 130 % above
-// the stress path's (one return: 296 %).
+// the stress path's (one return: 296 %): that row is held to the law along
+// the straight path, found here by the secant on eq that brings q to 120.
 struct TriaxialRow {
     Steps steps;
     double bound;
+    bool straight = false; // the end against the law along the straight strain path
 };
 
 class ToolboxCamClayTriaxial : public ::testing::TestWithParam<TriaxialRow> {};
@@ -320,11 +348,26 @@ TEST_P(ToolboxCamClayTriaxial, StrainsFollowTheLawAlongThePath) {
         }
     }
     EXPECT_LT(worst, row.bound);
+    if (row.straight) {
+        double a = 0.3, b = 0.5, fa = straight_path_q(end.ev, a) - kQ, fb = straight_path_q(end.ev, b) - kQ;
+        for (int it = 0; it < 50 && std::fabs(fb) > 1e-9; ++it) {
+            const double c = b - fb * (b - a) / (fb - fa);
+            a = b;
+            fa = fb;
+            b = c;
+            fb = straight_path_q(end.ev, b) - kQ;
+        }
+        const double axial = end.ev / 3 + b, lateral = end.ev / 3 - b / 2;
+        EXPECT_NEAR(axial, 0.41998, 1e-5);
+        const auto &e = states.at({n, 1}).strain;
+        EXPECT_NEAR(-e[2], axial, 0.01 * axial);
+        EXPECT_NEAR(-e[0], lateral, 0.01 * axial);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ToolboxCamClayTriaxial,
                          ::testing::Values(TriaxialRow{{1, 1}, 0.17}, TriaxialRow{{1, 10}, 0.12},
-                                           TriaxialRow{{1, 100}, 0.015}, TriaxialRow{{2, 1}, 1.4},
+                                           TriaxialRow{{1, 100}, 0.015}, TriaxialRow{{2, 1}, 1.4, true},
                                            TriaxialRow{{2, 10}, 0.035}, TriaxialRow{{2, 100}, 0.006}),
                          [](const auto &info) { return name_of(info.param.steps); });
 
