@@ -17,18 +17,6 @@
 namespace voran::whole {
 namespace {
 
-// The run stopped as its data were read, with `code` and exit status 1, `message`
-// on the screen and the listing, the data file as it was.
-void expect_stop(const std::string &data, const std::string &code, const std::string &message) {
-    const Study s = run_voran(data);
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_EQ(status_code(s), code) << s.screen;
-    EXPECT_NE(s.screen.find(message), std::string::npos) << s.screen;
-    EXPECT_NE(s.read("etude_calc.list").find(message), std::string::npos);
-    EXPECT_EQ(s.read("etude_calc.data"), data);
-    keep_on_failure(s);
-}
-
 struct Refusal {
     const char *name;
     std::string data;
