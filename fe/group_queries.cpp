@@ -123,16 +123,22 @@ void calact(int32_t &flag) {
         }
 }
 
-void refuse_groups_of_families(std::string_view routine, std::string_view module,
-                               const std::function<bool(int32_t, int32_t)> &refused) {
+void for_each_group_family(const std::function<void(int32_t, int32_t, int32_t)> &visit) {
     const GroupIndex index = group_element_index(model::kpgre.view(), elem.nelt, elem.ngrpe);
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         const int32_t e = index.first_element(g);
         if (e == 0) continue;
         int32_t f = 0, ierr = 0;
         family(model::ktype(e), f, ierr);
-        if (ierr == 0 && refused(f, g)) refuse_group_type(routine, module, g, model::ktype(e));
+        if (ierr == 0) visit(g, f, e);
     }
+}
+
+void refuse_groups_of_families(std::string_view routine, std::string_view module,
+                               const std::function<bool(int32_t, int32_t)> &refused) {
+    for_each_group_family([&](int32_t g, int32_t f, int32_t e) {
+        if (refused(f, g)) refuse_group_type(routine, module, g, model::ktype(e));
+    });
 }
 
 } // namespace voran

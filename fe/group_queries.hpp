@@ -39,6 +39,11 @@ double eleyng(int32_t g, std::string_view type, const FArray<double> &vprop, int
 // flag 1 when some group becomes active at the current increment.
 void calact(int32_t &flag);
 
+// Calls `visit(group, family, element)` for each group that holds elements,
+// in group order, with its lowest-numbered element and that element's
+// family.  One pass over the elements.
+void for_each_group_family(const std::function<void(int32_t, int32_t, int32_t)> &visit);
+
 // Refuses, before any element pass, the first group (in group order) whose
 // family module `module` cannot compute: `refused(family, group)` says so of
 // a group, given the family of its lowest-numbered element.  The refusal

@@ -127,6 +127,7 @@ void fresh_shared_records() {
     damd = {};
     noli = {};
     provis = {};
+    returns_outside = {};
     mobile = {};
     tkbo = {};
 
@@ -255,6 +256,7 @@ void fresh_shared_records() {
     repmb = {};
     choc = {};
     pinl = {};
+    start_of_increment = {};
     fcmcci = {};
     adher = {};
     line = {};

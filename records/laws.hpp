@@ -53,6 +53,17 @@ struct Noli {
 };
 inline Noli noli;
 
+// The plastic returns of the classical criteria that ended outside their
+// surface (beyond the local tolerance after the passes allowed) since the
+// caller last cleared the count, and the largest ratio F / F0 among them
+// (F0 the criterion at the elastic prediction).  Written under a lock by
+// the points of a threaded pass.
+struct ReturnsOutside {
+    int32_t points = 0;
+    double worst = 0.0;
+};
+inline ReturnsOutside returns_outside;
+
 // Debug context of the tangent and multiplier routines.
 struct Provis {
     int32_t element = 0; // word 1: element number

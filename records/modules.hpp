@@ -616,6 +616,15 @@ struct Pinl {
 };
 inline Pinl pinl;
 
+// While the tangent method of DUVU runs: the element states its increment
+// started from (`pinl` reals an element) and the elements whose points
+// integrate again from them (1), for the point tangents of the solids.
+struct IncrementStart {
+    FView<double> states;
+    FView<int32_t> elements;
+};
+inline IncrementStart start_of_increment;
+
 // Vertical contact force and reaction totals of module RODO, summed by the
 // contact mode of reacnl.
 struct Fcmcci {

@@ -112,6 +112,11 @@ struct InterfaceElement {
 // KE (IDLE x IDLE, by columns, zeroed by the caller), by point states, law
 // and module; face 2 is placed first (coor06 rewrites e.x).
 void rig6(InterfaceElement &e, FView<double> ke, int32_t idle, int32_t icod);
+// The opening per unit of slip strain of a 2D point of a Coulomb law (2, 4)
+// in a sliding state, tan(psi) with the sign of its slide (3, 5 forward; 4,
+// 6 backward); 0 for any other point, in 3D and under PROB.  Its stiffness
+// while sliding holds EN - dilation GT, the normal strain less the opening.
+double sliding_dilation(const InterfaceElement &e, int32_t state);
 // The NC local stresses (2D 0, SN, T; 3D 0, 0, SN, 0, T2, T1) of point k
 // from the element's degree-of-freedom values U.
 void sigloc(const InterfaceElement &e, FView<double> u, int32_t k, FView<double> sig);

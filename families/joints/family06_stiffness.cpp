@@ -22,6 +22,7 @@
 // positive in tension.
 #include "families/joints/family06.hpp"
 
+#include "families/joints/interface_contact.hpp"
 #include "fe/shapes/jacobian.hpp"
 #include "fe/shapes/newton_cotes.hpp"
 #include "records/kernel.hpp"
@@ -182,6 +183,19 @@ PointTerms stiffness_terms(int32_t s, int32_t ndim, int32_t imod, int32_t icod) 
 
 int32_t state_of(int32_t k) { return tact2.word(2 + k); }
 
+} // namespace
+
+double sliding_dilation(const InterfaceElement &e, int32_t state) {
+    const int32_t imod = e.kprop(1);
+    if (e.ndim != 2 || (imod != 2 && imod != 4) || modex.keyword == "PROB") return 0.0;
+    const double tanpsi = std::tan(e.vprop(5));
+    if (state == jproc::sliding || state == jproc::starting_to_slide) return tanpsi;
+    if (state == jproc::sliding_back || state == jproc::starting_back) return -tanpsi;
+    return 0.0;
+}
+
+namespace {
+
 // The radius factor of a 2D point in axisymmetry: 2 pi r at xi.
 double mean_radius(FView<double> x, double xi) {
     const auto r = [&](int32_t n) { return x(2 * n - 1); };
@@ -220,9 +234,15 @@ void rig6(InterfaceElement &e, FView<double> ke, int32_t idle, int32_t icod) {
         const double kn = t.normal ? k * wk : 0.0;
         const double kt = t.shear && imod != 3 ? k / 2.0 * wk : 0.0;
         const std::array<double, 6> moduli = local_moduli(ndim, kn, kt);
+        const double dilation = sliding_dilation(e, state_of(p));
         for (int32_t opt = 1; opt <= 2; ++opt) {
             calvl6(e, p, opt, 1, b);
             local_strains(g, b, idle, s);
+            // A dilatant point sliding in 2D: its normal stiffness holds the
+            // normal strain less the opening its slip asks for,
+            // EN - dilation GT.
+            if (dilation != 0.0)
+                for (int32_t j = 1; j <= idle; ++j) s(int64_t{j - 1} * nc + 2) -= dilation * s(int64_t{j - 1} * nc + 3);
             for (int32_t j = 1; j <= idle; ++j)
                 for (int32_t i = 1; i <= j; ++i) {
                     double sum = 0.0;
@@ -252,11 +272,12 @@ void sigloc(const InterfaceElement &e, FView<double> u, int32_t k, FView<double>
     FArray<double> b(int64_t{ndim} * ndim * idle), strains(int64_t{nc} * idle);
     calvl6(e, k, 1, 0, b);
     local_strains(g, b, idle, strains);
-    for (int32_t q = 1; q <= nc; ++q) {
-        double v = 0.0;
-        for (int32_t j = 1; j <= idle; ++j) v += strains(int64_t{j - 1} * nc + q) * u(j);
-        sig(q) = moduli[static_cast<std::size_t>(q - 1)] * v;
-    }
+    std::array<double, 6> strain{};
+    for (int32_t q = 1; q <= nc; ++q)
+        for (int32_t j = 1; j <= idle; ++j) strain[size_t(q - 1)] += strains(int64_t{j - 1} * nc + q) * u(j);
+    // A dilatant point sliding in 2D, as its stiffness has it.
+    if (imod != 3) strain[1] -= sliding_dilation(e, s) * strain[2];
+    for (int32_t q = 1; q <= nc; ++q) sig(q) = moduli[static_cast<std::size_t>(q - 1)] * strain[size_t(q - 1)];
 }
 
 void force6(const InterfaceElement &e, FView<double> sigma, FView<double> f) {

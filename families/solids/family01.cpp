@@ -169,7 +169,7 @@ struct Elem01 final : SolidElement {
             toolbox_matrices(1, d, blocks, stride);
         else
             caldp1(c.nodes, c.vpree, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(),
-                   blocks.view(), stride, nnel, ndle, npg, c.type, icod);
+                   blocks.view(), stride, nnel, ndle, npg, c.type, icod, increment_start_state(c.ie));
         stiffness(blocks, stride, idist);
         crm_correction();
         frames(0);

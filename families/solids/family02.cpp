@@ -193,7 +193,7 @@ struct Elem02 final : SolidElement {
             toolbox_matrices(1, d, blocks, stride);
         else
             caldp2(c.nodes, c.vprel, c.vcore, v.vn, v.vdn, c.kprop, c.vlong, c.vpts, 1, d.view(), blocks.view(),
-                   stride, nnel, ndle, npg, c.type, icod);
+                   stride, nnel, ndle, npg, c.type, icod, increment_start_state(c.ie));
         rigiso(c.vke, c.vcore, c.kloce, v.w, v.vdn, v.vdd, blocks.view(), idist, ndle, 3, stride, nnel, npg, asse,
                rg());
         crm_correction();

@@ -79,14 +79,19 @@ void defo2i(FView<double> vcore, FView<double> eps, FView<double> vdle, FView<do
 // Mode 0: plain matrices (3 x 3, 4 x 4 or 6 x 6 by point) in d; mode 1: the
 // expanded material blocks that rigiso takes in blocks.  stride 0: one
 // matrix for every point.
+// start: the element's state as its increment started (increment_start_state),
+// from which a plastic point of procedure 0 takes the tangent of its step.
 void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<double> vcore, FView<double> vn,
             FView<double> vdn, FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode,
             FView<double> d, FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg,
-            std::string_view type, int32_t icod);
+            std::string_view type, int32_t icod, FView<double> start = FView<double>());
 void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<double> vn, FView<double> vdn,
             FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode, FView<double> d,
             FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
-            int32_t icod);
+            int32_t icod, FView<double> start = FView<double>());
+// Under DUVU's tangent method the state element ie started its increment
+// from, when its points integrate again from it; empty otherwise.
+FView<double> increment_start_state(int32_t ie);
 // The 2D tangent of point i of the classical non-linear laws (law number
 // kprop word 1, problem kind word 2) from its stress and plastic-strain
 // tensors and its four stored values: 3 x 3 by columns over (xx, yy, xy)

@@ -18,11 +18,13 @@
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "laws/classical/classical.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/concrete/fibre_concrete.hpp"
 #include "laws/concrete/hydrating_concrete.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/model.hpp"
 #include "records/kernel.hpp"
+#include "records/fe.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>
@@ -105,15 +107,42 @@ void plane_stress_elastic(FView<double> d, Lame l) {
         for (int32_t j = 1; j <= 2; ++j) d(i + (j - 1) * 3) -= l.lambda / l2 * l.lambda;
 }
 
+// A point's stored state: sig the stored start stress (for the criteria
+// whose procedure predicts elastically, the prediction of the last step),
+// and, when the element's current stresses are at hand, `current` those
+// of the point: the stress the step's return ended at.
 struct PointState {
-    Tensor sig, epsp;
+    Tensor sig, epsp, current;
+    bool has_current = false;
     double q1 = 0.0, q2 = 0.0, q3 = 0.0, q4 = 0.0;
 };
+
+// The state point i started its increment from, in an element state laid
+// out as vnoli: its start stress (block 1), plastic strain and values.
+struct StartState {
+    Tensor sig, epsp;
+    double q1 = 0.0, q2 = 0.0;
+};
+
+StartState start_state(FView<double> start, int32_t i, int32_t ndim) {
+    StartState s;
+    const int32_t ns = ndim == 2 ? 4 : 6, c = cont.nsig, p = pint.npg_max;
+    rvcone(ns * (i - 1), start, s.sig, ndim, 1);
+    rvcone(c + ns * (i - 1), start, s.epsp, ndim, 1);
+    s.q1 = start(2 * c + i);
+    s.q2 = start(2 * c + p + i);
+    return s;
+}
 
 PointState point_state(FView<double> vnoli, FView<double> vcone, int32_t i, int32_t ndim, bool stress_from_vcone) {
     PointState s;
     const int32_t ns = ndim == 2 ? 4 : 6, c = cont.nsig, p = pint.npg_max;
     rvcone(ns * (i - 1), stress_from_vcone ? vcone : vnoli, s.sig, ndim, 1);
+    // DUVU's element stresses have the layout of the state's first block.
+    if (modex.keyword == "DUVU" && vcone.size() >= int64_t{ns} * i) {
+        rvcone(ns * (i - 1), vcone, s.current, ndim, 1);
+        s.has_current = true;
+    }
     rvcone(c + ns * (i - 1), vnoli, s.epsp, ndim, 1);
     s.q1 = vnoli(2 * c + i);
     s.q2 = vnoli(2 * c + p + i);
@@ -159,8 +188,15 @@ void add_inclusion_stiffness(int32_t ndim, const PointState &st, FView<double> v
 // a point that stays elastic on the group's own elastic matrix (E and nu of
 // VPROP, nothing added) gets no matrix: the result is true and out is left
 // for the caller, which has that matrix already.
+// The models of procedure 0 whose elasticity is the isotropic one of E and
+// nu (tplane's moduli): their step's tangent follows from their return.
+bool isotropic_return(int32_t m) {
+    return m != 25 && m != 34 && m != 35 && m != 36 && m != 37 && m != 40 && procedure_code(m) == 0;
+}
+
 bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
-                   FView<double> out, FView<double> ren = FView<double>(), bool keep_elastic = false) {
+                   FView<double> out, FView<double> ren = FView<double>(), bool keep_elastic = false,
+                   const StartState *start = nullptr) {
     const int32_t m = kprop(1), inat = ndim == 2 ? kprop(2) : 0;
     // The swelling model 98 in 2D: Mohr-Coulomb on its converted parameters
     // over the swelling tangent.
@@ -177,7 +213,61 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     double f = -1.0, h = 0.0;
     Tensor df, dg;
     const bool has_criterion = ndim == 2 ? (m >= 10 && m != 25) : m != 94;
-    if (has_criterion) {
+    // The return decides: a point whose step ended away from its elastic
+    // prediction went plastic, one that ended on it stayed elastic (the
+    // sign of F on a state returned to F = 0 is its round-off).  The
+    // gradients and the law's own hardening modulus are then those of the
+    // stress the return ended at; the Mohr-Coulomb faces of criterion 10
+    // are weighed just outside it, a hundredth of the way back to the
+    // prediction: each face by how far the return came across it.
+    const int32_t km = m >= 1 && m <= 100 ? procedure_code(m) : -1;
+    const bool from_return = has_criterion && st.has_current && start != nullptr && !swelling &&
+                             (km == 0 || km == 10 || km == 11 || km == 12);
+    if (from_return) {
+        bool moved = false;
+        for (int32_t k = 1; k <= 9; ++k) moved = moved || st.current(k) != st.sig(k);
+        // The cap of model 30, R^2 J2 + (I1 - L)^2, has no elastic domain:
+        // a point on it holds no shear stress and the tangent of its return
+        // has no shear stiffness.  Its points keep the elastic matrix; the
+        // returns from the state the increment started from still give the
+        // law's stresses, at the convergence rate of the initial-stress
+        // method.
+        if (m == 30) moved = false;
+        // A step from the state its increment started from: the tangent
+        // of the return itself, d sigma / d eps of the step (over the
+        // plane-strain, axisymmetric or 3D components; a plane-stress point
+        // takes the elastoplastic tangent below, condensed).
+        const int32_t inat_s = ndim == 2 ? kprop(2) : 0;
+        const int32_t ld_s = ndim == 3 ? 6 : (inat_s == 2 ? 4 : 3);
+        if (moved && isotropic_return(m) && inat_s != 3 &&
+            !(plas.imet == 1 || (ndim == 2 && plas.imet == 12)) &&
+            cplas1_tangent(start->sig, start->epsp, start->q1, start->q2, st.sig, vprop, kprop, ndim, plas, out,
+                           ld_s)) {
+            // The symmetric assembly keeps one triangle: the symmetric part
+            // (the differences' round-off apart, the tangent of an
+            // associated return is symmetric).
+            if (asse.nsym == 0)
+                for (int32_t i = 1; i <= ld_s; ++i)
+                    for (int32_t j = i + 1; j <= ld_s; ++j) {
+                        const double mean = (out(i + ld_s * (j - 1)) + out(j + ld_s * (i - 1))) / 2.0;
+                        out(i + ld_s * (j - 1)) = out(j + ld_s * (i - 1)) = mean;
+                    }
+            return false;
+        }
+        if (moved) {
+            const bool faces = m == 10 || m == 24 || m == 44;
+            Tensor at = st.current;
+            if (faces)
+                for (int32_t k = 1; k <= 9; ++k) at(k) += 0.01 * (st.sig(k) - st.current(k));
+            // The criterion's state: PA, and PB as the procedure keeps it.
+            const double pa0 = st.q2, pb0 = km == 12 ? 0.0 : st.q1;
+            double pa = pa0, pb = pb0, dlam = 0.0;
+            const int32_t mode = (m == 19 || (m == 10 && icod == 21)) ? 5 : 1;
+            criter(at, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, mode);
+            h = criterion_hardening(at, st.epsp, vprop, pa0, pb0, pb, kprop, ndim);
+            f = 1.0;
+        }
+    } else if (has_criterion) {
         double pa = st.q2, pb = st.q3, dlam = 0.0;
         if (swelling) {
             FArray<double> par(50);
@@ -198,7 +288,9 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         } else {
             criter(st.sig, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, 3, 1);
         }
-        h = pb;
+        // The law's own hardening modulus (the swelling model's plastic part
+        // writes it in PB).
+        h = swelling ? pb : criterion_hardening(st.sig, st.epsp, vprop, st.q2, st.q3, pb, kprop, ndim);
     }
     const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
     const bool inclusions = m == 43 && icod == 21 && ren.size() >= 7;
@@ -462,6 +554,14 @@ void plane_cross_anisotropic(FView<double> vprop, FView<int32_t> kprop, FView<do
 
 } // namespace
 
+FView<double> increment_start_state(int32_t ie) {
+    const IncrementStart &r = start_of_increment;
+    if (modex.keyword != "DUVU" || r.elements.size() < ie || ie < 1 || r.elements(ie) != 1) return FView<double>();
+    const int64_t n = pinl.value;
+    if (r.states.size() < ie * n) return FView<double>();
+    return r.states.at((ie - 1) * n + 1);
+}
+
 void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double q2, FView<double> vprop,
             FView<double> d, FView<int32_t> kprop, double q3, double q4, int32_t icod, FView<double> ren) {
     PointState st;
@@ -475,7 +575,7 @@ void matrep(int32_t i, const Tensor &sig, const Tensor &epsp, double q1, double 
 void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<double> vcore, FView<double> vn,
             FView<double> vdn, FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode,
             FView<double> d, FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg,
-            std::string_view type, int32_t icod) {
+            std::string_view type, int32_t icod, FView<double> start) {
     (void)ndle;
     const int32_t imod = kprop(1), inat = kprop(2);
     const int32_t s = imod == 108 ? kprop(5) : (imod == 105 || imod == 107 || imod == 119) ? 2 : imod == 55 ? -1 : 0;
@@ -502,7 +602,9 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
                 double inclusions[7] = {};
                 const FView<double> ren(inclusions, 7);
                 if (imod == 43) calren(vcore, vprop, kprop, vn, ren, (i - 1) * nnel, 2, nnel);
-                if (point_tangent(2, st, vprop, kprop, icod, d.at(int64_t{i - 1} * n + 1), ren, true)) {
+                const StartState s0 = start.size() > 0 ? start_state(start, i, 2) : StartState{};
+                if (point_tangent(2, st, vprop, kprop, icod, d.at(int64_t{i - 1} * n + 1), ren, true,
+                                  start.size() > 0 ? &s0 : nullptr)) {
                     elastic[size_t(i - 1)] = 1;
                     continue;
                 }
@@ -648,7 +750,7 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
 void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<double> vn, FView<double> vdn,
             FView<int32_t> kprop, FView<double> vnoli, FView<double> vcone, int32_t mode, FView<double> d,
             FView<double> blocks, int32_t &stride, int32_t nnel, int32_t ndle, int32_t npg, std::string_view type,
-            int32_t icod) {
+            int32_t icod, FView<double> start) {
     const int32_t imod = kprop(1);
     stride = 0;
     if (hydrating(imod) && !elastic_in_classical_pass(imod, icod)) {
@@ -715,7 +817,9 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             double inclusions[7] = {};
             const FView<double> ren(inclusions, 7);
             if (imod == 43) calren(vcore, vprop, kprop, vn, ren, (i - 1) * nnel, 3, nnel);
-            if (point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di, ren, true)) {
+            const StartState s0 = start.size() > 0 ? start_state(start, i, 3) : StartState{};
+            if (point_tangent(3, point_state(vnoli, vcone, i, 3, false), vprop, kprop, icod, di, ren, true,
+                              start.size() > 0 ? &s0 : nullptr)) {
                 elastic[size_t(i - 1)] = 1;
                 continue;
             }

@@ -156,6 +156,14 @@ void sherma(FView<double> u, FView<double> v, FView<double> ainv, FView<double> 
 
 void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
             double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode);
+// The hardening modulus H of a single-surface criterion at a point: the term
+// of its multiplier lambda = F / (DF:C:DG + H), -dF/dkappa dkappa/dlambda of
+// the law, which the elastoplastic tangent D - (D DG)(D DF)^T / (DF:D:DG + H)
+// takes.  pa and pb: the point's state values before the call; pb_written:
+// the PB that a mode-1 call at sig wrote (the modulus, for the models that
+// write it there).
+double criterion_hardening(const Tensor &sig, const Tensor &epsp, FView<double> vprop, double pa, double pb,
+                           double pb_written, FView<int32_t> kprop, int32_t ndim);
 // kinematic: the 27 words of record ecl1 that belong to the point (read and
 // written by model 28 only; an empty view for the other models).
 void critsc(const Tensor &sig, const Tensor &epsp, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1,
@@ -204,6 +212,10 @@ void crit49(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
             double &dlam, double &pb, int32_t mode);
 
 // Critical-state and cap models (critical_state.cpp).
+// Modified Cam-Clay's hardening modulus at SIG on the surface of
+// preconsolidation pressure pc: mc M^2 p pc M^2 (2p - pc), mc = (1 + e0) /
+// (lambda - kappa).
+double crit18_hardening(const Tensor &sig, FView<double> vprop, double pc);
 void crit18(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
             double &dlam, double &pb, int32_t imod, int32_t mode);
 void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
@@ -297,8 +309,13 @@ void dilate(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
 void seuils(Tensor &inc, Tensor &sig, const Tensor &deps, FView<int32_t> kprop, FView<double> vprop, double &f,
             int32_t j, double &s, int32_t ndim, int32_t mode);
 // Loading test of the Duncan laws: indic 1 for unloading; h1 the reference
-// level of the unloading, h2 sqrt(J2) of SIG.
-void tescha(const Tensor &sig, const Tensor &deps, double &h1, double &h2, int32_t &indic, int32_t &invers);
+// level of the unloading, h2 sqrt(J2) of SIG.  It decides only where the
+// point starts from the converged state of the last increment (`fresh`: the
+// first iteration, or every iteration of a method that integrates each from
+// that state); elsewhere it only clears INVERS, the state of the increment
+// standing.
+void tescha(const Tensor &sig, const Tensor &deps, double &h1, double &h2, int32_t &indic, int32_t &invers,
+            bool fresh);
 // Loading test of model 44 on W = SIG:EPST: mode 0 before the step, mode 1
 // after it; state and wmax are the point's history values.
 void tstcha(const Tensor &sig, const Tensor &deps, const Tensor &epst, double &state, double &wmax, int32_t &idecha,

@@ -56,6 +56,22 @@ void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     if (f <= 0.0) dlam = 0.0;
 }
 
+double criterion_hardening(const Tensor &sig, const Tensor &epsp, FView<double> vprop, double pa, double pb,
+                           double pb_written, FView<int32_t> kprop, int32_t ndim) {
+    switch (kprop(1)) {
+    case 17: {
+        // Mode 8 hands the modulus back in DLAM.
+        Tensor df, dg;
+        double f = 0.0, dlam = 0.0;
+        criter(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, 8);
+        return dlam;
+    }
+    case 18:
+    case 49: return crit18_hardening(sig, vprop, pa); // PB holds the reference pressure
+    default: return pb_written;
+    }
+}
+
 void critsc(const Tensor &sig, const Tensor &epsp, Mat6 &df6, Mat6 &dg6, FView<double> vprop, double &f1,
             double &f2, double &pa, double &pb, double &dlam1, double &dlam2, double &h1, double &h2, double &pref,
             double &spare, FView<int32_t> kprop, int32_t mode, FView<double> kinematic) {

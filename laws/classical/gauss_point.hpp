@@ -68,6 +68,20 @@ void cplasr(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
             double &hv1, double &hv2, double &hv3, double &hv4, FView<double> ren, int32_t ndim, int32_t iopt,
             const Plas &plas, int32_t &iplas);
 
+// The tangent of procedure 0's step from the point's start stress `start`,
+// plastic strain epsp0 and values hv1, hv2 to the elastic prediction
+// `trial` (start + D:DEPS): d sigma / d eps of its return, the columns
+// by differences of the returns of predictions moved along each strain
+// component, every return iterated to the round-off of its criterion.  d:
+// ld x ld by columns over the element's components (3D: xx, yy, zz, xy, yz,
+// xz; 2D: xx, yy, xy and, for ld 4, zz), engineering shear strains.  False
+// (d left as it may be) when the point's moduli or a return give no
+// finite tangent.  The model's elasticity must be the isotropic one of E
+// and nu.
+bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double hv2, const Tensor &trial,
+                    FView<double> vprop, FView<int32_t> kprop, int32_t ndim, const Plas &plas, FView<double> d,
+                    int32_t ld);
+
 // The procedure code (0 to 12) of material model IMOD 1 to 100; -1 outside.
 int32_t procedure_code(int32_t imod);
 

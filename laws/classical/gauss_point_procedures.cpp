@@ -10,9 +10,11 @@
 
 #include "kernel/messages.hpp"
 #include "records/laws.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace voran {
 
@@ -34,6 +36,12 @@ Tensor elastic_stress(const Tensor &eps, double e, double nu, FView<double> vpro
     calcon(sig, strain, e, nu, vprop, imod, inat, 1);
     return sig;
 }
+
+// Whether the point enters with the converged state of the last increment
+// (SIG0 its stress, DEPS the whole step from it): at the first iteration of
+// an increment, and at every iteration of the tangent method, which
+// integrates each from the state its increment started from.
+bool loading_from_converged() { return bfgs.iter <= 1 || plas.imet == 2; }
 
 // The common elastic prediction: SIG := D:DEPS + SIG0, then SIG0 := SIG
 // when asked.  The tangent pass (IOPT 4) predicts nothing: SIG holds the
@@ -91,12 +99,32 @@ struct Correction {
     // alone leaves the point outside its surface (a Von Mises fibre at
     // sigma_y + (trial - sigma_y)(1 - 2 nu)/3).
     bool iterate = false;
+    // The tolerance of the passes (TOL of `iterlo` unless said), and whether
+    // a return left outside its surface is counted (not for the returns of
+    // a tangent's differences).
+    double tol = 0.0;
+    bool count_outside = true;
 };
+
+// The tolerance of the passes: the module's, and under the tangent method
+// at least the round-off of the criterion (a tolerance that switches the
+// module's tests off still ends the returns).
+double pass_tolerance(const Plas &plas) { return plas.imet == 2 ? std::max(iterlo.tol, 1e-10) : iterlo.tol; }
+
+// A return that ended outside its surface: counted with its ratio F / F0
+// (a value that is not a number counts as the worst).
+void note_return_outside(double ratio) {
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
+    ++returns_outside.points;
+    if (!(ratio <= returns_outside.worst)) returns_outside.worst = ratio;
+}
 
 // The plastic correction loop of the single-surface criteria, from the
 // value f0 > 0 of the criterion at the predicted stresses.  One pass unless
 // PIL = 1; then passes until TOL f0 > F, at most NITER (one at least: the
-// last correction is kept when the tolerance is not met).
+// last correction is kept when the tolerance is not met, and the point is
+// counted in returns_outside when it is still outside by more).
 void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f0, double &pa, double &pb,
                         const Plas &plas, int32_t &iplas) {
     const int32_t imod = c.kprop(1), inat = problem_kind(c.kprop, c.ndim);
@@ -104,7 +132,12 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
     const int32_t passes = std::max(1, plas.niter);
     // Plane stress is a 3D return followed by the fix of szz, which alone
     // leaves the point outside its surface: passes under every method.
-    const bool iterate = c.iterate || (c.ndim == 2 && inat == 3);
+    // Under the tangent method every return starts from the state the
+    // increment started from and must end on the surface: one linearised
+    // pass leaves a point of a curved surface or of a non-linear hardening
+    // outside it by a share of the whole step.
+    const bool iterate = c.iterate || (c.ndim == 2 && inat == 3) || plas.imet == 2;
+    const double tol = c.tol;
     Tensor df, dg; // cleared once, not between the passes
     for (int32_t pass = 1;; ++pass) {
         double dlam = 0.0, f = 0.0;
@@ -118,7 +151,22 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         }
         corpla(sig, dg, c.vprop, dlam, c.depth, imod);
         out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
-        if ((iterlo.pil != 1 && !iterate) || iterlo.tol * f0 > f || pass >= passes) return;
+        if ((iterlo.pil != 1 && !iterate) || tol * f0 > f) return;
+        // A law whose flow does not move the stress (the Bingham
+        // equivalent's DG = 0) has no return to iterate.
+        bool flows = dlam != 0.0;
+        if (flows) {
+            flows = false;
+            for (int32_t k = 1; k <= 9; ++k) flows = flows || dg(k) != 0.0;
+        }
+        if (!flows) return;
+        if (pass >= passes) {
+            Tensor df_end, dg_end;
+            double f_end = 0.0, dlam_end = 0.0, pa_end = pa, pb_end = pb;
+            criter(sig, epsp, df_end, dg_end, c.vprop, f_end, pa_end, dlam_end, pb_end, c.kprop, c.ndim, 0);
+            if (c.count_outside && !(tol * f0 >= f_end)) note_return_outside(f_end / f0);
+            return;
+        }
     }
 }
 
@@ -130,6 +178,51 @@ double criterion_value(const Tensor &sig, const Tensor &epsp, FView<double> vpro
     double f = 0.0, dlam = 0.0;
     criter(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, 0);
     return f;
+}
+
+bool closed_on_the_pressure_axis(int32_t imod) { return imod == 17 || imod == 18 || imod == 30 || imod == 38; }
+
+// The parts of a plastic step of the tangent method on a surface closed on
+// the pressure axis: NPAS at least, and as many as keep each part's
+// prediction within a twentieth of the stress the step starts from (at
+// most 100), so that the flow follows the step's path whatever its size.
+int32_t step_parts(const Tensor &start, const Tensor &prediction) {
+    const Tensor change = combine(1.0, prediction, -1.0, start);
+    const double size = std::sqrt(contract(change, change));
+    const double reference = std::max(std::sqrt(contract(start, start)), 1e-3 * std::sqrt(contract(prediction, prediction)));
+    const int32_t least = std::max(noli.nsub, 1);
+    if (!(size > 0.0) || !(reference > 0.0)) return least;
+    const double wanted = std::ceil(size / (0.05 * reference));
+    return wanted >= 100.0 ? std::max(least, 100) : std::max(least, static_cast<int32_t>(wanted));
+}
+
+// The plastic part of procedure 0: from `start` and the elastic prediction
+// sig = start + D:DEPS with the point's state epsp, pa, pb, the stress,
+// plastic strain and state the step ends at.  Under the tangent method a
+// step is the whole increment from the state it started from.  On a
+// surface closed on the pressure axis (the critical-state and cap models),
+// whose normal turns along the way and whose hardening follows the plastic
+// volume change, a plastic step goes in parts of its prediction (step_parts),
+// each returned in turn, so that the flow follows the stress path through
+// the increment and not the normal at one prediction far outside.
+void procedure0_return(const Correction &c, const Tensor &start, Tensor &sig, Tensor &epsp, double &pa, double &pb,
+                       const Plas &plas, int32_t &iplas) {
+    const int32_t imod = c.kprop(1);
+    const double f0 = criterion_value(sig, epsp, c.vprop, pa, pb, c.kprop, c.ndim);
+    if (!(f0 > 0.0)) return;
+    const int32_t parts = plas.imet == 2 && closed_on_the_pressure_axis(imod) ? step_parts(start, sig) : 1;
+    if (parts == 1) {
+        plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
+        return;
+    }
+    const Tensor part = scaled(1.0 / parts, combine(1.0, sig, -1.0, start));
+    Tensor reached = start;
+    for (int32_t k = 1; k <= parts; ++k) {
+        reached = combine(1.0, reached, 1.0, part);
+        const double fk = criterion_value(reached, epsp, c.vprop, pa, pb, c.kprop, c.ndim);
+        if (fk > 0.0) plastic_correction(c, reached, epsp, fk, pa, pb, plas, iplas);
+    }
+    sig = reached;
 }
 
 // The criterion's initialisation of the point's state (mode 4).
@@ -167,6 +260,8 @@ void cplas1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, true, StrainRecord::accumulate, epsp};
     if (late_update) c.record = rgdt.icod == 75 ? StrainRecord::entry_plus_pass : StrainRecord::entry;
     c.iterate = ndim == 2 && inat == 5;
+    c.tol = pass_tolerance(plas);
+    const Tensor start = sig0;
     predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, !late_update);
     // Under IMET > 100 option 75 stores the stresses reached, for the
     // elastic models too.
@@ -179,8 +274,7 @@ void cplas1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     if (iopt == 4) {
         initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
     } else {
-        const double f0 = criterion_value(sig, epsp, vprop, pa, pb, kprop, ndim);
-        if (f0 > 0.0) plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
+        procedure0_return(c, start, sig, epsp, pa, pb, plas, iplas);
         if (store_reached) sig0 = sig;
     }
     hv1 = pb;
@@ -342,11 +436,18 @@ void cdunca(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
         hv2 = e;
         return;
     }
+    // The increment takes the moduli of the converged state it starts from,
+    // with the loading state of its own step from that state: both are
+    // decided where the point enters with that state (loading_from_converged)
+    // and kept by its other iterations.  (Recomputed at every iteration from
+    // the stress the last one reached, an iteration that overshot took its
+    // modulus, and its correction's sign, for a new load step.)
     double e = hv2, nu = hv1;
     int32_t indic = 0, invers = whole(epsp(9));
-    if (iopt != 4) tescha(sig, deps, hv3, hv4, indic, invers);
+    const bool fresh = loading_from_converged();
+    if (iopt != 4) tescha(sig0, deps, hv3, hv4, indic, invers, fresh);
+    if (iopt != 4 && fresh) duncan(sig0, vprop, e, nu, hv1, hv2, imod, inat);
     sig = combine(1.0, elastic_stress(deps, e, nu, vprop, imod, inat), 1.0, sig0);
-    duncan(sig, vprop, e, nu, hv1, hv2, imod, inat);
     epsp(1) = noli.idecha;
     epsp(9) = invers;
     epsp(5) = hv3;
@@ -361,15 +462,21 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
             const Plas &plas, int32_t &iplas) {
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
     iterate_plane_stress(ndim, inat, plas, false);
-    // The loading state is the point's own (HV3), not the last point's.
+    // The loading state is the point's own (HV3), not the last point's,
+    // decided against the converged state the increment starts from (its
+    // stress SIG0, the work of the strain reached against it) where the point
+    // enters with that state, and kept by the increment's other iterations:
+    // decided at each, the sign of an iteration's correction took the
+    // iterations of one loading step for unloading and reloading.
     noli.idecha = whole(hv3);
-    if (iopt != 4) tstcha(sig, deps, epst, hv3, hv4, noli.idecha, 0, 0, 0);
-    // Unloading or reloading inside the criterion takes VPROP(2); virgin
-    // loading and plastic states take VPROP(7).
-    const double f_in = criterion_value(sig, epsp, vprop, 0.0, 0.0, kprop, ndim);
-    double e = vprop(7);
+    if (iopt != 4 && loading_from_converged()) tstcha(sig0, deps, epst, hv3, hv4, noli.idecha, 0, 0, 0);
+    // Unloading or reloading inside the criterion takes the unloading
+    // modulus EUR, VPROP(7), which differs from the group's matrix: the
+    // point is marked; virgin loading and plastic states take E, VPROP(2).
+    const double f_in = criterion_value(sig0, epsp, vprop, 0.0, 0.0, kprop, ndim);
+    double e = vprop(2);
     if (f_in < 0.0 && noli.idecha > 0) {
-        e = vprop(2);
+        e = vprop(7);
         iplas = 1;
     }
     // The moduli stay as chosen, also in plane stress (no conversion of
@@ -385,7 +492,8 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
     }
     const double f0 = criterion_value(sig, epsp, vprop, pa, pb, kprop, ndim);
     if (f0 > 0.0) {
-        const Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, false, StrainRecord::accumulate, epsp};
+        Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, false, StrainRecord::accumulate, epsp};
+        c.tol = pass_tolerance(plas);
         plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
     }
     hv1 = pb;
@@ -483,9 +591,59 @@ void cplasr(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
         }
     }
     if (f0 > 0.0) {
-        const Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, false, StrainRecord::accumulate, epsp};
+        Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, false, StrainRecord::accumulate, epsp};
+        c.tol = pass_tolerance(plas);
         plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
     }
+}
+
+bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double hv2, const Tensor &trial,
+                    FView<double> vprop, FView<int32_t> kprop, int32_t ndim, const Plas &plas, FView<double> d,
+                    int32_t ld) {
+    const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    double e = 0.0, nu = 0.0;
+    tplane(vprop, e, nu, inat, imod, hv2);
+    if (!(e > 0.0)) return false;
+    Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, true, StrainRecord::accumulate, epsp0};
+    c.iterate = true;
+    c.tol = 1e-12;
+    c.count_outside = false;
+    Plas method = plas;
+    method.imet = 2;
+    const auto returned = [&](const Tensor &prediction) {
+        Tensor sig = prediction, epsp = epsp0;
+        double pb = hv1, pa = hv2;
+        int32_t iplas = 0;
+        procedure0_return(c, start, sig, epsp, pa, pb, method, iplas);
+        return sig;
+    };
+    // The components of the element's vectors: (row, column) of each.
+    static constexpr int32_t k3d[6][2] = {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {2, 3}, {1, 3}};
+    static constexpr int32_t k2d[4][2] = {{1, 1}, {2, 2}, {1, 2}, {3, 3}};
+    const auto component = [&](int32_t k) { return ndim == 3 ? k3d[k] : k2d[k]; };
+    // A strain step small against the step's own (its prediction's change
+    // over E) that moves each return far more than the round-off the
+    // returns are iterated to.
+    const Tensor change = combine(1.0, trial, -1.0, start);
+    const double scale = std::max(std::sqrt(contract(change, change)), 1e-6 * std::sqrt(contract(trial, trial)));
+    const double h = 1e-7 * scale / e;
+    if (!(h > 0.0) || !std::isfinite(h)) return false;
+    const Tensor base = returned(trial);
+    for (int32_t j = 0; j < ld; ++j) {
+        Tensor unit;
+        const int32_t r = component(j)[0], q = component(j)[1];
+        // A shear column is that of the engineering strain 2 eps_rq.
+        unit(r, q) = r == q ? 1.0 : 0.5;
+        unit(q, r) = unit(r, q);
+        const Tensor moved = returned(combine(1.0, trial, h, elastic_stress(unit, e, nu, vprop, imod, inat)));
+        for (int32_t i = 0; i < ld; ++i) {
+            const int32_t a = component(i)[0], b = component(i)[1];
+            const double v = (moved(a, b) - base(a, b)) / h;
+            if (!std::isfinite(v)) return false;
+            d(1 + i + ld * j) = v;
+        }
+    }
+    return true;
 }
 
 int32_t procedure_code(int32_t imod) {

@@ -47,13 +47,20 @@ void close_within(FView<int32_t> ktac, FView<double> valph, int64_t n, double a,
 // node of a closing point of another element.
 void simult(FView<int32_t> ktac);
 // The local stress increments of the solution vui into `target` (S values).
-void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double> target);
+// With `predict` (the friction test follows) the sliding points of laws 2
+// and 4 take the elastic shear of their slip: the trial stress of the
+// friction test, which modif6 returns.
+void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double> target, bool predict);
 // Opening at the tensile strength RT with fractions (decol) or at the end of
 // the increment (decolo); sig the stresses reached, dsig their increment.
 void decol(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, FView<double> valph, double dalph,
            int32_t &substep, int32_t &opening);
 void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t &opening);
 // The Coulomb test of laws 2 and 4: codes 5, 6, 7, 8; vcrit the criterion.
+// A sliding point is judged on its trial stress: it stops (7, 8) when
+// within its criterion or, in 2D, when its shear has turned against its
+// slide; every sliding point sets the friction flag (modif6 settles its
+// trial shear).
 void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_t &friction, int32_t &reassemble);
 // The points that the Coulomb test of laws 2 and 4 would still act on
 // whose criterion exceeds tol times its scale (C + |SN| tan(phi) + |T|):
@@ -62,9 +69,13 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
 int32_t friction_excess(FView<int32_t> ktac, FView<double> vsig, double tol,
                         const std::function<void(int32_t, int32_t, double, double, double)> &report);
 // The stress return of the opening and sliding points; the nodal forces of
-// the released stresses are added to vres.
+// the released stresses are added to vres.  `predicted`: the solution's
+// stresses came from conloc with `predict`, so that the points that slid
+// without shear stiffness (sliding, stopping, opening from a slide) have
+// their change taken against the shear the solution carried (block 2 of
+// vsig holds the trial increment).
 void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<double> vsig, FView<double> vcrit,
-            int32_t opening, int32_t friction);
+            int32_t opening, int32_t friction, bool predicted);
 // The return of one sliding point, its 2 NDIM stresses `sig` changed in
 // place and the released part added to `change`; true when the point was
 // brought to the apex of its criterion.  Laws 1 to 3: O = CFREIN / (k
@@ -74,6 +85,17 @@ bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, doubl
                     double tanpsi, double o, double crit, int32_t ndim);
 bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
                  double cnv, int32_t ndim);
+// TACT and TCNL: in 3D the stiffness of a sliding point knows no direction
+// of slide, so that a dilatancy angle could not open the interface; an
+// active group of law 2 or 4 with PSI not 0 in a 3D model is refused (code
+// 1001), the line of "TACTDILA3D" first.
+void refuse_dilatancy_in_3d(std::string_view routine);
+// The interface stresses of TACT and TCNL, vsig, hold three blocks of S
+// values: 1 the stresses reached, 2 the increment of the last solution, 3
+// what the friction returns have taken from each point since its step (a
+// contact sub-step) began, so that the trial stress of the step is block 1
+// plus block 3.  A step begins from the converged state: block 3 cleared.
+void begin_return_step(FView<double> vsig);
 // The degree-of-freedom values of every interface element in the solution
 // vui, into its block of vuitac.
 void xvtact(ContactWork &w, FView<double> vuitac, FView<double> vui);

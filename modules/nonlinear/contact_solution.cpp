@@ -5,6 +5,24 @@
 // charge).  Stresses of a point in its local frame, positive in tension:
 // 2D (0, sn, t, 0), 3D (0, 0, sn, 0, T2, T1).  The friction criterion is
 // F = sn tan(phi) + |t| - C; F <= 0 sticks.
+//
+// A sliding point has no shear stiffness in the matrix: the solution lets
+// its slip go free.  In 2D the friction laws still judge it elastically:
+// its stress increment is the elastic one of its slip (conloc), its trial
+// stress that of the whole step (a contact sub-step) from the converged
+// state (vsig block 1 plus block 3, what the returns took in the step), and
+// the return brings that trial stress onto the criterion whole (CFREIN and
+// CNV act in 3D only), so that a point slides at its limit, or sticks below
+// it and takes the elastic shear of its slip, whatever the iterations on
+// the way.  The forces handed to
+// the next correction are those of the stress the solution carried (the
+// shear it kept, the normal stress of its dilated normal) less the stress
+// returned.  With a dilatancy angle the stiffness of a sliding point holds
+// its normal strain less tan(psi) times its slip (family 6): its normal
+// stress increment is that of its stiffness, the opening tests judge it, and
+// the opening it gave counts in block 3 as plastic, so that the return
+// still starts from the elastic trial and takes tan(psi) of normal strain
+// per unit of plastic slip.
 #include "modules/nonlinear/contact.hpp"
 
 #include "families/joints/family06.hpp"
@@ -14,6 +32,9 @@
 #include "fe/shapes/integration.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
+#include "kernel/messages.hpp"
+#include "kernel/text.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -23,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace voran {
@@ -115,6 +137,39 @@ bool closing_candidate(ContactWork &w, FView<int32_t> ktac, FView<double> vutac,
     l = load_element(w, ie);
     for (int32_t i = 1; i <= l.ndle; ++i) w.vdle(i) = vutac((e - 1) * tact2.word(14) + i);
     return true;
+}
+
+// The laws whose points the Coulomb test follows.
+bool friction_law(int32_t ie) {
+    const int32_t law = group_law(ie);
+    return (law == 2 || law == 4) && coeri(ie) >= kTiny;
+}
+
+// The points of a friction law in 2D are returned from the trial stress of
+// their step: the elastic stress of the slip since the converged state.
+// In 3D a sliding point has no shear stiffness along either tangent and
+// its stiffness knows no direction of slide, so that the elastic trial of
+// the tangent that does not slide would be handed back against no
+// stiffness: 3D points keep the return of the stress reached.
+bool returned_from_step(int32_t ie) { return codl.ndim == 2 && friction_law(ie); }
+
+// A point of this code was sliding, without shear stiffness, in the
+// solution the tests judge: sliding (3, 4 in 2D), stopping from a slide
+// (7, 8) or opening from a slide.
+bool slid(int32_t code, int32_t ndim) {
+    const int32_t c = std::abs(code);
+    if (ndim == 2) return c == jproc::sliding || c == jproc::sliding_back || (code > 0 && c >= jproc::stopping);
+    return c == jproc::sliding || code == jproc::stopping;
+}
+
+// The opening per unit of slip of a 2D point of a friction law sliding
+// forward (code 3 and what comes of it: 7, -3) or backward (4, 8, -4):
+// tan(psi) with the sign of the slide, so that its stiffness holds EN -
+// d GT; 0 for any other point.  K d GT = 2 d T for its shear T = K GT / 2.
+double opening_per_slip(int32_t ie, int32_t code) {
+    if (codl.ndim != 2 || !slid(code, 2)) return 0.0;
+    const double tanpsi = std::tan(group_real(ie, 5));
+    return std::abs(code) == jproc::sliding || code == jproc::stopping ? tanpsi : -tanpsi;
 }
 
 // Offset of the stresses of point k of the e-th interface element.
@@ -247,7 +302,7 @@ void peneto(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<doub
     tact1.word(1) = saved;
 }
 
-void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double> target) {
+void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double> target, bool predict) {
     const int32_t per_element = tact2.word(2);
     for (int64_t i = 1; i <= int64_t{per_element} * tact2.word(12); ++i) target(i) = 0.0;
     for_each_interface([&](int32_t ie, int64_t e) {
@@ -257,11 +312,22 @@ void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double
         bool carrying = false;
         for (int32_t k = 1; k <= p; ++k) carrying = carrying || stress_carrying(tact2.word(2 + k));
         if (!carrying) return;
+        // The sliding points of the friction laws take the elastic shear of
+        // their slip, the trial shear that the friction test judges, and
+        // the normal stress of their stiffness.
+        const bool trial = predict && returned_from_step(ie);
+        if (trial)
+            for (int32_t k = 1; k <= p; ++k)
+                if (slid(tact2.word(2 + k), codl.ndim)) tact2.word(2 + k) = jproc::contact;
         const Loaded l = load_element(w, ie);
         dlelem(w.kloce, vui, model::vdimp.view(), w.vdle, l.ndle);
         place_face2(w, ie);
         for (int32_t i = 1; i <= per_element; ++i) w.vcone(i) = 0.0;
         call_interface(w, ie, l, w.vdle, w.vcone, element_normals(w, ie), 76);
+        for (int32_t k = 1; k <= p && trial; ++k) {
+            const int64_t at = int64_t{k - 1} * 2 * codl.ndim;
+            w.vcone(at + 2) -= 2.0 * opening_per_slip(ie, ktac((e - 1) * tact2.word(1) + k)) * w.vcone(at + 3);
+        }
         for (int32_t i = 1; i <= per_element; ++i) target((e - 1) * per_element + i) = w.vcone(i);
     });
 }
@@ -367,70 +433,67 @@ CoulombPoint coulomb_point(int32_t law, int32_t ndim, FView<double> vsig, int64_
 
 } // namespace
 
+namespace {
+
+// The trial stress of a point over its step: the stress reached (block 1 of
+// vsig) with what the returns of the step took from it (block 3).
+struct StepTrial {
+    double values[6] = {};
+    StepTrial(FView<double> vsig, int64_t at) {
+        const int64_t s = int64_t{tact2.word(2)} * tact2.word(12);
+        for (int32_t i = 1; i <= 2 * codl.ndim; ++i) values[i - 1] = vsig(at + i) + vsig(2 * s + at + i);
+    }
+    FView<double> view() { return FView<double>(values, 2 * codl.ndim); }
+};
+
+} // namespace
+
 void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_t &friction, int32_t &reassemble) {
     const int32_t slots = tact2.word(1), ndim = codl.ndim;
     const int64_t n = int64_t{slots} * tact2.word(12);
     for (int64_t v = 1; v <= n; ++v) vcrit(v) = -10.0;
     for_each_interface([&](int32_t ie, int64_t e) {
+        if (!friction_law(ie)) return;
         const int32_t law = group_law(ie);
-        if ((law != 2 && law != 4) || coeri(ie) < kTiny) return;
         const double c = group_real(ie, 3), tanphi = std::tan(group_real(ie, 4));
         const int32_t p = interface_points(interface_shape(model::ktype(ie)));
         for (int32_t k = 1; k <= p; ++k) {
-            const int64_t slot = (e - 1) * slots + k, at = stress_at(e, k);
+            const int64_t slot = (e - 1) * slots + k;
             int32_t &code = ktac(slot);
             if (code <= 0) continue;
-            // A sliding point whose criterion holds again stops; a sticking
-            // one past it starts to slide.
-            const auto stop_or_keep = [&](double f, int32_t stopped) {
-                if (f <= 0.0) {
-                    code = stopped;
-                    reassemble = 1;
-                } else {
-                    friction = 1;
-                }
-            };
-            const CoulombPoint q = coulomb_point(law, ndim, vsig, at);
-            if (ndim == 2) {
-                const double t = q.t;
-                if (q.shear < kTiny) continue;
-                const double f = q.criterion(c, tanphi);
-                vcrit(slot) = f;
-                const auto start = [&] {
-                    if (f > 0.0) {
-                        code = t < 0.0 ? jproc::starting_back : jproc::starting_to_slide;
-                        friction = reassemble = 1;
-                    }
-                };
-                if (code == jproc::sliding)
-                    stop_or_keep(f, jproc::stopping);
-                else if (code == jproc::sliding_back)
-                    stop_or_keep(f, jproc::stopping_back);
-                else if (law == 2 && code != jproc::closing)
-                    start();
-                else if (law == 4 && code == jproc::contact)
-                    start();
-            } else {
-                if (law == 2) {
-                    if (code == jproc::closing || std::fabs(q.t1) + std::fabs(q.t2) < kTiny) continue;
-                    const double f = q.criterion(c, tanphi);
-                    if (code == jproc::sliding)
-                        stop_or_keep(f, jproc::stopping);
-                    else if (f > 0.0) {
-                        code = jproc::starting_to_slide;
-                        friction = reassemble = 1;
-                    }
-                } else {
-                    if (q.shear < kTiny) continue;
-                    const double f = q.criterion(c, tanphi);
-                    if (code == jproc::contact && f > 0.0) {
-                        code = jproc::starting_to_slide;
-                        friction = reassemble = 1;
-                    } else if (code == jproc::sliding) {
-                        stop_or_keep(f, jproc::stopping);
-                    }
-                }
+            // The opening that the stiffness of a dilatant sliding point gave
+            // it in the solution is plastic: block 1 plus block 3 stays the
+            // elastic trial of the step.
+            if (returned_from_step(ie) && slid(code, ndim)) {
+                const int64_t at = stress_at(e, k), s = int64_t{tact2.word(2)} * tact2.word(12);
+                vsig(2 * s + at + 2) += 2.0 * opening_per_slip(ie, code) * vsig(s + at + 3);
             }
+            StepTrial trial(vsig, stress_at(e, k));
+            const CoulombPoint q = coulomb_point(law, ndim, trial.view(), 0);
+            const double f = q.criterion(c, tanphi);
+            // A sliding point is judged, shear or none (the apex may have
+            // taken it): it slides on while past its criterion in its own
+            // direction, else it stops.  In 2D it is judged on its trial
+            // stress and the return (modif6) settles what its trial shear
+            // left, whether it slides on or stops.
+            if (slid(code, ndim)) {
+                if (ndim == 2) vcrit(slot) = f;
+                const bool back = code == jproc::sliding_back;
+                const bool turned = ndim == 2 && (back ? q.t > 0.0 : q.t < 0.0);
+                const bool stops = f <= 0.0 || turned;
+                if (stops) {
+                    code = back ? jproc::stopping_back : jproc::stopping;
+                    reassemble = 1;
+                }
+                if (returned_from_step(ie) || !stops) friction = 1;
+                continue;
+            }
+            // A sticking point past its criterion starts to slide.
+            if (q.shear < kTiny) continue;
+            if (ndim == 2) vcrit(slot) = f;
+            if (code == jproc::closing || f <= 0.0 || (law == 4 && code != jproc::contact)) continue;
+            code = ndim == 2 && q.t < 0.0 ? jproc::starting_back : jproc::starting_to_slide;
+            friction = reassemble = 1;
         }
     });
 }
@@ -548,8 +611,9 @@ bool law4_return(FView<double> sig, FView<double> change, double k, double c, do
 }
 
 void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<double> vsig, FView<double> vcrit,
-            int32_t opening, int32_t friction) {
+            int32_t opening, int32_t friction, bool predicted) {
     const int32_t slots = tact2.word(1), per_element = tact2.word(2), ndim = codl.ndim, nc = 2 * ndim;
+    const int64_t s = int64_t{per_element} * tact2.word(12);
     tact3.point = 0;
     const double cfrein = frein.cfrein;
     for_each_interface([&](int32_t ie, int64_t e) {
@@ -557,8 +621,14 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
         const double k = coeri(ie);
         if (k < kTiny || p == 0) return;
         load_codes(ktac, e, p);
+        // The points of the friction laws are returned from the trial
+        // stress of their step when the solution's stresses are trial ones.
+        const bool stepwise = predicted && returned_from_step(ie);
         bool any = false;
-        for (int32_t q = 1; q <= p; ++q) any = any || released(tact2.word(2 + q), 2);
+        for (int32_t q = 1; q <= p; ++q) {
+            const int32_t code = tact2.word(2 + q);
+            any = any || released(code, 2) || (stepwise && slid(code, ndim));
+        }
         if (!any) return;
         const Loaded l = load_element(w, ie);
         place_face2(w, ie);
@@ -570,26 +640,87 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
         if (law == 4 && friction == 1) frein.cfrein = group_real(ie, 6);
         for (int32_t q = 1; q <= p; ++q) {
             const int32_t code = ktac(b + q);
-            const FView<double> sig = vsig.at(stress_at(e, q) + 1), change = w.vcone.at(int64_t{q - 1} * nc + 1);
-            if (code < 0) {
-                if (opening != 1) continue;
-                for (int32_t i = 1; i <= nc; ++i) {
-                    change(i) = std::fabs(sig(i)) < kTiny ? 0.0 : sig(i);
-                    sig(i) = 0.0;
+            const int64_t at = stress_at(e, q);
+            const FView<double> sig = vsig.at(at + 1), change = w.vcone.at(int64_t{q - 1} * nc + 1);
+            if (code < 0 && opening != 1) continue;
+            const double acceleration = law == 4 ? group_real(ie, 6) : cfrein;
+            const auto return_point = [&](FView<double> stress, FView<double> taken, double a) {
+                return law == 4 ? law4_return(stress, taken, k, c, tanphi, tanpsi, a, ndim)
+                                : coulomb_return(stress, taken, code, k, c, tanphi, tanpsi,
+                                                 a / (k * tanphi * tanpsi + k / 2.0), vcrit(b + q), ndim);
+            };
+            if (!stepwise) {
+                if (code < 0) {
+                    for (int32_t i = 1; i <= nc; ++i) {
+                        change(i) = std::fabs(sig(i)) < kTiny ? 0.0 : sig(i);
+                        sig(i) = 0.0;
+                    }
+                } else if (friction == 1 && released(code, ndim) && return_point(sig, change, acceleration)) {
+                    candidate = b + q;
                 }
                 continue;
             }
-            if (friction != 1 || !released(code, ndim)) continue;
-            const bool apex = law == 4 ? law4_return(sig, change, k, c, tanphi, tanpsi, group_real(ie, 6), ndim)
-                                       : coulomb_return(sig, change, code, k, c, tanphi, tanpsi,
-                                                        cfrein / (k * tanphi * tanpsi + k / 2.0), vcrit(b + q), ndim);
-            if (apex) candidate = b + q;
+            // The step's trial stress, what the return leaves of it and
+            // what it takes.
+            StepTrial left(vsig, at);
+            double taken_values[6] = {};
+            const FView<double> end = left.view(), taken(taken_values, nc);
+            const bool moved = slid(code, ndim);
+            if (code < 0) {
+                for (int32_t i = 1; i <= nc; ++i) end(i) = 0.0;
+            } else if (friction == 1 && released(code, ndim)) {
+                // The return from the trial of the step is whole (the
+                // acceleration CFREIN or CNV left out): the part of the
+                // excess a partial return keeps would be handed back, the
+                // next time, against a point without shear stiffness,
+                // which swings the slip to and fro.
+                if (return_point(end, taken, 1.0)) candidate = b + q;
+            } else if (!moved) {
+                continue;
+            }
+            // The change is taken against the stress the solution carried:
+            // without shear stiffness it kept the shear it had, and a
+            // dilatant one, whose stiffness holds EN - d GT, handed on a
+            // shear -d dSN with its normal stress increment dSN.
+            const FView<double> increment = vsig.at(s + at + 1), step_taken = vsig.at(2 * s + at + 1);
+            const double dilation = moved && ndim == 2 ? opening_per_slip(ie, code) : 0.0;
+            for (int32_t i = 1; i <= nc; ++i) {
+                const bool shear = ndim == 2 ? i == 3 : i >= 5;
+                const double carried = sig(i) - (moved && shear ? increment(i) + dilation * increment(2) : 0.0);
+                change(i) = code < 0 && std::fabs(carried) < kTiny ? 0.0 : carried - end(i);
+                sig(i) = end(i);
+                step_taken(i) = taken(i);
+            }
+            // The forces of the element take a stopping point too.
+            if (code == jproc::stopping || code == jproc::stopping_back)
+                tact2.word(2 + q) = code == jproc::stopping ? jproc::sliding : jproc::sliding_back;
         }
         if (candidate != 0) tact3.point = static_cast<int32_t>(candidate);
         call_interface(w, ie, l, w.vdle, w.vcone, element_normals(w, ie), 5);
         for (int32_t i = 1; i <= l.ndle; ++i)
             if (w.kloce(i) > 0) vres(w.kloce(i)) += w.vfe(i);
     });
+}
+
+void refuse_dilatancy_in_3d(std::string_view routine) {
+    if (codl.ndim != 3) return;
+    std::vector<bool> seen(static_cast<std::size_t>(elem.ngrpe) + 1, false);
+    for_each_interface([&](int32_t ie, int64_t) {
+        const int32_t g = model::kpgre(ie);
+        if (seen[static_cast<std::size_t>(g)]) return;
+        seen[static_cast<std::size_t>(g)] = true;
+        const int32_t law = group_law(ie), active = model::kprop(int64_t{g - 1} * elem.ncg + elem.ncg - 1);
+        const double psi = group_real(ie, 5);
+        if (active != 1 || (law != 2 && law != 4) || psi == 0.0) return;
+        wlig("l+e", " ");
+        wlig("l+e", trim_right(message_text("TACTDILA3D")));
+        refuse_group_value(routine, g, "PSI", psi * 180.0 / angle.pi);
+    });
+}
+
+void begin_return_step(FView<double> vsig) {
+    const int64_t s = int64_t{tact2.word(2)} * tact2.word(12);
+    for (int64_t i = 2 * s + 1; i <= 3 * s; ++i) vsig(i) = 0.0;
 }
 
 void xvtact(ContactWork &w, FView<double> vuitac, FView<double> vui) {

@@ -68,6 +68,14 @@ inline FArray<float> tabsp;            // work table of the result-file writers
 inline FArray<double> vrea;            // boundary-node table of the reactions
 inline FArray<double> vrea0;           // its node forces at the start, less the internal forces then
 inline FArray<double> vkgs, vkgi;      // upper and lower triangles of the skyline matrix
+// Under the tangent method: the element states and stresses the increment
+// started from, from which every iteration integrates the laws of the
+// elements of kstart again (1: a 2D or 3D solid, whose points integrate
+// their law from their stored state over the element values they are
+// given; 0: an element that accumulates its iterations' corrections).
+inline FArray<double> vplas_start, vcoel_start;
+inline FArray<int32_t> kstart;
+inline FArray<double> vdim1_start; // the increments of the prescribed values over the whole increment
 
 // Every array above but vrea, vrea0, vkgs and vkgi, sized from the records of the
 // model, the numbering and `plas` (sets `pinl` and `lvec` word 1).
@@ -110,16 +118,33 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
 // material model.
 bool gets_initial_pass(std::string_view type, int32_t imod);
 
+// Whether a group of this element type and these integer properties asks
+// for the constitutive pass again at the start of every increment (the
+// groups that make the scan set `matini` word 2 or `tvplas` word 2 to 6:
+// toolbox groups with several mechanisms or a non-linear elastic law,
+// beams of model 2, the reinforced-soil families).
+bool repeats_initial_pass(std::string_view type, FView<int32_t> kprop);
+
+// Which elements a constitutive pass visits: all those of
+// gets_initial_pass (the start of a run), or, at the start of an
+// increment (a time step of a new matrix), only those of the groups that
+// repeat it and of the groups whose phase (option ACT) begins at this
+// increment.  The others keep
+// their state: a repeated pass would set again what the increments have
+// moved (the strength of a hardening law).
+enum class InitialPass { every_group, repeating_groups };
+
 // The initial constitutive pass: every element gets its initial stresses
-// (vcoel, `cont` word 1 per element) in vcone, and the elements of
-// gets_initial_pass run the element routine of their family (or `routine`,
-// a test's own) with the option code of `rgdt` word 1 on their state vector
+// (vcoel, `cont` word 1 per element) in vcone, and the elements `pass`
+// selects run the element routine of their family (or `routine`, a
+// test's own) with the option code of `rgdt` word 1 on their state vector
 // (vplas, `pinl` reals each), stored back.
 void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FArray<double> &vprop, int32_t int_unit, FView<int32_t> kinte,
             FView<double> vint, FView<double> vcoel, FView<double> vplas, FView<double> vnoli, FView<double> vcone,
             FArray<double> &vcorg, FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vke,
-            FView<double> vfe, Rgdt &rgdt, ElementRoutine routine = nullptr);
+            FView<double> vfe, Rgdt &rgdt, InitialPass pass = InitialPass::every_group,
+            ElementRoutine routine = nullptr);
 
 // Where the residual passes take the data of the elements, and the work
 // arrays of one element; the model's arrays are those of module model.
@@ -135,6 +160,16 @@ struct ElementPassArrays {
     // The prescribed values reached so far (DUVU's vdim2), which the
     // elements' total displacements take; when empty they take vdim1.
     FView<double> vdim_total;
+    // The tangent method's copies of vplas and vcoel as the increment
+    // started (kept at its first iteration, put back at the others for the
+    // elements flagged in from_start, which then take their values from
+    // whole_increment instead of the correction).
+    FView<double> start_states, start_stresses;
+    FView<int32_t> from_start;
+    FView<double> whole_increment;
+    // The increment's prescribed values that those elements take with it
+    // (the others take vdim1, the correction's).
+    FView<double> start_prescribed;
 };
 // DUVU's: the second integration set and the duvu_m arrays.
 ElementPassArrays duvu_pass_arrays();
@@ -260,6 +295,21 @@ void read_dof_record(std::string_view routine, int32_t unit, FView<double> value
 void rbmcnl(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vuj, FView<double> vpt,
             FView<double> vpj, FView<double> prescribed, FView<double> vres, FView<double> vtrav, FView<int32_t> kneq,
             int32_t mode, int32_t drop_displacements, int32_t unit);
+
+// Why an increment has not converged (duvu_increment_verdict.cpp), from
+// the state its last iteration left: displacements or stresses that are
+// not finite numbers, a displacement of the increment larger than a
+// thousand times the model's extent, returns of the tangent method left
+// outside their surface (returns_outside), a force ratio (RATIO2, ratios
+// word 5) above TOL, or
+// the convergence test's code iconv 0 or the iteration limit reached at
+// nitdone = niter; `no`: the increment has converged.  A tolerance of 1e-10
+// or less (the tests switched off) leaves only the finiteness and the code.
+enum class Unconverged { no, iterations, residual, outside_surface, not_finite, unbounded };
+Unconverged increment_unconverged(int32_t iconv, int32_t nitdone, int32_t niter, double tol);
+// The line of the listing and the screen that says why (none for the
+// iterations alone: the module end says that).
+void report_unconverged(Unconverged why);
 
 // The executions, on the duvu_m arrays: neq equations, the method and its
 // counts in method (an execution may change NINCR), the tolerance tol.

@@ -15,6 +15,7 @@
 
 #include "estimator/estimator.hpp"
 #include "fe/dense_solvers.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/group_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/recovery.hpp"
@@ -168,12 +169,12 @@ double forces_in_play(double internal) {
     return std::max(loads, internal);
 }
 
-void constitutive_pass() {
+void constitutive_pass(InitialPass pass) {
     using namespace duvu_m;
     rgdt.icod = 74;
     inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, fint.unit2,
            kinte2.view(), vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg,
-           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
+           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt, pass);
 }
 
 // The matrix of option rgdt word 1 and, with iflim, the forces of the
@@ -256,6 +257,7 @@ void store_result_set(int32_t incr, const Selections &sel, ResultsHeader &header
 
 void release_module() {
     resou(-1, duvu_m::vtrav.view());
+    start_of_increment = IncrementStart{};
     close_option_files();
     // The linear modules after this one find the method of no non-linear
     // module (the bars apply the tangent rule under IMET 2).
@@ -313,6 +315,30 @@ struct Locals {
 };
 
 
+// Under the tangent method: the copies of the states and stresses the
+// increments start from, and which elements integrate again from them: the
+// 2D and 3D solids (families 1 and 2), whose points integrate their law
+// from their stored state over the element values they are given (the
+// toolbox's laws return to their surfaces under this method, so that the
+// indicators of their tangent follow the iterate).  The other families
+// (joints, bars, beams, shells, ...) take the corrections one by one as
+// their passes are built for.
+void start_state_arrays() {
+    using namespace duvu_m;
+    const int32_t nelt = elem.nelt;
+    vplas_start.allocate(std::max<int64_t>(int64_t{nelt} * pinl.value, 1));
+    vcoel_start.allocate(std::max<int64_t>(int64_t{nelt} * cont.nsig, 1));
+    vdim1_start.allocate(std::max<int64_t>(vdim1.size(), 1));
+    kstart.allocate(std::max(nelt, 1));
+    kstart.fill(0);
+    for (int32_t e = 1; e <= nelt; ++e) {
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(e), ifam, ierr);
+        if (ierr == 0 && (ifam == 1 || ifam == 2)) kstart(e) = 1;
+    }
+    start_of_increment = IncrementStart{vplas_start.view(), kstart.view()};
+}
+
 // Under the tangent method, and when the tangent is asked at the first
 // solution, the initial stresses of the load cases enter the out-of-balance
 // forces through their nodal forces.
@@ -350,6 +376,10 @@ void initial_state(Locals &l) {
             vinit(k) = vpj(k);
             vpj(k) = vres(k);
         }
+        // The states read are those the failed increment reached: the
+        // tangent method integrates the rest of it from them.
+        if (plas.imet == 2)
+            for (int32_t k = 1; k <= neq; ++k) vuj(k) = 0.0;
     }
 }
 
@@ -386,13 +416,18 @@ void load_increment(int32_t incr, Locals &l, const SafetySearch *search = nullpt
 
 // The out-of-balance forces left by the previous increment go with the
 // new one (`carry`: not the first increment of the run or of the step,
-// and no prescribed value); the total load follows the method.
+// and no prescribed value); the total load follows the method.  Under the
+// tangent method the total load takes the load increment alone: its
+// residual is measured against the load itself, and the forces left out
+// of balance are already in it.
 void carry_over(bool carry) {
     using namespace duvu_m;
     const int32_t neq = reso.neq, imet = plas.imet;
+    if (imet == 2)
+        for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
     if (carry && cond.nclnz == 0)
         for (int32_t k = 1; k <= neq; ++k) vpj(k) += vres(k);
-    if (imet == 2 || (imet >= 10 && imet <= 100))
+    if (imet >= 10 && imet <= 100)
         for (int32_t k = 1; k <= neq; ++k) vpt(k) += vpj(k);
 }
 
@@ -508,6 +543,8 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
         // The prescribed values go with the first correction.  Above 100
         // they stay: the residual and the stored state are those of the
         // whole increment (the correction pass leaves them out itself).
+        // The tangent method's solids, which integrate over the whole
+        // increment, keep their own copy (calresmcnl).
         if (it == 2 && imet <= 100)
             for (int32_t p = 1; p <= cond.nclt; ++p) vdim1(p) = 0.0;
         calresmcnl(plas, bfgs, noli, icharnul, cond.nclnz, neq, rgdt, passes, v);
@@ -519,7 +556,18 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
         s.nitdone = it;
         if (esexe.mexe > 1) afiter(it, 11, 1, ratios.word(5), "");
         if (it == 1 && convk2.value == 1 && cfired.value > tol) s.iconv = 0;
-        else if (s.iconv == 1) break;
+        // What the convergence test accepts is converged only with a state
+        // that holds (increment_unconverged); a state that is not finite
+        // will not become so.
+        if (s.iconv == 1) {
+            const Unconverged why = increment_unconverged(1, it, niter + 1, tol);
+            if (why != Unconverged::no) s.iconv = 0;
+            if (why == Unconverged::not_finite) {
+                s.diverged = true;
+                break;
+            }
+        }
+        if (s.iconv == 1) break;
         if (watch != nullptr && detdiv(*watch, cfired.value, tol, it, niter, imet, s.iconv)) {
             s.diverged = true;
             break;
@@ -702,9 +750,15 @@ void start_increment(int32_t incr, LoopState &s, bool banner = true) {
     s.damage_before = damd.value == 1;
     damd.value = 0;
     ejoin.word1 = 0;
-    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
+    // A group whose phase begins at this increment takes its initial state
+    // now (the start of the run left it out), whether or not other groups
+    // repeat the pass.
+    int32_t activated = 0;
+    calact(activated);
+    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6 ||
+        activated == 1) {
         bfgs.iter = 0;
-        constitutive_pass();
+        constitutive_pass(InitialPass::repeating_groups);
     }
     for (FArray<double> *a : {&vui1, &vfi1, &vui2, &vup})
         if (a->allocated()) a->fill(0.0);
@@ -713,11 +767,15 @@ void start_increment(int32_t incr, LoopState &s, bool banner = true) {
 }
 
 // What fails an increment, or a part of one: its iterations ended without
-// convergence (the iteration limit, a divergence, a blow-up), or converged
-// only at the iteration limit itself.  The load increments, the steps of
+// convergence (the iteration limit, a divergence, a blow-up), converged
+// only at the iteration limit itself, or left a state that does not hold
+// (increment_unconverged: the force ratio, the returns on their surface,
+// finite and bounded displacements).  The load increments, the steps of
 // the safety-factor searches and the cut-back of a failed part all judge
 // by this alone.
-bool increment_failed(const LoopState &s) { return s.iconv != 1 || s.nitdone >= plas.niter; }
+bool increment_failed(const LoopState &s, double tol) {
+    return increment_unconverged(s.iconv, s.nitdone, plas.niter, tol) != Unconverged::no;
+}
 
 // The largest number of times a part of an increment whose iterations fail
 // is cut in two before the increment is declared failed: its smallest part
@@ -846,8 +904,10 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
     using namespace duvu_m;
     const int32_t neq = reso.neq;
     // The residual of a method above 100 is that of the part's own
-    // displacement: the increment's is summed apart.
-    const bool own_displacement = plas.imet > 100;
+    // displacement: the increment's is summed apart.  So is that of the
+    // tangent method, whose solids integrate each iteration from the part's
+    // start over the part's displacement.
+    const bool own_displacement = plas.imet > 100 || plas.imet == 2;
     const int64_t units = int64_t{parts} << kMaxHalvings;
     int64_t done = 0, size = int64_t{1} << kMaxHalvings;
     int32_t halvings = 0;
@@ -870,7 +930,7 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
         iterate(incr, tol, l, s, reference, watched ? &watch : nullptr, reassemble);
         convergence_retry.on = 0;
         after_iterations(incr, l, s);
-        if (!increment_failed(s)) {
+        if (!increment_failed(s, tol)) {
             if (own_displacement)
                 for (int32_t k = 1; k <= neq; ++k) uj_done(k) += vuj(k);
             done += size;
@@ -957,6 +1017,7 @@ void load_increments(Plas &method, double tol, const Selections &sel, Locals &l,
         store_increment(incr, sel, l, s);
         s.ndone = method.nincr;
         if (!o.converged) {
+            report_unconverged(increment_unconverged(s.iconv, s.nitdone, method.niter, tol));
             keep_unapplied_load(w, l, o);
             s.ndone = incr;
             s.ierr = 200;
@@ -1092,6 +1153,7 @@ void exmcnl(int32_t neq, Plas &method, double tol) {
         l.vchdl.allocate(int64_t{ndlt} * nchar);
         calvch2(ndlt, nchar, l.vchdl.view(), vtrav.view());
     }
+    if (method.imet == 2) start_state_arrays();
     if (method.imet == 12 || method.imet == 13) {
         l.kj.allocate(std::max(neq, 1));
         calckj(model::knte, model::kpnte, model::kpgre, model::ktype, model::kdlnc, model::kneq, l.kj.view(),

@@ -45,6 +45,7 @@ void change_method(int32_t &imet, int32_t reason) {
 struct ScanState {
     int32_t non_associated = 0; // NA: 1 a non-associated law, 2 one accepted as associated (option RGT)
     int32_t variant = 1;
+    bool unsymmetric_step = false; // a law whose step under the tangent method has an unsymmetric tangent
 };
 
 // The properties of group g.
@@ -143,12 +144,17 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
             int32_t elastic_law = 0;
             if (imod == 10000) {
                 elastic_law = scan_toolbox_group(g, group, s);
-            } else if (imod == 10 || imod == 13 || imod == 20) {
+            } else if (imod == 10 || imod == 13 || imod == 20 || imod == 14 || imod == 21 || imod == 22 ||
+                       imod == 23 || imod == 43 || imod == 44) {
+                // Friction and dilatancy angles at P(5) and P(6).
                 if (std::fabs(group.p(5) - group.p(6)) >= 0.001) s.non_associated = 1;
             } else if (imod == 98) {
                 if (std::fabs(group.p(11) - group.p(12)) >= 0.001) s.non_associated = 1;
             }
             model_rules(group, elastic_law, imet, s);
+            // The critical-state and cap models return a step of the
+            // tangent method in parts: its tangent is not symmetric.
+            if (imod == 18 || imod == 30 || imod == 38) s.unsymmetric_step = true;
         } else if (beam == 1 && imod == 2) {
             if (matini.per_increment <= 0) matini.per_increment = 1;
         }
@@ -166,6 +172,7 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
     } else if (tbmul.ecm > 0 && imet != 1) {
         change_method(imet, 6);
     }
+    if (s.unsymmetric_step && imet == 2) asse.nsym = 1;
     variant = s.variant;
 }
 
@@ -179,11 +186,24 @@ bool gets_initial_pass(std::string_view type, int32_t imod) {
     return imod == 4 || (imod > 11 && imod != 46 && imod != 66 && imod != 98);
 }
 
+bool repeats_initial_pass(std::string_view type, FView<int32_t> k) {
+    const int32_t ifam = family_of_type(type, "INIPLA");
+    if (ifam >= 431 && ifam <= 437) return true;
+    int32_t continuum = 0, beam = 0, bar = 0;
+    family_indicators(ifam, continuum, beam, bar);
+    if (beam == 1) return k(1) == 2;
+    if (continuum != 1 || k(1) != 10000) return false;
+    if (k(15) > 0) return true;
+    int32_t elasticity_class = 0;
+    cielas(k, elasticity_class);
+    return elasticity_class == 3 || elasticity_class == 8;
+}
+
 void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FArray<double> &vprop, int32_t int_unit, FView<int32_t> kinte,
             FView<double> vint, FView<double> vcoel, FView<double> vplas, FView<double> vnoli, FView<double> vcone,
             FArray<double> &vcorg, FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vke,
-            FView<double> vfe, Rgdt &rgdt, ElementRoutine routine) {
+            FView<double> vfe, Rgdt &rgdt, InitialPass pass, ElementRoutine routine) {
     typea.name = std::string(8, ' ');
     const int32_t nelt = elem.nelt, ncs1 = cont.nsig;
     for (int32_t e = 1; e <= nelt; ++e) {
@@ -197,7 +217,11 @@ void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
         if (!gets_initial_pass(type, c.kprop(1))) continue;
         // A group whose phase (option ACT) has not come is left out, as the
         // residual passes leave it out (model 25 excepted).
-        if (murta.words(1) == 1 && bfgs.incr < murta.words(g + 1) && c.kprop(1) != 25) continue;
+        const bool phased = murta.words(1) == 1 && c.kprop(1) != 25;
+        if (phased && bfgs.incr < murta.words(g + 1)) continue;
+        if (pass == InitialPass::repeating_groups && !repeats_initial_pass(type, c.kprop) &&
+            !(phased && bfgs.incr == murta.words(g + 1)))
+            continue;
 
         lvlong(e, lvec.npage, pinl.value, vnoli, lvec.lbuf, vplas, fvec.unit);
         c.vcore = vcore;

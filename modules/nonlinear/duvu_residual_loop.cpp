@@ -14,6 +14,7 @@
 #include "kernel/messages.hpp"
 #include "laws/classical/classical.hpp"
 #include "records/fe.hpp"
+#include "records/laws.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
@@ -139,10 +140,28 @@ ElementPassArrays duvu_pass_arrays() {
     a.vcone = vcone.view();
     a.vdle = vdle.view();
     a.vnoli = vnoli.view();
+    if (vplas_start.allocated()) a.start_states = vplas_start.view();
+    if (vcoel_start.allocated()) a.start_stresses = vcoel_start.view();
+    if (kstart.allocated()) a.from_start = kstart.view();
+    if (vdim1_start.allocated()) a.start_prescribed = vdim1_start.view();
     return a;
 }
 
 namespace {
+
+// The values element e takes: the whole increment for an element that
+// integrates again from the state its increment started from, else the
+// correction.
+bool whole_increment_of(const ElementPassArrays &a, int32_t e) {
+    return a.whole_increment.size() > 0 && a.from_start.size() >= e && a.from_start(e) == 1;
+}
+FView<double> values_of(const ElementPassArrays &a, int32_t e, FView<double> correction) {
+    return whole_increment_of(a, e) ? a.whole_increment : correction;
+}
+// The increments of the prescribed values that go with those values.
+FView<double> prescribed_of(const ElementPassArrays &a, int32_t e) {
+    return whole_increment_of(a, e) && a.start_prescribed.size() > 0 ? a.start_prescribed : a.vdim1;
+}
 
 // The residual pass in element ranges (fe/residual_ranges.hpp): the
 // element's correction values in vdle and its total displacements after
@@ -165,8 +184,8 @@ bool duvu_residual_in_ranges(ElementPassArrays &a, FView<double> correction, FVi
         return duvu_pass_on_team(model::ktype(e), model::kprop.view().at(int64_t(model::kpgre(e) - 1) * elem.ncg + 1),
                                  rgdt.icod, plas.imet);
     };
-    loop.values = [&](RangeWork &w, int32_t) {
-        dlelem(w.kloce.view(), correction, a.vdim1, w.vdle.view(), w.ndle);
+    loop.values = [&](RangeWork &w, int32_t e) {
+        dlelem(w.kloce.view(), values_of(a, e, correction), prescribed_of(a, e), w.vdle.view(), w.ndle);
         const FView<double> total = w.vlong.view().at(int64_t(nstate) + 1);
         for (int32_t i = 1; i <= ntotal; ++i) total(i) = 0.0;
         dlelem(w.kloce.view(), vut, prescribed_totals(a), total, w.ndle);
@@ -217,8 +236,8 @@ void rsvres(ElementPassArrays &a, FView<double> correction, FView<double> vut, F
         const ElementPlace place = localise_element(a, ie, rgdt);
         if (left_out(g, type)) continue;
         const int32_t ndle = place.ndle;
-        ElementCall c = element_with_state(a, ie, place, correction, a.vdim1, vut, total.view(), vke,
-                                           !(on_team && batch.keeps_states()));
+        ElementCall c = element_with_state(a, ie, place, values_of(a, ie, correction), prescribed_of(a, ie), vut,
+                                           total.view(), vke, !(on_team && batch.keeps_states()));
         if (on_team) {
             prepare_call(c, ie, place.nnel, ndle, type, place.npi, rgdt.icod);
             batch.stage(c, a.kinte(2 * int64_t(ie) - 1));
@@ -263,6 +282,33 @@ void calres(ElementPassArrays &a, IterationVectors &v, int32_t neq, Rgdt &rgdt) 
         for (int32_t k = 1; k <= neq; ++k) v.vres(k) = v.vpt(k) - v.vres(k) + v.vinit(k);
 }
 
+namespace {
+
+void copy_values(FView<double> to, FView<double> from, int64_t n) {
+    for (int64_t i = 1; i <= n; ++i) to(i) = from(i);
+}
+
+// The element states and stresses the increment starts from: kept at its
+// first iteration, put back at every other one for the elements that
+// integrate again from them.
+void keep_starting_state(ElementPassArrays &a) {
+    copy_values(a.start_states, a.vplas, int64_t{elem.nelt} * pinl.value);
+    copy_values(a.start_stresses, a.vcoel, int64_t{elem.nelt} * cont.nsig);
+    if (a.start_prescribed.size() > 0)
+        copy_values(a.start_prescribed, a.vdim1, std::min(a.vdim1.size(), a.start_prescribed.size()));
+}
+
+void restore_starting_state(ElementPassArrays &a) {
+    const int64_t nstate = pinl.value, nsig = cont.nsig;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if (a.from_start(e) != 1) continue;
+        for (int64_t i = 1; i <= nstate; ++i) a.vplas((e - 1) * nstate + i) = a.start_states((e - 1) * nstate + i);
+        for (int64_t i = 1; i <= nsig; ++i) a.vcoel((e - 1) * nsig + i) = a.start_stresses((e - 1) * nsig + i);
+    }
+}
+
+} // namespace
+
 void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, int32_t icharnul, int32_t nclnz,
                 int32_t neq, Rgdt &rgdt, ElementPassArrays &a, IterationVectors &v) {
     const int32_t imet = method.imet;
@@ -274,24 +320,41 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         rgdt.icod = icod;
         rsvres(a, correction, v.vut, out, 0, rgdt);
     };
-    if (imet == 1 || imet == 2) {
+    if (imet == 1) {
         rgdt.icod = 71;
         stress_pass(a, v.vui, counters, initial, 71);
         update_displacements();
-        pass(imet == 1 ? 51 : 52, v.vui, v.vres);
-        // Under the tangent method the pass gives the internal forces.
-        // The forces of initial stresses balance them out, except after a
-        // zero load increment and in a module started from a restart or
-        // rebuild file, whose stresses go with the restored loads, already
-        // in vpt (vinit then holds only the reference forces).
-        if (imet == 2) {
-            v.internal = 0.0;
-            for (int32_t k = 1; k <= neq; ++k) v.internal += v.vres(k) * v.vres(k);
-            const bool restored = frep.read_unit > 0 || freb.unit > 0;
-            const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0) && !restored;
-            for (int32_t k = 1; k <= neq; ++k)
-                v.vres(k) = v.vpt(k) - v.vres(k) + (with_initial_stresses ? v.vinit(k) : 0.0);
-        }
+        pass(51, v.vui, v.vres);
+    } else if (imet == 2) {
+        // Every iteration integrates the laws again from the state the
+        // increment started from, over the whole displacement increment
+        // (its prescribed values included): an iteration that overshoots
+        // leaves no plastic strain behind, and the states and stresses of
+        // the iterate are those of the increment as it stands.
+        const bool from_start = a.start_states.size() > 0 && a.from_start.size() > 0;
+        if (from_start && counters.iter > 1) restore_starting_state(a);
+        rgdt.icod = 71;
+        stress_pass(a, v.vui, counters, initial, 71);
+        // The solids' stress pass leaves their start stresses in place.
+        if (from_start && counters.iter <= 1) keep_starting_state(a);
+        update_displacements();
+        ElementPassArrays increment = a;
+        if (from_start) increment.whole_increment = v.vuj;
+        // The returns this iteration leaves outside their surface.
+        returns_outside = ReturnsOutside{};
+        rgdt.icod = 52;
+        rsvres(increment, v.vui, v.vut, v.vres, 0, rgdt);
+        // The pass gives the internal forces.  The forces of initial
+        // stresses balance them out, except after a zero load increment
+        // and in a module started from a restart or rebuild file, whose
+        // stresses go with the restored loads, already in vpt (vinit then
+        // holds only the reference forces).
+        v.internal = 0.0;
+        for (int32_t k = 1; k <= neq; ++k) v.internal += v.vres(k) * v.vres(k);
+        const bool restored = frep.read_unit > 0 || freb.unit > 0;
+        const bool with_initial_stresses = !(icharnul == 1 && nclnz == 0) && !restored;
+        for (int32_t k = 1; k <= neq; ++k)
+            v.vres(k) = v.vpt(k) - v.vres(k) + (with_initial_stresses ? v.vinit(k) : 0.0);
     } else if (imet == 3) {
         pass(53, v.vui, v.vres);
         update_displacements();

@@ -122,7 +122,7 @@ void allocate(int32_t nincr, int32_t ncond) {
     fresh_array(vpte, nelt * ndim * slots);
     fresh_array(ktac, 2 * n);
     fresh_array(valph, n);
-    fresh_array(vsig, 2 * s);
+    fresh_array(vsig, 3 * s);
     fresh_array(vnoli, std::max<int64_t>(slots, 2) * ndle);
     fresh_array(vcrit, n);
     fresh_array(vdut, ndim * n);
@@ -238,6 +238,7 @@ void bltact() {
     if (nincr < 0 || (cchar.nchar > 0 && int64_t{nincr} * cchar.nchar > INT32_MAX)) ervali("BLTACT", "NINCR", nincr);
     check_step_count("TACT", "BLTACT", "NINCR", nincr);
     aftimo("TITMODTACT", "TACT", 4, 1);
+    refuse_dilatancy_in_3d("BLTACT");
 
     close_units_of_the_previous_module();
     const SkylineSolverScope skyline;
@@ -497,13 +498,14 @@ void increment(Run &run, int32_t incr) {
         }
         int32_t penetration = 0, opening = 0, substep = 0;
         line.niterg = line.niterf = 0;
+        begin_return_step(vsig.view());
         for (int32_t i = 1; i <= neq; ++i) vui(i) = vpj(i);
         solve(run, line.niterg, line.niterf);
         if (opt.knp == 1 && opt.iauto == 0) peneto(w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), penetration);
         if (opt.knp == 1 && opt.iauto == 1)
             penetr(w, ktac.view(), vutac.view(), vui.view(), valph.view(), opt.dalph, substep);
         FView<double> block1 = vsig.view(), block2 = vsig.at(s + 1);
-        conloc(w, vui.view(), ktac.view(), block2);
+        conloc(w, vui.view(), ktac.view(), block2, opt.knf == 1);
         if (opt.knd == 1 && opt.iauto == 0) decolo(block1, block2, ktac.view(), opening);
         if (opt.knd == 1 && opt.iauto == 1) decol(block1, block2, ktac.view(), valph.view(), opt.dalph, substep, opening);
         xvtact(w, vuitac.view(), vui.view());
@@ -525,7 +527,7 @@ void increment(Run &run, int32_t incr) {
                 solve(run, line.niterg, line.niterf);
                 penetration = 0;
                 if (opt.knp == 1) peneto(w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), penetration);
-                conloc(w, vui.view(), ktac.view(), block2);
+                conloc(w, vui.view(), ktac.view(), block2, opt.knf == 1);
                 if (cond.nclnz != 0)
                     for (int32_t i = 1; i <= cond.nclt; ++i) vdim1(i) = 0.0;
                 element_stresses(run);
@@ -541,7 +543,8 @@ void increment(Run &run, int32_t incr) {
             convta(vui.view(), vut.view(), vres.view(), vpj.view(), fnorm, line.iter, line.iconv, run.tol, line.ratio2,
                    line.ratio3, line.ratio1, incr, 1);
             for (int32_t i = 1; i <= neq; ++i) vres(i) = 0.0;
-            if (opening == 1 || friction == 1) modif6(w, ktac.view(), vres.view(), vsig.view(), vcrit.view(), opening, friction);
+            if (opening == 1 || friction == 1)
+                modif6(w, ktac.view(), vres.view(), vsig.view(), vcrit.view(), opening, friction, opt.knf == 1);
             if (penetration == 1) {
                 // The part of the increment that peneto removed acts as a
                 // force K (vtrav - vui) on the next correction.

@@ -248,7 +248,7 @@ bool iteration(Step &st) {
         for (int32_t i = 1; i <= cond.nclt && cond.nclnz != 0; ++i) vdim1(i) = 0.0;
         st.penetration = 0;
         if (s.knp == 1) peneto(st.w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), st.penetration);
-        conloc(st.w, vui.view(), ktac.view(), block2);
+        conloc(st.w, vui.view(), ktac.view(), block2, s.knf == 1);
         stress_pass();
         st.opening = 0;
         if (s.knd == 1) decolo(block1, block2, ktac.view(), st.opening);
@@ -268,7 +268,7 @@ bool iteration(Step &st) {
     convergence(st, 1);
     for (int32_t i = 1; i <= neq; ++i) vres(i) = 0.0;
     if (st.opening == 1 || st.friction == 1)
-        modif6(st.w, ktac.view(), vres.view(), vsig.view(), vcrit.view(), st.opening, st.friction);
+        modif6(st.w, ktac.view(), vres.view(), vsig.view(), vcrit.view(), st.opening, st.friction, s.knf == 1);
     if (st.penetration == 1) {
         // The part of the solution that peneto removed acts as a force
         // K (vtrav - vui) on the next correction.
@@ -366,13 +366,14 @@ void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
         st.penetration = st.opening = st.substep = 0;
         st.line.niterg = st.line.niterf = 0;
         run.plastic_iterations = 0;
+        begin_return_step(vsig.view());
         for (int32_t i = 1; i <= neq; ++i) vui(i) = vpj(i);
         solve(st);
         if (s.knp == 1 && s.iauto == 0)
             peneto(st.w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), st.penetration);
         if (s.knp == 1 && s.iauto == 1)
             penetr(st.w, ktac.view(), vutac.view(), vui.view(), valph.view(), s.dalph, st.substep);
-        conloc(st.w, vui.view(), ktac.view(), block2);
+        conloc(st.w, vui.view(), ktac.view(), block2, s.knf == 1);
         if (s.knd == 1 && s.iauto == 0) decolo(block1, block2, ktac.view(), st.opening);
         if (s.knd == 1 && s.iauto == 1)
             decol(block1, block2, ktac.view(), valph.view(), s.dalph, st.substep, st.opening);

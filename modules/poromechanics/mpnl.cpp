@@ -8,8 +8,6 @@
 // of methods (meth word 1 = 3), before the time stepping exmpnl runs.
 #include "modules/poromechanics/mpnl.hpp"
 
-#include "fe/family_dispatch.hpp"
-#include "fe/group_index.hpp"
 #include "fe/group_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/skyline_plan.hpp"
@@ -143,19 +141,14 @@ void open_mpnl_work_files() {
 // refused with the first group of the family, before anything is computed.
 void refuse_tangent_of_family46(int32_t imet1) {
     if (imet1 != 31 && imet1 != 32) return;
-    const GroupIndex index = group_element_index(model::kpgre.view(), elem.nelt, elem.ngrpe);
-    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
-        const int32_t e = index.first_element(g);
-        if (e == 0) continue;
-        int32_t f = 0, ierr = 0;
-        family(model::ktype(e), f, ierr);
-        if (ierr != 0 || f != 46) continue;
+    for_each_group_family([&](int32_t g, int32_t f, int32_t e) {
+        if (f != 46) return;
         print_empty_line();
         afqcq("LECPROPGR", fixed(fformat1("(I7)", g), 10), " ", 7);
         const std::string type(trim_right(model::ktype(e)));
         print_message(MessageLine(" **** " + message_text("MPNLTANG46")) << " (" + type + ") ****");
         ervali(kDriver, "IMET1", imet1);
-    }
+    });
 }
 
 void close_mpnl_work_files() {

@@ -9,7 +9,7 @@
 // non-convergence naming the step and the bound; LIMI asked for
 // 2147483647 iterations holds the tables of the iterations it makes; DTTH
 // printing its gradients on a model that holds solids too ends normally.
-#include "study.hpp"
+#include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +23,6 @@
 namespace voran::whole {
 namespace {
 
-std::string status_code(const Study &s) {
-    std::string code = s.read("etude_calc.mesg");
-    code.erase(0, code.find_first_not_of(' '));
-    return code.substr(0, code.find_first_of(" \n"));
-}
-
-// A study of the fuzz seeds, `from` replaced by `to`.
-std::string seed(const char *module, const std::string &from, const std::string &to) {
-    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/" + module + ".data");
-    std::string data(std::istreambuf_iterator<char>(in), {});
-    const std::size_t at = data.find(from);
-    if (at == std::string::npos) return "seed " + std::string(module) + " holds no " + from;
-    return data.replace(at, from.size(), to);
-}
-
 struct BadValue {
     const char *name;
     std::string data;
@@ -48,12 +33,7 @@ class ValueNoRunCanUse : public ::testing::TestWithParam<BadValue> {};
 
 TEST_P(ValueNoRunCanUse, StopsAsItIsReadNamingModuleAndValue) {
     const BadValue &c = GetParam();
-    const Study s = run_voran(c.data);
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_EQ(status_code(s), "1001") << s.screen;
-    EXPECT_NE(s.screen.find(c.message), std::string::npos) << s.screen;
-    EXPECT_NE(s.read("etude_calc.list").find(c.message), std::string::npos);
-    keep_on_failure(s);
+    expect_stop(c.data, "1001", c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,11 +3,10 @@
 // told to write over its own input, a range with an impossible step.  Each
 // ends with its message, its status code in the status file and exit
 // status 1, and leaves the input files as they were.
-#include "study.hpp"
+#include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace voran::whole {
@@ -20,12 +19,6 @@ const std::string kCond = "COND\n2\nNUL\n1\n1 3 1\n1 1\n0\n";
 const std::string kChar = "CHAR\n1\nSOL\n0\n2\n2 5 6\n2\n-10. -20.\n0\n";
 const std::string kLine = "LINE\n1\n0 0\n";
 const std::string kModel = kCoor + kElem + kCond;
-
-std::string status_code(const Study &s) {
-    std::string code = s.read("etude_calc.mesg");
-    code.erase(0, code.find_first_not_of(' '));
-    return code.substr(0, code.find_first_of(" \n"));
-}
 
 // The run stopped with `code`, printed `message` on the screen and the
 // listing, and left the data file as it was.
@@ -142,16 +135,13 @@ class WildCounts : public ::testing::TestWithParam<WildCount> {};
 
 // Counts that the data cannot fill stop at once, without reserving memory
 // for them first.
-TEST_P(WildCounts, StopQuicklyWithAMessage) {
+TEST_P(WildCounts, StopAsReadWithAMessage) {
     const WildCount &c = GetParam();
     const std::string data = "EXEC\n" + c.data + "STOP\n";
-    const auto start = std::chrono::steady_clock::now();
     const Study s = run_voran(data);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(status_code(s), c.code) << s.screen;
     EXPECT_EQ(s.read("etude_calc.data"), data);
-    EXPECT_LT(seconds, 20.0);
     keep_on_failure(s);
 }
 

@@ -6,51 +6,16 @@
 // code and exit status 1 where the model cannot be computed, and a model
 // that can be computed gives the answers of the same model written without
 // the mistake.
-#include "study.hpp"
+#include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace voran::whole {
 namespace {
-
-std::string status_code(const Study &s) {
-    std::string code = s.read("etude_calc.mesg");
-    code.erase(0, code.find_first_not_of(' '));
-    return code.substr(0, code.find_first_of(" \n"));
-}
-
-std::string seed_file(const char *module) {
-    std::ifstream in(std::string(VORAN_SOURCE_DIR) + "/tests/hardening/seeds/" + module + ".data");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A study of the fuzz seeds with `from` replaced by `to`.
-std::string seed(const char *module, const std::string &from, const std::string &to) {
-    std::string data = seed_file(module);
-    const std::size_t at = data.find(from);
-    if (at == std::string::npos) return "seed " + std::string(module) + " holds no " + from;
-    return data.replace(at, from.size(), to);
-}
-
-// The run stopped within seconds with `code` and exit status 1, `message`
-// on the screen and the listing, the data file as it was.
-void expect_stop(const std::string &data, const std::string &code, const std::string &message) {
-    const auto start = std::chrono::steady_clock::now();
-    const Study s = run_voran(data);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_EQ(status_code(s), code) << s.screen;
-    EXPECT_NE(s.screen.find(message), std::string::npos) << s.screen;
-    EXPECT_NE(s.read("etude_calc.list").find(message), std::string::npos);
-    EXPECT_EQ(s.read("etude_calc.data"), data);
-    EXPECT_LT(seconds, 10.0);
-    keep_on_failure(s);
-}
 
 struct Refusal {
     const char *name;

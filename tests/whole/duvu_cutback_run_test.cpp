@@ -6,6 +6,7 @@
 // up to Prandtl's load under the tangent method.
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
+#include "strip_footing.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -231,33 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Slopes, DuvuSlopeWeight, ::testing::ValuesIn(slope_case
 // nodes held horizontally.  Prandtl's bearing capacity c N_c, N_c =
 // (N_q - 1) cot phi, N_q = exp(pi tan phi) tan^2(45 + phi/2): 301.4.
 PlaneModel rough_footing() {
-    const std::vector<double> xs{0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0,
-                                 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 6, 10};
-    const std::vector<double> ys{0, -0.125, -0.25, -0.5, -1, -2, -5};
-    PlaneModel m;
-    m.type = "MBQ8";
-    m.material = "10 1 0. 1.E4 0.3 10. 30. 30.";
-    std::map<std::pair<long, long>, int> ids;
-    const auto node = [&](double x, double y) {
-        const std::pair<long, long> key{std::lround(x * 1e6), std::lround(y * 1e6)};
-        if (auto it = ids.find(key); it != ids.end()) return it->second;
-        m.x.push_back({x, y});
-        const int n = static_cast<int>(m.x.size());
-        ids.emplace(key, n);
-        if (x == 0.0 || x == 10.0 || y == -5.0 || (y == 0.0 && x <= 1.0)) m.held[n].push_back(1);
-        if (y == -5.0) m.held[n].push_back(2);
-        return n;
-    };
-    std::vector<int> faces;
-    for (size_t j = 0; j + 1 < ys.size(); ++j)
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
-            m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
-                                  node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
-            if (j == 0 && x1 <= 1.0) faces.insert(faces.end(), {node(x0, 0), node(x1, 0), node((x0 + x1) / 2, 0)});
-        }
-    m.loads = "CHAR\n1\nPUR\n" + std::to_string(faces.size() / 3) + " 3\n" + line_of(faces) + "1.\n";
-    return m;
+    return strip_footing({0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 6, 10},
+                         {0, -0.125, -0.25, -0.5, -1, -2, -5}, "10 1 0. 1.E4 0.3 10. 30. 30.", true);
 }
 
 // Under the tangent method the first increment, half of Prandtl's load,

@@ -6,6 +6,7 @@
 // below failure, the run stops above it).
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
+#include "strip_footing.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -470,35 +471,9 @@ std::map<int, std::vector<double>> printed_reactions(const std::string &listing)
 // towards the footing; the footing's nodes settled (rigid) or its face
 // loaded by a unit pressure (flexible).
 PlaneModel footing_model(bool rigid) {
-    const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10};
-    const std::vector<double> ys{0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5};
-    PlaneModel m;
-    m.type = "MBQ8";
-    m.material = "10 1 0.0 1.0E4 0.3 10. 0. 0.";
-    std::map<std::pair<long, long>, int> ids;
-    const auto node = [&](double x, double y) {
-        const std::pair<long, long> key{std::lround(x * 1e6), std::lround(y * 1e6)};
-        if (auto it = ids.find(key); it != ids.end()) return it->second;
-        m.x.push_back({x, y});
-        const int n = static_cast<int>(m.x.size());
-        ids.emplace(key, n);
-        if (x == 0.0 || x == 10.0 || y == -5.0) m.held[n].push_back(1);
-        if (y == -5.0) m.held[n].push_back(2);
-        if (rigid && y == 0.0 && x <= 1.0) m.settled[n] = -0.01;
-        return n;
-    };
-    std::vector<int> faces;
-    for (size_t j = 0; j + 1 < ys.size(); ++j)
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
-            m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
-                                  node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
-            // The top from left to right: the pressure pushes down.
-            if (!rigid && j == 0 && x1 <= 1.0)
-                faces.insert(faces.end(), {node(x0, 0), node(x1, 0), node((x0 + x1) / 2, 0)});
-        }
-    if (!rigid) m.loads = "CHAR\n1\nPUR\n" + std::to_string(faces.size() / 3) + " 3\n" + line_of(faces) + "1.\n";
-    return m;
+    return strip_footing({0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10},
+                         {0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5}, "10 1 0.0 1.0E4 0.3 10. 0. 0.", false,
+                         rigid ? -0.01 : 0.0);
 }
 
 // The rigid smooth footing: the vertical resultant under it levels off at

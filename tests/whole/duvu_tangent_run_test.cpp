@@ -5,7 +5,10 @@
 // some elements stay elastic and some become plastic: the total
 // displacements of the restart file (8-byte reals) are those that the
 // tangent made of one 3 x 3 triple product per point and pair of
-// components gave, to 1E-10 of the largest.
+// components gave, to 1E-10 of the largest (each increment's points
+// returned from the state the increment started from: the tip deflection
+// is within 1.3 % of the initial-stress method's and 0.7 % of the tangent
+// method's in forty increments).
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
 #include "results_reader.hpp"
@@ -94,11 +97,11 @@ TEST(DuvuTangentRun, PlasticCantileverDisplacementsAreThoseOfThePointProducts) {
     const auto w = [&](int n) { return u[3 * (n - 1) + 2]; };
     ASSERT_EQ(beam.tip.size(), 21u);
     const Known known[] = {
-        {"w first tip node", w(beam.tip.front()), -0.041255626122617885},
-        {"w last tip node", w(beam.tip.back()), -0.04125562612261738},
-        {"w middle tip node", w(beam.tip[10]), -0.03994670436062795},
-        {"sum", sum, -2.405155858435037},
-        {"squares", squares, 0.07730877646387826},
+        {"w first tip node", w(beam.tip.front()), -0.041681065530197521},
+        {"w last tip node", w(beam.tip.back()), -0.041681065530197459},
+        {"w middle tip node", w(beam.tip[10]), -0.040371308199163562},
+        {"sum", sum, -2.4328215688690111},
+        {"squares", squares, 0.079009498260323871},
     };
     for (const Known &k : known)
         EXPECT_NEAR(k.got, k.want, 1e-10 * (k.what == std::string("squares") ? largest * largest * u.size() : largest))

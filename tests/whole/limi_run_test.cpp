@@ -5,6 +5,7 @@
 // the records, a TEST run and two modules in one data file.
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
+#include "strip_footing.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -484,32 +485,9 @@ TEST(LimiRing, LimitPressureOfTheThickRing) {
 // held on the symmetry line, the far side and the base; `material` the
 // group's record.
 std::string footing(const std::string &material, const std::string &module) {
-    const std::vector<double> xs{0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10};
-    const std::vector<double> ys{0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5};
-    PlaneModel m;
-    m.type = "MBQ8";
-    m.material = material;
-    std::vector<std::pair<double, double>> at;
-    const auto node = [&](double x, double y) {
-        for (size_t k = 0; k < at.size(); ++k)
-            if (std::fabs(at[k].first - x) < 1e-9 && std::fabs(at[k].second - y) < 1e-9) return int(k) + 1;
-        at.push_back({x, y});
-        m.x.push_back({x, y});
-        const int n = int(at.size());
-        if (x == 0.0 || x == 10.0 || y == -5.0) m.held[n].push_back(1);
-        if (y == -5.0) m.held[n].push_back(2);
-        return n;
-    };
-    std::vector<int> faces;
-    for (size_t j = 0; j + 1 < ys.size(); ++j)
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            const double x0 = xs[i], x1 = xs[i + 1], y0 = ys[j + 1], y1 = ys[j];
-            m.elements.push_back({node(x0, y0), node(x1, y0), node(x1, y1), node(x0, y1), node((x0 + x1) / 2, y0),
-                                  node(x1, (y0 + y1) / 2), node((x0 + x1) / 2, y1), node(x0, (y0 + y1) / 2)});
-            if (j == 0 && x1 <= 1.0) faces.insert(faces.end(), {node(x0, 0), node(x1, 0), node((x0 + x1) / 2, 0)});
-        }
-    m.loads = "CHAR\n1\nPUR\n" + std::to_string(faces.size() / 3) + " 3\n" + line_of(faces) + "1.\n";
-    return m.data(module);
+    return strip_footing({0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10},
+                         {0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5}, material, false)
+        .data(module);
 }
 
 // The tries of the listing: the coefficient, its verdict and the last

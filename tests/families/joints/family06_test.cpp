@@ -377,6 +377,35 @@ TEST_F(InterfaceElement06, LocalStressesOfThePointsByState) {
     for (int32_t i = 1; i <= 12; ++i) EXPECT_EQ(vpts(i), 0.0) << i;
 }
 
+// A Coulomb point with a dilatancy angle psi, sliding in 2D: its normal
+// stiffness holds the normal strain less tan(psi) per unit of slip, so that
+// sliding forward by s while opening by s tan(psi) (backward: -s, the same
+// opening) carries neither force nor normal stress; a sticking point and a
+// point without psi keep their elastic normal stress.
+TEST_F(InterfaceElement06, ADilatantSlidingPointOpensWithItsSlip) {
+    fdq6(1.0);
+    kprop(1) = 2;
+    const double tanpsi = std::tan(10.0 * std::atan(1.0) / 45.0), s = 1e-6;
+    vprop(5) = 10.0 * std::atan(1.0) / 45.0;
+    for (const auto &[state, slip] : {std::pair{333.0, s}, std::pair{444.0, -s}, std::pair{555.0, s},
+                                      std::pair{666.0, -s}}) {
+        const std::vector<double> k = stiffness(state);
+        const std::vector<double> bonded = times(stiffness(111.0), face2_moved({0.0, s}));
+        EXPECT_LT(largest(times(k, face2_moved({slip, s * tanpsi}))), 1e-12 * largest(bonded)) << state;
+    }
+    place_face2();
+    const std::vector<double> u = face2_moved({s, s * tanpsi});
+    for (std::size_t i = 0; i < u.size(); ++i) vdle(int64_t(i) + 1) = u[i];
+    set_states({3, 1, 4});
+    call(76);
+    EXPECT_NEAR(vpts(2), 0.0, 1e-9 * kCoeri * s / kE) << "sliding forward";
+    EXPECT_NEAR(vpts(6), kCoeri * s * tanpsi / kE, 1e-9 * kCoeri * s / kE) << "sticking";
+    EXPECT_NEAR(vpts(10), kCoeri * 2.0 * s * tanpsi / kE, 1e-9 * kCoeri * s / kE) << "sliding backward";
+    vprop(5) = 0.0;
+    call(76);
+    EXPECT_NEAR(vpts(2), kCoeri * s * tanpsi / kE, 1e-9 * kCoeri * s / kE) << "without psi";
+}
+
 TEST_F(InterfaceElement06, SolidLocalStressesAlongTheFrame) {
     // Normal (0, 0, 1): t1 = x, t2 = y; stresses (0, 0, SN, 0, T2, T1).
     fdh16();

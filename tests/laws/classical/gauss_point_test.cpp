@@ -118,13 +118,13 @@ TEST_F(PointPaths, HyperbolicTangentModulus) {
     for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(path.stress(k) - sig(k), elastic(k), 1e-11) << k;
 }
 
-// Model 44: the loading modulus VPROP(7) on virgin loading, the modulus
-// VPROP(2) on unloading and reloading inside the criterion, as the work
-// test of procedure 10 classifies each step (W = SIG:EPST against its
-// largest virgin value).
+// Model 44: the group's modulus E = VPROP(2) on virgin loading, the
+// unloading modulus EUR = VPROP(7) on unloading and reloading inside the
+// criterion, as the work test of procedure 10 classifies each step (W =
+// SIG:EPST against its largest virgin value).
 TEST_F(PointPaths, UnloadingModulusOfModel44) {
     const double e_unload = 3000, e_load = 1000, nu = 0.25;
-    PointPath path(44, props({0, e_unload, nu, 1e6, 30, 0, e_load}));
+    PointPath path(44, props({0, e_load, nu, 1e6, 30, 0, e_unload}));
     path.initialise();
     const double oedometric = (1 - nu) / ((1 + nu) * (1 - 2 * nu));
     // Virgin loading, virgin loading, unloading, reloading, virgin again.
@@ -142,7 +142,7 @@ TEST_F(PointPaths, UnloadingModulusOfModel44) {
 // whose work does not move (dW = 0) keeps its own virgin state, whatever the
 // previous point left in the shared word.
 TEST_F(PointPaths, Model44KeepsThePointsOwnLoadingState) {
-    PointPath path(44, props({0, 3000, 0.25, 1e6, 30, 0, 1000}));
+    PointPath path(44, props({0, 1000, 0.25, 1e6, 30, 0, 3000}));
     noli.idecha = 1; // left by an unloading point
     path.step(sym(-1e-4, 0, 0));
     EXPECT_NEAR(path.stress(1, 1) / -1e-4, 1000 * 0.75 / (1.25 * 0.5), 1e-9);
@@ -691,7 +691,8 @@ TEST_F(PointPaths, PiecewiseElasticityWithoutPhases) {
 
 // The Feadam-Duncan law through procedure 7: the tangent pass sets the
 // moduli at the initial stresses; unloading at the first iteration switches
-// the point to the unloading modulus, which it keeps as its own state.
+// the point to the unloading modulus of the state the step starts from,
+// which it keeps as its own state.
 TEST_F(PointPaths, DuncanLoadingAndUnloading) {
     noli.initial_stress = 1;
     bfgs.iter = 1;
@@ -709,12 +710,13 @@ TEST_F(PointPaths, DuncanLoadingAndUnloading) {
         invari(q, p, i2, i3, path.stress);
         return q;
     }();
+    // s3 = 100 - a little, smax the lateral stress of the start: Eur = Kur
+    // Pa (s3/Pa)^n.
+    const double s3 = -path.stress(2, 2);
     path.step(sym(5e-5, 0, 0));
     EXPECT_EQ(path.epsp(1), 1.0); // unloading
     EXPECT_EQ(path.epsp(9), 1.0); // INVERS
     EXPECT_EQ(path.epsp(5), level);
-    // s3 = 100 - a little, smax the lateral stress: Eur = Kur Pa (s3/Pa)^n.
-    const double s3 = -path.stress(2, 2);
     EXPECT_NEAR(path.hv2, 600 * 100 * std::sqrt(s3 / 100), 1e-8);
     // Another point's virgin state does not reach this one.
     noli.idecha = 0;
@@ -745,6 +747,87 @@ TEST_F(PointPaths, SwellingSubSteps) {
     expect_tensor(p.sig, s, 1e-12, "stress");
     expect_tensor(p.sig0, sum(start, last), 1e-12, "SIG0");
     EXPECT_EQ(p.epsp.v, Tensor{}.v);
+}
+
+// ---------------------------------------------------------------------------
+// The tangent of a step of procedure 0 under the tangent method (a step is
+// a whole increment from the state it started from): d sigma / d eps of the
+// return itself.  Against central differences of the procedure's own steps,
+// iterated to the round-off of the criterion, for laws with and without
+// hardening, smooth and with corners, in 3D, plane strain and axisymmetry.
+TEST_F(PointPaths, TangentOfAStepIsTheDerivativeOfItsReturn) {
+    struct Case {
+        const char *what;
+        int32_t imod;
+        FArray<double> vprop;
+        Tensor start, deps;
+        int32_t ndim = 3, inat = 0;
+    };
+    const double p0 = 100.0;
+    const Tensor iso = sym(-p0, -p0, -p0);
+    const std::vector<Case> cases = [&] {
+        std::vector<Case> c;
+        // Cam-Clay (M 1, lambda 0.2, kappa 0.04, e0 1, pc0 = p0) sheared and
+        // compressed from its isotropic start.
+        c.push_back({"Cam-Clay", 18, props({0, 6000, 0.3, 0.2, 0.04, 1, 1, p0}), iso, sym(-0.02, 0.004, 0.005, 0.001)});
+        c.push_back({"Cam-Clay plane strain", 18, props({0, 6000, 0.3, 0.2, 0.04, 1, 1, p0}), iso,
+                     sym(-0.02, 0.004, 0, 0.001), 2, 1});
+        c.push_back({"Cam-Clay axisymmetry", 18, props({0, 6000, 0.3, 0.2, 0.04, 1, 1, p0}), iso,
+                     sym(-0.02, 0.004, -0.003, 0.001), 2, 2});
+        // Drucker-Prager with hardening, Mohr-Coulomb with hardening (21),
+        // Mohr-Coulomb on a face and at an edge.
+        c.push_back({"Drucker-Prager 14", 14, props({0, 1e4, 0.3, 10, 30, 20, -3}), iso, sym(-0.05, 0.003, 0.004, 0.002)});
+        c.push_back({"Mohr-Coulomb 21", 21, props({0, 1e4, 0.3, 0, 30, 30, 200, 10}), iso, sym(-0.06, 0.015, 0.012, 0.003)});
+        c.push_back({"Mohr-Coulomb face", 10, props({0, 1e4, 0.3, 10, 30, 10}), iso, sym(-0.08, 0.02, 0.01, 0.002)});
+        c.push_back({"Mohr-Coulomb edge", 10, props({0, 1e4, 0.3, 10, 30, 10}), iso, sym(-0.08, 0.015, 0.015)});
+        return c;
+    }();
+    plas.imet = 2;
+    plas.niter = 200;
+    iterlo.tol = 1e-13;
+    noli.nsub = 10;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        PointPath path(k.imod, FArray<double>(k.vprop), k.ndim, k.inat);
+        path.plas = plas;
+        path.stress = k.start;
+        path.initialise();
+        const PointPath start = path;
+        // The step and its elastic prediction.
+        PointPath once = start;
+        GaussPoint p = once.point(k.deps);
+        once.run(p, 1);
+        const Tensor trial = p.sig0;
+        ASSERT_NE(p.sig.v, trial.v) << "the step is plastic";
+        const int32_t ld = k.ndim == 3 ? 6 : (k.inat == 2 ? 4 : 3);
+        FArray<double> d(36);
+        ASSERT_TRUE(cplas1_tangent(k.start, start.epsp, start.hv1, start.hv2, trial, path.vprop.view(),
+                                   path.kprop.view(), k.ndim, plas, d.view(), ld));
+        const int32_t comp3[6][2] = {{1, 1}, {2, 2}, {3, 3}, {1, 2}, {2, 3}, {1, 3}};
+        const int32_t comp2[4][2] = {{1, 1}, {2, 2}, {1, 2}, {3, 3}};
+        double big = 0.0;
+        for (int32_t i = 1; i <= ld * ld; ++i) big = std::max(big, std::fabs(d(i)));
+        for (int32_t j = 0; j < ld; ++j) {
+            const int32_t *cj = k.ndim == 3 ? comp3[j] : comp2[j];
+            const double h = 1e-7;
+            Tensor e = k.deps;
+            const double w = cj[0] == cj[1] ? 1.0 : 0.5;
+            e(cj[0], cj[1]) += w * h;
+            if (cj[0] != cj[1]) e(cj[1], cj[0]) += w * h;
+            const Tensor plus = start.trial(e);
+            e(cj[0], cj[1]) -= 2 * w * h;
+            if (cj[0] != cj[1]) e(cj[1], cj[0]) -= 2 * w * h;
+            const Tensor minus = start.trial(e);
+            for (int32_t i = 0; i < ld; ++i) {
+                const int32_t *ci = k.ndim == 3 ? comp3[i] : comp2[i];
+                const double want = (plus(ci[0], ci[1]) - minus(ci[0], ci[1])) / (2 * h);
+                EXPECT_NEAR(d(1 + i + ld * j), want, 1e-5 * big) << i + 1 << " " << j + 1;
+            }
+        }
+    }
+    plas = Plas{};
+    iterlo = Iterlo{};
+    noli = Noli{};
 }
 
 } // namespace

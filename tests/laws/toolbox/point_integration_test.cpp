@@ -350,6 +350,27 @@ TEST_F(ToolboxPoint, CamClayIsotropicAndIsochoricCompression) {
     }
 }
 
+// Under the tangent method a point integrates each increment's strain from
+// its start: one large strain increment on Cam-Clay from the isotropic start
+// on the surface ends where the same straight strain path taken in a
+// thousand small increments ends (the law along that path), where one
+// return over the whole increment lands far off.
+TEST_F(ToolboxPoint, CamClayLargeIncrementUnderTheTangentMethodFollowsTheLaw) {
+    const std::string group = "ELAS 0 6000. 0.3\nCRT 6 1. 100.\nECR 1 0.2 0.04 1.\n";
+    const double e100 = -100.0 / (3.0 * 5000.0);
+    const Tensor de = diag(-0.08, 0.02, 0.02);
+    const auto end_of = [&](int32_t n) {
+        toolbox(kCube, group, 2);
+        increment(diag(e100, e100, e100));
+        for (int32_t i = 0; i < n; ++i) increment(diag(de(1, 1) / n, de(2, 2) / n, de(3, 3) / n));
+        return stress();
+    };
+    const Tensor fine = end_of(1000), one = end_of(1);
+    const double p = -(fine(1, 1) + fine(2, 2) + fine(3, 3)) / 3.0, q = fine(2, 2) - fine(1, 1);
+    EXPECT_GT(q, 0.5 * p); // well past first yield
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(one(k), fine(k), 1e-3 * p) << k;
+}
+
 } // namespace
 } // namespace voran
 
@@ -774,14 +795,19 @@ TEST_F(ToolboxPoint, PlaneStressStopsAnAnisotropicGroupThatYields) {
     EXPECT_NE(errors().find("PB CONT. PLANES + ELAST ANISOTROPE"), std::string::npos) << errors();
 }
 
-TEST_F(ToolboxPoint, LocalLoopStopsAfter100Passes) {
+// The local loop (option PIL) ends once every criterion is within the
+// rounding of 0, even under a tolerance on the first pass's criterion that
+// can never be met: a stress beyond the apex of the cone (c = 0) returned to
+// the apex.  Before, such a point ran its hundred passes and stopped the run
+// ("BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES 100 PASSES", the stop
+// still there for a return that never settles).
+TEST_F(ToolboxPoint, LocalLoopEndsOnTheSurfaceWhateverItsTolerance) {
     toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 3 30.\n", 1);
     iterlo.pil = 1;
     iterlo.tol = -1.0;
-    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 1e-4, 1e-4)); }), 1);
-    EXPECT_NE(screen().find("BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES 100 PASSES"), std::string::npos)
-        << screen();
-    EXPECT_NE(screen().find("GROUPE 1 POINT D'INTEGRATION 1"), std::string::npos);
+    EXPECT_EQ(exit_status_of([&] { increment(diag(1e-4, 1e-4, 1e-4)); }), -1) << screen();
+    // The trial: 1e5/(1 - 2 0.3) 1e-4 = 25 all round; the apex: 0.
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(stress()(k), 0.0, 1e-12 * 25.0) << k;
     // With the tolerance of DUVU the loop ends.
     toolbox(kCube, "ELAS 0 1.E5 0.3\nCRT 2 10.\n", 1);
     iterlo.pil = 1;

@@ -109,19 +109,27 @@ TEST_F(ContactSolution, CoulombTestMarksStartingAndStoppingPoints) {
     InterfaceMesh::vprop(1, 4) = std::atan(1.0) * 4.0 / 6.0; // 30 degrees
     struct Case {
         int32_t code;
-        double sn, t;
+        double sn, t, taken; // taken: the shear the returns took in the step
         int32_t expected, friction, reassemble;
     };
-    // F = sn tan(30) + |t| - C: 1.2265 for sn = -10, t = 7.
+    // F = sn tan(30) + |t| - C on the step's trial shear t + taken: 1.2265
+    // for sn = -10, t = 7.  A sliding point is judged on that trial, without
+    // shear too (the apex may have taken it), and stops when within its
+    // criterion or when its shear has turned; it always asks for the
+    // return, which settles its trial shear.
     const double stop = -0.01 + 10.0 * std::tan(std::atan(1.0) * 4.0 / 6.0);
-    for (const Case &c : {Case{1, -10.0, 7.0, 5, 1, 1}, Case{1, -10.0, -7.0, 6, 1, 1}, Case{3, -10.0, stop, 7, 0, 1},
-                          Case{3, -10.0, 7.0, 3, 1, 0}, Case{4, -10.0, -stop, 8, 0, 1}, Case{1, -10.0, 5.0, 1, 0, 0}}) {
-        std::vector<double> vsig(12, 0.0), vcrit(3, 0.0);
+    for (const Case &c : {Case{1, -10.0, 7.0, 0.0, 5, 1, 1}, Case{1, -10.0, -7.0, 0.0, 6, 1, 1},
+                          Case{3, -10.0, stop, 0.0, 7, 1, 1}, Case{3, -10.0, 7.0, 0.0, 3, 1, 0},
+                          Case{4, -10.0, -stop, 0.0, 8, 1, 1}, Case{1, -10.0, 5.0, 0.0, 1, 0, 0},
+                          Case{3, -10.0, 0.0, 0.0, 7, 1, 1}, Case{3, -10.0, -7.0, 0.0, 7, 1, 1},
+                          Case{4, -10.0, 7.0, 0.0, 8, 1, 1}, Case{3, -10.0, 7.0, 2.0, 3, 1, 0}}) {
+        std::vector<double> vsig(36, 0.0), vcrit(3, 0.0);
         vsig[1] = c.sn;
-        vsig[2] = c.t;
+        vsig[2] = c.t - c.taken;
+        vsig[24 + 2] = c.taken;
         std::vector<int32_t> ktac{c.code, 0, 0, 0, 0, 0};
         int32_t friction = 0, reassemble = 0;
-        frotte(FView<int32_t>(ktac.data(), 6), FView<double>(vsig.data(), 12), FView<double>(vcrit.data(), 3),
+        frotte(FView<int32_t>(ktac.data(), 6), FView<double>(vsig.data(), 36), FView<double>(vcrit.data(), 3),
                friction, reassemble);
         EXPECT_EQ(ktac[0], c.expected) << c.code << " " << c.t;
         EXPECT_EQ(friction, c.friction) << c.code << " " << c.t;

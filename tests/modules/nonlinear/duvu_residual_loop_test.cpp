@@ -388,7 +388,8 @@ TEST_F(LoopBookkeeping, LargeRelationElement) {
     }
     ElementPassArrays a{kinte.view(), 0,           vplas.view(), vcoel.view(), vdim1.view(), kloce.view(),
                         vcore.view(), vfe.view(),   vint.view(),  vcone.view(), vdle.view(),  vnoli.view(),
-                        relation_family, {}};
+                        relation_family, {},           {},           {},           {},           {},
+                        {}};
     Rgdt codes;
     codes.icod = 52;
     rsvres(a, correction.view(), vut.view(), vres.view(), 1, codes);

@@ -1,0 +1,387 @@
+// Whole runs of TACT and TCNL on a block on its pad (plane strain, MBQ8,
+// nu = 0) pushed past its Coulomb limit: a pressure N / L on the block's
+// top, a horizontal force H on its top nodes, a spring on its top corner;
+// the base (four FDQ6 of length L = 2) slides, every point at its limit
+// C - sn tan(phi), and transmits C L + N tan(phi); the spring takes the
+// rest.  With a dilatancy angle psi the interface opens by tan(psi) per
+// unit of plastic slip.
+#include "contact_cubes.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kL = 2.0, kCoeri = 1.5e-2, kSpring = 100.0, kH = 150.0;
+constexpr int kNx = 4;
+// The reference thickness of the interface: 1e-6 times the mean extent
+// of its nodes (x over L, y over 0); normal stiffness COERI / E per unit of
+// jump, shear stiffness half of it.
+constexpr double kThickness = 1e-6 * kL / 2.0, kKn = kCoeri / kThickness, kKt = kKn / 2.0;
+
+struct Law {
+    int imod = 2;
+    double c = 10.0, phi = 30.0, psi = 0.0, rt = 1000.0;
+    double normal() const { return 100.0 / std::tan(phi * M_PI / 180.0); } // N tan(phi) = 100
+};
+
+// Pad 0..L x 0..0.5 and block 0..L x 0.5..0.5 + height (kNx MBQ8 each,
+// nodes row by row), kNx FDQ6 between them, the spring RG1 on the block's
+// top-left node.
+struct PadCase {
+    std::string data;
+    int spring_node = 0;
+};
+
+// The push of each increment as a fraction of H: in equal steps unless
+// `push` gives them.
+PadCase pad_case(const std::string &module, const Law &law, int nincr, int niterm,
+                 const std::vector<double> &push = {}, double height = 0.5) {
+    std::vector<std::pair<double, double>> nodes;
+    const auto row = [&](double y, int n, double step) {
+        std::vector<int> ids;
+        for (int i = 0; i < n; ++i) {
+            nodes.emplace_back(i * step, y);
+            ids.push_back(static_cast<int>(nodes.size()));
+        }
+        return ids;
+    };
+    const double dx = kL / kNx;
+    struct Rows {
+        std::vector<int> bottom, middle, top;
+    };
+    const auto layer = [&](double y0, double h) {
+        Rows r;
+        r.bottom = row(y0, 2 * kNx + 1, dx / 2);
+        r.middle = row(y0 + h / 2, kNx + 1, dx);
+        r.top = row(y0 + h, 2 * kNx + 1, dx / 2);
+        return r;
+    };
+    const Rows pad = layer(0.0, 0.5), block = layer(0.5, height);
+    std::vector<std::vector<int>> elements;
+    std::vector<std::string> types;
+    std::vector<int> groups;
+    for (const Rows *r : {&pad, &block})
+        for (int i = 0; i < kNx; ++i) {
+            const auto &b = r->bottom, &m = r->middle, &t = r->top;
+            elements.push_back({b[2 * i], b[2 * i + 2], t[2 * i + 2], t[2 * i], b[2 * i + 1], m[i + 1], t[2 * i + 1],
+                                m[i]});
+            types.push_back("MBQ8");
+            groups.push_back(r == &pad ? 1 : 2);
+        }
+    for (int i = 0; i < kNx; ++i) {
+        const auto &p = pad.top, &b = block.bottom;
+        elements.push_back({p[2 * i], p[2 * i + 2], b[2 * i + 2], b[2 * i], p[2 * i + 1], b[2 * i + 1]});
+        types.push_back("FDQ6");
+        groups.push_back(3);
+    }
+    elements.push_back({block.top[0]});
+    types.push_back("RG1");
+    groups.push_back(4);
+
+    std::ostringstream d;
+    d.precision(17);
+    d << "EXEC\nCOOR\n2 0\n" << nodes.size() << " 2\n";
+    for (const auto &[x, y] : nodes) d << x << ' ' << y << "  ";
+    d << "\nELEM\n4 0\n" << elements.size() << " 4\n";
+    int at = 1;
+    d << at;
+    for (const auto &e : elements) d << ' ' << (at += static_cast<int>(e.size()));
+    d << '\n';
+    for (const auto &e : elements) {
+        for (const int n : e) d << n << ' ';
+        d << '\n';
+    }
+    for (const auto &t : types) d << t << ' ';
+    d << '\n';
+    for (const int g : groups) d << g << ' ';
+    d << "\npad\n1 1 0.0 3.0E4 0.0\nblock\n1 1 0.0 3.0E4 0.0\ninterface\n"
+      << law.imod << " 1 1 " << kCoeri << ' ' << law.rt << ' ' << law.c << ' ' << law.phi << ' ' << law.psi
+      << (law.imod == 4 ? " 1.0" : "") << "\nspring\n1 1  1.  " << kSpring << '\n';
+    d << "COND\n1\nNUL\n1\n" << pad.bottom.front() << ' ' << pad.bottom.back() << " 1\n1 1\n0\n";
+    // The consistent nodal forces of a uniform traction on the top edges.
+    std::vector<double> share(block.top.size(), 0.0);
+    for (int i = 0; i < kNx; ++i) {
+        share[size_t(2 * i)] += dx / 6 / kL;
+        share[size_t(2 * i + 1)] += 4 * dx / 6 / kL;
+        share[size_t(2 * i + 2)] += dx / 6 / kL;
+    }
+    const auto sol = [&](int dof, double total) {
+        d << "CHAR\n1\nSOL\n0\n2\n" << block.top.size();
+        for (const int n : block.top) d << ' ' << n;
+        d << '\n' << dof << '\n';
+        for (const double s : share) d << total * s << ' ';
+        d << "\n0\n";
+    };
+    sol(2, -law.normal());
+    sol(1, kH);
+    // The pressure whole from the first increment, the push in equal steps.
+    d << "IMPR\n2 2\n" << module << "\n1\n" << nincr << ' ' << niterm << " 1e-6\n1 1 1 1\n1e-4\n";
+    for (int i = 1; i <= nincr; ++i) d << "1.0 ";
+    for (int i = 1; i <= nincr; ++i) d << (push.empty() ? double(i) / nincr : push[size_t(i - 1)]) << ' ';
+    d << "\nSTOP\n";
+    return {d.str(), block.top.front()};
+}
+
+struct PointRow {
+    double dun = 0, dut = 0, sign = 0, sigt = 0;
+    int code = -99;
+};
+
+// The rows of the last interface table of a listing, point by point.
+std::vector<PointRow> last_interface_table(const std::string &listing) {
+    std::vector<PointRow> rows;
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("JPROC") != std::string::npos && l.find("CRIT") != std::string::npos) {
+            inside = true;
+            rows.clear();
+            continue;
+        }
+        if (!inside) continue;
+        std::istringstream words(l);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        if (w.size() == 9) w.erase(w.begin());
+        try {
+            if (w.size() != 8) throw 0;
+            rows.push_back({std::stod(w[2]), std::stod(w[3]), std::stod(w[4]), std::stod(w[5]), std::stoi(w[6])});
+        } catch (...) {
+            inside = false;
+        }
+    }
+    return rows;
+}
+
+// The horizontal displacement of a node in the last nodal print.
+double last_ux(const std::string &listing, int node) {
+    std::istringstream in(listing);
+    double ux = std::nan("");
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("PARAMETERS VALUES") != std::string::npos) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        std::istringstream words(l);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.size() != 3 && w.size() != 6) continue;
+        try {
+            for (size_t k = 0; k + 2 < w.size(); k += 3)
+                if (std::stoi(w[k]) == node) ux = std::stod(w[k + 1]);
+        } catch (...) {
+            inside = false;
+        }
+    }
+    return ux;
+}
+
+// Simpson's weights of the three points of an FDQ6 over its length.
+double weight(size_t point) { return (point % 3 == 1 ? 4.0 : 1.0) / 6.0 * kL / kNx; }
+
+struct Slide {
+    const char *module;
+    Law law;
+    int nincr;
+};
+
+void PrintTo(const Slide &c, std::ostream *os) {
+    *os << c.module << " law " << c.law.imod << " C " << c.law.c << " phi " << c.law.phi << " psi " << c.law.psi
+        << " in " << c.nincr;
+}
+
+class BlockOnItsPad : public ::testing::TestWithParam<Slide> {};
+
+TEST_P(BlockOnItsPad, TransmitsCohesionAndFrictionWithEverySlidingPointOnItsLimit) {
+    const Slide &c = GetParam();
+    const double tanphi = std::tan(c.law.phi * M_PI / 180.0), capacity = c.law.c * kL + c.law.normal() * tanphi;
+    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100);
+    const Study s = run_voran(pad.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * kNx)) << listing;
+    double transmitted = 0.0, normal = 0.0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        transmitted += weight(i) * r.sigt;
+        normal += weight(i) * r.sign;
+        EXPECT_EQ(r.code, 3) << "point " << i + 1;
+        EXPECT_NEAR(r.sigt, c.law.c - r.sign * tanphi, 1e-3 * capacity) << "point " << i + 1;
+    }
+    EXPECT_NEAR(normal, -c.law.normal(), 1e-4 * c.law.normal());
+    EXPECT_NEAR(transmitted, capacity, 1e-4 * capacity);
+    // The spring takes what the base does not.
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), kH - capacity, 2e-3 * capacity);
+    keep_on_failure(s);
+}
+
+// Every run within NITERM = 100 iterations, law 4 without a cohesion too.
+std::vector<Slide> slides() {
+    std::vector<Slide> v;
+    for (const char *module : {"TACT", "TCNL"})
+        for (const Law &law :
+             {Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}, Law{4, 10.0, 30.0, 0.0}, Law{4, 0.0, 30.0, 0.0}})
+            for (const int nincr : {1, 4, 10}) v.push_back({module, law, nincr});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BlockOnItsPad, ::testing::ValuesIn(slides()), [](const auto &info) {
+    const Slide &c = info.param;
+    return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "C" + std::to_string(int(c.law.c)) + "In" +
+           std::to_string(c.nincr);
+});
+
+// With psi the plastic part of the jump opens tan(psi) per unit of plastic
+// slip: dun - sn / Kn = tan(psi) (dut - t / Kt) at every sliding point; the
+// spring takes what the base does not.
+class DilatantPad : public ::testing::TestWithParam<Slide> {};
+
+TEST_P(DilatantPad, OpensByTanPsiPerUnitOfPlasticSlip) {
+    const Slide &c = GetParam();
+    const double tanpsi = std::tan(c.law.psi * M_PI / 180.0);
+    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100);
+    const Study s = run_voran(pad.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * kNx)) << listing;
+    double transmitted = 0.0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        transmitted += weight(i) * r.sigt;
+        const double plastic_slip = r.dut - r.sigt / kKt, opening = r.dun - r.sign / kKn;
+        EXPECT_EQ(r.code, 3) << "point " << i + 1;
+        EXPECT_GT(plastic_slip, 0.1) << "point " << i + 1;
+        EXPECT_NEAR(opening, tanpsi * plastic_slip, 2e-3 * tanpsi * plastic_slip) << "point " << i + 1;
+    }
+    // The block's balance: the base hands on the shear it lists.
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), kH - transmitted, 2e-3 * transmitted);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DilatantPad,
+                         ::testing::Values(Slide{"TACT", Law{2, 10.0, 30.0, 10.0}, 1},
+                                           Slide{"TACT", Law{2, 10.0, 30.0, 10.0}, 10},
+                                           Slide{"TACT", Law{4, 10.0, 30.0, 10.0}, 4},
+                                           Slide{"TCNL", Law{2, 10.0, 30.0, 10.0}, 4}),
+                         [](const auto &info) {
+                             const Slide &c = info.param;
+                             return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "In" +
+                                    std::to_string(c.nincr);
+                         });
+
+// A taller block without tensile strength at its base (RT = 0): the push
+// lifts its heel, the points left in contact slide on their limits, the
+// lifted ones carry nothing, and the spring takes the rest.
+class LiftingPad : public ::testing::TestWithParam<Slide> {};
+
+TEST_P(LiftingPad, SlidesOnTheContactLeftWithTheHeelOpen) {
+    const Slide &c = GetParam();
+    const double tanphi = std::tan(c.law.phi * M_PI / 180.0);
+    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100, {}, 0.75);
+    const Study s = run_voran(pad.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * kNx)) << listing;
+    double transmitted = 0.0, limits = 0.0;
+    int open = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        transmitted += weight(i) * r.sigt;
+        if (r.code == 0) {
+            ++open;
+            EXPECT_EQ(r.sign, 0.0) << "point " << i + 1;
+            EXPECT_EQ(r.sigt, 0.0) << "point " << i + 1;
+            continue;
+        }
+        EXPECT_EQ(r.code, 3) << "point " << i + 1;
+        EXPECT_LE(r.sign, 0.0) << "point " << i + 1;
+        limits += weight(i) * (c.law.c - r.sign * tanphi);
+        EXPECT_NEAR(r.sigt, c.law.c - r.sign * tanphi, 1e-3 * c.law.c) << "point " << i + 1;
+    }
+    EXPECT_GE(open, 1);
+    EXPECT_EQ(rows[0].code, 0) << "the heel";
+    EXPECT_NEAR(transmitted, limits, 1e-4 * limits);
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), kH - limits, 2e-3 * limits);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LiftingPad,
+                         ::testing::Values(Slide{"TACT", Law{2, 10.0, 30.0, 0.0, 0.0}, 1},
+                                           Slide{"TACT", Law{2, 10.0, 30.0, 0.0, 0.0}, 4},
+                                           Slide{"TCNL", Law{4, 10.0, 30.0, 0.0, 0.0}, 1}),
+                         [](const auto &info) {
+                             const Slide &c = info.param;
+                             return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "In" +
+                                    std::to_string(c.nincr);
+                         });
+
+// Pushed forward, let go and pushed back, the dilatant base slides back on
+// its limits, every point (one at the toe in tension, past its apex) at
+// -max(0, C - sn tan(phi)); it keeps opening as it slides back, by more
+// than tan(psi) times the net plastic slip.
+TEST(DilatantPad, SlidesBackOnItsLimitsAndKeepsOpening) {
+    const Law law{2, 10.0, 30.0, 10.0};
+    const double tanphi = std::tan(M_PI / 6.0), tanpsi = std::tan(M_PI / 18.0);
+    const PadCase pad = pad_case("TACT", law, 4, 100, {0.5, 1.0, 0.0, -1.0});
+    const Study s = run_voran(pad.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * kNx)) << listing;
+    double transmitted = 0.0, limits = 0.0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        const double limit = std::max(0.0, law.c - r.sign * tanphi);
+        transmitted += weight(i) * r.sigt;
+        limits += weight(i) * limit;
+        EXPECT_EQ(r.code, 4) << "point " << i + 1;
+        EXPECT_NEAR(r.sigt, -limit, 1e-3 * law.c) << "point " << i + 1;
+        EXPECT_GT(r.dun - r.sign / kKn, -tanpsi * (r.dut - r.sigt / kKt)) << "point " << i + 1;
+    }
+    EXPECT_GT(limits, 0.9 * (law.c * kL + law.normal() * tanphi));
+    EXPECT_NEAR(transmitted, -limits, 1e-4 * limits);
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), -kH - transmitted, 2e-3 * limits);
+    keep_on_failure(s);
+}
+
+// In 3D the stiffness of a sliding point knows no direction of slide, so
+// that a dilatancy angle could not open the interface: TACT and TCNL refuse
+// it, naming the group and the angle; PSI = 0 runs.
+TEST(DilatantCubes, A3DInterfaceRefusesItsDilatancyAngle) {
+    for (const char *module : {"TACT", "TCNL"}) {
+        std::string data = cube_case(0.0, 0.001, 1, std::string("IMPR\n2 2\n") + module +
+                                                        "\n1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n");
+        const std::string psi0 = " 1.0 0. 0. 30. 0.\n", psi10 = " 1.0 0. 0. 30. 10.\n";
+        ASSERT_NE(data.find(psi0), std::string::npos);
+        const Study plain = run_voran(data);
+        EXPECT_EQ(plain.exit_status, 0) << module << plain.screen;
+        keep_on_failure(plain);
+        data.replace(data.find(psi0), psi0.size(), psi10);
+        const Study s = run_voran(data);
+        EXPECT_EQ(s.exit_status, 1) << module << s.screen;
+        EXPECT_NE(s.read("etude_calc.mesg").find("1001"), std::string::npos) << module;
+        const std::string listing = s.read("etude_calc.list");
+        EXPECT_NE(listing.find("the dilatancy angle, without effect, must be 0"), std::string::npos)
+            << module << listing;
+        EXPECT_NE(listing.find("PSI = 1.00000E+01"), std::string::npos) << module << listing;
+        keep_on_failure(s);
+    }
+}
+
+} // namespace
+} // namespace voran::whole

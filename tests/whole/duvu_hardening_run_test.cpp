@@ -1,0 +1,365 @@
+// Whole DUVU runs of laws with hardening on blocks in a homogeneous state
+// under dead loads, against the laws' own answers: modified Cam-Clay (18)
+// on the isotropic axis, where the surface fixes the volume change from the
+// stress (a closed form whatever the step), and along a drained triaxial
+// path (an integration of the law written here); Von Mises with linear
+// hardening (12) in uniaxial tension; Drucker-Prager with hardening (14)
+// and Cam-Clay on several elements of every solid family, which must give
+// the one-element answer at every point; Mohr-Coulomb with hardening (21,
+// 22, 23) in plane strain, whose surface fixes the hardening from the stress.
+#include "homogeneous_block.hpp"
+#include "linear_hardening.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+constexpr double kE = 6000.0, kNu = 0.3, kLambda = 0.2, kKappa = 0.04, kM = 1.0, kE0 = 1.0, kP0 = 100.0;
+
+std::string cam_clay(double pc0, int inat) {
+    return "18 " + (inat > 0 ? std::to_string(inat) + " " : std::string()) + "0. " + real(kE) + " " + real(kNu) +
+           " " + real(kLambda) + " " + real(kKappa) + " " + real(kM) + " " + real(kE0) + " " + real(pc0);
+}
+
+// ---------------------------------------------- Cam-Clay, isotropic axis
+
+struct IsotropicCase {
+    int imet, nincr;
+    double pc0; // over p0
+};
+
+class DuvuCamClayIsotropic : public ::testing::TestWithParam<IsotropicCase> {};
+
+// From p0 = 100 (SIG, no forces; pc0 = p0 or 2 p0) to 3 p0 on the cube: the
+// volumetric strain (p - p0)/K + (lambda - kappa)/(1 + e0) ln(p/pc0), the
+// second term past pc0 only: 0.127889 from pc0 = p0, 0.0724372 from 2 p0,
+// whatever the step, under both methods.
+TEST_P(DuvuCamClayIsotropic, VolumeChangeIsTheClosedFormAtEveryStep) {
+    const IsotropicCase c = GetParam();
+    Block b("MTH8", 0, 1);
+    b.material = cam_clay(c.pc0 * kP0, 0);
+    b.s0 = -kP0;
+    b.lateral = 2.0 * kP0;
+    const Study study = run_voran(b.data(duvu(c.imet, c.nincr, 200)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const double k = kE / (3.0 * (1.0 - 2.0 * kNu)), p = 3.0 * kP0, pc0 = c.pc0 * kP0;
+    const double ev = (p - kP0) / k + (kLambda - kKappa) / (1.0 + kE0) * std::log(p / pc0);
+    EXPECT_NEAR(ev, c.pc0 == 1.0 ? 0.127889 : 0.0724372, 1e-6);
+    const State st = state_of(study);
+    ASSERT_EQ(st.u.size(), 24u);
+    for (int d = 0; d < 3; ++d) EXPECT_NEAR(-3.0 * st.u[b.corner(d)], ev, 1e-5 * ev) << d;
+    for (size_t i = 0; i < 48; ++i) EXPECT_NEAR(st.stresses[i], i % 6 < 3 ? -p : 0.0, 1e-6 * p) << i;
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DuvuCamClayIsotropic,
+                         ::testing::Values(IsotropicCase{1, 1, 1}, IsotropicCase{1, 10, 1}, IsotropicCase{1, 100, 1},
+                                           IsotropicCase{2, 1, 1}, IsotropicCase{2, 10, 1}, IsotropicCase{2, 100, 1},
+                                           IsotropicCase{1, 1, 2}, IsotropicCase{1, 10, 2}, IsotropicCase{2, 1, 2},
+                                           IsotropicCase{2, 10, 2}, IsotropicCase{2, 100, 2}),
+                         [](const auto &info) {
+                             return "Imet" + std::to_string(info.param.imet) + "In" +
+                                    std::to_string(info.param.nincr) + "From" +
+                                    std::to_string(int(info.param.pc0)) + "P0";
+                         });
+
+// ---------------------------------------------- Cam-Clay, triaxial path
+
+// The law along the drained triaxial path from p0 = pc0 = 100: sigma3 held,
+// q = sigma1 - sigma3 raised to q_end.  On the surface pc = p + q^2/(M^2 p)
+// fixes the plastic volume change, d eps_v^p = -(lambda - kappa)/(1 + e0)
+// d pc/pc, and the flow DG = 3 s - M^2 (2 p - pc)/3 delta its direction;
+// the elastic part follows E and nu.  Returns (eps_axial, eps_v), axial
+// along the compression (negative).
+std::pair<double, double> triaxial_law(double q_end) {
+    const int n = 100000;
+    double axial = 0.0, lateral = 0.0;
+    const auto surface = [](double q) {
+        const double p = kP0 + q / 3.0;
+        return std::pair{p, p + q * q / (kM * kM * p)};
+    };
+    for (int i = 0; i < n; ++i) {
+        const double qa = q_end * i / n, qb = q_end * (i + 1) / n, qm = (qa + qb) / 2.0;
+        const auto [p, pc] = surface(qm);
+        const double dev = -(kLambda - kKappa) / (1.0 + kE0) * std::log(surface(qb).second / surface(qa).second);
+        const double lam = -dev / (kM * kM * (2.0 * p - pc));
+        // s_axial = -2q/3 (compression), s_lateral = q/3.
+        axial += lam * (3.0 * (-2.0 * qm / 3.0) - kM * kM * (2.0 * p - pc) / 3.0);
+        lateral += lam * (3.0 * (qm / 3.0) - kM * kM * (2.0 * p - pc) / 3.0);
+    }
+    axial += -q_end / kE;
+    lateral += kNu * q_end / kE;
+    return {axial, axial + 2.0 * lateral};
+}
+
+struct TriaxialCase {
+    int imet, nincr;
+    double tolerance; // on the axial strain, relative: the step's first-order error
+};
+
+class DuvuCamClayTriaxial : public ::testing::TestWithParam<TriaxialCase> {};
+
+// To q = 120 (1.2 p0, below the critical state M p) on the cube: the
+// volumetric strain is the law's at every step (the surface through the
+// stress reached), the axial strain the law's within the first-order error
+// of the steps.
+TEST_P(DuvuCamClayTriaxial, StrainsFollowTheLaw) {
+    const TriaxialCase c = GetParam();
+    Block b("MTH8", 0, 1);
+    b.material = cam_clay(kP0, 0);
+    b.s0 = -kP0;
+    b.axial = 120.0;
+    const Study study = run_voran(b.data(duvu(c.imet, c.nincr, 1000, 2)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto [axial, ev] = triaxial_law(120.0);
+    EXPECT_NEAR(axial, -0.180744, 1e-5);
+    EXPECT_NEAR(ev, -0.078984, 1e-5);
+    const State st = state_of(study);
+    ASSERT_EQ(st.u.size(), 24u);
+    const double ux = st.u[b.corner(0)], uy = st.u[b.corner(1)], uz = st.u[b.corner(2)];
+    EXPECT_NEAR(uz, axial, c.tolerance * std::fabs(axial));
+    EXPECT_NEAR(ux + uy + uz, ev, 1e-5 * std::fabs(ev));
+    for (size_t i = 0; i < 48; ++i) {
+        const size_t k = i % 6;
+        EXPECT_NEAR(st.stresses[i], k < 2 ? -kP0 : k == 2 ? -kP0 - 120.0 : 0.0, 1e-6 * kP0) << i;
+    }
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DuvuCamClayTriaxial,
+                         ::testing::Values(TriaxialCase{1, 10, 0.02}, TriaxialCase{1, 100, 0.005},
+                                           TriaxialCase{2, 10, 0.06}, TriaxialCase{2, 100, 0.005}),
+                         [](const auto &info) {
+                             return "Imet" + std::to_string(info.param.imet) + "In" +
+                                    std::to_string(info.param.nincr);
+                         });
+
+// An increment whose returns cannot reach their surface in the passes
+// allowed (NITER, here 2, bounds them as it bounds the iterations) has not
+// converged, whatever its force ratio: the listing says so and the run
+// ends with the non-convergence status.
+TEST(DuvuCamClayIsotropic, ReturnsLeftOutsideTheirSurfaceAreANonConvergence) {
+    Block b("MTH8", 0, 1);
+    b.material = cam_clay(kP0, 0);
+    b.s0 = -kP0;
+    b.lateral = 2.0 * kP0;
+    const Study study = run_voran(b.data(duvu(2, 1, 2)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("Step not converged: points left outside their yield surface"), std::string::npos)
+        << listing;
+    keep_on_failure(study);
+}
+
+// ------------------------------------ Von Mises with linear hardening (12)
+
+// The cube pulled along z to twice its first yield (E 200000, nu 0.3, SY
+// 20, H 20000 the slope of stress against plastic strain) under the
+// tangent method, in one increment and in ten: the run converges, the
+// stresses are the load, and the stretch follows the bilinear curve
+// SEND/E + (SEND - SY)/H = 1.2e-3 with the lateral strain of the
+// volume-keeping flow.
+TEST(DuvuVonMisesHardening, TangentMethodFollowsTheBilinearCurve) {
+    const double e = 2.0e5, nu = 0.3, sy = 20.0, h = 2.0e4, send = 2.0 * sy;
+    for (int nincr : {1, 10}) {
+        SCOPED_TRACE(nincr);
+        Block b("MTH8", 0, 1);
+        b.material = "12 0. " + real(e) + " " + real(nu) + " " + real(sy / std::sqrt(3.0)) + " " + real(h);
+        b.axial = -send;
+        const Study study = run_voran(b.data(duvu(2, nincr, 100, 2)));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const State st = state_of(study);
+        ASSERT_EQ(st.u.size(), 24u);
+        const double plastic = (send - sy) / h;
+        EXPECT_NEAR(st.u[b.corner(2)], send / e + plastic, 0.01 * (send / e + plastic));
+        EXPECT_NEAR(st.u[b.corner(0)], -(nu * send / e + plastic / 2.0), 0.01 * (nu * send / e + plastic / 2.0));
+        for (size_t i = 0; i < 48; ++i) EXPECT_NEAR(st.stresses[i], i % 6 == 2 ? send : 0.0, 1e-6 * send) << i;
+        keep_on_failure(study);
+    }
+}
+
+// ---------------------------------------------------- every solid family
+
+struct FamilyCase {
+    const char *type;
+    int inat, cells;
+    int model; // 14 Drucker-Prager with hardening, 18 Cam-Clay
+};
+
+std::string family_material(int model, int inat) {
+    const std::string kind = inat > 0 ? std::to_string(inat) + " " : std::string();
+    if (model == 18) return cam_clay(kP0, inat);
+    // c 10, phi 30, psi 20, XI -3 (H = S/4).
+    return "14 " + kind + "0. 1.E4 0.3 10. 30. 20. -3.";
+}
+
+// The block of one case on `type` with `cells` cells a side, or on one cell
+// of the case's reference shape (MTH8, MBQ4).
+Study run_family(const FamilyCase &c, bool reference) {
+    Block b(reference ? (c.inat == 0 ? "MTH8" : "MBQ4") : c.type, c.inat, reference ? 1 : c.cells);
+    b.material = family_material(c.model, c.inat);
+    b.s0 = -kP0;
+    b.lateral = c.model == 18 ? 0.5 * kP0 : 0.0;
+    b.axial = c.model == 18 ? 60.0 : 200.0;
+    return run_voran(b.data(duvu(2, 4, 100, 2)));
+}
+
+// The displacements of the node at the loaded corner of the block.
+std::vector<double> corner_of(const Study &study, const FamilyCase &c, bool reference) {
+    const Block b(reference ? (c.inat == 0 ? "MTH8" : "MBQ4") : c.type, c.inat, reference ? 1 : c.cells);
+    const State st = state_of(study);
+    std::vector<double> u;
+    for (int d = 0; d < b.m.ndim; ++d)
+        if (b.corner(d) < st.u.size()) u.push_back(st.u[b.corner(d)]);
+    return u;
+}
+
+class DuvuHomogeneousFamilies : public ::testing::TestWithParam<FamilyCase> {};
+
+std::string family_name(const ::testing::TestParamInfo<FamilyCase> &info) {
+    static const char *const kinds[] = {"Solid", "PlaneStrain", "Axisymmetric"};
+    return std::string(info.param.type) + kinds[info.param.inat] + "Model" + std::to_string(info.param.model);
+}
+
+// Under the tangent method in four increments, from the isotropic start
+// of -100, along a compression path past first yield: every point of the
+// mesh of the family holds the applied stresses, and the loaded corner
+// moves as the one element of the reference shape's.
+TEST_P(DuvuHomogeneousFamilies, GiveTheOneElementAnswer) {
+    const FamilyCase c = GetParam();
+    const Study one = run_family(c, true), many = run_family(c, false);
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    ASSERT_EQ(many.exit_status, 0) << many.screen;
+    const std::vector<double> a = corner_of(one, c, true), b = corner_of(many, c, false);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    double big = 0.0;
+    for (double v : a) big = std::max(big, std::fabs(v));
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-6 * big) << i;
+    // The stresses at every point of the results file: the lateral stress
+    // on the sides, the axial one along the last axis, no shear; plane
+    // strain leaves zz to the law, axisymmetry has the lateral one there.
+    const Rsv4File results = read_rsv4(many.read("etude_calc.rsv4"));
+    const Rsv4Block *block = stress_block(results, c.inat == 0 ? 3 : 2);
+    ASSERT_NE(block, nullptr);
+    const int ncomp = c.inat == 0 ? 6 : 4;
+    const double lateral = -kP0 - (c.model == 18 ? 0.5 * kP0 : 0.0);
+    const double axial = lateral - (c.model == 18 ? 60.0 : 200.0);
+    const double want3[6] = {lateral, lateral, axial, 0.0, 0.0, 0.0}, want2[4] = {lateral, axial, 0.0, lateral};
+    int points = 0;
+    each_value(*block, ncomp, [&](int k, double v, int e, int p) {
+        if (k == 0) ++points;
+        if (c.inat == 1 && k == 3) return;
+        EXPECT_NEAR(v, c.inat == 0 ? want3[k] : want2[k], 1e-6 * std::fabs(axial))
+            << "element " << e << " point " << p << " component " << k + 1;
+    });
+    EXPECT_GT(points, 0);
+    keep_on_failure(one);
+    keep_on_failure(many);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DuvuHomogeneousFamilies,
+    ::testing::Values(FamilyCase{"MTH8", 0, 2, 14}, FamilyCase{"MTH20", 0, 1, 14}, FamilyCase{"MTT4", 0, 1, 14},
+                      FamilyCase{"MTT10", 0, 1, 14}, FamilyCase{"MTP6", 0, 1, 14}, FamilyCase{"MTP15", 0, 1, 14},
+                      FamilyCase{"MBQ4", 1, 2, 14}, FamilyCase{"MBQ8", 1, 1, 14}, FamilyCase{"MBT3", 1, 2, 14},
+                      FamilyCase{"MBT6", 1, 1, 14}, FamilyCase{"MBQ4", 2, 2, 14}, FamilyCase{"MBQ8", 2, 1, 14},
+                      FamilyCase{"MBT3", 2, 2, 14}, FamilyCase{"MBT6", 2, 1, 14}, FamilyCase{"MTH20", 0, 1, 18},
+                      FamilyCase{"MTT10", 0, 1, 18}, FamilyCase{"MBT6", 1, 1, 18}, FamilyCase{"MBQ8", 2, 1, 18}),
+    family_name);
+
+// ------------------------- Mohr-Coulomb with hardening, plane strain
+
+// c(kappa) of models 21 (A kappa/2 + B), 22 (sqrt(A kappa + B)/2) and 23
+// ((sqrt(A^2 + B^2 - (kappa - A)^2) + B)/2), each from 10 at kappa = 0,
+// friction 30 degrees, dilatancy psi.
+struct CohesionLaw {
+    const char *name;
+    int model;
+    double psi, a, b;
+};
+
+// The kappa at which the law's cohesion is c.
+double kappa_of(const CohesionLaw &law, double c) {
+    if (law.model == 21) return 2.0 * (c - law.b) / law.a;
+    if (law.model == 22) return (4.0 * c * c - law.b) / law.a;
+    return law.a - std::sqrt(law.a * law.a + law.b * law.b - (2.0 * c - law.b) * (2.0 * c - law.b));
+}
+
+struct CohesionCase {
+    CohesionLaw law;
+    int imet, nincr;
+};
+
+class DuvuMohrCoulombHardeningPlaneStrain : public ::testing::TestWithParam<CohesionCase> {};
+
+// The plane-strain square from the all-round -100, pressed by 50 all round
+// and 400 more along y: sx = -100 - 50 t, sy = -100 - 450 t, sz the law's.
+// On the surface sx - sy + (sx + sy) sin(phi) = 2 c cos(phi) fixes c, hence
+// kappa, which moves with the multiplier; the flow (1 + sin psi) along x,
+// -(1 - sin psi) along y, none along z (sz stays elastic).  Yield past
+// t = 0.78, c 28.87 at the end: the same strains at any step, under both
+// methods.
+TEST_P(DuvuMohrCoulombHardeningPlaneStrain, StrainsAreTheClosedFormAtEveryIncrement) {
+    const CohesionCase k = GetParam();
+    const double e = 1.0e4, nu = 0.3, phi = 30.0 * std::acos(-1.0) / 180.0, psi = k.law.psi * std::acos(-1.0) / 180.0;
+    Block b("MBQ4", 1, 1);
+    b.material = std::to_string(k.law.model) + " 1 0. 1.E4 0.3 0. 30. " + real(k.law.psi) + " " + real(k.law.a) +
+                 " " + real(k.law.b);
+    b.s0 = -100.0;
+    b.lateral = 50.0;
+    b.axial = 400.0;
+    const Study study = run_voran(b.data(duvu(k.imet, k.nincr, 1000, 2, 1e-8)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto tables = hardening::nodal_tables(study.read("etude_calc.list"), 2);
+    ASSERT_EQ(tables.size(), size_t(k.nincr));
+    const int corner = int(b.corner(0)) / 2 + 1;
+    for (int i = 1; i <= k.nincr; ++i) {
+        const double t = double(i) / k.nincr, dx = -50.0 * t, dy = -450.0 * t;
+        const double sx = -100.0 + dx, sy = -100.0 + dy;
+        const double c = std::max(10.0, (sx - sy + (sx + sy) * std::sin(phi)) / (2.0 * std::cos(phi)));
+        const double kappa = kappa_of(k.law, c);
+        const double ex = ((1 - nu * nu) * dx - nu * (1 + nu) * dy) / e + (1 + std::sin(psi)) * kappa;
+        const double ey = ((1 - nu * nu) * dy - nu * (1 + nu) * dx) / e - (1 - std::sin(psi)) * kappa;
+        const std::vector<double> &u = tables[size_t(i - 1)].at(corner);
+        EXPECT_NEAR(u[0], ex, 1e-5 * std::fabs(ey)) << "increment " << i;
+        EXPECT_NEAR(u[1], ey, 1e-5 * std::fabs(ey)) << "increment " << i;
+    }
+    const State st = state_of(study);
+    ASSERT_EQ(st.stresses.size(), 16u);
+    const double want[4] = {-150.0, -550.0, 0.0, -100.0 - nu * 500.0};
+    for (size_t j = 0; j < 16; ++j) EXPECT_NEAR(st.stresses[j], want[j % 4], 1e-6 * 550.0) << j;
+    keep_on_failure(study);
+}
+
+std::vector<CohesionCase> cohesion_cases() {
+    const CohesionLaw laws[] = {
+        {"Affine21", 21, 30.0, 2.0e4, 10.0},     {"Affine21Dilatancy20", 21, 20.0, 2.0e4, 10.0},
+        {"Parabolic22", 22, 30.0, 4.0e5, 400.0}, {"Parabolic22Dilatancy20", 22, 20.0, 4.0e5, 400.0},
+        {"Elliptic23", 23, 30.0, 1.0e5, 10.0},   {"Elliptic23Dilatancy20", 23, 20.0, 1.0e5, 10.0}};
+    std::vector<CohesionCase> out;
+    for (const CohesionLaw &law : laws)
+        for (int imet : {1, 2})
+            for (int n : {1, 10}) out.push_back({law, imet, n});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, DuvuMohrCoulombHardeningPlaneStrain, ::testing::ValuesIn(cohesion_cases()),
+                         [](const auto &info) {
+                             return std::string(info.param.law.name) + "Imet" + std::to_string(info.param.imet) +
+                                    "In" + std::to_string(info.param.nincr);
+                         });
+
+} // namespace
+} // namespace voran::whole

@@ -1,0 +1,180 @@
+// The sweep of DUVU's laws: every classical model that DUVU accepts, on the
+// cube (MTH8), the plane-strain square and the axisymmetric ring (MBQ4), and
+// on a few elements of other shapes (six MTT4, two MBT6), from an all-round
+// start of 100, along a compression path that enters plasticity but stays
+// below the law's own strength (for a perfectly plastic law, a path that
+// stays inside), under the initial-stress and the tangent methods, in one
+// increment and in ten.  Every run ends converged, its point stresses the
+// applied ones within 1e-3 of the load and its displacements finite and
+// monotone, or is refused with a message; the laws that fail for reasons
+// of their own are marked with the reason.
+#include "homogeneous_block.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// The geometries of the sweep: element shape, problem kind (0 3D, 1 plane
+// strain, 2 axisymmetry) and cells a side.
+struct Shape {
+    const char *type;
+    int inat, cells;
+};
+const Shape kShapes[] = {{"MTH8", 0, 1}, {"MBQ4", 1, 1}, {"MBQ4", 2, 1}, {"MTT4", 0, 1}, {"MBT6", 1, 1}};
+
+// What a law's runs may leave out: the shapes (bit s of shapes), or the
+// runs in one increment, with the reason.
+struct Exclusion {
+    unsigned shapes = 0;
+    bool one_increment = false;
+    const char *reason = "";
+};
+
+struct Law {
+    const char *name;
+    int model;
+    std::string parameters; // after the model number and the problem kind
+    double lateral, axial;  // added pressures of cases 1 and 2
+    Exclusion excluded;
+    // The lateral pressure on x alone in 3D, so that the three principal
+    // stresses differ (off the edges of a Mohr-Coulomb surface).
+    bool lateral_on_x = false;
+};
+
+// The displacement of the loaded corner along the last axis at the end of
+// every increment, from the nodal tables of the listing.
+std::vector<double> corner_history(const std::string &listing, int node, int ndim) {
+    std::vector<double> out;
+    const std::string head = ndim == 3 ? "NODE          PARAMETERS VALUES" : "NODE       PARAMETERS VALUES";
+    // A heading line holds the heads of its columns of nodes side by side.
+    for (size_t at = listing.find(head); at != std::string::npos; at = listing.find(head, listing.find('\n', at))) {
+        std::istringstream in(listing.substr(at, 20000));
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        bool found = false;
+        while (!found && std::getline(in, line) && line.find("COMPLEMENTARY") == std::string::npos &&
+               line.find("SUMMARY") == std::string::npos) {
+            std::istringstream l(line);
+            int n = 0;
+            while (l >> n) {
+                std::vector<double> v(size_t(ndim), 0.0);
+                for (double &x : v) l >> x;
+                if (n == node) {
+                    out.push_back(v[size_t(ndim - 1)]);
+                    found = true;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class DuvuSweep : public ::testing::TestWithParam<Law> {};
+
+TEST_P(DuvuSweep, EndsConvergedOnTheLoadOrIsRefused) {
+    const Law &law = GetParam();
+    for (unsigned s = 0; s < std::size(kShapes); ++s) {
+        if (law.excluded.shapes & (1u << s)) continue;
+        const Shape &shape = kShapes[s];
+        for (int imet : {1, 2})
+            for (int nincr : {1, 10}) {
+                if (nincr == 1 && law.excluded.one_increment) continue;
+                // The other shapes in ten increments of the tangent method only.
+                if (s >= 3 && (imet != 2 || nincr != 10)) continue;
+                SCOPED_TRACE(std::string(shape.type) + " kind " + std::to_string(shape.inat) + " IMET " +
+                             std::to_string(imet) + " in " + std::to_string(nincr));
+                Block b(shape.type, shape.inat, shape.cells);
+                b.material = std::to_string(law.model) + (shape.inat > 0 ? " " + std::to_string(shape.inat) : "") +
+                             " " + law.parameters;
+                b.s0 = -100.0;
+                b.lateral = law.lateral;
+                b.axial = law.axial;
+                b.lateral_on_x = law.lateral_on_x;
+                const Study study = run_voran(b.data(duvu(imet, nincr, 1000, 2, 1e-6)));
+                if (study.exit_status == 1) {
+                    // Refused: a status code and the message's frame.
+                    EXPECT_NE(study.read("etude_calc.mesg"), "") << study.screen;
+                    EXPECT_NE(study.read("etude_calc.list").find("****"), std::string::npos) << study.screen;
+                    keep_on_failure(study);
+                    continue;
+                }
+                ASSERT_EQ(study.exit_status, 0) << study.screen;
+                const std::string listing = study.read("etude_calc.list");
+                // The point stresses: the applied ones.
+                const Rsv4File results = read_rsv4(study.read("etude_calc.rsv4"));
+                const Rsv4Block *block = stress_block(results, b.m.ndim);
+                ASSERT_NE(block, nullptr);
+                const double lateral = -100.0 - law.lateral;
+                const double axial = (law.lateral_on_x && b.m.ndim == 3 ? -100.0 : lateral) - law.axial;
+                const double scale = std::fabs(axial);
+                const int ncomp = b.m.ndim == 3 ? 6 : 4;
+                const double want3[6] = {lateral, law.lateral_on_x ? -100.0 : lateral, axial, 0, 0, 0};
+                const double want2[4] = {lateral, axial, 0, lateral};
+                each_value(*block, ncomp, [&](int k, double v, int e, int p) {
+                    if (shape.inat == 1 && k == 3) return;
+                    EXPECT_NEAR(v, b.m.ndim == 3 ? want3[k] : want2[k], 1e-3 * scale)
+                        << "element " << e << " point " << p << " component " << k + 1;
+                });
+                // Finite displacements, monotone along the last axis.
+                const int corner = int(b.corner(0)) / b.m.ndim + 1;
+                const std::vector<double> u = corner_history(listing, corner, b.m.ndim);
+                ASSERT_EQ(u.size(), size_t(nincr));
+                for (size_t i = 0; i < u.size(); ++i) {
+                    EXPECT_TRUE(std::isfinite(u[i])) << i;
+                    EXPECT_LE(u[i], i == 0 ? 0.0 : u[i - 1]) << "increment " << i + 1;
+                }
+                keep_on_failure(study);
+            }
+    }
+}
+
+// The parameters after RO, E and nu of each law (their order is the group
+// reader's), chosen so that the path leaves the elastic range of a law that
+// hardens and stays below its strength.  The ring holds equal radial and
+// hoop stresses: the edge of a Mohr-Coulomb surface, both faces active.
+const Law kLaws[] = {
+    // Perfectly plastic laws: the path stays inside.
+    {"MohrCoulomb10", 10, "0. 1.E4 0.3 10. 30. 30.", 50., 100., {}},
+    {"VonMises11", 11, "0. 1.E4 0.3 200.", 50., 100., {}},
+    {"DruckerPrager13", 13, "0. 1.E4 0.3 10. 30. 30.", 50., 100., {}},
+    // Laws with hardening.
+    {"VonMisesHardening12", 12, "0. 2.E5 0.3 11.547005383792516 2.E4", 0., 40., {}},
+    {"DruckerPragerHardening14", 14, "0. 1.E4 0.3 10. 30. 20. -3.", 0., 200., {}},
+    {"DruckerPragerHardeningAssociated14", 14, "0. 1.E4 0.3 10. 30. 30. -3.", 0., 200., {}},
+    {"CamClay18", 18, "0. 6000. 0.3 0.2 0.04 1. 1. 100.", 50., 60., {}},
+    {"PrevostHoeg19", 19, "0. 1.E4 0.3 100. 2.", 0., 50., {}},
+    {"MohrCoulombAffine21", 21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 50., 260., {}, true},
+    {"MohrCoulombAffineDilatancy21", 21, "0. 1.E4 0.3 0. 30. 20. 2.E4 10.", 50., 260., {}, true},
+    {"MohrCoulombParabolic22", 22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", 50., 260., {}, true},
+    {"MohrCoulombElliptic23", 23, "0. 1.E4 0.3 0. 30. 30. 1.E5 10.", 50., 260., {}, true},
+    // Isotropic paths of the laws closed on the pressure axis.
+    {"Nova1987Model38", 38, "0. 1.E4 0.3 1.5 0.02 0.01 1. 1. 0.3 0.2 100.", 50., 0.,
+     {(1u << 1) | (1u << 2) | (1u << 4), false,
+      "off the pressure axis (plane strain, axisymmetry) its return makes no progress: points end outside"}},
+    {"CapModel30", 30, "0. 1.E4 0.3 10. 0.1 0. 5. 0.01 100. 0.2 2.", 50., 0., {}},
+    {"Nova1982Model17", 17, "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.", 50., 0., {}},
+    {"MelaniePlane34", 34, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
+     {1u << 2, false, "on the ring the tangent method in one increment alternates between two states (stop 200)"}},
+    {"Melanie35", 35, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
+     {}},
+    // Perfectly plastic and elastic laws off their criteria's edges.
+    {"HoekBrown24", 24, "0. 1.E4 0.3 50. 1. 10.", 50., 100., {}, true},
+    {"MohrCoulombUnloading44", 44, "0. 1.E4 0.3 10. 30. 30. 3.E4", 50., 100., {}, true},
+    // The tangent method refuses the non-linear elastic law (no criterion).
+    {"Duncan81", 81, "0. 1.E5 0.3 300. 600. 0.5 200. 0.5 10. 30. 0. 0.9 100.", 0., 100., {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Laws, DuvuSweep, ::testing::ValuesIn(kLaws),
+                         [](const ::testing::TestParamInfo<Law> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voran::whole
