@@ -560,7 +560,9 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
         // that holds (increment_unconverged); a state that is not finite
         // will not become so.
         if (s.iconv == 1) {
-            const Unconverged why = increment_unconverged(1, it, niter + 1, tol);
+            // Past the iterations done (the count plus one, within the integers).
+            const int32_t beyond = static_cast<int32_t>(std::min<int64_t>(int64_t{niter} + 1, INT32_MAX));
+            const Unconverged why = increment_unconverged(1, it, beyond, tol);
             if (why != Unconverged::no) s.iconv = 0;
             if (why == Unconverged::not_finite) {
                 s.diverged = true;

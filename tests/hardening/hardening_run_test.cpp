@@ -204,5 +204,16 @@ TEST(Hardening, RangeWithAStepThatCannotReachItsEndIsRefused) {
     keep_on_failure(s);
 }
 
+// DUVU with the largest iteration count: its increments, in balance after
+// one iteration, converge as with any count.  The state's verdict inside
+// the loop was asked with the count plus one, which wrapped to the smallest
+// integer and read every iteration as past the last: the run iterated on.
+TEST(DuvuIterationCount, TheLargestIntegerConvergesAsAnyCount) {
+    const Study s = run_voran(seed("duvu", "\n2 20 0.001\n", "\n2 2147483647 0.001\n"));
+    EXPECT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(status_code(s), "0") << s.screen;
+    keep_on_failure(s);
+}
+
 } // namespace
 } // namespace voran::whole
