@@ -31,11 +31,15 @@ struct Shape {
 const Shape kShapes[] = {{"MTH8", 0, 1}, {"MBQ4", 1, 1}, {"MBQ4", 2, 1}, {"MTT4", 0, 1}, {"MBT6", 1, 1}};
 
 // What a law's runs may leave out: the shapes (bit s of shapes), or the
-// runs in one increment, with the reason.
+// runs in one increment, with the reason; and the words of the message by
+// which the program refuses the law's runs that it cannot make (a run
+// refused with no such words expected fails: a refusal of the data is no
+// way out of the sweep).
 struct Exclusion {
     unsigned shapes = 0;
     bool one_increment = false;
     const char *reason = "";
+    const char *refused = nullptr;
 };
 
 struct Law {
@@ -99,9 +103,11 @@ TEST_P(DuvuSweep, EndsConvergedOnTheLoadOrIsRefused) {
                 b.lateral = law.lateral;
                 b.axial = law.axial;
                 b.lateral_on_x = law.lateral_on_x;
-                const Study study = run_voran(b.data(duvu(imet, nincr, 1000, 2, 1e-6)));
+                const Study study = run_voran(b.data(duvu(imet, nincr, 1000, law.axial != 0.0 ? 2 : 1, 1e-6)));
                 if (study.exit_status == 1) {
-                    // Refused: a status code and the message's frame.
+                    // Refused: the law's message, a status code and the message's frame.
+                    ASSERT_NE(law.excluded.refused, nullptr) << study.screen;
+                    EXPECT_NE(study.screen.find(law.excluded.refused), std::string::npos) << study.screen;
                     EXPECT_NE(study.read("etude_calc.mesg"), "") << study.screen;
                     EXPECT_NE(study.read("etude_calc.list").find("****"), std::string::npos) << study.screen;
                     keep_on_failure(study);
@@ -143,6 +149,10 @@ TEST_P(DuvuSweep, EndsConvergedOnTheLoadOrIsRefused) {
 // The ring holds equal radial and hoop stresses: the edge of a
 // Mohr-Coulomb surface, whose return is mended elsewhere.
 const Exclusion kRingEdge{1u << 2, false, "the axisymmetric edge of Mohr-Coulomb"};
+// Laws offered in 3D only, in 2D only, in plane strain only.
+const Exclusion kSolidOnly{(1u << 1) | (1u << 2) | (1u << 4), false, "a solid law"};
+const Exclusion kPlaneOnly{(1u << 0) | (1u << 3), false, "a plane law"};
+const Exclusion kPlaneStrainOnly{(1u << 0) | (1u << 2) | (1u << 3), false, "a plane-strain law"};
 
 const Law kLaws[] = {
     // Perfectly plastic laws: the path stays inside.
@@ -164,7 +174,71 @@ const Law kLaws[] = {
      {(1u << 1) | (1u << 2) | (1u << 4), false,
       "off the pressure axis (plane strain, axisymmetry) its return makes no progress: points end outside"}},
     {"CapModel30", 30, "0. 1.E4 0.3 10. 0.1 0. 5. 0.01 100. 0.2 2.", 50., 0., {}},
+    // The other criteria of the classical dispatch and the non-linear
+    // elastic models; the shapes a law is not offered on are left out.
+    {"Parabolic15", 15, "0. 1.E4 0.3 200. 20.", 50., 100., {}},
+    {"PlaneOfWeakness20", 20, "0. 1.E4 0.3 10. 30. 30. 1. 0. 1.", 50., 100., kSolidOnly},
+    {"PlaneOfWeaknessInPlane20", 20, "0. 1.E4 0.3 10. 30. 30. 45.", 50., 100., kPlaneOnly},
+    {"HoekBrown24", 24, "0. 1.E4 0.3 100. 1. 10.", 50., 100., {}, true},
+    {"MohrCoulombWithDepth25", 25, "0. 1.E4 0.3 0. 0. 10. 0. 30. 0. 30. 0.", 50., 100., {}, true},
+    {"MohrCoulombCrossAnisotropic37", 37, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 10. 30. 30.", 50., 100.,
+     kPlaneOnly},
+    {"ContactFriction39", 39, "0. 1.E4 0.3 10. 30. 30. 45.", 50., 100., kPlaneOnly},
+    {"TrescaAnisotropic40", 40, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 0. 500. 0. 100.", 50., 100.,
+     kPlaneStrainOnly},
+    {"Bingham42", 42, "0. 1.E4 0.3 10. 100.", 50., 100., kPlaneOnly},
+    {"MohrCoulombUnloading44", 44, "0. 1.E4 0.3 10. 30. 30. 5.E4", 50., 100.,
+     {0x1fu, false,
+      "its loading test takes each iteration for a load step: on a path inside the surface IMET 1 in one increment "
+      "ends with status 0 in extension (the cube's u +0.023), its stresses 8 % to 21 % off the load; IMET 2 stops on "
+      "a zero pivot"},
+     true},
+    {"ChenChen45", 45, "0. 3.E5 0.2 300. 30. 348. 90. 2.2", 0., 150., {}},
+    {"Hill46", 46, "0. 1.E4 0.3 200. 200. 200. 200. 115.47005383792516 115.47005383792516 115.47005383792516",
+     50., 100., kSolidOnly},
+    {"MohrCoulombInPlane50", 50, "0. 1.E4 0.3 10. 30. 30.", 50., 100., kPlaneOnly},
+    {"Nova1982Model17", 17, "0. 1.E4 0.3 0.01 0. 0.5 0.05 0.2 1.2 0.5 100.", 50., 0., {}},
+    {"PowerLawTrace76", 76, "0. 3.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.", 50., 100., {}},
+    {"PowerLawPrincipal77", 77, "0. 1.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.", 50., 100., {}},
+    {"PowerLawsLoadingUnloading82", 82, "0. 1.E4 0.3 0.5 1. 100. 0.5 1. 300.", 50., 100., {}},
+    {"Dilatancy88", 88, "0. 1.E4 0.3 1.E-6 0. 0.", 50., 100., {}},
 };
+
+// The two-surface laws whose return gives the tangent method no tangent
+// (Cambou 28, the test models 32 and 33, plane laws) are refused when DUVU reads its
+// method, before anything is solved: the group, the model and IMET named,
+// status 1001.
+TEST(DuvuSweepRefusal, TwoSurfaceLawsWithoutTangentAreRefusedUnderTheTangentMethod) {
+    struct Case {
+        int model, inat;
+        const char *parameters;
+    };
+    const Case cases[] = {
+        {28, 1, "0. 1.E4 0.3 0.5 1.E3 1.E3 500. 0.5 1. 1. 0.1 0.1 0.1 30. 30. 0."},
+        {32, 2, "0. 1.E4 0.3 100. 1. 100. 1."},
+        {33, 1, "0. 1.E4 0.3 100. 1. 100. 1."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        Block b("MBQ4", c.inat, 1);
+        b.material = std::to_string(c.model) + " " + std::to_string(c.inat) + " " + c.parameters;
+        b.s0 = -100.0;
+        b.lateral = 50.0;
+        const Study study = run_voran(b.data(duvu(2, 1, 100, 1, 1e-6)));
+        EXPECT_EQ(study.exit_status, 1) << study.screen;
+        EXPECT_NE(study.read("etude_calc.mesg").find("1001"), std::string::npos);
+        const std::string listing = study.read("etude_calc.list");
+        const std::string model = " (IMOD = " + std::to_string(c.model) + ")";
+        EXPECT_NE(listing.find("READING PROPERTIES OF GROUP:       1"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("The law has no tangent matrix: the tangent method (IMET = 2) cannot take it" + model),
+                  std::string::npos)
+            << listing;
+        EXPECT_NE(listing.find("IMET = 2 incorrect value"), std::string::npos);
+        // Refused before the first solve: no iteration was made.
+        EXPECT_EQ(listing.find("!   ITER   !"), std::string::npos);
+        keep_on_failure(study);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Laws, DuvuSweep, ::testing::ValuesIn(kLaws),
                          [](const ::testing::TestParamInfo<Law> &info) { return std::string(info.param.name); });
