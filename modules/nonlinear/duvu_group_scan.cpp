@@ -10,6 +10,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/text.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "modules/nonlinear/duvu.hpp"
 #include "output/group_index.hpp"
@@ -99,12 +100,13 @@ void reinforcement_count(double value) {
     if (count < 0 || count > 3) msgerr("CALGOR", 1004, 1, 9999);
 }
 
-// The two-surface laws of Cambou (28) and the test models 32 and 33 give
-// the tangent method no tangent (their returns have no criterion of one
-// surface to take it from): refused here, naming the group, before
-// anything is solved.
+// The two-surface laws (Vermeer 16, Cambou 28, Lade 31, the test models 32
+// and 33, the rock model 36: the Gauss-point procedure of two surfaces)
+// give the tangent method no tangent (the point tangent takes a criterion
+// of one surface): refused here, naming the group, before anything is
+// solved.
 void refuse_tangent_method_without_tangent(int32_t g, int32_t imod, int32_t imet) {
-    if (imet != 2 || !(imod == 28 || imod == 32 || imod == 33)) return;
+    if (imet != 2 || imod < 1 || imod > 100 || procedure_code(imod) != 1) return;
     print_empty_line();
     afqcq("LECPROPGR", fixed(fformat1("(I7)", g), 10), " ", 7);
     print_message(MessageLine(" **** " + message_text("DUVUSANSTG")) << " (IMOD = " + std::to_string(imod) + ") ****");

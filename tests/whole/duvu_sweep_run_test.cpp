@@ -153,6 +153,15 @@ const Exclusion kRingEdge{1u << 2, false, "the axisymmetric edge of Mohr-Coulomb
 const Exclusion kSolidOnly{(1u << 1) | (1u << 2) | (1u << 4), false, "a solid law"};
 const Exclusion kPlaneOnly{(1u << 0) | (1u << 3), false, "a plane law"};
 const Exclusion kPlaneStrainOnly{(1u << 0) | (1u << 2) | (1u << 3), false, "a plane-strain law"};
+// The two-surface laws without a tangent: refused under the tangent method.
+const char *const kNoTangent = "the tangent method (IMET = 2) cannot take it";
+const Exclusion kWithoutTangent{0, false, "", kNoTangent};
+// The test models 32 and 33 hold their criterion in the plane of the
+// section: on the ring a radial plastic strain with no hoop one is not
+// compatible, and the state is not homogeneous (hoop stresses -353 to +13
+// against -150 at balance).
+const Exclusion kPlaneWithoutTangent{(1u << 0) | (1u << 2) | (1u << 3), false,
+                                     "a plane law; the ring's plastic state is not homogeneous", kNoTangent};
 
 const Law kLaws[] = {
     // Perfectly plastic laws: the path stays inside.
@@ -202,12 +211,26 @@ const Law kLaws[] = {
     {"PowerLawPrincipal77", 77, "0. 1.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.", 50., 100., {}},
     {"PowerLawsLoadingUnloading82", 82, "0. 1.E4 0.3 0.5 1. 100. 0.5 1. 300.", 50., 100., {}},
     {"Dilatancy88", 88, "0. 1.E4 0.3 1.E-6 0. 0.", 50., 100., {}},
+    // Two-surface laws: those without a tangent are refused under IMET 2.
+    {"TwoSurfaceAffine32", 32, "0. 1.E4 0.3 1.E3 50. 1.E3 60.", 50., 100., kPlaneWithoutTangent},
+    {"TwoSurfaceParabolic33", 33, "0. 1.E4 0.3 1.E5 2500. 1.E5 3600.", 50., 100., kPlaneWithoutTangent},
+    {"Cambou28", 28, "0. 1.E4 0.3 0.5 1.E3 1.E3 500. 0.5 1. 1. 0.1 0.1 0.1 30. 30. 0.", 50., 100.,
+     {0x1fu, false,
+      "with this record (a guess: no physical range of the parameters is known here) IMET 1 in ten increments on "
+      "the cube stops on a NaN residual (206)",
+      kNoTangent}},
+    {"Vermeer16", 16, "0. 1.E4 0.3 1.E-3 30. 35. 0.5 1.E-3 100.", 50., 100., kWithoutTangent},
+    {"Lade31", 31, "0. 1.E4 0.3 1.E-3 1.5 100. 0.1 30. 100. 0.2 -1. 0.5 1.5 0. 0.05 1.", 50., 100.,
+     kWithoutTangent},
+    {"DuncanCoulomb78", 78, "0. 1.E4 0.3 100. 0.5 100. 0.9 10. 30.", 50., 100., {}},
+    {"DuncanKulhawy79", 79, "0. 1.E4 0.3 100. 0.5 100. 0.9 10. 30. 0.3 0. 0.", 50., 100., {}},
+    {"FeadamDuncan81", 81, "0. 1.E4 0.3 100. 200. 0.5 50. 0.5 10. 30. 0. 0.9 100.", 50., 100., {}},
 };
 
-// The two-surface laws whose return gives the tangent method no tangent
-// (Cambou 28, the test models 32 and 33, plane laws) are refused when DUVU reads its
-// method, before anything is solved: the group, the model and IMET named,
-// status 1001.
+// The two-surface laws, whose return gives the tangent method no tangent
+// (Vermeer 16, Cambou 28, Lade 31, the test models 32 and 33), are refused
+// when DUVU reads its method, before anything is solved: the group, the
+// model and IMET named, status 1001.
 TEST(DuvuSweepRefusal, TwoSurfaceLawsWithoutTangentAreRefusedUnderTheTangentMethod) {
     struct Case {
         int model, inat;
@@ -217,6 +240,8 @@ TEST(DuvuSweepRefusal, TwoSurfaceLawsWithoutTangentAreRefusedUnderTheTangentMeth
         {28, 1, "0. 1.E4 0.3 0.5 1.E3 1.E3 500. 0.5 1. 1. 0.1 0.1 0.1 30. 30. 0."},
         {32, 2, "0. 1.E4 0.3 100. 1. 100. 1."},
         {33, 1, "0. 1.E4 0.3 100. 1. 100. 1."},
+        {16, 1, "0. 1.E4 0.3 1.E-3 30. 35. 0.5 1.E-3 100."},
+        {31, 2, "0. 1.E4 0.3 1.E-3 1.5 100. 0.1 30. 100. 0.2 -1. 0.5 1.5 0. 0.05 1."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model));
