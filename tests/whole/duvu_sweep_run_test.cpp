@@ -224,6 +224,13 @@ const Law kLaws[] = {
      kWithoutTangent},
     {"DuncanCoulomb78", 78, "0. 1.E4 0.3 100. 0.5 100. 0.9 10. 30.", 50., 100., {}},
     {"DuncanKulhawy79", 79, "0. 1.E4 0.3 100. 0.5 100. 0.9 10. 30. 0.3 0. 0.", 50., 100., {}},
+    // The toolbox (model 10000), blocks of von Mises with and without
+    // linear hardening, Drucker-Prager and Cam-Clay.
+    {"ToolboxVonMises", 10000, "\nRHO 0.\nELAS 0 1.E4 0.3\nCRT 2 200.", 50., 100., {}},
+    {"ToolboxVonMisesHardening", 10000, "\nRHO 0.\nELAS 0 2.E5 0.3\nCRT 2 11.547005383792516\nECR 1 2.E4", 0., 40.,
+     {}},
+    {"ToolboxDruckerPrager", 10000, "\nRHO 0.\nELAS 0 1.E4 0.3\nCRT 4 10. 30.", 50., 100., {}},
+    {"ToolboxCamClay", 10000, "\nRHO 0.\nELAS 0 6000. 0.3\nCRT 6 1. 100.\nECR 1 0.2 0.04 1.", 50., 60., {}},
     {"FeadamDuncan81", 81, "0. 1.E4 0.3 100. 200. 0.5 50. 0.5 10. 30. 0. 0.9 100.", 50., 100., {}},
 };
 
