@@ -208,6 +208,15 @@ const Law kLaws[] = {
     {"MohrCoulombInPlane50", 50, "0. 1.E4 0.3 10. 30. 30.", 50., 100., kPlaneOnly},
     {"DesaiSimplified26", 26, "0. 1.E4 0.3 10. 10. 0. 0. 0. 0.", 50., 100., {}},
     {"WillamWarnke47", 47, "0. 1.E4 0.3 0.2 0.15 1. -50. 200. 100.", 50., 100., {}},
+    {"Melanie34", 34, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 0.1 1. 100. 100. 0.5 0.5 1. 0.01", 50., 0.,
+     {(1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4), false,
+      "a plane law; on the plane-strain square under an isotropic load (a record of our own guess) IMET 1 in one "
+      "increment ends with status 0 on sigma x -157.1 against -150 and a later run stops (200, RATIO2 0.39): its "
+      "return near the vertex drives a deviatoric flow"}},
+    {"Melanie35", 35, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 0.1 1. 100. 100. 0.5 0.5 1. 0.01 0.", 50., 0.,
+     {(1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4), false,
+      "a solid law; its valid record is refused when read (NU = 1.0E4 incorrect value, 1001): its cross-anisotropic "
+      "elasticity is checked as an isotropic one"}},
     {"Nova1982Model17", 17, "0. 1.E4 0.3 0.01 0. 0.5 0.05 0.2 1.2 0.5 100.", 50., 0., {}},
     {"PowerLawTrace76", 76, "0. 3.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.", 50., 100., {}},
     {"PowerLawPrincipal77", 77, "0. 1.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.", 50., 100., {}},
