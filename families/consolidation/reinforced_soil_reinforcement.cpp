@@ -138,10 +138,11 @@ void ctcasr(FView<double> x, FView<double> varp, FView<double> dur, FView<double
             r(i) = ri;
             varp(s1) = ep;
             varp(s3) = sr;
-            // The initial-stress method keeps a rupture for good, so that a
-            // broken phase carries nothing again; a yield is decided afresh
-            // from the force at every call.
-            if (plas.imet == 1 && w5 == 2) varp(s5) = 2.0;
+            // A rupture is kept for good under every method, so that a broken
+            // phase carries nothing again (kept under the initial-stress
+            // method alone, a broken phase reloaded under the tangent one); a
+            // yield is decided afresh from the force at every call.
+            if (w5 == 2) varp(s5) = 2.0;
         }
         varp(s6) = w6;
     }

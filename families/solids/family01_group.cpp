@@ -16,6 +16,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "laws/classical/classical.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "model/connectivity_listing.hpp"
@@ -68,6 +69,15 @@ void model_title(std::string_view key) { aftitr(key, 11, 2, " "); }
 } // namespace
 
 void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, int32_t igr) {
+    const bool three = std::string_view(routine) == "PREL02";
+    // Melanie's plane law (34) works on the stresses of a plane element,
+    // its 3D law (35) on those of a solid: on the other family their local
+    // iterations could only fail.
+    if ((imod == 34 && three) || (imod == 35 && !three)) {
+        print_empty_line();
+        afqcq("LECPROPGR", fixed(fformat1("(I7)", igr), 10), " ", 7);
+        ervali(routine, "IMOD", imod);
+    }
     // The hardening limits of model 45 are (fci/fcp)^2 ftp/6 and ftp/6 of
     // fcp^2 (and alike in biaxial compression): equal at fci = fcp, where the
     // law divides by their difference.
@@ -75,7 +85,6 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
     // Model 74: a zero fibre direction means no fibre; with a fibre
     // stiffness it has no direction to stiffen.
     if (imod == 74 && vprop(6) != 0.0) {
-        const bool three = std::string_view(routine) == "PREL02";
         const double length = vprop(7) * vprop(7) + vprop(8) * vprop(8) + (three ? vprop(9) * vprop(9) : 0.0);
         if (length == 0.0) refuse_group_value(routine, igr, three ? "A0X,A0Y,A0Z" : "A0X,A0Y", 0.0);
     }

@@ -309,8 +309,13 @@ void dilate(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
 void seuils(Tensor &inc, Tensor &sig, const Tensor &deps, FView<int32_t> kprop, FView<double> vprop, double &f,
             int32_t j, double &s, int32_t ndim, int32_t mode);
 // Loading test of the Duncan laws: indic 1 for unloading; h1 the reference
-// level of the unloading, h2 sqrt(J2) of SIG.
-void tescha(const Tensor &sig, const Tensor &deps, double &h1, double &h2, int32_t &indic, int32_t &invers);
+// level of the unloading, h2 sqrt(J2) of SIG.  It decides only where the
+// point starts from the converged state of the last increment (`fresh`: the
+// first iteration, or every iteration of a method that integrates each from
+// that state); elsewhere it only clears INVERS, the state of the increment
+// standing.
+void tescha(const Tensor &sig, const Tensor &deps, double &h1, double &h2, int32_t &indic, int32_t &invers,
+            bool fresh);
 // Loading test of model 44 on W = SIG:EPST: mode 0 before the step, mode 1
 // after it; state and wmax are the point's history values.
 void tstcha(const Tensor &sig, const Tensor &deps, const Tensor &epst, double &state, double &wmax, int32_t &idecha,

@@ -11,6 +11,7 @@
 
 #include "kernel/messages.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voran {
@@ -42,6 +43,104 @@ void strain_measures(const Tensor &eps, double &ed, double &ev) {
     invari(rj2, mean, i2, i3, eps);
     ed = 2.0 / kRoot3 * rj2;
     ev = 3.0 * mean;
+}
+
+// Nova 1982's yield value at SIG for the preconsolidation pressure pc, on
+// the branch of the stress ratio (not a number without compression).
+double nova82_value(const Tensor &sig, double pc, FView<double> vprop) {
+    const double m = vprop(6), mm = vprop(9), mu = vprop(10);
+    const double r0 = std::exp(-mm / (2.0 * m)), l = 4.0 * mu / (mm * mm), a = std::sqrt(1.0 + mu);
+    Tensor s;
+    double rj2 = 0.0, sm = 0.0;
+    deviator(sig, s, rj2, sm);
+    const double p = -sm, q = kRoot3 * rj2;
+    if (!(p > 0.0)) return std::nan("");
+    const double eta = q / p;
+    if (mm / 2.0 < eta) return eta - mm + m * std::log(p * a / (r0 * pc));
+    return 1.0 + l * eta * eta - (pc / p) * (pc / p);
+}
+
+// The multiplier lambda > 0 of a return along a fixed flow at which the
+// yield value F(lambda), value(lambda), comes back to 0 from F(0) = f > 0
+// (to the round-off of the terms of F, of the size `scale`):
+// bracketed from 0 and the linearised multiplier `linear` by doubling, then
+// found by regula falsi (Illinois), or by halving where F has no value (not
+// a number: no compression left, no surface size).  Without a root so
+// bracketed (the law beyond the range of its hardening) the linearised
+// multiplier is the answer (`found` false).  One linearised step of a
+// surface whose size grows as the exponential or the logarithm of the
+// plastic volume change overshoots far outside its range: a point loaded
+// along the pressure axis to three times its preconsolidation pressure in
+// one step ended well inside its surface.
+template <class Value>
+double surface_multiplier(double f, double scale, double linear, const Value &value, bool &found) {
+    found = false;
+    if (!(linear > 0.0) || !std::isfinite(linear) || !(f > 0.0)) return linear;
+    double lo = 0.0, flo = f, hi = linear, fhi = value(hi);
+    for (int32_t k = 0; k < 60 && fhi > 0.0; ++k) {
+        lo = hi;
+        flo = fhi;
+        hi *= 2.0;
+        fhi = value(hi);
+    }
+    if (fhi > 0.0) return linear;
+    const double tolerance = 1e-13 * scale;
+    int32_t side = 0;
+    for (int32_t k = 0; k < 300; ++k) {
+        const bool valued = std::isfinite(fhi);
+        double mid = valued ? (lo * fhi - hi * flo) / (fhi - flo) : 0.5 * (lo + hi);
+        if (!(mid > lo && mid < hi)) mid = 0.5 * (lo + hi);
+        const double fm = value(mid);
+        if (std::abs(fm) <= tolerance) {
+            found = true;
+            return mid;
+        }
+        // A bracket closed to the round-off holds the root between two
+        // values of opposite signs, none on the edge of the values.
+        if (hi - lo <= 1e-15 * hi) {
+            found = std::isfinite(fhi);
+            return found ? mid : linear;
+        }
+        if (fm > 0.0) {
+            lo = mid;
+            flo = fm;
+            if (side == 1 && valued) fhi *= 0.5;
+            side = 1;
+        } else {
+            hi = mid;
+            fhi = fm;
+            if (side == -1) flo *= 0.5;
+            side = -1;
+        }
+    }
+    return linear;
+}
+
+// The plastic multiplier lambda (not scaled) of Nova 1982's return along the
+// flow DG from SIG, at which the stress SIG - lambda C:DG and the pressure
+// pc(EPSP + lambda DG) = pcr exp((D eps_d - eps_v)/(L - B0)) are on the
+// surface (surface_multiplier from the linearised multiplier).
+double nova82_multiplier(const Tensor &sig, const Tensor &epsp, const Tensor &dg, FView<double> vprop, double pcr,
+                         double f, double linear) {
+    const double b0 = vprop(4), bl = vprop(7), d = vprop(8);
+    const double ss = scale(vprop), nu = vprop(3);
+    Tensor cdg;
+    for (int32_t k = 1; k <= 9; ++k) cdg(k) = ss * dg(k);
+    for (int32_t i = 1; i <= 3; ++i) cdg(i, i) += ss * nu / (1.0 - 2.0 * nu) * trace(dg);
+    bool found = false;
+    return surface_multiplier(
+        f, 1.0, linear,
+        [&](double lam) {
+        Tensor st, et;
+        for (int32_t k = 1; k <= 9; ++k) {
+            st(k) = sig(k) - lam * cdg(k);
+            et(k) = epsp(k) + lam * dg(k);
+        }
+        double ed = 0.0, ev = 0.0;
+        strain_measures(et, ed, ev);
+            return nova82_value(st, pcr * std::exp((d * ed - ev) / (bl - b0)), vprop);
+        },
+        found);
 }
 
 } // namespace
@@ -109,14 +208,26 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     }
     const double pcr = pc0 != 0.0 ? pc0 : pb;
     if (mode != 9) {
-        // Hardening tensor X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta (eps_d > 0).
+        // Hardening tensor X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta,
+        // the gradient of D eps_d - eps_v, so that H = hf X:DG is the rate of
+        // pc along the flow.  Without deviatoric plastic strain (eps_d = 0:
+        // a virgin point, the pressure axis) eps_d has no gradient, and its
+        // rate along the flow is eps_d of DG itself: X:DG is then D eps_d(DG)
+        // - tr(DG), the limit of H (with X = 0 the return of a point on the
+        // pressure axis took the multiplier of no hardening).
         double ed = 0.0, ev = 0.0;
         strain_measures(epsp, ed, ev);
-        Tensor x;
-        if (ed != 0.0) {
+        const auto hardening_rate = [&](const Tensor &g) {
+            if (ed == 0.0) {
+                double edg = 0.0, evg = 0.0;
+                strain_measures(g, edg, evg);
+                return d * edg - evg;
+            }
+            Tensor x;
             for (int32_t k = 1; k <= 9; ++k) x(k) = 2.0 / 9.0 * (d / ed) * 3.0 * epsp(k);
             for (int32_t i = 1; i <= 3; ++i) x(i, i) -= 2.0 / 9.0 * (d / ed) * ev + 1.0;
-        }
+            return contract(x, g);
+        };
         const double pc = pa, eta = q / p;
         double hf = 0.0;
         if (mm / 2.0 < eta) {
@@ -141,22 +252,14 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
             dg = df;
             hf = 2.0 * pc * pc / ((bl - b0) * p * p);
         }
-        // Without a plastic deviator (a virgin point) X has no direction:
-        // the modulus is its limit along the flow, hf d/dlambda (D eps_d -
-        // eps_v) of EPSP + lambda DG at lambda = 0.
-        double h = hf * contract(x, dg);
-        if (ed == 0.0) {
-            double edg = 0.0, evg = 0.0;
-            strain_measures(dg, edg, evg);
-            h = hf * (d * edg - evg);
-        }
+        const double h = hf * hardening_rate(dg);
         // Mode 8 hands the hardening modulus back and keeps the point's
         // state, PB (its reference pressure) included.
         if (mode == 8) {
             dlam = h;
             return;
         }
-        dlam = scaled_multiplier(df, dg, vprop, f, h) / scale(vprop);
+        dlam = nova82_multiplier(sig, epsp, dg, vprop, pcr, f, scaled_multiplier(df, dg, vprop, f, h) / scale(vprop));
     }
     // pc from the plastic strain at the end of the step (lambda, not scaled).
     Tensor et;
@@ -248,49 +351,70 @@ void melanie(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, dou
         pb = (p0 - 1.0) * kstar + e0;
         return;
     }
+    const double a3 = (ct / 3.0 + st) / 2.0, d3 = (ct - st / 3.0) / 2.0;
+    // Stress measures: w along the consolidation line, t across it, and the
+    // deviatoric measure (R in plane strain, qm in 3D).
+    struct Measures {
+        double w = 0.0, t = 0.0, dev = 0.0;
+    };
+    const auto measures = [&](const Tensor &x) {
+        Measures m;
+        const double x11 = x(1, 1), x22 = x(2, 2), x33 = x(3, 3), x12 = x(1, 2), x13 = x(1, 3), x23 = x(2, 3);
+        if (three_d) {
+            m.dev = std::sqrt(3.0 * (x12 * x12 + x13 * x13 + x23 * x23) +
+                              ((x22 - x33) * (x22 - x33) + (x11 - x22) * (x11 - x22) + (x11 - x33) * (x11 - x33)) /
+                                  2.0);
+            const double sm = (x11 + x22 + x33) / 3.0;
+            m.w = ct * sm - a3 * m.dev;
+            m.t = -d3 * m.dev - st * sm;
+        } else {
+            const double t0 = (x11 + x22) / 2.0;
+            m.dev = std::sqrt((x11 - x22) * (x11 - x22) + 4.0 * x12 * x12) / 2.0;
+            m.w = ct * t0 - st * m.dev;
+            m.t = -ct * m.dev - st * t0;
+        }
+        return m;
+    };
+    // F = g t^2 + (f w')^2 - A'^2 for the surface of size -PA.
+    const auto value = [&](const Measures &m, double size) {
+        const double ws = m.w - size / (0.6 * ff), as = (size - tolc) / 0.6;
+        return g * m.t * m.t + (ff * ws) * (ff * ws) - as * as;
+    };
+    const Measures here = measures(sig);
+    const double w = here.w, t = here.t, rad = three_d ? 0.0 : here.dev, qm = three_d ? here.dev : 0.0;
+    const double ws = w - pa / (0.6 * ff);
+    f = value(here, pa);
+    if (mode == 0) return;
     const double s11 = sig(1, 1), s22 = sig(2, 2), s33 = sig(3, 3), s12 = sig(1, 2), s13 = sig(1, 3),
                  s23 = sig(2, 3);
-    // Stress measures: w along the consolidation line, t across it.
-    double w = 0.0, t = 0.0, rad = 0.0, qm = 0.0, a3 = 0.0, d3 = 0.0;
-    if (three_d) {
-        qm = std::sqrt(3.0 * (s12 * s12 + s13 * s13 + s23 * s23) +
-                       ((s22 - s33) * (s22 - s33) + (s11 - s22) * (s11 - s22) + (s11 - s33) * (s11 - s33)) / 2.0);
-        a3 = (ct / 3.0 + st) / 2.0;
-        d3 = (ct - st / 3.0) / 2.0;
-        const double sm = (s11 + s22 + s33) / 3.0;
-        w = ct * sm - a3 * qm;
-        t = -d3 * qm - st * sm;
-    } else {
-        const double t0 = (s11 + s22) / 2.0;
-        rad = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * s12 * s12) / 2.0;
-        w = ct * t0 - st * rad;
-        t = -ct * rad - st * t0;
-    }
-    const double ws = w - pa / (0.6 * ff);
-    const double as = (pa - tolc) / 0.6;
-    f = g * t * t + (ff * ws) * (ff * ws) - as * as;
-    if (mode == 0) return;
     // Gradient: the shear entries hold the whole derivative with respect to
-    // sig_ij, as the cross-anisotropic multipliers and corpla expect.  With
-    // no deviatoric stress (qm or R = 0) the deviatoric direction is not
-    // defined and its part of the gradient is taken as 0.
-    auto over = [](double a, double b) { return b != 0.0 ? a / b : 0.0; };
+    // sig_ij, as the cross-anisotropic multipliers and corpla expect.  At
+    // the vertex of the surface (no deviatoric stress, qm or R = 0) the
+    // deviatoric direction is not defined and its part of the gradient
+    // takes its limit along the pressure axis, 0: the symmetric flow.  It is
+    // taken within the round-off of the stresses of the vertex, where the
+    // ratio (s11 - s22)/R of two round-off values would turn a whole share
+    // of the gradient in a direction of no meaning (an isotropic load ended
+    // with unequal strains and shears).
+    const double vertex = 1e-9 * (std::abs(s11) + std::abs(s22) + (three_d ? std::abs(s33) : 0.0) + std::abs(pa));
+    const auto over = [](double x, double y) { return y != 0.0 ? x / y : 0.0; };
+    const auto deviatoric_part = [&](double x, double y) { return here.dev > vertex ? over(x, y) : 0.0; };
     if (three_d) {
         const double aq = 2.0 * ff * ff * a3 * ws + 2.0 * g * d3 * t;
         const double bm = (2.0 * ff * ff * ct * ws - 2.0 * g * st * t) / 3.0;
-        df(1, 1) = -over((2.0 * s11 - s22 - s33) * aq, 2.0 * qm) + bm;
-        df(2, 2) = -over((2.0 * s22 - s11 - s33) * aq, 2.0 * qm) + bm;
-        df(3, 3) = -over((2.0 * s33 - s11 - s22) * aq, 2.0 * qm) + bm;
-        df(1, 2) = df(2, 1) = -over(3.0 * s12 * aq, qm);
-        df(1, 3) = df(3, 1) = -over(3.0 * s13 * aq, qm);
-        df(2, 3) = df(3, 2) = -over(3.0 * s23 * aq, qm);
+        df(1, 1) = -deviatoric_part((2.0 * s11 - s22 - s33) * aq, 2.0 * qm) + bm;
+        df(2, 2) = -deviatoric_part((2.0 * s22 - s11 - s33) * aq, 2.0 * qm) + bm;
+        df(3, 3) = -deviatoric_part((2.0 * s33 - s11 - s22) * aq, 2.0 * qm) + bm;
+        df(1, 2) = df(2, 1) = -deviatoric_part(3.0 * s12 * aq, qm);
+        df(1, 3) = df(3, 1) = -deviatoric_part(3.0 * s13 * aq, qm);
+        df(2, 3) = df(3, 2) = -deviatoric_part(3.0 * s23 * aq, qm);
     } else {
         const double b = ff * ff * ct * ws - g * st * t;
         const double sg = 2.0 * ff * ff * st * ws + 2.0 * g * ct * t;
-        const double vv = -over((s11 - s22) * sg, 4.0 * rad);
+        const double vv = -deviatoric_part((s11 - s22) * sg, 4.0 * rad);
         df(1, 1) = b + vv;
         df(2, 2) = b - vv;
-        df(1, 2) = df(2, 1) = -over(s12 * sg, rad);
+        df(1, 2) = df(2, 1) = -deviatoric_part(s12 * sg, rad);
     }
     // Flow direction: JTA sig/|sig| + DF/|DF| over the distinct entries (a
     // zero tensor contributes no direction).
@@ -308,23 +432,65 @@ void melanie(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, dou
         dg(1, 2) = over(jta * s12, n1) + over(df(1, 2), n2);
         dg(2, 1) = over(jta * sig(2, 1), n1) + over(df(1, 2), n2);
     }
-    // Size of the surface from the void ratio: ln x - (k*/alpha) x = rhs.
-    const double rhs = (e0 - (a - p0) * kstar + alpha * std::log(std::abs(a)) - pb - kstar) / alpha;
-    double x = 1.0;
-    for (int32_t corrections = 0;; ++corrections) {
-        const double dx = (std::log(std::abs(x)) - x * kstar / alpha - rhs) / (1.0 / x - kstar / alpha);
-        if (std::abs(dx) <= 1e-6) break;
-        if (corrections == 1000) msgerr(three_d ? "CRIT35" : "CRIT34", 204, 1, 9999);
-        x -= dx;
-    }
-    pa = -x;
+    // Size x of the surface from the void ratio e: ln x - (k*/alpha) x =
+    // rhs(e), by Newton's method from 1.  While the return is sought a size
+    // that has no solution is no value (NaN); the size kept stops the run
+    // as its own law does.
+    const auto size_of = [&](double e, bool stop) {
+        const double rhs = (e0 - (a - p0) * kstar + alpha * std::log(std::abs(a)) - e - kstar) / alpha;
+        double x = 1.0;
+        for (int32_t corrections = 0;; ++corrections) {
+            const double dx = (std::log(std::abs(x)) - x * kstar / alpha - rhs) / (1.0 / x - kstar / alpha);
+            // Sought, a size is positive (ln|x| has a root on either side).
+            if (std::abs(dx) <= 1e-6) return stop || x > 0.0 ? x : std::nan("");
+            if (corrections == 1000) {
+                if (stop) msgerr(three_d ? "CRIT35" : "CRIT34", 204, 1, 9999);
+                return std::nan("");
+            }
+            x -= dx;
+        }
+    };
+    const double x = size_of(pb, true);
     const double trdg = three_d ? trace(dg) : dg(1, 1) + dg(2, 2);
     const double h = trdg * (1.0 + e0) * (-x) / (-x * kstar - alpha) * (2.0 * ff * w / 0.6);
+    double linear = 0.0;
     if (three_d)
-        lamb3m(df, dg, vprop, h, f, dlam);
+        lamb3m(df, dg, vprop, h, f, linear);
     else
-        lamdam(df, dg, vprop, h, f, dlam);
+        lamdam(df, dg, vprop, h, f, linear);
+    // The stress change per unit multiplier, D:DG as corpla applies it.
+    Tensor ddg;
+    if (three_d) {
+        Mat6 d6;
+        eanis3(vprop, d6);
+        for (int32_t i = 1; i <= 3; ++i) ddg(i, i) = d6(i, 1) * dg(1, 1) + d6(i, 2) * dg(2, 2) + d6(i, 3) * dg(3, 3);
+        ddg(2, 3) = ddg(3, 2) = d6(4, 4) * dg(2, 3);
+        ddg(1, 3) = ddg(3, 1) = d6(5, 5) * dg(1, 3);
+        ddg(1, 2) = ddg(2, 1) = d6(6, 6) * dg(1, 2);
+    } else {
+        ddg(1, 1) = d(1, 1) * dg(1, 1) + d(2, 1) * dg(2, 2);
+        ddg(2, 2) = d(2, 1) * dg(1, 1) + d(2, 2) * dg(2, 2);
+        ddg(1, 2) = ddg(2, 1) = d(3, 3) * dg(1, 2);
+    }
+    // The return ends on the surface its void ratio gives at the end of the
+    // step: F(SIG - lambda D:DG, -x(e + (1 + e0) tr(DG) lambda)) = 0 (one
+    // linearised step from the size the step starts from leaves the point
+    // off its surface by a share of the step).
+    // Where no size of the law holds that end (the void ratio beyond the
+    // range of its curve) the step stays the linearised one, its size that
+    // of the void ratio it started from.
+    bool found = false;
+    // F is of the order of the square of the surface's size.
+    dlam = surface_multiplier(
+        f, (x / 0.6) * (x / 0.6), linear,
+        [&](double lam) {
+            Tensor moved;
+            for (int32_t k = 1; k <= 9; ++k) moved(k) = sig(k) - lam * ddg(k);
+            return value(measures(moved), -size_of(pb + trdg * (1.0 + e0) * lam, false));
+        },
+        found);
     pb += trdg * (1.0 + e0) * dlam;
+    pa = found ? -size_of(pb, true) : -x;
 }
 
 } // namespace

@@ -14,8 +14,11 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 
+// Melanie in 3D (35) is cross-anisotropic as in 2D (34): its elastic
+// prediction takes the law of its stiffness matrix and multiplier.
 bool orthotropic_model(int32_t imod) {
-    return imod == 0 || imod == 2 || imod == 34 || imod == 36 || imod == 37 || imod == 40 || imod == 55;
+    return imod == 0 || imod == 2 || imod == 34 || imod == 35 || imod == 36 || imod == 37 || imod == 40 ||
+           imod == 55;
 }
 
 // Tensor position of vector entry k (xx, yy, zz, xy, yz, xz).

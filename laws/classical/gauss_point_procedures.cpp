@@ -10,6 +10,7 @@
 
 #include "kernel/messages.hpp"
 #include "records/laws.hpp"
+#include "records/modules.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,12 @@ Tensor elastic_stress(const Tensor &eps, double e, double nu, FView<double> vpro
     calcon(sig, strain, e, nu, vprop, imod, inat, 1);
     return sig;
 }
+
+// Whether the point enters with the converged state of the last increment
+// (SIG0 its stress, DEPS the whole step from it): at the first iteration of
+// an increment, and at every iteration of the tangent method, which
+// integrates each from the state its increment started from.
+bool loading_from_converged() { return bfgs.iter <= 1 || plas.imet == 2; }
 
 // The common elastic prediction: SIG := D:DEPS + SIG0, then SIG0 := SIG
 // when asked.  The tangent pass (IOPT 4) predicts nothing: SIG holds the
@@ -429,11 +436,18 @@ void cdunca(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
         hv2 = e;
         return;
     }
+    // The increment takes the moduli of the converged state it starts from,
+    // with the loading state of its own step from that state: both are
+    // decided where the point enters with that state (loading_from_converged)
+    // and kept by its other iterations.  (Recomputed at every iteration from
+    // the stress the last one reached, an iteration that overshot took its
+    // modulus, and its correction's sign, for a new load step.)
     double e = hv2, nu = hv1;
     int32_t indic = 0, invers = whole(epsp(9));
-    if (iopt != 4) tescha(sig, deps, hv3, hv4, indic, invers);
+    const bool fresh = loading_from_converged();
+    if (iopt != 4) tescha(sig0, deps, hv3, hv4, indic, invers, fresh);
+    if (iopt != 4 && fresh) duncan(sig0, vprop, e, nu, hv1, hv2, imod, inat);
     sig = combine(1.0, elastic_stress(deps, e, nu, vprop, imod, inat), 1.0, sig0);
-    duncan(sig, vprop, e, nu, hv1, hv2, imod, inat);
     epsp(1) = noli.idecha;
     epsp(9) = invers;
     epsp(5) = hv3;
@@ -448,15 +462,21 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
             const Plas &plas, int32_t &iplas) {
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
     iterate_plane_stress(ndim, inat, plas, false);
-    // The loading state is the point's own (HV3), not the last point's.
+    // The loading state is the point's own (HV3), not the last point's,
+    // decided against the converged state the increment starts from (its
+    // stress SIG0, the work of the strain reached against it) where the point
+    // enters with that state, and kept by the increment's other iterations:
+    // decided at each, the sign of an iteration's correction took the
+    // iterations of one loading step for unloading and reloading.
     noli.idecha = whole(hv3);
-    if (iopt != 4) tstcha(sig, deps, epst, hv3, hv4, noli.idecha, 0, 0, 0);
-    // Unloading or reloading inside the criterion takes VPROP(2); virgin
-    // loading and plastic states take VPROP(7).
-    const double f_in = criterion_value(sig, epsp, vprop, 0.0, 0.0, kprop, ndim);
-    double e = vprop(7);
+    if (iopt != 4 && loading_from_converged()) tstcha(sig0, deps, epst, hv3, hv4, noli.idecha, 0, 0, 0);
+    // Unloading or reloading inside the criterion takes the unloading
+    // modulus EUR, VPROP(7), which differs from the group's matrix: the
+    // point is marked; virgin loading and plastic states take E, VPROP(2).
+    const double f_in = criterion_value(sig0, epsp, vprop, 0.0, 0.0, kprop, ndim);
+    double e = vprop(2);
     if (f_in < 0.0 && noli.idecha > 0) {
-        e = vprop(2);
+        e = vprop(7);
         iplas = 1;
     }
     // The moduli stay as chosen, also in plane stress (no conversion of

@@ -6,7 +6,7 @@
 //
 // VPROP(1) density, VPROP(2) Young's modulus, VPROP(3) Poisson's ratio for
 // the isotropic models; density, E1, E2, nu1, nu2, G2 and an angle for the
-// transversely isotropic ones (0, 2, 34, 36, 37, 40), plane of isotropy
+// transversely isotropic ones (0, 2, 34, 35, 36, 37, 40), plane of isotropy
 // holding axis 1.
 #include "laws/classical/classical.hpp"
 
@@ -20,7 +20,7 @@ namespace voran {
 namespace {
 
 bool transversely_isotropic(int32_t imod) {
-    return imod == 0 || imod == 2 || imod == 34 || imod == 36 || imod == 37 || imod == 40;
+    return imod == 0 || imod == 2 || imod == 34 || imod == 35 || imod == 36 || imod == 37 || imod == 40;
 }
 
 // Models whose reals do not start with density, E and nu: their own readers

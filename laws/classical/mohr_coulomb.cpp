@@ -97,6 +97,281 @@ InPlane inplane(const Tensor &sig, double phi, double psi, double c, int32_t ina
     return r;
 }
 
+// Hoek-Brown on the principal stresses, tension positive: the face of the
+// pair si >= sj, f = ((si - sj)/sc)^2 - s + m si/sc.
+struct HoekBrown {
+    double sc = 0.0, s = 0.0, m = 0.0;
+
+    double face(double si, double sj) const { return (si - sj) / sc * ((si - sj) / sc) - s + m * si / sc; }
+    // df/dsi and df/dsj; the second derivatives are 2/sc^2, -2/sc^2, 2/sc^2.
+    double along_larger(double si, double sj) const { return m / sc + 2.0 * (si - sj) / (sc * sc); }
+    double along_smaller(double si, double sj) const { return -2.0 * (si - sj) / (sc * sc); }
+    double apex() const { return s * sc / m; }
+};
+
+// Solves a x = b for n unknowns by elimination with partial pivoting (a by
+// rows); false for a singular matrix.
+template <int N> bool solve_small(std::array<std::array<double, N>, N> a, std::array<double, N> b,
+                                  std::array<double, N> &x) {
+    for (int k = 0; k < N; ++k) {
+        int pivot = k;
+        for (int i = k + 1; i < N; ++i)
+            if (std::abs(a[size_t(i)][size_t(k)]) > std::abs(a[size_t(pivot)][size_t(k)])) pivot = i;
+        if (!(a[size_t(pivot)][size_t(k)] != 0.0)) return false;
+        std::swap(a[size_t(k)], a[size_t(pivot)]);
+        std::swap(b[size_t(k)], b[size_t(pivot)]);
+        for (int i = k + 1; i < N; ++i) {
+            const double q = a[size_t(i)][size_t(k)] / a[size_t(k)][size_t(k)];
+            for (int j = k; j < N; ++j) a[size_t(i)][size_t(j)] -= q * a[size_t(k)][size_t(j)];
+            b[size_t(i)] -= q * b[size_t(k)];
+        }
+    }
+    for (int k = N - 1; k >= 0; --k) {
+        double r = b[size_t(k)];
+        for (int j = k + 1; j < N; ++j) r -= a[size_t(k)][size_t(j)] * x[size_t(j)];
+        x[size_t(k)] = r / a[size_t(k)][size_t(k)];
+    }
+    return true;
+}
+
+// The return of a principal trial stress t (t1 >= t2 >= t3) onto an edge of
+// the Hoek-Brown surface, both faces active with the associated flow at the
+// stress reached (backward Euler): the face (1, 3) and the face (2, 3) on the
+// edge sigma_1 = sigma_2 (`upper`), the faces (1, 3) and (1, 2) on the edge
+// sigma_2 = sigma_3.  sig = t - C (la n_a(sig) + lb n_b(sig)) with the
+// isotropic principal stiffness C_ij = S (delta_ij + nu/(1 - 2 nu)), solved by
+// Newton's method from the trial.  Gives the plastic strain's principal
+// components, or false when the edge does not hold the return (no
+// convergence, a multiplier of the unloading sign, the order of the
+// stresses lost beyond the apex).
+bool hoek_brown_edge(const HoekBrown &hb, const double t[3], bool upper, double ss, double nu, double plastic[3]) {
+    const double lame = ss * nu / (1.0 - 2.0 * nu);
+    // The faces as (index of the larger stress, index of the smaller).
+    const int pairs[2][2] = {{0, 2}, {upper ? 1 : 0, upper ? 2 : 1}};
+    std::array<double, 5> x{t[0], t[1], t[2], 0.0, 0.0};
+    const double size = hb.sc + std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2]);
+    for (int iteration = 0; iteration < 60; ++iteration) {
+        // Gradients of the two faces at the current stress.
+        double n[2][3] = {}, h[2][3][3] = {};
+        double fv[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int i = pairs[k][0], j = pairs[k][1];
+            fv[k] = hb.face(x[size_t(i)], x[size_t(j)]);
+            n[k][i] = hb.along_larger(x[size_t(i)], x[size_t(j)]);
+            n[k][j] = hb.along_smaller(x[size_t(i)], x[size_t(j)]);
+            const double c = 2.0 / (hb.sc * hb.sc);
+            h[k][i][i] = c, h[k][j][j] = c, h[k][i][j] = -c, h[k][j][i] = -c;
+        }
+        const auto stiff = [&](int i, int j) { return (i == j ? ss : 0.0) + lame; };
+        std::array<double, 5> r{};
+        std::array<std::array<double, 5>, 5> a{};
+        for (int i = 0; i < 3; ++i) {
+            double flow = 0.0;
+            for (int j = 0; j < 3; ++j) flow += stiff(i, j) * (x[3] * n[0][j] + x[4] * n[1][j]);
+            r[size_t(i)] = x[size_t(i)] - t[i] + flow;
+            for (int k = 0; k < 3; ++k) {
+                double d = i == k ? 1.0 : 0.0;
+                for (int j = 0; j < 3; ++j) d += stiff(i, j) * (x[3] * h[0][j][k] + x[4] * h[1][j][k]);
+                a[size_t(i)][size_t(k)] = d;
+            }
+            for (int q = 0; q < 2; ++q) {
+                double cn = 0.0;
+                for (int j = 0; j < 3; ++j) cn += stiff(i, j) * n[q][j];
+                a[size_t(i)][size_t(3 + q)] = cn;
+            }
+        }
+        for (int q = 0; q < 2; ++q) {
+            r[size_t(3 + q)] = fv[q];
+            for (int k = 0; k < 3; ++k) a[size_t(3 + q)][size_t(k)] = n[q][k];
+        }
+        // The faces' round-off grows with (stress / sc)^2.
+        const double rounding = 1e-12 * (1.0 + (size / hb.sc) * (size / hb.sc));
+        const bool done = std::abs(fv[0]) <= rounding && std::abs(fv[1]) <= rounding &&
+                          std::abs(r[0]) + std::abs(r[1]) + std::abs(r[2]) <= 1e-12 * size;
+        if (done) {
+            if (!(x[3] >= 0.0 && x[4] >= 0.0)) return false;
+            // The smaller stress of each face stays below its larger one.
+            if (!(x[size_t(pairs[0][0])] >= x[size_t(pairs[0][1])] && x[size_t(pairs[1][0])] >= x[size_t(pairs[1][1])]))
+                return false;
+            for (int i = 0; i < 3; ++i) plastic[i] = x[3] * n[0][i] + x[4] * n[1][i];
+            return true;
+        }
+        std::array<double, 5> dx{};
+        if (!solve_small<5>(a, r, dx)) return false;
+        for (int k = 0; k < 5; ++k) x[size_t(k)] -= dx[size_t(k)];
+        for (double v : x)
+            if (!std::isfinite(v)) return false;
+    }
+    return false;
+}
+
+// The return of model 24 from the principal trial stresses sv (gradients
+// d1, d2, d3) at F = f > 0, with the face coefficients a1, a3 of the main
+// face (1, 3), associated.  Where the linearised return of the main face
+// would pass sigma_2 (sigma_1 below it, or sigma_3 above it), the stress
+// goes onto the edge with both faces active (hoek_brown_edge) and DG is the
+// step's plastic strain (DLAM = S); beyond the apex s sc/m it goes to the
+// apex, DG the elastic strain of the stress removed.  Otherwise the main
+// face's gradients and multiplier (none in mode 8).
+void hoek_brown_return(FView<double> vprop, const std::array<double, 3> &sv, const Tensor &d1, const Tensor &d2,
+                       const Tensor &d3, double a1, double a3, double f, int32_t mode, Tensor &df, Tensor &dg,
+                       double &dlam) {
+    const HoekBrown hb{vprop(4), vprop(5), vprop(6)};
+    const double e = vprop(2), nu = vprop(3), ss = scale(vprop);
+    df = combine(a1, d1, a3, d3);
+    dg = df;
+    double r = 0.0;
+    lambda(df, dg, vprop, r, 0.0);
+    // The stress change of the main face's linearised return, Lambda (g_i +
+    // nu tr(g)/(1 - 2 nu)): its trace term moves the three stresses alike.
+    const double lam = f * r;
+    const bool upper = sv[0] - lam * a1 < sv[1];
+    const bool lower = sv[2] - lam * a3 > sv[1];
+    if (upper || lower) {
+        const double t[3] = {sv[0], sv[1], sv[2]};
+        double plastic[3] = {};
+        if (hoek_brown_edge(hb, t, upper, ss, nu, plastic)) {
+            dg = combine3(plastic[0], d1, plastic[1], d2, plastic[2], d3);
+            dlam = ss;
+            return;
+        }
+        // Beyond the apex, where the edges meet, the stress is the apex when
+        // the strain of the stress removed lies in its cone of normals (every
+        // principal component of the yielding sign).
+        if (hb.m != 0.0) {
+            const double apex = hb.apex();
+            const double ds[3] = {sv[0] - apex, sv[1] - apex, sv[2] - apex};
+            double strain[3];
+            for (int i = 0; i < 3; ++i) strain[i] = (ds[i] - nu * (ds[(i + 1) % 3] + ds[(i + 2) % 3])) / e;
+            if (strain[0] >= 0.0 && strain[1] >= 0.0 && strain[2] >= 0.0) {
+                dg = combine3(strain[0], d1, strain[1], d2, strain[2], d3);
+                dlam = ss;
+                return;
+            }
+        }
+    }
+    if (mode != 8) dlam = f * r;
+}
+
+// Principal values in decreasing order with their gradients (only entries
+// 11, 22, 33, 12 and 21 of the in-plane construction are non-zero).
+struct Principal {
+    double s[3] = {0.0, 0.0, 0.0};
+    Tensor d[3];
+};
+
+// Copies entries 11, 22, 33, 12 and 21 of x into g.
+void write_inplane(const Tensor &x, Tensor &g) {
+    g(1, 1) = x(1, 1);
+    g(2, 2) = x(2, 2);
+    g(3, 3) = x(3, 3);
+    g(1, 2) = x(1, 2);
+    g(2, 1) = x(2, 1);
+}
+
+// Stress change C:(Lambda/S) g for a flow direction with principal
+// components g: Lambda (g_i + nu tr g/(1 - 2 nu)).
+std::array<double, 3> correction(const double g[3], double nu) {
+    const double tr = g[0] + g[1] + g[2];
+    return {g[0] + nu * tr / (1.0 - 2.0 * nu), g[1] + nu * tr / (1.0 - 2.0 * nu), g[2] + nu * tr / (1.0 - 2.0 * nu)};
+}
+
+// factor times the elastic strain of the principal stress difference ds, as
+// a tensor on the principal directions' gradients.
+Tensor elastic_strain(const double ds[3], const Principal &p, double e, double nu, double factor) {
+    Tensor r;
+    for (int i = 0; i < 3; ++i) {
+        const double ei = (ds[i] - nu * (ds[(i + 1) % 3] + ds[(i + 2) % 3])) / e;
+        for (int32_t k = 1; k <= 9; ++k) r(k) += factor * ei * p.d[i](k);
+    }
+    return r;
+}
+
+// The principal stresses of the in-plane construction, sigma_1 >= sigma_2 >=
+// sigma_3 of sa, sb and szz (szz left out under plane strain, where it is
+// placed second), with their gradients; nearly equal in-plane stresses share
+// the normal components (d = 0 leaves no shear terms).
+Principal inplane_principal(const Tensor &sig, int32_t inat) {
+    const double s11 = sig(1, 1), s22 = sig(2, 2), szz = sig(3, 3);
+    const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
+    const double sa = (s11 + s22) / 2.0 + d / 2.0, sb = (s11 + s22) / 2.0 - d / 2.0;
+    const bool round = d < 1e-7 * std::abs(sa + sb) || d == 0.0;
+    const double ca = round ? 0.5 : (1.0 + (s11 - s22) / d) / 2.0;
+    const double cb = round ? 0.5 : (1.0 - (s11 - s22) / d) / 2.0;
+    const double t12 = d > 0.0 ? sig(2, 1) / d : 0.0, t21 = d > 0.0 ? sig(1, 2) / d : 0.0;
+    Tensor da, db, dz;
+    da(1, 1) = ca, da(2, 2) = cb, da(1, 2) = t12, da(2, 1) = t21;
+    db(1, 1) = cb, db(2, 2) = ca, db(1, 2) = -t12, db(2, 1) = -t21;
+    dz(3, 3) = 1.0;
+    Principal p;
+    const bool plane = inat == 1;
+    if (!plane && szz >= sa) {
+        p.s[0] = szz, p.s[1] = sa, p.s[2] = sb;
+        p.d[0] = dz, p.d[1] = da, p.d[2] = db;
+    } else if (!plane && szz <= sb && szz < sa) {
+        p.s[0] = sa, p.s[1] = sb, p.s[2] = szz;
+        p.d[0] = da, p.d[1] = db, p.d[2] = dz;
+    } else {
+        p.s[0] = sa, p.s[1] = szz, p.s[2] = sb;
+        p.d[0] = da, p.d[1] = dz, p.d[2] = db;
+    }
+    return p;
+}
+
+// The edge return of the in-plane construction with the out-of-plane stress
+// (axisymmetry and the 3D construction of models 21 to 23 and 25), as the
+// 3D return takes its edges: where the linearised return of the main face
+// (1, 3) would pass sigma_2 (two principal stresses equal, as the hoop and
+// the radial stress of a ring, or within the step of it) both faces of the
+// edge are active, (1, 3) and (2, 3) on sigma_1 = sigma_2, (1, 3) and (1, 2)
+// on sigma_2 = sigma_3, each with its plastic multiplier:
+//   F_a - la (f_a.C.g_a) - lb (f_a.C.g_b) - H (la + lb) = 0, and the same for b,
+// C the isotropic law of E and nu, H the hardening modulus of the cohesion
+// per unit multiplier.  dg receives the step's plastic strain la g_a + lb g_b
+// (entries 11, 22, 33, 12 and 21) and `multipliers` la + lb.  False (the
+// main face alone) under plane strain and plane stress, inside the surface,
+// and where the edge takes no plastic flow of both faces.
+bool inplane_edge(const Tensor &sig, int32_t inat, double phi, double psi, double c, double h, double e, double nu,
+                  double f, Tensor &dg, double &multipliers) {
+    if (inat == 1 || inat == 3 || !(f > 0.0)) return false;
+    const double sphi = std::sin(phi), cphi = std::cos(phi), spsi = std::sin(psi);
+    const double ss = e / (1.0 + nu);
+    const Principal p = inplane_principal(sig, inat);
+    const double fa[3] = {1.0 + sphi, 0.0, -(1.0 - sphi)}, ga[3] = {1.0 + spsi, 0.0, -(1.0 - spsi)};
+    const std::array<double, 3> ka = correction(ga, nu);
+    const auto dot = [](const double x[3], const std::array<double, 3> &y) {
+        return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+    };
+    const double main = mohr(p.s[0], p.s[2], sphi, cphi, c);
+    const double linear = main / (ss * dot(fa, ka) + h);
+    // The stress change per unit multiplier is S k.
+    const bool upper = p.s[0] - linear * ss * ka[0] < p.s[1] - linear * ss * ka[1];
+    const bool lower = p.s[2] - linear * ss * ka[2] > p.s[1] - linear * ss * ka[1];
+    if (!(linear > 0.0) || !(upper || lower)) return false;
+    double fb[3], gb[3];
+    if (upper) {
+        fb[0] = 0.0, fb[1] = 1.0 + sphi, fb[2] = -(1.0 - sphi);
+        gb[0] = 0.0, gb[1] = 1.0 + spsi, gb[2] = -(1.0 - spsi);
+    } else {
+        fb[0] = 1.0 + sphi, fb[1] = -(1.0 - sphi), fb[2] = 0.0;
+        gb[0] = 1.0 + spsi, gb[1] = -(1.0 - spsi), gb[2] = 0.0;
+    }
+    const double other = upper ? mohr(p.s[1], p.s[2], sphi, cphi, c) : mohr(p.s[0], p.s[1], sphi, cphi, c);
+    const std::array<double, 3> kb = correction(gb, nu);
+    const double a11 = ss * dot(fa, ka) + h, a12 = ss * dot(fa, kb) + h;
+    const double a21 = ss * dot(fb, ka) + h, a22 = ss * dot(fb, kb) + h;
+    const double det = a11 * a22 - a12 * a21;
+    if (!(det != 0.0)) return false;
+    const double la = (main * a22 - a12 * other) / det, lb = (a11 * other - a21 * main) / det;
+    if (!(la >= 0.0 && lb >= 0.0)) return false;
+    Tensor strain;
+    for (int i = 0; i < 3; ++i)
+        for (int32_t k = 1; k <= 9; ++k) strain(k) += (la * ga[i] + lb * gb[i]) * p.d[i](k);
+    write_inplane(strain, dg);
+    multipliers = la + lb;
+    return true;
+}
+
 } // namespace
 
 void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
@@ -158,6 +433,10 @@ void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     const double v = 1.0 - 2.0 * nu;
     const double w = sphi * spsi + v;
     const double ss = scale(vprop);
+    if (hoek) {
+        hoek_brown_return(vprop, std::array<double, 3>{s1, s2, s3}, d1, d2, d3, a1, a3, f, mode, df, dg, dlam);
+        return;
+    }
     const double t1 = s3 - s2 - f * b3 * v / (2.0 * w);
     const double t2 = f * b1 * v / (2.0 * w) + s2 - s1;
 
@@ -259,10 +538,14 @@ void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     double r = 0.0;
     lambda(df, dg, vprop, r, h);
     dlam = f * r;
+    double multiplier = dlam / scale(vprop);
+    // At an edge DG carries the step's plastic strain (DLAM = S) and kappa
+    // grows by the multipliers of both faces.
+    if (inplane_edge(sig, kprop(2), phi, psi, c, h, vprop(2), vprop(3), f, dg, multiplier)) dlam = scale(vprop);
     // The large-displacement module keeps kappa itself while it runs.  Only
     // a plastic call moves it: below the surface the multiplier is 0
     // (criter), and an elastic evaluation must not soften the point.
-    if (gpla.word(1) == 0 && !(f <= 0.0)) pa = kappa + dlam / scale(vprop);
+    if (gpla.word(1) == 0 && !(f <= 0.0)) pa = kappa + multiplier;
 }
 
 void crit25(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
@@ -283,6 +566,10 @@ void crit25(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     double r = 0.0;
     lambda(df, dg, FView<double>(moduli, 3), r, 0.0);
     dlam = f * r;
+    // At an edge DG carries the step's plastic strain: DLAM is the point's
+    // 2G, by which corpla and the caller's plastic strain divide.
+    double multipliers = 0.0;
+    if (inplane_edge(sig, kprop(2), phiz, psiz, cz, 0.0, ez, nuz, f, dg, multipliers)) dlam = ez / (1.0 + nuz);
 }
 
 void crit50(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
@@ -326,77 +613,16 @@ void crit37(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     dlam = f * r;
 }
 
-namespace {
-
-// Principal values in decreasing order with their gradients (only entries
-// 11, 22, 33, 12 and 21 of the in-plane construction are non-zero).
-struct Principal {
-    double s[3] = {0.0, 0.0, 0.0};
-    Tensor d[3];
-};
-
-// Copies entries 11, 22, 33, 12 and 21 of x into g.
-void write_inplane(const Tensor &x, Tensor &g) {
-    g(1, 1) = x(1, 1);
-    g(2, 2) = x(2, 2);
-    g(3, 3) = x(3, 3);
-    g(1, 2) = x(1, 2);
-    g(2, 1) = x(2, 1);
-}
-
-// Stress change C:(Lambda/S) g for a flow direction with principal
-// components g: Lambda (g_i + nu tr g/(1 - 2 nu)).
-std::array<double, 3> correction(const double g[3], double nu) {
-    const double tr = g[0] + g[1] + g[2];
-    return {g[0] + nu * tr / (1.0 - 2.0 * nu), g[1] + nu * tr / (1.0 - 2.0 * nu), g[2] + nu * tr / (1.0 - 2.0 * nu)};
-}
-
-// factor times the elastic strain of the principal stress difference ds, as
-// a tensor on the principal directions' gradients.
-Tensor elastic_strain(const double ds[3], const Principal &p, double e, double nu, double factor) {
-    Tensor r;
-    for (int i = 0; i < 3; ++i) {
-        const double ei = (ds[i] - nu * (ds[(i + 1) % 3] + ds[(i + 2) % 3])) / e;
-        for (int32_t k = 1; k <= 9; ++k) r(k) += factor * ei * p.d[i](k);
-    }
-    return r;
-}
-
-} // namespace
-
 void crit1z(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,
             int32_t model, int32_t inat, int32_t mode) {
     if (mode == 4) return;
     const int32_t at = model == 37 ? 8 : 4;
     const double c = vprop(at), phi = vprop(at + 1) * kDegree, psi = vprop(at + 2) * kDegree;
     const double sphi = std::sin(phi), cphi = std::cos(phi), spsi = std::sin(psi);
-    const double s11 = sig(1, 1), s22 = sig(2, 2), szz = sig(3, 3);
-    const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
-    const double sa = (s11 + s22) / 2.0 + d / 2.0, sb = (s11 + s22) / 2.0 - d / 2.0;
-    // Nearly equal in-plane stresses: the two in-plane directions share the
-    // normal components (and d = 0 leaves no shear terms).
-    const bool round = d < 1e-7 * std::abs(sa + sb) || d == 0.0;
-    const double ca = round ? 0.5 : (1.0 + (s11 - s22) / d) / 2.0;
-    const double cb = round ? 0.5 : (1.0 - (s11 - s22) / d) / 2.0;
-    const double t12 = d > 0.0 ? sig(2, 1) / d : 0.0, t21 = d > 0.0 ? sig(1, 2) / d : 0.0;
-    Tensor da, db, dz;
-    da(1, 1) = ca, da(2, 2) = cb, da(1, 2) = t12, da(2, 1) = t21;
-    db(1, 1) = cb, db(2, 2) = ca, db(1, 2) = -t12, db(2, 1) = -t21;
-    dz(3, 3) = 1.0;
     // sigma_1 >= sigma_2 >= sigma_3 with sigma_zz placed as in the in-plane
     // construction; under plane strain only the in-plane pair counts.
-    Principal p;
+    const Principal p = inplane_principal(sig, inat);
     const bool plane = inat == 1;
-    if (!plane && szz >= sa) {
-        p.s[0] = szz, p.s[1] = sa, p.s[2] = sb;
-        p.d[0] = dz, p.d[1] = da, p.d[2] = db;
-    } else if (!plane && szz <= sb && szz < sa) {
-        p.s[0] = sa, p.s[1] = sb, p.s[2] = szz;
-        p.d[0] = da, p.d[1] = db, p.d[2] = dz;
-    } else {
-        p.s[0] = sa, p.s[1] = szz, p.s[2] = sb;
-        p.d[0] = da, p.d[1] = dz, p.d[2] = db;
-    }
     f = mohr(p.s[0], p.s[2], sphi, cphi, c);
     if (mode == 0) return;
     pb = 0.0;

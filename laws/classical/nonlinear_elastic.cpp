@@ -209,11 +209,12 @@ void seuils(Tensor &inc, Tensor &sig, const Tensor &deps, FView<int32_t> kprop, 
     for (int32_t k = 1; k <= 9; ++k) inc(k) = (1.0 - s) * t(k);
 }
 
-void tescha(const Tensor &sig, const Tensor &deps, double &h1, double &h2, int32_t &indic, int32_t &invers) {
+void tescha(const Tensor &sig, const Tensor &deps, double &h1, double &h2, int32_t &indic, int32_t &invers,
+            bool fresh) {
     constexpr double eps = 1e-6;
     invers = 0;
-    // The state is fixed at the first iteration of an increment.
-    if (bfgs.iter != 1) return;
+    // The state is fixed for the increment from its converged start.
+    if (!fresh) return;
     const bool trace_lines = esexe.mexe == 5;
     const int32_t lu = esexe.listing_unit;
     if (trace_lines) lwrite(lu, std::string("  IDECHA = "), noli.idecha);

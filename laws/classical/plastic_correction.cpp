@@ -181,6 +181,23 @@ void corpla(Tensor &sig, const Tensor &dg, FView<double> vprop, double &lam, dou
         sig(2, 1) -= lam * d(3, 3) * dg(1, 2);
         return;
     }
+    if (imod == 35) {
+        // Melanie in 3D: LAM is the multiplier itself and the shear entries
+        // of DG the whole derivatives (engineering strains), on the 3D
+        // cross-anisotropic matrix of its multiplier (lamb3m: xx, yy, zz,
+        // yz, xz, xy).
+        Mat6 d;
+        eanis3(vprop, d);
+        for (int32_t i = 1; i <= 3; ++i)
+            sig(i, i) -= lam * (d(i, 1) * dg(1, 1) + d(i, 2) * dg(2, 2) + d(i, 3) * dg(3, 3));
+        sig(2, 3) -= lam * d(4, 4) * dg(2, 3);
+        sig(1, 3) -= lam * d(5, 5) * dg(1, 3);
+        sig(1, 2) -= lam * d(6, 6) * dg(1, 2);
+        sig(3, 2) = sig(2, 3);
+        sig(3, 1) = sig(1, 3);
+        sig(2, 1) = sig(1, 2);
+        return;
+    }
     // Isotropic step (LAM/2G) C:DG = LAM (DG + nu/(1 - 2 nu) tr(DG) delta).
     const double nu = imod == 25 ? vprop(3) + vprop(5) * z : vprop(3);
     const double t = nu / (1.0 - 2.0 * nu) * (dg(1, 1) + dg(2, 2) + dg(3, 3));

@@ -247,9 +247,13 @@ void intrnf(const Tensor &eps, double &sr, double &ep, double &r, double theta, 
     const double strain =
         std::cos(theta) * std::cos(phi) * eps(1, 1) + 2.0 * (std::sin(theta) * std::cos(phi) * eps(1, 2) +
                                                              std::sin(phi) * eps(1, 3));
-    // The predictor modulus: a tenth of a percent of E at a point that
-    // yielded or broke before (tangent state under IMET 2, rupture state
-    // under IMET 1).
+    // The modulus u of the phase in the element matrices: a tenth of a
+    // percent of E at a point that yielded or broke before (tangent state
+    // under IMET 2, rupture state under IMET 1); the residual R is the force
+    // change beyond u times the strain.  The trial force itself follows the
+    // elastic modulus from the converged force: predicted with u, a yielded
+    // phase took a thousandth of its plastic strain (a plastic-brittle
+    // inclusion never reached its rupture strain).
     double u = e;
     bool lowered = false;
     if (plas.imet == 2) {
@@ -270,7 +274,7 @@ void intrnf(const Tensor &eps, double &sr, double &ep, double &r, double theta, 
         sr = sr * e / e7;
         if (e != e7) iflag = 1;
     }
-    sr += u * strain;
+    sr += e * strain;
     r = 0.0;
     if (icomp == 1 || (icomp == 101 && e == e7)) {
         finish();

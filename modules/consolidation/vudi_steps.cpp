@@ -95,11 +95,11 @@ void products(FView<double> u, FView<double> f) {
     asse.nsym = nsym;
 }
 
-void constitutive_pass(int32_t icod) {
+void constitutive_pass(int32_t icod, InitialPass pass = InitialPass::every_group) {
     rgdt.icod = icod;
     inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, fint.unit,
            kinte.view(), vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg,
-           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
+           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt, pass);
 }
 
 bool sparse() { return types::isolv > 0; }
@@ -443,7 +443,8 @@ void time_step(Run &r, int32_t k) {
     int32_t refac = 0;
     if (rebuild == 0) {
         cock.scale = r.sbase / std::sqrt(dt);
-        constitutive_pass(74);
+        // The other groups keep the state their steps have moved.
+        constitutive_pass(74, InitialPass::repeating_groups);
         assemble();
         pecsnl(vknd.view(), frigi.unit3, vum.view(), vdum.view(), multipliers(r, j), activity(r, j), activity(r, j),
                3, refac, cock.scale, r.held);

@@ -118,16 +118,33 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
 // material model.
 bool gets_initial_pass(std::string_view type, int32_t imod);
 
+// Whether a group of this element type and these integer properties asks
+// for the constitutive pass again at the start of every increment (the
+// groups that make the scan set `matini` word 2 or `tvplas` word 2 to 6:
+// toolbox groups with several mechanisms or a non-linear elastic law,
+// beams of model 2, the reinforced-soil families).
+bool repeats_initial_pass(std::string_view type, FView<int32_t> kprop);
+
+// Which elements a constitutive pass visits: all those of
+// gets_initial_pass (the start of a run), or, at the start of an
+// increment (a time step of a new matrix), only those of the groups that
+// repeat it and of the groups whose phase (option ACT) begins at this
+// increment.  The others keep
+// their state: a repeated pass would set again what the increments have
+// moved (the strength of a hardening law).
+enum class InitialPass { every_group, repeating_groups };
+
 // The initial constitutive pass: every element gets its initial stresses
-// (vcoel, `cont` word 1 per element) in vcone, and the elements of
-// gets_initial_pass run the element routine of their family (or `routine`,
-// a test's own) with the option code of `rgdt` word 1 on their state vector
+// (vcoel, `cont` word 1 per element) in vcone, and the elements `pass`
+// selects run the element routine of their family (or `routine`, a
+// test's own) with the option code of `rgdt` word 1 on their state vector
 // (vplas, `pinl` reals each), stored back.
 void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FArray<double> &vprop, int32_t int_unit, FView<int32_t> kinte,
             FView<double> vint, FView<double> vcoel, FView<double> vplas, FView<double> vnoli, FView<double> vcone,
             FArray<double> &vcorg, FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vke,
-            FView<double> vfe, Rgdt &rgdt, ElementRoutine routine = nullptr);
+            FView<double> vfe, Rgdt &rgdt, InitialPass pass = InitialPass::every_group,
+            ElementRoutine routine = nullptr);
 
 // Where the residual passes take the data of the elements, and the work
 // arrays of one element; the model's arrays are those of module model.

@@ -169,12 +169,12 @@ double forces_in_play(double internal) {
     return std::max(loads, internal);
 }
 
-void constitutive_pass() {
+void constitutive_pass(InitialPass pass) {
     using namespace duvu_m;
     rgdt.icod = 74;
     inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, fint.unit2,
            kinte2.view(), vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg,
-           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
+           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt, pass);
 }
 
 // The matrix of option rgdt word 1 and, with iflim, the forces of the
@@ -750,9 +750,15 @@ void start_increment(int32_t incr, LoopState &s, bool banner = true) {
     s.damage_before = damd.value == 1;
     damd.value = 0;
     ejoin.word1 = 0;
-    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6) {
+    // A group whose phase begins at this increment takes its initial state
+    // now (the start of the run left it out), whether or not other groups
+    // repeat the pass.
+    int32_t activated = 0;
+    calact(activated);
+    if (matini.per_increment == 1 || matini.per_increment == 2 || matini.tangent == 2 || tvplas.extra == 6 ||
+        activated == 1) {
         bfgs.iter = 0;
-        constitutive_pass();
+        constitutive_pass(InitialPass::repeating_groups);
     }
     for (FArray<double> *a : {&vui1, &vfi1, &vui2, &vup})
         if (a->allocated()) a->fill(0.0);

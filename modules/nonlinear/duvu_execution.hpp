@@ -56,8 +56,8 @@ void interface_set_up();
 // The element values a restart or rebuild file left in vtrav added to vcoel.
 void add_element_values_read();
 
-// The constitutive pass of option 74 over every element.
-void constitutive_pass();
+// The constitutive pass of option 74 over the elements `pass` selects.
+void constitutive_pass(InitialPass pass = InitialPass::every_group);
 
 // The force scale of the convergence test: the squared norm of the forces
 // in play, the loads reached and those of the load cases, the forces of the

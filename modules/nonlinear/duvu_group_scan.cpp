@@ -204,11 +204,24 @@ bool gets_initial_pass(std::string_view type, int32_t imod) {
     return imod == 4 || (imod > 11 && imod != 46 && imod != 66 && imod != 98);
 }
 
+bool repeats_initial_pass(std::string_view type, FView<int32_t> k) {
+    const int32_t ifam = family_of_type(type, "INIPLA");
+    if (ifam >= 431 && ifam <= 437) return true;
+    int32_t continuum = 0, beam = 0, bar = 0;
+    family_indicators(ifam, continuum, beam, bar);
+    if (beam == 1) return k(1) == 2;
+    if (continuum != 1 || k(1) != 10000) return false;
+    if (k(15) > 0) return true;
+    int32_t elasticity_class = 0;
+    cielas(k, elasticity_class);
+    return elasticity_class == 3 || elasticity_class == 8;
+}
+
 void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FArray<double> &vprop, int32_t int_unit, FView<int32_t> kinte,
             FView<double> vint, FView<double> vcoel, FView<double> vplas, FView<double> vnoli, FView<double> vcone,
             FArray<double> &vcorg, FView<double> vcore, FView<int32_t> kloce, FView<double> vdle, FView<double> vke,
-            FView<double> vfe, Rgdt &rgdt, ElementRoutine routine) {
+            FView<double> vfe, Rgdt &rgdt, InitialPass pass, ElementRoutine routine) {
     typea.name = std::string(8, ' ');
     const int32_t nelt = elem.nelt, ncs1 = cont.nsig;
     for (int32_t e = 1; e <= nelt; ++e) {
@@ -222,7 +235,11 @@ void inipla(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
         if (!gets_initial_pass(type, c.kprop(1))) continue;
         // A group whose phase (option ACT) has not come is left out, as the
         // residual passes leave it out (model 25 excepted).
-        if (murta.words(1) == 1 && bfgs.incr < murta.words(g + 1) && c.kprop(1) != 25) continue;
+        const bool phased = murta.words(1) == 1 && c.kprop(1) != 25;
+        if (phased && bfgs.incr < murta.words(g + 1)) continue;
+        if (pass == InitialPass::repeating_groups && !repeats_initial_pass(type, c.kprop) &&
+            !(phased && bfgs.incr == murta.words(g + 1)))
+            continue;
 
         lvlong(e, lvec.npage, pinl.value, vnoli, lvec.lbuf, vplas, fvec.unit);
         c.vcore = vcore;

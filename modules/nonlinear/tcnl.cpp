@@ -325,12 +325,12 @@ void element_pass(int32_t icod, FView<double> u, FView<double> into, int32_t mod
           into, FView<double>(work, 2), mode, rgdt.icod);
 }
 
-void constitutive_pass() {
+void constitutive_pass(InitialPass pass = InitialPass::every_group) {
     using namespace tcnl_m;
     rgdt.icod = 74;
     inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, fint.unit2,
            kinte2.view(), vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg,
-           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt);
+           vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt, pass);
 }
 
 void copy(FView<double> from, FView<double> to, int64_t n) {
@@ -387,7 +387,7 @@ void prepare(TcnlRun &run) {
     } else {
         regtac(ktac.view(), tact2.word(1), tact2.word(12), vnlg.view(), model::ktype, 0);
     }
-    if (matini.per_increment == 1 || matini.per_increment == 2) constitutive_pass();
+    if (matini.per_increment == 1 || matini.per_increment == 2) constitutive_pass(InitialPass::repeating_groups);
     // The forces of the non-zero prescribed values (one increment only)
     // come with the first assembly, as in TACT.
     if (cond.nclnz != 0) tcnl_assemble(vnlg.view(), cchar.nchar > 0 ? 1 : 2);
@@ -488,12 +488,14 @@ int32_t increments(TcnlRun &run) {
     for (bfgs.incr = 1; bfgs.incr <= nincr; ++bfgs.incr) {
         const int32_t incr = bfgs.incr;
         if (incr == 1 && matini.tangent > 0) run.reassemble = 1;
-        if (matini.per_increment == 1 || (matini.per_increment == 2 && damd.value == 1)) {
-            run.reassemble = 1;
-            constitutive_pass();
-        }
         int32_t activated = 0;
         calact(activated);
+        // A group whose phase begins at this increment takes its initial
+        // state now (the start of the run left it out).
+        if (matini.per_increment == 1 || (matini.per_increment == 2 && damd.value == 1) || activated == 1) {
+            run.reassemble = 1;
+            constitutive_pass(InitialPass::repeating_groups);
+        }
         if (activated == 1 || run.reassemble == 1) {
             run.reassemble = 1;
             tcnl_refresh(vnlg.view());

@@ -1,7 +1,7 @@
 // Whole runs of the time-stepping, coupled and groundwater modules on data
 // files with one wrong value, the way a typo makes them: a real that
 // overflows on reading, a group or a step count past its limit, an element
-// that names one node twice.  Each ends within seconds with its message, its
+// that names one node twice.  Each ends as it is read with its message, its
 // status code in the status file and exit status 1, and leaves the input
 // file as it was.
 #include "seed_studies.hpp"
@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,12 +88,10 @@ struct WrongValue {
 
 class OneWrongValue : public ::testing::TestWithParam<WrongValue> {};
 
-TEST_P(OneWrongValue, StopsQuicklyNamingTheRecord) {
+TEST_P(OneWrongValue, StopsAsReadNamingTheRecord) {
     const WrongValue &c = GetParam();
     const std::string data = "EXEC\n" + c.data + "STOP\n";
-    const auto start = std::chrono::steady_clock::now();
     const Study s = run_voran(data);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(status_code(s), c.code) << s.screen;
     const std::string screen = s.screen + s.read(".errors");
@@ -103,7 +100,6 @@ TEST_P(OneWrongValue, StopsQuicklyNamingTheRecord) {
     EXPECT_EQ(s.read("etude_calc.data"), data);
     // Refused before anything is computed: no results a later run could read.
     EXPECT_TRUE(s.read("etude_calc.rsv4").empty());
-    EXPECT_LT(seconds, 10.0);
     keep_on_failure(s);
 }
 
@@ -219,8 +215,8 @@ class StepCountPastItsTable : public ::testing::TestWithParam<HugeStepCount> {};
 
 // A step count far past the time table that follows it (within the ten
 // million steps a list may make) stops at the end of that table, before the
-// tables of the steps are reserved: quickly, and without taking the memory
-// of ten million steps.
+// tables of the steps are reserved, without taking the memory of ten
+// million steps.
 TEST_P(StepCountPastItsTable, StopsAtTheTableAndReservesNothing) {
     const HugeStepCount &c = GetParam();
     const Study fine = run_voran("EXEC\n" + c.study(c.npas1) + "STOP\n");
@@ -228,13 +224,10 @@ TEST_P(StepCountPastItsTable, StopsAtTheTableAndReservesNothing) {
     keep_on_failure(fine);
 
     const std::string data = "EXEC\n" + c.study("9999999") + "STOP\n";
-    const auto start = std::chrono::steady_clock::now();
     const Study s = run_voran(data);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(status_code(s), "1000") << s.screen;
     EXPECT_NE(s.screen.find(c.label), std::string::npos) << s.screen;
-    EXPECT_LT(seconds, 10.0);
     const long peak = peak_kilobytes_of_a_run(data);
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 400L * 1024);

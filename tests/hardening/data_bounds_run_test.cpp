@@ -33,12 +33,7 @@ class ValueNoRunCanUse : public ::testing::TestWithParam<BadValue> {};
 
 TEST_P(ValueNoRunCanUse, StopsAsItIsReadNamingModuleAndValue) {
     const BadValue &c = GetParam();
-    const Study s = run_voran(c.data);
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_EQ(status_code(s), "1001") << s.screen;
-    EXPECT_NE(s.screen.find(c.message), std::string::npos) << s.screen;
-    EXPECT_NE(s.read("etude_calc.list").find(c.message), std::string::npos);
-    keep_on_failure(s);
+    expect_stop(c.data, "1001", c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

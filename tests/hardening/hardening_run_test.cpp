@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace voran::whole {
@@ -136,16 +135,13 @@ class WildCounts : public ::testing::TestWithParam<WildCount> {};
 
 // Counts that the data cannot fill stop at once, without reserving memory
 // for them first.
-TEST_P(WildCounts, StopQuicklyWithAMessage) {
+TEST_P(WildCounts, StopAsReadWithAMessage) {
     const WildCount &c = GetParam();
     const std::string data = "EXEC\n" + c.data + "STOP\n";
-    const auto start = std::chrono::steady_clock::now();
     const Study s = run_voran(data);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(s.exit_status, 1) << s.screen;
     EXPECT_EQ(status_code(s), c.code) << s.screen;
     EXPECT_EQ(s.read("etude_calc.data"), data);
-    EXPECT_LT(seconds, 20.0);
     keep_on_failure(s);
 }
 

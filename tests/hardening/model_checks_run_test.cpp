@@ -10,28 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace voran::whole {
 namespace {
-
-// The run stopped within seconds with `code` and exit status 1, `message`
-// on the screen and the listing, the data file as it was.
-void expect_stop(const std::string &data, const std::string &code, const std::string &message) {
-    const auto start = std::chrono::steady_clock::now();
-    const Study s = run_voran(data);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_EQ(status_code(s), code) << s.screen;
-    EXPECT_NE(s.screen.find(message), std::string::npos) << s.screen;
-    EXPECT_NE(s.read("etude_calc.list").find(message), std::string::npos);
-    EXPECT_EQ(s.read("etude_calc.data"), data);
-    EXPECT_LT(seconds, 10.0);
-    keep_on_failure(s);
-}
 
 struct Refusal {
     const char *name;

@@ -1,8 +1,11 @@
 // The studies of the fuzz seeds (tests/hardening/seeds) as the hardening
-// tests change them, and the status code a run wrote.
+// tests change them, the status code a run wrote, and the check of a run
+// refused as its data are read.
 #pragma once
 
 #include "study.hpp"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -30,6 +33,18 @@ inline std::string seed(const char *module, const std::string &from, const std::
     const std::size_t at = data.find(from);
     if (at == std::string::npos) return "seed " + std::string(module) + " holds no " + from;
     return data.replace(at, from.size(), to);
+}
+
+// The run of `data` stopped with `code` and exit status 1, `message` on
+// the screen and in the listing, the data file as it was.
+inline void expect_stop(const std::string &data, const std::string &code, const std::string &message) {
+    const Study s = run_voran(data);
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(status_code(s), code) << s.screen;
+    EXPECT_NE(s.screen.find(message), std::string::npos) << s.screen;
+    EXPECT_NE(s.read("etude_calc.list").find(message), std::string::npos);
+    EXPECT_EQ(s.read("etude_calc.data"), data);
+    keep_on_failure(s);
 }
 
 } // namespace voran::whole

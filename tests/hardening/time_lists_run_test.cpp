@@ -1,14 +1,13 @@
 // Whole runs of the time-stepping modules on a list of instants or step
 // lengths with one wrong value: instants that go back, a step that is not
 // positive, instants past the largest real, a list that cuts its span into
-// more steps than a run can take.  Each stops as the list is read, within
-// seconds, naming the module, the list and the value, with status 1001 and
-// exit status 1; nothing is computed.
+// more steps than a run can take.  Each stops as the list is read, naming
+// the module, the list and the value, with status 1001 and exit status 1;
+// nothing is computed.
 #include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,15 +35,7 @@ class TimeListOfOneWrongValue : public ::testing::TestWithParam<BadList> {};
 
 TEST_P(TimeListOfOneWrongValue, StopsAsItIsReadNamingModuleListAndValue) {
     const BadList &c = GetParam();
-    const auto start = std::chrono::steady_clock::now();
-    const Study s = run_voran(c.data);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(s.exit_status, 1) << s.screen;
-    EXPECT_EQ(status_code(s), "1001") << s.screen;
-    EXPECT_NE(s.screen.find(c.message), std::string::npos) << s.screen;
-    EXPECT_NE(s.read("etude_calc.list").find(c.message), std::string::npos);
-    EXPECT_LT(seconds, 10.0);
-    keep_on_failure(s);
+    expect_stop(c.data, "1001", c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,7 +36,8 @@ std::string status_field(pid_t pid, const std::string &key) {
 // The threads of voran once it waits on its dialogue (its main thread
 // asleep over three looks 50 ms apart), started with the environment less
 // the BLAS counts, with the installation's files, plus `extra`; -1 if it
-// never waited within 10 s.
+// never waited within 300 s (a guard against a start that hangs, far
+// beyond what a slow or busy machine needs).
 int threads_while_waiting(const std::vector<std::string> &extra) {
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e) {
@@ -79,7 +80,7 @@ int threads_while_waiting(const std::vector<std::string> &extra) {
         return -1;
     }
     int threads = -1, asleep = 0;
-    for (int look = 0; look < 200 && threads < 0; ++look) {
+    for (int look = 0; look < 6000 && threads < 0; ++look) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         asleep = status_field(pid, "State").find('S') != std::string::npos ? asleep + 1 : 0;
         if (asleep >= 3) threads = std::stoi(status_field(pid, "Threads"));

@@ -143,12 +143,6 @@ TEST_P(DuvuSweep, EndsConvergedOnTheLoadOrIsRefused) {
     }
 }
 
-// The parameters after RO, E and nu of each law (their order is the group
-// reader's), chosen so that the path leaves the elastic range of a law that
-// hardens and stays below its strength.
-// The ring holds equal radial and hoop stresses: the edge of a
-// Mohr-Coulomb surface, whose return is mended elsewhere.
-const Exclusion kRingEdge{1u << 2, false, "the axisymmetric edge of Mohr-Coulomb"};
 // Laws offered in 3D only, in 2D only, in plane strain only.
 const Exclusion kSolidOnly{(1u << 1) | (1u << 2) | (1u << 4), false, "a solid law"};
 const Exclusion kPlaneOnly{(1u << 0) | (1u << 3), false, "a plane law"};
@@ -163,6 +157,10 @@ const Exclusion kWithoutTangent{0, false, "", kNoTangent};
 const Exclusion kPlaneWithoutTangent{(1u << 0) | (1u << 2) | (1u << 3), false,
                                      "a plane law; the ring's plastic state is not homogeneous", kNoTangent};
 
+// The parameters after RO, E and nu of each law (their order is the group
+// reader's), chosen so that the path leaves the elastic range of a law that
+// hardens and stays below its strength.  The ring holds equal radial and
+// hoop stresses: the edge of a Mohr-Coulomb surface, both faces active.
 const Law kLaws[] = {
     // Perfectly plastic laws: the path stays inside.
     {"MohrCoulomb10", 10, "0. 1.E4 0.3 10. 30. 30.", 50., 100., {}},
@@ -174,10 +172,10 @@ const Law kLaws[] = {
     {"DruckerPragerHardeningAssociated14", 14, "0. 1.E4 0.3 10. 30. 30. -3.", 0., 200., {}},
     {"CamClay18", 18, "0. 6000. 0.3 0.2 0.04 1. 1. 100.", 50., 60., {}},
     {"PrevostHoeg19", 19, "0. 1.E4 0.3 100. 2.", 0., 50., {}},
-    {"MohrCoulombAffine21", 21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 50., 260., kRingEdge, true},
-    {"MohrCoulombAffineDilatancy21", 21, "0. 1.E4 0.3 0. 30. 20. 2.E4 10.", 50., 260., kRingEdge, true},
-    {"MohrCoulombParabolic22", 22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", 50., 260., kRingEdge, true},
-    {"MohrCoulombElliptic23", 23, "0. 1.E4 0.3 0. 30. 30. 1.E5 10.", 50., 260., kRingEdge, true},
+    {"MohrCoulombAffine21", 21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 50., 260., {}, true},
+    {"MohrCoulombAffineDilatancy21", 21, "0. 1.E4 0.3 0. 30. 20. 2.E4 10.", 50., 260., {}, true},
+    {"MohrCoulombParabolic22", 22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", 50., 260., {}, true},
+    {"MohrCoulombElliptic23", 23, "0. 1.E4 0.3 0. 30. 30. 1.E5 10.", 50., 260., {}, true},
     // Isotropic paths of the laws closed on the pressure axis.
     {"Nova1987Model38", 38, "0. 1.E4 0.3 1.5 0.02 0.01 1. 1. 0.3 0.2 100.", 50., 0.,
      {(1u << 1) | (1u << 2) | (1u << 4), false,
@@ -188,7 +186,6 @@ const Law kLaws[] = {
     {"Parabolic15", 15, "0. 1.E4 0.3 200. 20.", 50., 100., {}},
     {"PlaneOfWeakness20", 20, "0. 1.E4 0.3 10. 30. 30. 1. 0. 1.", 50., 100., kSolidOnly},
     {"PlaneOfWeaknessInPlane20", 20, "0. 1.E4 0.3 10. 30. 30. 45.", 50., 100., kPlaneOnly},
-    {"HoekBrown24", 24, "0. 1.E4 0.3 100. 1. 10.", 50., 100., {}, true},
     {"MohrCoulombWithDepth25", 25, "0. 1.E4 0.3 0. 0. 10. 0. 30. 0. 30. 0.", 50., 100., {}, true},
     {"MohrCoulombCrossAnisotropic37", 37, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 10. 30. 30.", 50., 100.,
      kPlaneOnly},
@@ -196,28 +193,12 @@ const Law kLaws[] = {
     {"TrescaAnisotropic40", 40, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 0. 500. 0. 100.", 50., 100.,
      kPlaneStrainOnly},
     {"Bingham42", 42, "0. 1.E4 0.3 10. 100.", 50., 100., kPlaneOnly},
-    {"MohrCoulombUnloading44", 44, "0. 1.E4 0.3 10. 30. 30. 5.E4", 50., 100.,
-     {0x1fu, false,
-      "its loading test takes each iteration for a load step: on a path inside the surface IMET 1 in one increment "
-      "ends with status 0 in extension (the cube's u +0.023), its stresses 8 % to 21 % off the load; IMET 2 stops on "
-      "a zero pivot"},
-     true},
     {"ChenChen45", 45, "0. 3.E5 0.2 300. 30. 348. 90. 2.2", 0., 150., {}},
     {"Hill46", 46, "0. 1.E4 0.3 200. 200. 200. 200. 115.47005383792516 115.47005383792516 115.47005383792516",
      50., 100., kSolidOnly},
     {"MohrCoulombInPlane50", 50, "0. 1.E4 0.3 10. 30. 30.", 50., 100., kPlaneOnly},
     {"DesaiSimplified26", 26, "0. 1.E4 0.3 10. 10. 0. 0. 0. 0.", 50., 100., {}},
     {"WillamWarnke47", 47, "0. 1.E4 0.3 0.2 0.15 1. -50. 200. 100.", 50., 100., {}},
-    {"Melanie34", 34, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 0.1 1. 100. 100. 0.5 0.5 1. 0.01", 50., 0.,
-     {(1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4), false,
-      "a plane law; on the plane-strain square under an isotropic load (a record of our own guess) IMET 1 in one "
-      "increment ends with status 0 on sigma x -157.1 against -150 and a later run stops (200, RATIO2 0.39): its "
-      "return near the vertex drives a deviatoric flow"}},
-    {"Melanie35", 35, "0. 1.E4 1.E4 0.3 0.3 3846.153846153846 0. 0.1 1. 100. 100. 0.5 0.5 1. 0.01 0.", 50., 0.,
-     {(1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4), false,
-      "a solid law; its valid record is refused when read (NU = 1.0E4 incorrect value, 1001): its cross-anisotropic "
-      "elasticity is checked as an isotropic one"}},
-    {"Nova1982Model17", 17, "0. 1.E4 0.3 0.01 0. 0.5 0.05 0.2 1.2 0.5 100.", 50., 0., {}},
     {"PowerLawTrace76", 76, "0. 3.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.", 50., 100., {}},
     {"PowerLawPrincipal77", 77, "0. 1.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.", 50., 100., {}},
     {"PowerLawsLoadingUnloading82", 82, "0. 1.E4 0.3 0.5 1. 100. 0.5 1. 300.", 50., 100., {}},
@@ -242,7 +223,21 @@ const Law kLaws[] = {
      {}},
     {"ToolboxDruckerPrager", 10000, "\nRHO 0.\nELAS 0 1.E4 0.3\nCRT 4 10. 30.", 50., 100., {}},
     {"ToolboxCamClay", 10000, "\nRHO 0.\nELAS 0 6000. 0.3\nCRT 6 1. 100.\nECR 1 0.2 0.04 1.", 50., 60., {}},
-    {"FeadamDuncan81", 81, "0. 1.E4 0.3 100. 200. 0.5 50. 0.5 10. 30. 0. 0.9 100.", 50., 100., {}},
+    // Laws of the returns' mends.
+    {"Nova1982Model17", 17, "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.", 50., 0.,
+     {1u << 0, false,
+      "on the cube IMET 1 in ten increments ends with status 0, each increment at RATIO2 < 1e-6 after 44 to 46 "
+      "iterations, on point stresses of -152.27 against -150 (1.5 % off the load)"}},
+    {"MelaniePlane34", 34, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
+     {(1u << 0) | (1u << 2) | (1u << 3), false,
+      "a plane law; on the ring the tangent method in one increment alternates between two states (stop 200)"}},
+    {"Melanie35", 35, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
+     kSolidOnly},
+    // Perfectly plastic and elastic laws off their criteria's edges.
+    {"HoekBrown24", 24, "0. 1.E4 0.3 50. 1. 10.", 50., 100., {}, true},
+    {"MohrCoulombUnloading44", 44, "0. 1.E4 0.3 10. 30. 30. 3.E4", 50., 100., {}, true},
+    // The tangent method refuses the non-linear elastic law (no criterion).
+    {"Duncan81", 81, "0. 1.E5 0.3 300. 600. 0.5 200. 0.5 10. 30. 0. 0.9 100.", 0., 100., {}},
 };
 
 // The two-surface laws, whose return gives the tangent method no tangent

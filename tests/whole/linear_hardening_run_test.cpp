@@ -12,8 +12,10 @@
 // past first yield in forty increments, where szz turns).  Drucker-Prager with
 // hardening (model 14) on the cube in compression follows its own curve.
 // The same von Mises law written for the constitutive toolbox (model 10000)
-// on the plane-strain square and the ring under both methods.  Module MPNL
-// on one drained cell of the porous family, the same law.
+// on the plane-strain square and the ring under both methods.  Models 12
+// and 14 on the cube beside a group that asks for the constitutive pass at
+// every increment.  Module MPNL on one drained cell of the porous family,
+// the same law.
 #include "data_text.hpp"
 #include "linear_hardening.hpp"
 #include "porous_column.hpp"
@@ -181,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cells, LinearHardeningDuvu,
     ::testing::Values(Case{Cell::solid, 12, 1, 1}, Case{Cell::solid, 12, 40, 1}, Case{Cell::plane_strain, 12, 1, 1},
                       Case{Cell::plane_strain, 12, 40, 1}, Case{Cell::axisymmetric, 12, 1, 1},
-                      Case{Cell::axisymmetric, 12, 40, 1}, Case{Cell::solid, 12, 1, 2}, Case{Cell::solid, 12, 40, 2},
+                      Case{Cell::axisymmetric, 12, 40, 1}, Case{Cell::solid, 12, 1, 2}, Case{Cell::solid, 12, 10, 2}, Case{Cell::solid, 12, 40, 2},
                       Case{Cell::plane_strain, 12, 1, 2}, Case{Cell::plane_strain, 12, 40, 2},
                       Case{Cell::axisymmetric, 12, 1, 2}, Case{Cell::axisymmetric, 12, 40, 2},
                       Case{Cell::solid, 14, 1, 1}, Case{Cell::solid, 14, 40, 1},
@@ -197,6 +199,105 @@ INSTANTIATE_TEST_SUITE_P(
         return "Model" + std::to_string(c.model) + n + "In" + std::to_string(c.increments) + "Imet" +
                std::to_string(c.imet);
     });
+
+// ------------------------------------------------ beside a repeating group
+
+// The cube of a hardening law (nodes 1 to 8, held on its planes x = 0,
+// y = 0, z = 0, loaded on x = 1) and a second cube five units along x,
+// held at all its nodes, of a sand whose elastic law (toolbox NELAS 4)
+// asks for the constitutive pass at the start of every increment.  That
+// pass serves the sand; the other group's strength must go on from where
+// the increments left it, as in a model without the sand.
+std::string cube_beside_sand(const std::string &law, double sense, int imet, const std::vector<double> &factors) {
+    std::vector<std::vector<double>> x{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                       {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (int n = 0; n < 8; ++n) x.push_back({x[size_t(n)][0] + 5, x[size_t(n)][1], x[size_t(n)][2]});
+    std::string d = "EXEC\nCOOR\n1 0\n16 3\n";
+    for (const auto &p : x) d += line_of(p);
+    d += "ELEM\n1 0\n2 2\n1 9 17\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nMTH8 MTH8\n1 2\n";
+    d += "soil\n" + law + "\nsand\n10000 \nRHO 0.\nELAS 4 0.5 0.2 0.9 0.4 300. 100. 0. 40.\nCOND\n1\nIMP\n";
+    for (int rank = 1; rank <= 3; ++rank) {
+        std::vector<int> held;
+        for (int n = 1; n <= 16; ++n)
+            if (n > 8 || x[size_t(n - 1)][size_t(rank - 1)] == 0.0) held.push_back(n);
+        held.insert(held.begin(), static_cast<int>(held.size()));
+        d += "2\n" + line_of(held) + std::to_string(rank) + "\n" + line_of(std::vector<double>(held.size() - 1, 0.0));
+    }
+    d += "0\nCHAR\n1\nPUR\n1 4\n2 6 7 3\n" + real(-sense) + "\nIMPR\n2 2\n";
+    return d + duvu(imet, factors) + "STOP\n";
+}
+
+struct BesideCase {
+    int model;
+    int imet;
+    int increments;
+};
+
+class HardeningBesideRepeatingGroup : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(HardeningBesideRepeatingGroup, FollowsItsOwnCurve) {
+    const BesideCase c = GetParam();
+    const bool von_mises = c.model == 12;
+    const std::vector<double> factors = ramp(von_mises ? kEnd : kPressure, c.increments);
+    const Study study =
+        run_voran(cube_beside_sand(von_mises ? model12() : model14(), von_mises ? 1.0 : -1.0, c.imet, factors));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto tables = nodal_tables(study.read("etude_calc.list"), 3);
+    ASSERT_EQ(tables.size(), factors.size());
+    for (size_t i = 0; i < factors.size(); ++i) {
+        SCOPED_TRACE("at " + std::to_string(factors[i]));
+        const std::array<double, 2> expected = von_mises ? bilinear(factors[i]) : drucker_prager(factors[i]);
+        const std::vector<double> &u = tables[i].at(7);
+        EXPECT_NEAR(u[0], expected[0], 0.01 * std::fabs(expected[0]));
+        EXPECT_NEAR(u[1], expected[1], 0.01 * std::fabs(expected[1]));
+        EXPECT_NEAR(u[2], u[1], 1e-9);
+        // The sand's cube does not move.
+        EXPECT_EQ(tables[i].at(15)[0], 0.0);
+    }
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laws, HardeningBesideRepeatingGroup,
+                         ::testing::Values(BesideCase{12, 1, 10}, BesideCase{12, 2, 10}, BesideCase{12, 2, 40}, BesideCase{14, 1, 10}),
+                         [](const auto &info) {
+                             return "Model" + std::to_string(info.param.model) + "In" +
+                                    std::to_string(info.param.increments) + "Imet" + std::to_string(info.param.imet);
+                         });
+
+// --------------------------------------------- a group that comes later
+
+// The cube of model 12 as group 1, active from increment 2 (option ACT),
+// over a group of the same nodes that is almost without stiffness and
+// active from the start.  Increment 1 carries no load; from increment 2
+// the cube follows the bilinear curve: its strength starts at K0 when the
+// group comes, in a model where no group repeats the constitutive pass.
+TEST(HardeningOfALaterGroup, StartsFromItsInitialStrength) {
+    for (int imet : {1, 2}) {
+        SCOPED_TRACE("IMET " + std::to_string(imet));
+        std::vector<double> factors{0.0};
+        for (double f : ramp(kEnd, 10)) factors.push_back(f);
+        std::string d = "EXEC\nCOOR\n1 0\n8 3\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n";
+        d += "ELEM\n1 0\n2 2\n1 9 17\n1 2 3 4 5 6 7 8 1 2 3 4 5 6 7 8\nMTH8 MTH8\n1 2\n";
+        d += "soil\n" + model12() + "\nsoft\n1 0. 1.E-3 0.3\nCOND\n1\nIMP\n";
+        const std::vector<std::vector<int>> held{{4, 1, 4, 5, 8}, {4, 1, 2, 5, 6}, {4, 1, 2, 3, 4}};
+        for (int rank = 1; rank <= 3; ++rank)
+            d += "2\n" + line_of(held[size_t(rank - 1)]) + std::to_string(rank) + "\n0. 0. 0. 0.\n";
+        d += "0\nCHAR\n1\nPUR\n1 4\n2 6 7 3\n" + real(-1.0) + "\nIMPR\n2 2\n" + duvu(imet, factors) +
+             "ACT\n2 1\nSTOP\n";
+        const Study study = run_voran(d);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const auto tables = nodal_tables(study.read("etude_calc.list"), 3);
+        ASSERT_EQ(tables.size(), factors.size());
+        for (size_t i = 1; i < factors.size(); ++i) {
+            SCOPED_TRACE("at " + std::to_string(factors[i]));
+            const std::array<double, 2> expected = bilinear(factors[i]);
+            const std::vector<double> &u = tables[i].at(7);
+            EXPECT_NEAR(u[0], expected[0], 0.01 * std::fabs(expected[0]));
+            EXPECT_NEAR(u[1], expected[1], 0.01 * std::fabs(expected[1]));
+        }
+        keep_on_failure(study);
+    }
+}
 
 // ------------------------------------------------------------------ MPNL
 

@@ -161,7 +161,9 @@ TEST(MecrRun, TestRunOfAPlateWithTwoTips) {
     keep_on_failure(study);
 }
 
-// voran etude calc on `data` in a fresh directory, killed after `seconds`.
+// voran etude calc on `data` in a fresh directory, killed after `seconds`
+// (a guard against a run that never ends, far beyond what a slow or busy
+// machine needs).
 struct Limited {
     std::filesystem::path dir;
     int exit_status = -1;
@@ -187,7 +189,7 @@ TEST(MecrRun, EveryModuleRunsOnceAroundTwoMecr) {
     const Mesh m = two_tips();
     const std::string data = model(m) + cond(m) + loads(m) + loads(m) + cond(m) + kMecr + cond(m) + loads(m) +
                              kMecr + "STOP\n";
-    const Limited run = run_limited(data, 60);
+    const Limited run = run_limited(data, 900);
     ASSERT_EQ(run.exit_status, 0) << run.read("screen.txt") << run.read("errors.txt");
     const std::vector<std::string> want = {"COOR", "ELEM", "COND", "CHAR", "CHAR", "COND",
                                            "MECR", "COND", "CHAR", "MECR", "STOP"};

@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace voran::whole {
@@ -564,15 +565,17 @@ std::map<int, StepStrains> total_strains(const std::string &gau, int ndim) {
     return out;
 }
 
-class VudiLinearHardening : public ::testing::TestWithParam<std::pair<int, int>> {};
+class VudiLinearHardening : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(VudiLinearHardening, FollowsTheBilinearCurveAtEveryStep) {
     using namespace hardening;
-    const auto [ndim, steps] = GetParam();
+    const auto [ndim, steps, uneven] = GetParam();
     std::ostringstream law, module;
     law.precision(17);
     law << "12 0. " << kE << ' ' << kNu << ' ' << kSy / std::sqrt(3.0) << ' ' << kH;
-    module << "VUDI\n2\n600 1.E-7\n" << steps + 1 << "\n0." << " " << steps << "*1.\nCFT\n" << steps + 1 << "*0.";
+    // Uneven: steps of 1 and 2 in turn by tens, a new matrix at each change.
+    const std::string times = uneven ? "10*1. 10*2. 10*1. 10*2." : std::to_string(steps) + "*1.";
+    module << "VUDI\n2\n600 1.E-7\n" << steps + 1 << "\n0. " << times << "\nCFT\n" << steps + 1 << "*0.";
     for (int j = 0; j <= steps; ++j) module << ' ' << kEnd * j / steps;
     module << "\nGAU\n1\n1\npoints.gau\n";
     const Study s = run_voran(triaxial_data(ndim, module.str(), false, law.str()));
@@ -592,10 +595,12 @@ TEST_P(VudiLinearHardening, FollowsTheBilinearCurveAtEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, VudiLinearHardening,
-                         ::testing::Values(std::pair{2, 1}, std::pair{2, 40}, std::pair{3, 1}, std::pair{3, 40}),
+                         ::testing::Values(std::tuple{2, 1, false}, std::tuple{2, 40, false}, std::tuple{3, 1, false},
+                                           std::tuple{3, 40, false}, std::tuple{2, 40, true}),
                          [](const auto &info) {
-                             return std::string(info.param.first == 2 ? "Ring" : "Cth20") + "In" +
-                                    std::to_string(info.param.second);
+                             return std::string(std::get<0>(info.param) == 2 ? "Ring" : "Cth20") + "In" +
+                                    std::to_string(std::get<1>(info.param)) +
+                                    (std::get<2>(info.param) ? "Uneven" : "");
                          });
 
 // ------------------------------------------------------------ restart file

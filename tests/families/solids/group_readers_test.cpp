@@ -229,6 +229,34 @@ TEST_F(SolidGroups, Model74RefusesAZeroFibreDirectionWithAFibreStiffness) {
     EXPECT_EQ(next_data_line(), "NEXT");
 }
 
+// Melanie's plane law (34) holds the stresses of a plane element, its 3D
+// law (35) those of a solid: each is refused on the other family as the
+// group is read, naming the group and the model.
+TEST_F(SolidGroups, MelanieLawsOfTheOtherDimensionAreRefused) {
+    const std::string plane = " 0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.";
+    const std::string solid = " 0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.";
+    struct Row {
+        int32_t family;
+        std::string record;
+        int32_t model;
+    };
+    for (const Row &r : {Row{2, "34" + plane, 34}, Row{1, "35 1" + solid, 35}}) {
+        mesh(r.family == 1 ? "MBQ4    " : "MTH8    ", r.family + 1);
+        data(r.record + "\n");
+        EXPECT_EQ(exit_status_of([&] { read(r.family); }), 1) << r.record;
+        EXPECT_EQ(status_file(), " 1001\n") << r.record;
+        EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+        EXPECT_NE(screen().find("IMOD = " + std::to_string(r.model)), std::string::npos) << screen();
+    }
+    for (const Row &r : {Row{1, "34 1" + plane, 34}, Row{2, "35" + solid, 35}}) {
+        mesh(r.family == 1 ? "MBQ4    " : "MTH8    ", r.family + 1);
+        data(r.record + "\nNEXT\n");
+        read(r.family);
+        EXPECT_EQ(kprop(1), r.model);
+        EXPECT_EQ(next_data_line(), "NEXT");
+    }
+}
+
 TEST_F(SolidGroups, ViscoElasticModelsOutsidePlaneStrainStopWith411) {
     mesh("MBQ4    ", 2);
     data("102 1 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11.\n");

@@ -26,6 +26,14 @@ Tensor diag_plus(double a, double b, double c, double shift) { return sym(a + sh
 
 double trace(const Tensor &t) { return t(1, 1) + t(2, 2) + t(3, 3); }
 
+// The stress that a plastic strain lambda DG leaves: SIG - lambda C:DG.
+Tensor returned(const Tensor &sig, const Tensor &dg, double lambda) {
+    Tensor r = sig;
+    for (int32_t k = 1; k <= 9; ++k) r(k) -= lambda * kS * dg(k);
+    for (int32_t i = 1; i <= 3; ++i) r(i, i) -= lambda * kS * kNu / (1 - 2 * kNu) * trace(dg);
+    return r;
+}
+
 // eps_d = (2/sqrt3) sqrt(J2) of a strain tensor.
 double deviatoric_strain(const Tensor &eps) {
     double q = 0, m = 0, i2 = 0, i3 = 0;
@@ -152,15 +160,28 @@ TEST(Nova1982, DeviatoricBranchHandValues) {
     const Tensor dg = diag_plus(-60 / 5400.0, 30 / 5400.0, 30 / 5400.0, q / (3 * p * p) - ad * mm / (3 * p));
     expect_tensor(c.df, df, 1e-15, "DF");
     expect_tensor(c.dg, dg, 1e-15, "DG");
-    // X = (2/9)(D/eps_d)(3 EPSP - eps_v delta) - delta with eps_d = 0.008.
+    // Mode 8: the hardening modulus hf X:DG, X = (2/9)(D/eps_d)(3 EPSP -
+    // eps_v delta) - delta with eps_d = 0.008.
     const Tensor x = diag_plus(-0.024 * 50 / 9, 0.012 * 50 / 9, 0.012 * 50 / 9, -1.0);
     const double h = 0.5 / 0.04 * contract(x, dg);
-    const double lam = f / (product(df, dg) + h);
-    EXPECT_NEAR(c.dlam, kS * lam, 1e-12 * kS * lam);
+    CriterCall modulus;
+    modulus.pa = pc;
+    modulus.pb = pc;
+    call_criter(modulus, vp, 17, sig, 8, epsp);
+    EXPECT_NEAR(modulus.dlam, h, 1e-12 * std::abs(h));
+    // Mode 1: the multiplier along DG that ends on the hardened surface,
+    // F(SIG - lambda C:DG, pc(EPSP + lambda DG)) = 0, pc the one kept.
+    const double lam = c.dlam / kS;
+    EXPECT_GT(lam, 0.0);
     Tensor et;
     for (int32_t k = 1; k <= 9; ++k) et(k) = epsp(k) + lam * dg(k);
-    EXPECT_NEAR(c.pa, pc * std::exp((0.2 * deviatoric_strain(et) - trace(et)) / 0.04), 1e-9);
+    const double pc_end = pc * std::exp((0.2 * deviatoric_strain(et) - trace(et)) / 0.04);
+    EXPECT_NEAR(c.pa, pc_end, 1e-9);
     EXPECT_EQ(c.pb, pc);
+    CriterCall end;
+    end.pa = pc_end;
+    call_criter(end, vp, 17, returned(sig, dg, lam), 0, et);
+    EXPECT_NEAR(end.f, 0.0, 1e-12);
 }
 
 TEST(Nova1982, CapBranchModesEightAndNine) {
@@ -191,6 +212,34 @@ TEST(Nova1982, CapBranchModesEightAndNine) {
     EXPECT_NEAR(c.pa, 100 * std::exp((0.2 * deviatoric_strain(et) - trace(et)) / 0.04), 1e-9);
     EXPECT_EQ(c.pb, 100.0);
     EXPECT_EQ(c.dlam, 2e-3);
+}
+
+// With no deviatoric plastic strain yet (eps_d = 0: a virgin point, or one
+// loaded along the pressure axis) the hardening modulus is the rate of pc
+// along the flow, H = -dF/dpc dpc/dlambda, pc = pcr exp((D eps_d - eps_v)/(L
+// - B0)): on the cap of an isotropic stress H = -hf tr(DG); off the axis
+// the deviatoric strain of the flow enters with D.  Checked against the
+// difference of F over a small step of the flow.
+TEST(Nova1982, HardeningWithoutDeviatoricPlasticStrainIsTheRateOfPc) {
+    auto vp = lawtest::props_of(nova82(100));
+    for (const Tensor &sig : {sym(-300, -300, -300), sym(-130, -100, -100), sym(-150, -60, -60)}) {
+        CriterCall c;
+        c.pa = 100;
+        c.pb = 100;
+        call_criter(c, vp, 17, sig, 8);
+        const double h = 1e-7;
+        Tensor moved;
+        for (int32_t k = 1; k <= 9; ++k) moved(k) = h * c.dg(k);
+        const double pc = 100 * std::exp((0.2 * deviatoric_strain(moved) - trace(moved)) / 0.04);
+        CriterCall at, hardened;
+        at.pa = 100;
+        hardened.pa = pc;
+        call_criter(at, vp, 17, sig, 0);
+        call_criter(hardened, vp, 17, sig, 0);
+        const double want = -(hardened.f - at.f) / h;
+        EXPECT_NEAR(c.dlam, want, 1e-5 * std::abs(want)) << sig(1, 1);
+        EXPECT_GT(c.dlam, 0.0);
+    }
 }
 
 // Without plastic strain the hardening tensor X has no direction of its
@@ -478,6 +527,55 @@ TEST(Melanie, ThreeDimensionalHandValues) {
     const double den = lawtest::isotropic_product(df, dg, kE, kNu) + h;
     EXPECT_NEAR(c.dlam, f / den, 1e-9 * std::abs(f / den));
     EXPECT_NEAR(c.pb, pb0 + trace(dg) * 1.8 * c.dlam, 1e-12);
+}
+
+// Melanie within the range of its law: E = 60000, nu = 0.3 (k* = 2/(lambda
+// + mu), alpha/k* = 577 above the stresses), alpha 0.02, e0 1, sv0 100, sp0
+// 500/3 (a = 100), K0oc 1, K0nc 0.6, JTA 0, TOLC 0.
+std::vector<double> melanie_in_range(bool three_d) {
+    std::vector<double> v = {0, 6e4, 6e4, 0.3, 0.3, 6e4 / 2.6, 0};
+    if (three_d) v.push_back(0);
+    for (double x : {0.02, 1.0, 100.0, 500.0 / 3, 1.0, 0.6, 0.0, 0.0}) v.push_back(x);
+    return v;
+}
+
+// At the vertex of the surface (an all-round stress, no deviatoric stress
+// but the round-off of a computed state) the flow is the symmetric one:
+// equal normal entries, no shear; and the return ends on the surface of the
+// void ratio it reaches, x = -PA solving ln x - (k*/alpha) x = rhs(PB).
+TEST(Melanie, VertexFlowIsSymmetricAndTheReturnEndsOnItsSurface) {
+    for (int32_t imod : {34, 35}) {
+        const bool three_d = imod == 35;
+        auto vp = lawtest::props_of(melanie_in_range(three_d));
+        const int32_t ndim = three_d ? 3 : 2;
+        CriterCall c;
+        call_criter(c, vp, imod, Tensor{}, 4, Tensor{}, 1, ndim);
+        const double pb0 = c.pb;
+        // -200 all round with a deviator of the round-off of its digits.
+        Tensor sig = sym(-200, -200 * (1 + 3e-16), -200 * (1 - 2e-16), 4e-14, three_d ? -3e-14 : 0.0,
+                         three_d ? 2e-14 : 0.0);
+        call_criter(c, vp, imod, sig, 1, Tensor{}, 1, ndim);
+        ASSERT_GT(c.f, 0.0) << imod;
+        EXPECT_EQ(c.dg(1, 1), c.dg(2, 2)) << imod;
+        EXPECT_EQ(c.dg(1, 2), 0.0) << imod;
+        if (three_d) {
+            EXPECT_EQ(c.dg(1, 1), c.dg(3, 3));
+            EXPECT_EQ(c.dg(1, 3), 0.0);
+            EXPECT_EQ(c.dg(2, 3), 0.0);
+        }
+        // The size of the surface at the void ratio reached.
+        const double trdg = three_d ? trace(c.dg) : c.dg(1, 1) + c.dg(2, 2);
+        EXPECT_NEAR(c.pb, pb0 + trdg * 2.0 * c.dlam, 1e-15) << imod;
+        const double kstar = 2.0 / (6e4 * 0.3 / (1.3 * 0.4) + 6e4 / 2.6), x = -c.pa;
+        const double rhs = (1.0 - (100 - 100) * kstar + 0.02 * std::log(100.0) - c.pb - kstar) / 0.02;
+        EXPECT_NEAR(std::log(x) - kstar / 0.02 * x - rhs, 0.0, 1e-7) << imod;
+        // The stress the step leaves is on that surface: on the pressure
+        // axis the surface's size is the mean in-plane (or mean) stress.
+        Mat6 d;
+        eanis3(vp.view(), d);
+        const double change = c.dlam * (d(1, 1) + d(1, 2) + (three_d ? d(1, 3) : 0.0)) * c.dg(1, 1);
+        EXPECT_NEAR(-200 - change, -x, 1e-9 * 200) << imod;
+    }
 }
 
 // The initial K0 stress state (vertical -100, horizontal -60) of the

@@ -118,13 +118,13 @@ TEST_F(PointPaths, HyperbolicTangentModulus) {
     for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(path.stress(k) - sig(k), elastic(k), 1e-11) << k;
 }
 
-// Model 44: the loading modulus VPROP(7) on virgin loading, the modulus
-// VPROP(2) on unloading and reloading inside the criterion, as the work
-// test of procedure 10 classifies each step (W = SIG:EPST against its
-// largest virgin value).
+// Model 44: the group's modulus E = VPROP(2) on virgin loading, the
+// unloading modulus EUR = VPROP(7) on unloading and reloading inside the
+// criterion, as the work test of procedure 10 classifies each step (W =
+// SIG:EPST against its largest virgin value).
 TEST_F(PointPaths, UnloadingModulusOfModel44) {
     const double e_unload = 3000, e_load = 1000, nu = 0.25;
-    PointPath path(44, props({0, e_unload, nu, 1e6, 30, 0, e_load}));
+    PointPath path(44, props({0, e_load, nu, 1e6, 30, 0, e_unload}));
     path.initialise();
     const double oedometric = (1 - nu) / ((1 + nu) * (1 - 2 * nu));
     // Virgin loading, virgin loading, unloading, reloading, virgin again.
@@ -142,7 +142,7 @@ TEST_F(PointPaths, UnloadingModulusOfModel44) {
 // whose work does not move (dW = 0) keeps its own virgin state, whatever the
 // previous point left in the shared word.
 TEST_F(PointPaths, Model44KeepsThePointsOwnLoadingState) {
-    PointPath path(44, props({0, 3000, 0.25, 1e6, 30, 0, 1000}));
+    PointPath path(44, props({0, 1000, 0.25, 1e6, 30, 0, 3000}));
     noli.idecha = 1; // left by an unloading point
     path.step(sym(-1e-4, 0, 0));
     EXPECT_NEAR(path.stress(1, 1) / -1e-4, 1000 * 0.75 / (1.25 * 0.5), 1e-9);
@@ -691,7 +691,8 @@ TEST_F(PointPaths, PiecewiseElasticityWithoutPhases) {
 
 // The Feadam-Duncan law through procedure 7: the tangent pass sets the
 // moduli at the initial stresses; unloading at the first iteration switches
-// the point to the unloading modulus, which it keeps as its own state.
+// the point to the unloading modulus of the state the step starts from,
+// which it keeps as its own state.
 TEST_F(PointPaths, DuncanLoadingAndUnloading) {
     noli.initial_stress = 1;
     bfgs.iter = 1;
@@ -709,12 +710,13 @@ TEST_F(PointPaths, DuncanLoadingAndUnloading) {
         invari(q, p, i2, i3, path.stress);
         return q;
     }();
+    // s3 = 100 - a little, smax the lateral stress of the start: Eur = Kur
+    // Pa (s3/Pa)^n.
+    const double s3 = -path.stress(2, 2);
     path.step(sym(5e-5, 0, 0));
     EXPECT_EQ(path.epsp(1), 1.0); // unloading
     EXPECT_EQ(path.epsp(9), 1.0); // INVERS
     EXPECT_EQ(path.epsp(5), level);
-    // s3 = 100 - a little, smax the lateral stress: Eur = Kur Pa (s3/Pa)^n.
-    const double s3 = -path.stress(2, 2);
     EXPECT_NEAR(path.hv2, 600 * 100 * std::sqrt(s3 / 100), 1e-8);
     // Another point's virgin state does not reach this one.
     noli.idecha = 0;

@@ -35,6 +35,19 @@ Tensor rotated(double s1, double s2, double s3) {
     return t;
 }
 
+// The diagonal of a tensor on the axes that `rotated` turns its principal
+// values to.
+std::array<double, 3> principal_components(const Tensor &t) {
+    std::array<double, 3> out{};
+    for (int k = 0; k < 3; ++k) {
+        double e[3] = {0, 0, 0};
+        e[k] = 1;
+        Tensor n = rotated(e[0], e[1], e[2]); // n_k n_k
+        out[size_t(k)] = contract(t, n);
+    }
+    return out;
+}
+
 double f10(const Tensor &sig, FArray<double> &vp, int32_t model = 10) {
     Tensor df, dg;
     double f = 0, dlam = 0, pb = 0;
@@ -554,6 +567,142 @@ TEST(Crit10, EdgeReturnsLandOnBothFaces) {
             EXPECT_NEAR(p[1], p[2], 1e-9);
         }
         EXPECT_NEAR(mc(p[0], p[2], 10, c.phi), 0.0, 1e-9);
+    }
+}
+
+// The edge of the in-plane construction: two principal stresses equal, as
+// the hoop and the radial stress of a ring (sigma_11 = sigma_33) or the two
+// in-plane stresses of the 3D construction (sigma_11 = sigma_22), to the
+// round-off of a computed state either way.  Whichever face the round-off
+// picks, the return takes both faces with the flow of each (DLAM = S, DG the
+// step's plastic strain), keeps the two stresses equal and ends on the
+// hardened surface; kappa grows by both multipliers.
+TEST(InPlaneMohrCoulomb, EdgeReturnTakesBothFaces) {
+    const double e = 1.0e4, nu = 0.3, a = 0.0, b = 10.0, phi = 30, s = e / (1 + nu);
+    auto vp = props({0, e, nu, 0, phi, phi, a, b});
+    struct Case {
+        const char *name;
+        int32_t inat;
+        double s11, s22, s33;
+        int32_t i, j; // the two equal stresses
+    };
+    const double r = 1e-13 * 200;
+    const Case cases[] = {
+        {"ring, equal", 2, -200, -900, -200, 1, 3},
+        {"ring, hoop above", 2, -200, -900, -200 + r, 1, 3},
+        {"ring, hoop below", 2, -200, -900, -200 - r, 1, 3},
+        {"3D construction, in-plane pair", 0, -200, -200 + r, -900, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto kp = kprops(21, c.inat);
+        const Tensor sig = sym(c.s11, c.s22, c.s33);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0, pa = 0;
+        crit21(sig, df, dg, vp.view(), f, pa, dlam, pb, kp.view(), 1);
+        ASSERT_GT(f, 0.0);
+        EXPECT_DOUBLE_EQ(dlam, s);
+        EXPECT_NEAR(dg(c.i, c.i), dg(c.j, c.j), 1e-12 * std::fabs(dg(c.i, c.i)));
+        const Tensor end = returned_stress(sig, dg, dlam, e, nu);
+        EXPECT_NEAR(end(c.i, c.i), end(c.j, c.j), 1e-9);
+        // On the surface of the cohesion A kappa/2 + B.
+        Tensor df2, dg2;
+        double f2 = 0, l2 = 0, pb2 = 0, pa2 = pa;
+        crit21(end, df2, dg2, vp.view(), f2, pa2, l2, pb2, kp.view(), 0);
+        EXPECT_NEAR(f2, 0.0, 1e-9 * 900);
+        // Each face's flow, (1 + sin psi) on its larger stress, -(1 - sin psi)
+        // on the smallest: the smallest takes -(1 - sin psi)/(1 + sin psi)
+        // of the two equal ones together.
+        const int32_t k = 6 - c.i - c.j;
+        EXPECT_NEAR(dg(k, k), -(dg(c.i, c.i) + dg(c.j, c.j)) / 3, 1e-12 * std::fabs(dg(k, k)));
+        EXPECT_NEAR(pa, -dg(k, k) / 0.5, 1e-12 * pa);
+    }
+    // Model 25 (no hardening) on the ring's edge.
+    auto v25 = props({0, e, nu, 0, 0, 10, 0, 30, 0, 30, 0});
+    auto k25 = kprops(25, 2);
+    const Tensor sig = sym(-200, -900, -200 + r);
+    Tensor df, dg;
+    double f = 0, dlam = 0, z = 0;
+    crit25(sig, df, dg, v25.view(), f, z, dlam, k25.view(), 1);
+    ASSERT_GT(f, 0.0);
+    EXPECT_DOUBLE_EQ(dlam, s);
+    const Tensor end = returned_stress(sig, dg, dlam, e, nu);
+    EXPECT_NEAR(end(1, 1), end(3, 3), 1e-9);
+    double f2 = 0, l2 = 0;
+    Tensor df2, dg2;
+    crit25(end, df2, dg2, v25.view(), f2, z, l2, k25.view(), 0);
+    EXPECT_NEAR(f2, 0.0, 1e-9 * 900);
+}
+
+} // namespace
+} // namespace voran
+
+namespace voran {
+namespace {
+
+using lawtest::props;
+
+// Hoek-Brown face of the principal stresses si >= sj, tension positive.
+double hoek_brown(double si, double sj, double sc, double s, double m) {
+    return (si - sj) / sc * ((si - sj) / sc) - s + m * si / sc;
+}
+
+// The edge returns of Hoek-Brown (model 24): from a trial stress beyond
+// the edge sigma_1 = sigma_2 (triaxial compression) or sigma_2 = sigma_3
+// (extension) the stress ends on both faces of the edge, and the plastic
+// strain DG of the step is the associated flow of the two faces at that
+// stress, with multipliers of the yielding sign.
+TEST(Crit10, HoekBrownEdgeReturnsLandOnBothFaces) {
+    const double e = 1.0e4, nu = 0.3, sc = 50, s = 1, m = 10;
+    struct Case {
+        const char *name;
+        double s1, s2, s3;
+        bool upper; // edge sigma_1 = sigma_2 (else sigma_2 = sigma_3)
+    };
+    const Case cases[] = {
+        {"sigma_1 = sigma_2, equal", -5, -5, -140, true},
+        {"sigma_1 = sigma_2, near", -4, -6, -140, true},
+        {"sigma_1 = sigma_2, unconfined", 0, 0, -90, true},
+        {"sigma_2 = sigma_3, equal", 10, -60, -60, false},
+        {"sigma_2 = sigma_3, near", 10, -59.8, -60.2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vp = props({0, e, nu, sc, s, m});
+        const Tensor sig = rotated(c.s1, c.s2, c.s3);
+        Tensor df, dg;
+        double f = 0, dlam = 0, pb = 0;
+        crit10(sig, df, dg, vp.view(), f, dlam, pb, 24, 1);
+        ASSERT_GT(f, 0.0);
+        EXPECT_DOUBLE_EQ(dlam, e / (1 + nu));
+        const Tensor r = returned_stress(sig, dg, dlam, e, nu);
+        std::array<double, 3> p{};
+        Tensor d1, d2, d3;
+        dersig(r, p, d1, d2, d3, 0);
+        // Both faces of the edge hold at the returned stress.
+        EXPECT_NEAR(hoek_brown(p[0], p[2], sc, s, m), 0.0, 1e-9);
+        if (c.upper)
+            EXPECT_NEAR(hoek_brown(p[1], p[2], sc, s, m), 0.0, 1e-9);
+        else
+            EXPECT_NEAR(hoek_brown(p[0], p[1], sc, s, m), 0.0, 1e-9);
+        // The plastic strain on the principal axes of the trial (and of the
+        // returned stress): n_i . DG . n_i.
+        const std::array<double, 3> ep = principal_components(dg);
+        // Each face's gradient on the edge: A on the larger stress, -B on the
+        // smaller, A = m/sc + B, B = 2 (si - sj)/sc^2.
+        const double gap = c.upper ? p[0] - p[2] : p[0] - p[1];
+        const double b = 2 * gap / (sc * sc), a = m / sc + b;
+        if (c.upper) {
+            // (la A, lb A, -(la + lb) B)
+            EXPECT_GE(ep[0], 0.0);
+            EXPECT_GE(ep[1], 0.0);
+            EXPECT_NEAR(ep[2], -(ep[0] + ep[1]) * b / a, 1e-9 * std::fabs(ep[0] + ep[1]));
+        } else {
+            // ((la + lb) A, -lb B, -la B)
+            EXPECT_LE(ep[1], 0.0);
+            EXPECT_LE(ep[2], 0.0);
+            EXPECT_NEAR(ep[0], -(ep[1] + ep[2]) * a / b, 1e-9 * std::fabs(ep[0]));
+        }
     }
 }
 

@@ -242,14 +242,13 @@ TEST_F(NonlinearElastic, ThresholdWithoutCrossingStops) {
 
 // The loading test of the Duncan laws.
 TEST_F(NonlinearElastic, DuncanLoadingTest) {
-    bfgs.iter = 1;
     const Tensor sig = sym(-100, -40, -40);
     const double level = 60 / std::sqrt(3.0); // sqrt(J2) of SIG
     double h1 = 0, h2 = 0;
     int32_t indic = -1, invers = -1;
     // Virgin loading meets unloading: the level is kept.
     noli.idecha = 0;
-    tescha(sig, sym(1e-4, 0, 0), h1, h2, indic, invers);
+    tescha(sig, sym(1e-4, 0, 0), h1, h2, indic, invers, true);
     EXPECT_EQ(indic, 1);
     EXPECT_EQ(noli.idecha, 1);
     EXPECT_EQ(invers, 1);
@@ -257,24 +256,24 @@ TEST_F(NonlinearElastic, DuncanLoadingTest) {
     EXPECT_NEAR(h2, level, 1e-12);
     // Reloading below the former level, then back on the virgin curve.
     h1 = 2 * level;
-    tescha(sig, sym(-1e-4, 0, 0), h1, h2, indic, invers);
+    tescha(sig, sym(-1e-4, 0, 0), h1, h2, indic, invers, true);
     EXPECT_EQ(indic, 0);
     EXPECT_EQ(noli.idecha, 2);
     EXPECT_EQ(invers, 1);
     h1 = level * (1 + 1e-7);
-    tescha(sig, sym(-1e-4, 0, 0), h1, h2, indic, invers);
+    tescha(sig, sym(-1e-4, 0, 0), h1, h2, indic, invers, true);
     EXPECT_EQ(noli.idecha, 0);
     // Unloading state, loading at a level above the reference by more than
     // the tolerance: the state stays.
     noli.idecha = 1;
     h1 = 0.5 * level;
-    tescha(sig, sym(-1e-4, 0, 0), h1, h2, indic, invers);
+    tescha(sig, sym(-1e-4, 0, 0), h1, h2, indic, invers, true);
     EXPECT_EQ(noli.idecha, 1);
-    // At any other iteration only INVERS is cleared.
-    bfgs.iter = 2;
+    // From a state other than the converged one (an iteration after the
+    // first) only INVERS is cleared.
     noli.idecha = 2;
     h1 = 3, h2 = 4, indic = 7;
-    tescha(sig, sym(1e-4, 0, 0), h1, h2, indic, invers);
+    tescha(sig, sym(1e-4, 0, 0), h1, h2, indic, invers, false);
     EXPECT_EQ(invers, 0);
     EXPECT_EQ(noli.idecha, 2);
     EXPECT_EQ(h1, 3.0);

@@ -183,20 +183,25 @@ TEST_F(AxialLaw, PlasticLawCapsTheStressAtItsLimits) {
     c.call(-1e-3, 2);
     EXPECT_DOUBLE_EQ(c.sr, -0.25);
     EXPECT_DOUBLE_EQ(c.ep, -0.75e-3);
-    // A yielded point under IMET 1 takes the predictor E / 1000.
+    // A yielded point under IMET 1 predicts with E from its converged force
+    // (the whole excess becomes plastic strain); its residual is the force
+    // change beyond the matrix's E / 1000.
     plas.imet = 1;
     Law y;
     y.w5 = 1;
     y.call(1e-3, 2);
-    EXPECT_DOUBLE_EQ(y.sr, 1e-3);
-    EXPECT_EQ(y.w5, 0);
-    // Under IMET 2 a tangent state of 4 selects it for this call only.
+    EXPECT_DOUBLE_EQ(y.sr, 0.5);
+    EXPECT_DOUBLE_EQ(y.ep, 0.5e-3);
+    EXPECT_DOUBLE_EQ(y.r, 0.5 - 1e-3);
+    EXPECT_EQ(y.w5, 1);
+    // Under IMET 2 a tangent state of 4 selects the matrix's E / 1000 for
+    // this call only; an elastic step follows E.
     plas.imet = 2;
     Law t;
     t.w6 = 4;
-    t.call(1e-3, 2);
-    EXPECT_DOUBLE_EQ(t.sr, 1e-3);
-    EXPECT_DOUBLE_EQ(t.r, 0.0);
+    t.call(1e-4, 2);
+    EXPECT_DOUBLE_EQ(t.sr, 0.1);
+    EXPECT_DOUBLE_EQ(t.r, 0.1 - 1e-4);
     EXPECT_EQ(t.w6, 4);
 }
 

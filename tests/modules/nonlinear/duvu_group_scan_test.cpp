@@ -14,6 +14,7 @@
 #include "records/output.hpp"
 #include "tests/output/output_fixture.hpp"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -290,40 +291,55 @@ void noting_routine(ElementCall &c) {
     c.vlong(1) = 100.0 * c.ie;
 }
 
-TEST(InitialPass, SelectedElementsRunTheirRoutineOnTheirOwnState) {
-    codl.ndim = 2;
-    codl.nnt = 10;
-    elem.nelt = 4;
-    elem.ngrpe = 4;
-    cont.nsig = 2;
-    pinl.value = 3;
-    lvec.lbuf = 12;
-    lvec.npage = 1;
-    pint.lpint = 1;
-    model::vcorg.allocate(20);
-    for (int32_t n = 1; n <= 10; ++n) {
-        model::vcorg(2 * n - 1) = (n - 1) % 5;
-        model::vcorg(2 * n) = (n - 1) / 5;
-    }
-    model::kpnte = FArray<int32_t>{1, 5, 9, 13, 17};
-    model::knte = FArray<int32_t>{1, 2, 7, 6, 2, 3, 8, 7, 3, 4, 9, 8, 4, 5, 10, 9};
-    model::ktype = FArray<std::string>{"MBQ4    ", "MBQ4    ", "EJQ4    ", "BB2     "};
-    model::kpgre = FArray<int32_t>{1, 2, 3, 4};
-    model::kprop.allocate(4 * elem.ncg);
-    model::vprop.allocate(4 * (elem.ncm + elem.nprel));
-    const int32_t models[] = {1, 12, 50, 1};
-    for (int32_t g = 1; g <= 4; ++g) model::kprop((g - 1) * elem.ncg + 1) = models[g - 1];
+// The four quadrilaterals of the groups of material models `models`; the
+// pass is made on states 1 to 12 and initial stresses 11 to 18.
+struct PassModel {
+    FArray<int32_t> kinte = FArray<int32_t>(8), kloce = FArray<int32_t>(8);
+    FArray<double> vint = sized(1), vcore = sized(8), vdle = sized(8), vke = sized(64), vfe = sized(8),
+                   vnoli = sized(3), vcone = sized(2), vcoel = sized(8), vplas = sized(12);
 
-    FArray<int32_t> kinte(8), kloce(8);
-    FArray<double> vint(1), vcore(8), vdle(8), vke(64), vfe(8), vnoli(3), vcone(2), vcoel(8), vplas(12);
-    for (int32_t i = 1; i <= 8; ++i) vcoel(i) = 10.0 + i;
-    for (int32_t i = 1; i <= 12; ++i) vplas(i) = i;
-    Rgdt codes;
-    codes.icod = 74;
-    visits.clear();
-    inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, 0, kinte.view(),
-           vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg, vcore.view(),
-           kloce.view(), vdle.view(), vke.view(), vfe.view(), codes, noting_routine);
+    static FArray<double> sized(int64_t n) { return FArray<double>(n); }
+
+    explicit PassModel(const std::array<int32_t, 4> &models) {
+        codl.ndim = 2;
+        codl.nnt = 10;
+        elem.nelt = 4;
+        elem.ngrpe = 4;
+        cont.nsig = 2;
+        pinl.value = 3;
+        lvec.lbuf = 12;
+        lvec.npage = 1;
+        pint.lpint = 1;
+        model::vcorg.allocate(20);
+        for (int32_t n = 1; n <= 10; ++n) {
+            model::vcorg(2 * n - 1) = (n - 1) % 5;
+            model::vcorg(2 * n) = (n - 1) / 5;
+        }
+        model::kpnte = FArray<int32_t>{1, 5, 9, 13, 17};
+        model::knte = FArray<int32_t>{1, 2, 7, 6, 2, 3, 8, 7, 3, 4, 9, 8, 4, 5, 10, 9};
+        model::ktype = FArray<std::string>{"MBQ4    ", "MBQ4    ", "EJQ4    ", "BB2     "};
+        model::kpgre = FArray<int32_t>{1, 2, 3, 4};
+        model::kprop.allocate(4 * elem.ncg);
+        model::vprop.allocate(4 * (elem.ncm + elem.nprel));
+        for (int32_t g = 1; g <= 4; ++g) model::kprop((g - 1) * elem.ncg + 1) = models[size_t(g - 1)];
+        for (int32_t i = 1; i <= 8; ++i) vcoel(i) = 10.0 + i;
+        for (int32_t i = 1; i <= 12; ++i) vplas(i) = i;
+    }
+
+    void pass(InitialPass which) {
+        Rgdt codes;
+        codes.icod = 74;
+        visits.clear();
+        inipla(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop, 0, kinte.view(),
+               vint.view(), vcoel.view(), vplas.view(), vnoli.view(), vcone.view(), model::vcorg, vcore.view(),
+               kloce.view(), vdle.view(), vke.view(), vfe.view(), codes, which, noting_routine);
+    }
+};
+
+TEST(InitialPass, SelectedElementsRunTheirRoutineOnTheirOwnState) {
+    PassModel m({1, 12, 50, 1});
+    m.pass(InitialPass::every_group);
+    FArray<double> &vplas = m.vplas;
 
     ASSERT_EQ(visits.size(), 2u);
     EXPECT_EQ(visits[0].element, 2);
@@ -337,6 +353,36 @@ TEST(InitialPass, SelectedElementsRunTheirRoutineOnTheirOwnState) {
     // The states come back to their own slots; the others are untouched.
     const std::vector<double> expected{1, 2, 3, 200, 5, 6, 7, 8, 9, 400, 11, 12};
     for (int32_t i = 1; i <= 12; ++i) EXPECT_EQ(vplas(i), expected[static_cast<std::size_t>(i - 1)]) << i;
+}
+
+// The pass at the start of an increment: only the group that asks for it
+// (a toolbox group of the non-linear elastic law NELAS 4) and the group whose
+// phase begins now; the hardening law of group 2 and the bar keep their states.
+TEST(InitialPass, AtAnIncrementOnlyTheGroupsThatRepeatItAndThoseStartingNow) {
+    PassModel m({10000, 12, 50, 1});
+    model::kprop(3) = 4;
+    EXPECT_TRUE(repeats_initial_pass("MBQ4", model::kprop.at(1)));
+    EXPECT_FALSE(repeats_initial_pass("MBQ4", model::kprop.at(elem.ncg + 1)));
+    m.pass(InitialPass::repeating_groups);
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_EQ(visits[0].element, 1);
+
+    // Groups by phase: the bar's group starts at increment 3.
+    murta.words.fill(1);
+    murta.words(5) = 3;
+    bfgs.incr = 2;
+    m.pass(InitialPass::repeating_groups);
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_EQ(visits[0].element, 1);
+    bfgs.incr = 3;
+    m.pass(InitialPass::repeating_groups);
+    ASSERT_EQ(visits.size(), 2u);
+    EXPECT_EQ(visits[1].element, 4);
+    bfgs.incr = 4;
+    m.pass(InitialPass::repeating_groups);
+    EXPECT_EQ(visits.size(), 1u);
+    murta.words.fill(0);
+    bfgs.incr = 0;
 }
 
 } // namespace

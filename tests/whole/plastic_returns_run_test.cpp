@@ -1,0 +1,431 @@
+// Plastic returns that must end on the law's own surface, at the stress the
+// law allows, on one element in a homogeneous state under DUVU: the cube
+// (one MTH8), the plane-strain square and the axisymmetric ring (one MBQ4),
+// held normally on their planes through the origin (the ring on z = 0),
+// started from an all-round stress (SIG) where the law needs one, loaded by
+// dead pressures on their other faces or shortened along their last axis.
+#include "data_text.hpp"
+#include "results_reader.hpp"
+#include "study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+namespace {
+
+// One element of the unit cube (3D), the unit square in plane strain, or the
+// ring 1 <= r <= 2 (axisymmetry), its last axis z (3D) or y (2D).
+struct Cell {
+    int inat = 0; // 0: 3D; 1: plane strain; 2: axisymmetry
+    std::string material; // the model record after IMOD and INAT
+    int imod = 0;
+    double s0 = 0.0;                 // all-round start (SIG)
+    double lateral = 0.0, axial = 0.0; // added pressures: the other axes, the last axis
+    double shortening = 0.0;         // imposed displacement of the last axis's far face, inwards
+
+    int ndim() const { return inat == 0 ? 3 : 2; }
+    // The cell's nodes: the cube's eight, the square's (or ring's) four.
+    std::vector<std::vector<double>> nodes() const {
+        if (inat == 0) return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+        const double r0 = inat == 2 ? 1.0 : 0.0;
+        return {{r0, 0}, {r0 + 1, 0}, {r0 + 1, 1}, {r0, 1}};
+    }
+    // The node at the far corner, whose displacements give the strains.
+    int far() const { return inat == 0 ? 7 : 3; }
+
+    // The data file: case 1 the start and the lateral pressure, case 2 the
+    // axial pressure, each raised by the factors of `duvu`.
+    std::string data(const std::string &duvu) const {
+        const int nd = ndim();
+        const auto x = nodes();
+        std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(x.size()) + " " + std::to_string(nd) + "\n";
+        for (const auto &p : x) s += line_of(p);
+        s += "ELEM\n1 0\n1 1\n1 " + std::to_string(x.size() + 1) + "\n" +
+             (nd == 3 ? "1 2 3 4 5 6 7 8\nMTH8\n" : "1 2 3 4\nMBQ4\n") + "1\ncell\n" + std::to_string(imod) +
+             (nd == 2 ? " " + std::to_string(inat) : "") + " " + material + "\nCOND\n1\nIMP\n";
+        for (int d = inat == 2 ? 1 : 0; d < nd; ++d) {
+            std::vector<int> list;
+            for (size_t n = 0; n < x.size(); ++n)
+                if (x[n][size_t(d)] == 0.0) list.push_back(int(n) + 1);
+            s += "2\n" + std::to_string(list.size()) + " " + ints(list) + std::to_string(d + 1) + "\n" +
+                 line_of(std::vector<double>(list.size(), 0.0));
+        }
+        if (shortening != 0.0) {
+            std::vector<int> list;
+            for (size_t n = 0; n < x.size(); ++n)
+                if (x[n][size_t(nd - 1)] == 1.0) list.push_back(int(n) + 1);
+            s += "2\n" + std::to_string(list.size()) + " " + ints(list) + std::to_string(nd) + "\n" +
+                 line_of(std::vector<double>(list.size(), -shortening));
+        }
+        s += "0\n";
+        if (s0 != 0.0 || lateral != 0.0) {
+            s += "CHAR\n1\n";
+            if (s0 != 0.0) {
+                const std::string v = real(s0);
+                s += "SIG\n0 0\n1\n1 1 " + (nd == 3 ? v + " " + v + " " + v + " 0. 0. 0." : v + " " + v + " 0. " + v) +
+                     "\n";
+            }
+            if (lateral != 0.0) s += pressure(false);
+        }
+        if (axial != 0.0) s += "CHAR\n1\n" + pressure(true);
+        return s + "IMPR\n2 2\n" + duvu + "STOP\n";
+    }
+    // PUR on the far faces of the other axes (and the ring's inner face), or
+    // of the last axis; each face listed so that a positive value pushes in.
+    std::string pressure(bool along_last) const {
+        const double p = along_last ? axial : lateral;
+        if (inat == 0) {
+            const std::string faces = along_last ? "1 4\n5 8 7 6\n" : "2 4\n2 6 7 3 3 7 8 4\n";
+            return "PUR\n" + faces + real(p) + "\n";
+        }
+        if (along_last) return "PUR\n1 2\n4 3\n" + real(p) + "\n";
+        return inat == 2 ? "PUR\n2 2\n3 2 1 4\n" + real(p) + "\n" : "PUR\n1 2\n3 2\n" + real(p) + "\n";
+    }
+};
+
+// DUVU in nincr equal increments of every case present and of the imposed
+// displacement.
+std::string duvu(const Cell &c, int imet, int nincr, int niter = 400, double tol = 1e-6) {
+    std::string s = "DUVU\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n" +
+                    std::to_string(imet) + "\n";
+    std::vector<double> ramp;
+    for (int i = 1; i <= nincr; ++i) ramp.push_back(double(i) / nincr);
+    const int cases = int(c.s0 != 0.0 || c.lateral != 0.0) + int(c.axial != 0.0);
+    for (int k = 0; k < cases; ++k) s += line_of(ramp);
+    if (c.shortening != 0.0) s += line_of(ramp);
+    return s;
+}
+
+// Every increment's stresses at the first point (3D: xx, yy, zz, xy, yz,
+// xz; 2D: xx, yy, xy, zz) and the far corner's displacements, from the
+// results file.
+struct Increment {
+    std::vector<double> sig, u;
+};
+std::vector<Increment> increments(const Study &study, const Cell &c) {
+    std::vector<Increment> out;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    const int nd = c.ndim(), ncomp = nd == 3 ? 6 : 4;
+    for (const Rsv4Set &set : f.sets) {
+        const Rsv4Block *s = set.find("ElementsByGroup", 1, nd == 3 ? "3D Stress tensor" : "2D Stress tensor");
+        const Rsv4Block *u = set.find("NodesByGroup", 1, nd == 3 ? "3D Displacements" : "2D Displacements");
+        if (s == nullptr || u == nullptr) continue;
+        Increment in;
+        in.sig.assign(s->values.begin(), s->values.begin() + ncomp);
+        in.u.assign(u->values.begin() + nd * (c.far() - 1), u->values.begin() + nd * c.far());
+        out.push_back(in);
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ Hoek-Brown
+
+// Hoek-Brown (model 24: sigma_c = 50, s = 1, m = 10, E = 1e4, nu = 0.3) on
+// the cube under an all-round confinement c held by its start (none, 5,
+// 20) and shortened along z by 0.03: once it yields the axial stress stays
+// at the criterion's strength, sigma_zz = -c - sigma_c sqrt(s + m c/sigma_c)
+// (-50, -75.7107, -131.803), both lateral stresses at -c: the edge
+// sigma_xx = sigma_yy of the surface, both faces active.
+TEST(HoekBrownRun, PlateauIsTheStrengthAtEveryConfinement) {
+    const double sc = 50, s = 1, m = 10;
+    for (double conf : {0.0, 5.0, 20.0})
+        for (int imet : {1, 2})
+            for (int nincr : {10, 40}) {
+                SCOPED_TRACE("confinement " + std::to_string(conf) + " IMET " + std::to_string(imet) + " in " +
+                             std::to_string(nincr));
+                Cell c;
+                c.imod = 24;
+                c.material = "0. 1.E4 0.3 50. 1. 10.";
+                c.s0 = -conf;
+                c.shortening = 0.03;
+                const Study study = run_voran(c.data(duvu(c, imet, nincr, 2000)));
+                ASSERT_EQ(study.exit_status, 0) << study.screen;
+                const double strength = -conf - sc * std::sqrt(s + m * conf / sc);
+                const std::vector<Increment> in = increments(study, c);
+                ASSERT_EQ(in.size(), size_t(nincr));
+                int plateau = 0;
+                for (size_t k = 0; k < in.size(); ++k) {
+                    // Beyond the elastic range the stress is the strength.
+                    const double elastic = -conf - 1.0e4 * 0.03 * double(k + 1) / nincr;
+                    EXPECT_GE(in[k].sig[2], strength - 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                    if (elastic > strength) continue;
+                    ++plateau;
+                    EXPECT_NEAR(in[k].sig[2], strength, 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                    EXPECT_NEAR(in[k].sig[0], -conf, 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                    EXPECT_NEAR(in[k].sig[1], -conf, 3e-4 * std::fabs(strength)) << "increment " << k + 1;
+                }
+                EXPECT_GE(plateau, nincr / 2);
+                keep_on_failure(study);
+            }
+}
+
+// ------------------------------------------------------- isotropic paths
+
+// The volumetric strain of an isotropic path from p0 to p on a surface that
+// hardens with the plastic volume change as ln(pc) with slope 1/c:
+// (p - p0)/K + c ln(p/p0).
+double isotropic_strain(double p0, double p, double bulk, double c) { return (p - p0) / bulk + c * std::log(p / p0); }
+
+// Every increment of an isotropic dead load on the cube: the point stresses
+// the applied ones (no shear), u = v = w, and the volumetric strain
+// expected at each increment.
+void expect_isotropic_path(const Study &study, const Cell &c, const std::vector<double> &ev, const std::string &what) {
+    const std::vector<Increment> in = increments(study, c);
+    ASSERT_EQ(in.size(), ev.size()) << what;
+    const double load = std::fabs(c.s0) + c.lateral;
+    for (size_t k = 0; k < in.size(); ++k) {
+        const double p = std::fabs(c.s0) + c.lateral * double(k + 1) / double(in.size());
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(in[k].sig[size_t(i)], -p, 1e-5 * load) << what << " " << k + 1;
+        for (int i = 3; i < 6; ++i) EXPECT_NEAR(in[k].sig[size_t(i)], 0.0, 1e-5 * load) << what << " " << k + 1;
+        // u = v = w to the tolerance of the iterations (1e-6): the tangent
+        // of a return by differences is symmetric only to its round-off.
+        EXPECT_NEAR(in[k].u[0], in[k].u[1], 1e-6 * std::fabs(ev[k])) << what << " " << k + 1;
+        EXPECT_NEAR(in[k].u[0], in[k].u[2], 1e-6 * std::fabs(ev[k])) << what << " " << k + 1;
+        EXPECT_NEAR(in[k].u[0] + in[k].u[1] + in[k].u[2], ev[k], 1e-5 * std::fabs(ev[k])) << what << " " << k + 1;
+    }
+}
+
+// Nova 1982 (model 17: E = 6000, nu = 0.3, B0 = 0.02, L = 0.1, pc0 = p0 =
+// 100) on the cube from the all-round start p0, loaded all round to 3 p0: on
+// the pressure axis pc = p, so eps_v = (p - p0)/K + (L - B0) ln(p/p0) at
+// every increment (0.127889 at 3 p0), whatever the step.
+TEST(NovaRun, IsotropicPathFollowsTheLawAtAnyStep) {
+    const double bulk = 6000.0 / (3 * (1 - 2 * 0.3));
+    EXPECT_NEAR(isotropic_strain(100, 300, bulk, 0.08), 0.127889, 1e-6);
+    for (int imet : {1, 2})
+        for (int nincr : {1, 10}) {
+            const std::string what = "IMET " + std::to_string(imet) + " in " + std::to_string(nincr);
+            Cell c;
+            c.imod = 17;
+            c.material = "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.";
+            c.s0 = -100;
+            c.lateral = c.axial = 200;
+            const Study study = run_voran(c.data(duvu(c, imet, nincr)));
+            ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+            std::vector<double> ev;
+            for (int k = 1; k <= nincr; ++k) ev.push_back(-isotropic_strain(100, 100 + 200.0 * k / nincr, bulk, 0.08));
+            expect_isotropic_path(study, c, ev, what);
+            keep_on_failure(study);
+        }
+}
+
+// Melanie (E1 = E2 = 60000, nu1 = nu2 = 0.3, G = E/2.6: isotropic; alpha
+// 0.02, e0 1, sigma_v0 100, sigma_p0 500/3 so that the all-round start 100
+// is on the surface, K0 1 and 0.6, JTA 0, TOLC 0), loaded all round from 100
+// to 300.  On the pressure axis the size of the surface is the mean stress
+// p (in plane strain the mean in-plane stress), and the void ratio follows
+// the virgin curve of the size: (1 + e0) eps_v^p = -alpha ln(p/p0) + k* (p -
+// p0), k* = (1 + e0)/(lambda + mu) from the plane elasticity.  In plane strain
+// (34) the areal strain is then -alpha/(1 + e0) ln(p/p0); on the cube (35)
+// the volumetric strain adds (p - p0)(1/(lambda + mu) - 1/K).  At every
+// increment, u = v (= w), no shear.
+TEST(MelanieRun, IsotropicPathFollowsTheLawAtAnyStep) {
+    const double e = 6e4, nu = 0.3, lame = e * nu / ((1 + nu) * (1 - 2 * nu)), mu = e / (2 * (1 + nu));
+    const double bulk = e / (3 * (1 - 2 * nu));
+    for (int inat : {1, 0})
+        for (int imet : {1, 2})
+            for (int nincr : {1, 10}) {
+                const std::string what = (inat == 1 ? "plane strain" : "3D") + std::string(" IMET ") +
+                                         std::to_string(imet) + " in " + std::to_string(nincr);
+                Cell c;
+                c.inat = inat;
+                c.imod = inat == 1 ? 34 : 35;
+                c.material = std::string("0. 6.E4 6.E4 0.3 0.3 ") + real(e / 2.6) + (inat == 1 ? " 0." : " 0. 0.") +
+                             " 0.02 1. 100. " + real(500.0 / 3) + " 1. 0.6 0. 0.";
+                c.s0 = -100;
+                c.lateral = c.axial = 200;
+                const Study study = run_voran(c.data(duvu(c, imet, nincr, 1000)));
+                ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+                const std::vector<Increment> in = increments(study, c);
+                ASSERT_EQ(in.size(), size_t(nincr)) << what;
+                for (int k = 1; k <= nincr; ++k) {
+                    const double p = 100 + 200.0 * k / nincr;
+                    const Increment &r = in[size_t(k - 1)];
+                    double want = -0.02 / 2 * std::log(p / 100);
+                    if (inat == 0) want += (p - 100) * (1 / (lame + mu) - 1 / bulk);
+                    const double got = r.u[0] + r.u[1] + (inat == 0 ? r.u[2] : 0.0);
+                    EXPECT_NEAR(got, want, (imet == 1 ? 1e-5 : 3e-5) * std::fabs(want)) << what << " " << k;
+                    EXPECT_NEAR(r.u[0], r.u[1], 1e-9 * std::fabs(want)) << what << " " << k;
+                    // The stresses: the load on the normal components (3D: xx,
+                    // yy, zz; 2D: xx, yy), no shear (3D: xy, yz, xz; 2D: xy).
+                    const std::vector<int> normal = inat == 0 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 1};
+                    const std::vector<int> shear = inat == 0 ? std::vector<int>{3, 4, 5} : std::vector<int>{2};
+                    for (int j : normal) EXPECT_NEAR(r.sig[size_t(j)], -p, 1e-5 * p) << what << " " << k << " " << j;
+                    for (int j : shear) EXPECT_NEAR(r.sig[size_t(j)], 0.0, 1e-5 * p) << what << " " << k << " " << j;
+                    if (inat == 0) {
+                        EXPECT_NEAR(r.u[0], r.u[2], 1e-9 * std::fabs(want)) << what << " " << k;
+                    }
+                }
+                keep_on_failure(study);
+            }
+}
+
+// ------------------------------------------ Mohr-Coulomb on an edge
+
+// Mohr-Coulomb with hardening of the cohesion (E = 1e4, nu = 0.3, phi = psi
+// = 30 degrees; 21: c = A kappa/2 + B, A 2e4, B 10; 22: c = sqrt(A kappa +
+// B)/2, A 4e5, B 400) from the all-round start 100 under 150 all round and
+// 600 along the last axis: the two lateral stresses equal (the ring's radial
+// and hoop stresses, the cube's x and y), the edge of the surface with both
+// faces active.  On that edge F = 0 gives the cohesion, hence kappa, the sum
+// of the two faces' multipliers, each half of it; each face's flow puts
+// (1 + sin psi) on its lateral stress and -(1 - sin psi) on the axial one.
+// The ring under both methods; the cube under the initial-stress method
+// only: the hardening follows the sum of the multipliers, so on the edge a
+// stress increment fixes that sum alone, and the edge's tangent has no
+// stiffness for eps_x - eps_y, a mode the ring's hoop strain u/r ties down
+// but the cube's symmetry planes leave free.
+TEST(MohrCoulombEdgeRun, RingAndCubeBalanceTheirLoadOnTheEdge) {
+    const double e = 1e4, nu = 0.3, s = 0.5, cphi = std::sqrt(3.0) / 2;
+    const double lateral = -150, axial = -600;
+    const double c = ((lateral + axial) * s + (lateral - axial)) / (2 * cphi);
+    struct Law {
+        int imod;
+        const char *material;
+        double kappa;
+    };
+    const Law laws[] = {{21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 2 * (c - 10) / 2e4},
+                        {22, "0. 1.E4 0.3 0. 30. 30. 4.E5 400.", (4 * c * c - 400) / 4e5}};
+    for (const Law &law : laws)
+        for (int inat : {2, 0})
+            for (int imet : {1, 2})
+                for (int nincr : {1, 10}) {
+                    if (inat == 0 && imet == 2) continue;
+                    const std::string what = std::to_string(law.imod) + (inat == 2 ? " ring" : " cube") + " IMET " +
+                                             std::to_string(imet) + " in " + std::to_string(nincr);
+                    Cell cell;
+                    cell.inat = inat;
+                    cell.imod = law.imod;
+                    cell.material = law.material;
+                    cell.s0 = -100;
+                    cell.lateral = 50;
+                    cell.axial = 500;
+                    const Study study = run_voran(cell.data(duvu(cell, imet, nincr, 1000)));
+                    ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+                    const std::vector<Increment> in = increments(study, cell);
+                    ASSERT_EQ(in.size(), size_t(nincr)) << what;
+                    const Increment &end = in.back();
+                    // The lateral and axial strains: elastic from the start, plus
+                    // the plastic strain of the two faces.
+                    const double dl = lateral + 100, da = axial + 100;
+                    const double el = (dl - nu * (dl + da)) / e + (1 + s) * law.kappa / 2;
+                    const double ea = (da - 2 * nu * dl) / e - (1 - s) * law.kappa;
+                    // The ring's far corner is at r = 2: u = 2 eps_theta.
+                    const std::vector<double> want = inat == 2 ? std::vector<double>{2 * el, ea}
+                                                               : std::vector<double>{el, el, ea};
+                    for (size_t k = 0; k < want.size(); ++k)
+                        EXPECT_NEAR(end.u[k], want[k], 1e-4 * std::fabs(want[k])) << what << " " << k;
+                    // The point stresses: the load, no shear.
+                    const std::vector<double> sig = inat == 2 ? std::vector<double>{lateral, axial, 0, lateral}
+                                                              : std::vector<double>{lateral, lateral, axial, 0, 0, 0};
+                    for (size_t k = 0; k < sig.size(); ++k)
+                        EXPECT_NEAR(end.sig[k], sig[k], 1e-5 * std::fabs(axial)) << what << " " << k;
+                    keep_on_failure(study);
+                }
+}
+
+// ------------------------------------- loading and unloading moduli
+
+// Mohr-Coulomb with an unloading modulus (model 44: E = 1e4, nu = 0.3, c =
+// 1e6 far away, EUR = 3e4) on the cube from the all-round start 100, loaded
+// by 50 all round and 100 more along z: a virgin compression, elastic with
+// E at every increment (eps_z = -70/E, eps_x = -5/E at the end), monotone.
+// Then (EUR = 1.5e4) the axial load halved, restored, halved and restored:
+// virgin loading with E, unloading and reloading with EUR, back to the same
+// strain.
+TEST(LoadingModuliRun, Model44FollowsItsModuliOnAPath) {
+    for (int imet : {1, 2})
+        for (int nincr : {1, 10}) {
+            const std::string what = "IMET " + std::to_string(imet) + " in " + std::to_string(nincr);
+            Cell c;
+            c.imod = 44;
+            c.material = "0. 1.E4 0.3 1.E6 30. 30. 3.E4";
+            c.s0 = -100;
+            c.lateral = 50;
+            c.axial = 100;
+            const Study study = run_voran(c.data(duvu(c, imet, nincr)));
+            ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+            const std::vector<Increment> in = increments(study, c);
+            ASSERT_EQ(in.size(), size_t(nincr)) << what;
+            for (int k = 1; k <= nincr; ++k) {
+                const double f = double(k) / nincr;
+                const Increment &r = in[size_t(k - 1)];
+                EXPECT_NEAR(r.u[2], -70e-4 * f, 1e-6 * 70e-4) << what << " " << k;
+                EXPECT_NEAR(r.u[0], -5e-4 * f, 1e-6 * 70e-4) << what << " " << k;
+                EXPECT_NEAR(r.u[1], r.u[0], 1e-9) << what << " " << k;
+            }
+            keep_on_failure(study);
+        }
+    // Load, unload, reload: the axial factors 0.5, 1, 0.5, 1.
+    for (int imet : {1, 2}) {
+        const std::string what = "cycle IMET " + std::to_string(imet);
+        Cell c;
+        c.imod = 44;
+        c.material = "0. 1.E4 0.3 1.E6 30. 30. 1.5E4";
+        c.s0 = -100;
+        c.lateral = 50;
+        c.axial = 100;
+        const std::string module = "DUVU\n1\n4 400 " + real(1e-6) + "\n" + std::to_string(imet) + "\n" +
+                                   line_of(std::vector<double>{1, 1, 1, 1}) +
+                                   line_of(std::vector<double>{0.5, 1, 0.5, 1});
+        const Study study = run_voran(c.data(module));
+        ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+        const std::vector<Increment> in = increments(study, c);
+        ASSERT_EQ(in.size(), 4u) << what;
+        // Virgin: eps_z = (dz - nu 2 dx)/E with dx = -50 and dz = -50, -100.
+        const double e1 = (-50 + 0.3 * 100) / 1e4, e2 = (-100 + 0.3 * 100) / 1e4;
+        const double want[4] = {e1, e2, e2 + 50 / 1.5e4, e2};
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(in[size_t(k)].u[2], want[k], 1e-6 * 70e-4) << what << " " << k + 1;
+        keep_on_failure(study);
+    }
+}
+
+// The Feadam-Duncan law (model 81: K 300, Kur 600, n 0.5, Kb 200, m 0.5, C
+// 10, phi 30, Rf 0.9, Pa 100; the group's E 1e5 above its moduli, the
+// initial-stress method's matrix) on the cube from the all-round start 100
+// (the law needs initial stresses), loaded by 100 more along z.  Each
+// increment takes the moduli of the converged state it starts from (the
+// virgin curve): the test's own integration, increment by increment, of
+// Et = Q^2 K Pa (s3/Pa)^n, Q = 1 - Rf (1 - sin phi)(s1 - s3)/(2 C cos phi + 2
+// s3 sin phi), nu = 1/2 - Et/(6 Kb Pa (s3/Pa)^m), s3 = 100 the lateral
+// stress, s1 the axial one (compression positive).
+TEST(LoadingModuliRun, DuncanFollowsItsModuliFromTheConvergedState) {
+    const double sphi = 0.5, cphi = std::sqrt(3.0) / 2;
+    for (int nincr : {1, 10}) {
+        const int imet = 1;
+        const std::string what = "IMET " + std::to_string(imet) + " in " + std::to_string(nincr);
+        Cell c;
+        c.imod = 81;
+        c.material = "0. 1.E5 0.3 300. 600. 0.5 200. 0.5 10. 30. 0. 0.9 100.";
+        c.s0 = -100;
+        c.axial = 100;
+        const Study study = run_voran(c.data(duvu(c, imet, nincr)));
+        ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+        const std::vector<Increment> in = increments(study, c);
+        ASSERT_EQ(in.size(), size_t(nincr)) << what;
+        double ex = 0, ez = 0, s1 = 100;
+        const double s3 = 100;
+        for (int k = 1; k <= nincr; ++k) {
+            const double q = 1 - 0.9 * (1 - sphi) * (s1 - s3) / (2 * 10 * cphi + 2 * s3 * sphi);
+            const double et = q * q * 300 * 100 * std::sqrt(s3 / 100);
+            const double nu = 0.5 - et / (6 * 200 * 100 * std::sqrt(s3 / 100));
+            const double ds = 100.0 / nincr;
+            ez -= ds / et;
+            ex += nu * ds / et;
+            s1 += ds;
+            const Increment &r = in[size_t(k - 1)];
+            EXPECT_NEAR(r.u[2], ez, 1e-5 * std::fabs(ez)) << what << " " << k;
+            EXPECT_NEAR(r.u[0], ex, 1e-5 * std::fabs(ez)) << what << " " << k;
+            EXPECT_NEAR(r.u[1], ex, 1e-5 * std::fabs(ez)) << what << " " << k;
+            EXPECT_NEAR(r.sig[2], -s1, 1e-5 * s1) << what << " " << k;
+        }
+        keep_on_failure(study);
+    }
+}
+
+} // namespace
+} // namespace voran::whole
