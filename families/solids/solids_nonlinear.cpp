@@ -212,9 +212,9 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     }
     double f = -1.0, h = 0.0;
     Tensor df, dg;
-    // The non-linear elastic models without a plastic part (76 to 89, 99,
-    // 100) have no criterion: their points take the elastic matrix.
-    const bool elastic_only = m >= 76 && m <= 100 && (m <= 89 || m >= 99);
+    // The non-linear elastic models that compute a stress without a
+    // criterion (76 to 82, 84 to 88): their points take the elastic matrix.
+    const bool elastic_only = (m >= 76 && m <= 82) || (m >= 84 && m <= 88);
     const bool has_criterion = !elastic_only && (ndim == 2 ? (m >= 10 && m != 25) : m != 94);
     // The return decides: a point whose step ended away from its elastic
     // prediction went plastic, one that ended on it stayed elastic (the
