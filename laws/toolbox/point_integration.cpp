@@ -11,7 +11,9 @@
 // Explicit integration: each sub-step makes one elastic prediction from the
 // reference stress and one return; only the local loop (the iterlo flag)
 // repeats the return, until the largest criterion falls below TOL times its
-// value at the prediction.
+// value at the prediction.  Under the tangent method (IMET 2) the return
+// always runs to the surface, and a prediction beyond it is split into its
+// elastic part and plastic sub-steps, each returned in turn.
 #include "laws/toolbox/plasticity.hpp"
 
 #include "kernel/stop.hpp"
@@ -24,7 +26,9 @@
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace voran {
@@ -87,6 +91,93 @@ bool on_the_surfaces(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt) {
     return true;
 }
 
+// The local loop of a return: the projection repeated, under the local loop
+// (or the tangent method) until every criterion is on its surface; fmax0 is
+// the largest criterion at the trial.  Whether it ended within the loop's
+// test (exit B) rather than after one projection (exit A).
+bool return_to_surface(Tensor &sig, FView<double> d, FView<double> d3, Tensor &e, const Tensor &e0, Mechanisms &m,
+                       ReturnPoint &pt, FView<int32_t> kprop, FView<double> state, int32_t ipg, double fmax0,
+                       bool keep_states, bool &class_known, Procedure proc) {
+    double previous = fmax0;
+    for (int32_t pass = 1;; ++pass) {
+        for (int32_t k = 1; k <= 3; ++k)
+            if (!keep_states && (proc.h_criteria || m.hardening(k) > 0)) read_state(kprop, state, ipg, m, k);
+        const Tensor before = sig;
+        if (proc.h_criteria)
+            prj000h(sig, d, d3, e, e0, m, pt);
+        else
+            prj000(sig, d, e, e0, m, pt);
+        const double fmax = largest_criterion(sig, m, pt);
+        for (int32_t k = 1; k <= 3; ++k)
+            if (!keep_states && (proc.h_criteria || m.hardening(k) > 0)) write_state(kprop, state, ipg, m, k);
+        if (pt.kind == 3) {
+            if (!class_known) {
+                cielas(kprop, pt.ielas);
+                class_known = true;
+            }
+            if (pt.ielas > 1 && pt.ielas != 3) stop_with_text("PB CONT. PLANES + ELAST ANISOTROPE");
+            plane_stress_condense(sig, d);
+        }
+        // Under the tangent method the return ends on its surface: each
+        // iteration integrates the whole increment from the state it
+        // started from, and a state left outside would hold the plastic
+        // strain of a return cut short.
+        if (iterlo.pil != 1 && pt.imet != 2) return false; // exit A: one projection
+        if (fmax < fmax0 * iterlo.tol || on_the_surfaces(sig, m, pt)) return true;
+        // A pass that moves nothing would repeat itself for ever.
+        if (before.v == sig.v && fmax == previous) return true;
+        previous = fmax;
+        if (pass >= kLocalPasses)
+            stop_at_once({" BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES " + std::to_string(kLocalPasses) +
+                              " PASSES",
+                          " GROUPE " + std::to_string(kprop(elem.ncg - 2)) + " POINT D'INTEGRATION " +
+                              std::to_string(ipg)});
+    }
+}
+
+// The plastic part of a stress increment, split: the stress where the
+// straight path from `start` to the trial crosses the surfaces (the elastic
+// part; the start itself when it lies on or beyond them) and the number of
+// equal sub-steps from there to the trial, one for each share kSubStep of
+// the stress at the crossing, at most kMostSubSteps.  The error of a return
+// grows with its step against the surface's size, as the gradient and the
+// hardening it takes at its trial move away from those along the path.
+struct SubSteps {
+    Tensor entry;
+    int32_t count = 1;
+};
+
+constexpr double kSubStep = 0.01;
+constexpr int32_t kMostSubSteps = 200;
+
+SubSteps plastic_sub_steps(const Tensor &start, const Tensor &trial, Mechanisms &m, const ReturnPoint &pt) {
+    const auto at = [&](double a) {
+        Tensor t;
+        for (int32_t k = 1; k <= 9; ++k) t(k) = start(k) + a * (trial(k) - start(k));
+        return t;
+    };
+    double inside = 0.0, outside = 1.0;
+    if (largest_criterion(start, m, pt) < 0.0) {
+        // Bisection: the largest criterion below 0 at `inside`, above at
+        // `outside`, to the rounding of the share.
+        for (int32_t k = 0; k < 60 && outside - inside > 1e-15; ++k) {
+            const double mid = 0.5 * (inside + outside);
+            (largest_criterion(at(mid), m, pt) < 0.0 ? inside : outside) = mid;
+        }
+    }
+    SubSteps s{at(inside), 1};
+    double size = 0.0, rest = 0.0;
+    for (int32_t k = 1; k <= 9; ++k) {
+        size += s.entry(k) * s.entry(k);
+        rest += (trial(k) - s.entry(k)) * (trial(k) - s.entry(k));
+    }
+    size = std::sqrt(size);
+    rest = std::sqrt(rest);
+    const double shares = rest / (kSubStep * size);
+    s.count = !(shares < kMostSubSteps) ? kMostSubSteps : std::max<int32_t>(1, int32_t(std::ceil(shares)));
+    return s;
+}
+
 void write_indicator(FView<int32_t> kprop, FView<double> state, int32_t ipg, double value) {
     std::array<double, 99> w{};
     w[0] = value;
@@ -130,6 +221,7 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
 
     for (int32_t i = 1; i <= nsub; ++i) {
         const Tensor e0 = e;
+        const Tensor start = sig;
         for (int32_t k = 1; k <= 9; ++k) sig(k) += inc(k);
         if (proc.h_criteria || (imet <= 100 && i == nsub)) sig0 = sig;
         if (!proc.h_criteria) extract(kprop, vprop, m);
@@ -152,45 +244,26 @@ void integrate(Tensor &sig0, Tensor &sig, Tensor &e, const Tensor &deps, FView<d
         bool exit_b = false;
         if (fmax0 > 0.0) {
             iplas = 1;
-            double previous = fmax0;
-            for (int32_t pass = 1;; ++pass) {
-                for (int32_t k = 1; k <= 3; ++k)
-                    if (!keep_states && (proc.h_criteria || m.hardening(k) > 0)) read_state(kprop, state, ipg, m, k);
-                const Tensor before = sig;
-                if (proc.h_criteria)
-                    prj000h(sig, d, d3, e, e0, m, pt);
-                else
-                    prj000(sig, d, e, e0, m, pt);
-                const double fmax = largest_criterion(sig, m, pt);
-                for (int32_t k = 1; k <= 3; ++k)
-                    if (!keep_states && (proc.h_criteria || m.hardening(k) > 0)) write_state(kprop, state, ipg, m, k);
-                if (pt.kind == 3) {
-                    if (!class_known) {
-                        cielas(kprop, pt.ielas);
-                        class_known = true;
-                    }
-                    if (pt.ielas > 1 && pt.ielas != 3) stop_with_text("PB CONT. PLANES + ELAST ANISOTROPE");
-                    plane_stress_condense(sig, d);
+            // Under the tangent method every iteration integrates the whole
+            // increment from its start, and one return taken over a large
+            // increment flows along the gradient of its trial: the plastic
+            // part is split into sub-steps, each returned to the surface.
+            const SubSteps split = imet == 2 && !proc.h_criteria && nsub == 1
+                                       ? plastic_sub_steps(start, sig, m, pt)
+                                       : SubSteps{sig, 1};
+            Tensor part;
+            for (int32_t k = 1; k <= 9; ++k) part(k) = (sig(k) - split.entry(k)) / split.count;
+            if (split.count > 1) sig = split.entry;
+            for (int32_t j = 1; j <= split.count; ++j) {
+                double trial = fmax0;
+                if (split.count > 1) {
+                    for (int32_t k = 1; k <= 9; ++k) sig(k) += part(k);
+                    trial = largest_criterion(sig, m, pt);
+                    if (trial <= 0.0 || !beyond_a_surface(sig, m, pt)) continue;
                 }
-                // Under the tangent method the return ends on its surface:
-                // each iteration integrates the whole increment from the
-                // state it started from, and a state left outside would
-                // hold the plastic strain of a return cut short.
-                if (iterlo.pil != 1 && imet != 2) break; // exit A: one projection
-                if (fmax < fmax0 * iterlo.tol || on_the_surfaces(sig, m, pt)) {
-                    exit_b = true;
-                    break;
-                }
-                // A pass that moves nothing would repeat itself for ever.
-                if (before.v == sig.v && fmax == previous) {
-                    exit_b = true;
-                    break;
-                }
-                previous = fmax;
-                if (pass >= kLocalPasses)
-                    stop_at_once({" BOUCLE LOCALE DE PLASTICITE NON CONVERGEE APRES " + std::to_string(kLocalPasses) +
-                                  " PASSES", " GROUPE " + std::to_string(kprop(elem.ncg - 2)) +
-                                  " POINT D'INTEGRATION " + std::to_string(ipg)});
+                exit_b = return_to_surface(sig, d, d3, e, e0, m, pt, kprop, state, ipg, trial, keep_states,
+                                           class_known, proc) ||
+                         exit_b;
             }
         }
         if (exit_b) {

@@ -5,11 +5,11 @@
 // and in forty.  In uniaxial stress (the cube, the axisymmetric ring) the
 // answer is the bilinear curve, eps = s/E + (s - SY)/H beyond SY, lateral
 // strain -(nu s/E + eps_p/2); in plane strain it is the test's own
-// integration of the law in small exact steps, and under the tangent
-// method, whose converged increment is one exact return of the law over
-// the whole increment, that integration in the run's own increments (its
-// error against the small steps reaches 1.24 % of the lateral strain just
-// past first yield in forty increments, where szz turns).  Drucker-Prager with
+// integration of the law in small exact steps, and model 12 under the
+// tangent method, whose converged increment is one exact return of the law
+// over the whole increment, that integration in the run's own increments
+// (its error against the small steps reaches 1.24 % of the lateral strain
+// just past first yield in forty increments, where szz turns).  Drucker-Prager with
 // hardening (model 14) on the cube in compression follows its own curve.
 // The same von Mises law written for the constitutive toolbox (model 10000)
 // on the plane-strain square and the ring under both methods.  Models 12
@@ -155,7 +155,11 @@ TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
     if (!von_mises) {
         for (double p : factors) expected.push_back(drucker_prager(p));
     } else if (c.cell == Cell::plane_strain) {
-        const int steps = c.imet == 2 ? c.increments : 4000;
+        // Model 12 under the tangent method makes one exact return an
+        // increment: the law in the run's own steps.  The toolbox's return
+        // splits the plastic part of a large increment into sub-steps.
+        const bool own_steps = c.imet == 2 && c.model == 12;
+        const int steps = own_steps ? c.increments : 4000;
         for (const PlaneStrainState &p : plane_strain_curve(factors, steps)) expected.push_back({p.exx, p.eyy});
     } else {
         for (double s : factors) expected.push_back(bilinear(s));
@@ -164,9 +168,9 @@ TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
         SCOPED_TRACE(std::string(name_of(c.cell)) + " at " + std::to_string(factors[i]));
         const std::vector<double> &u = tables[i].at(sp.far);
         const double axial = u[size_t(sp.axial - 1)], lateral = u[size_t(sp.lateral - 1)];
-        // The tangent method in plane strain is the exact integration of
-        // its own steps: to the listing's digits.
-        const double rel = von_mises && c.imet == 2 && c.cell == Cell::plane_strain ? 1e-6 : 0.01;
+        // Model 12's tangent method in plane strain is the exact
+        // integration of its own steps: to the listing's digits.
+        const double rel = c.model == 12 && c.imet == 2 && c.cell == Cell::plane_strain ? 1e-6 : 0.01;
         EXPECT_NEAR(axial, expected[i][0], rel * std::fabs(expected[i][0]));
         EXPECT_NEAR(lateral, expected[i][1], rel * std::fabs(expected[i][1]));
         if (sp.per_node == 3) {

@@ -270,51 +270,106 @@ Triaxial triaxial_law(double q_end) {
     return t;
 }
 
+// The same law along the straight strain path from the isotropic start to
+// (ev, eq) (ev, eq rising in proportion), on the surface from the start:
+// dp = K (dev - dl Fp), dq = 3G (deq - dl Fq), dpc = pc dl Fp (1 + e0)/
+// (lambda - kappa), dl from dF = 0 (Fp = M^2 (2p - pc), Fq = 2q); fourth-
+// order Runge-Kutta.  The end's q.
+double straight_path_q(double ev, double eq) {
+    const auto rates = [&](const std::array<double, 3> &y) {
+        const double p = y[0], q = y[1], pc = y[2];
+        const double fp = kM * kM * (2 * p - pc), fq = 2 * q, fpc = -kM * kM * p;
+        const double dl = (fp * kK * ev + fq * 3 * kG * eq) / (fp * kK * fp + fq * 3 * kG * fq - fpc * pc * fp / kRate);
+        return std::array<double, 3>{kK * (ev - dl * fp), 3 * kG * (eq - dl * fq), pc * dl * fp / kRate};
+    };
+    std::array<double, 3> y{kP0, 0.0, kP0};
+    constexpr int n = 5000;
+    const double h = 1.0 / n;
+    const auto plus = [](const std::array<double, 3> &a, const std::array<double, 3> &b, double f) {
+        return std::array<double, 3>{a[0] + f * b[0], a[1] + f * b[1], a[2] + f * b[2]};
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto k1 = rates(y), k2 = rates(plus(y, k1, h / 2)), k3 = rates(plus(y, k2, h / 2)),
+                   k4 = rates(plus(y, k3, h));
+        for (size_t c = 0; c < 3; ++c) y[c] += h / 6 * (k1[c] + 2 * k2[c] + 2 * k3[c] + k4[c]);
+    }
+    return y[1];
+}
+
 // The volume change follows from the stress at every increment; the axial
-// and lateral strains carry the first-order error of the step: the largest
-// error along the path, as a share of the axial strain of the law, below 3 %
-// in a hundred increments and five times smaller than in ten (method 1:
-// 10.8 % and 1.2 %; method 2, whose increment is one return of the law from
-// its start, 24.1 % and 2.52 %, the error of that return's own scheme).
-class ToolboxCamClayTriaxial : public ::testing::TestWithParam<int> {};
+// and lateral strains carry the error of the step: the largest error along
+// the path, as a share of the axial strain of the law, within the row's
+// bound.  Method 1 takes the error of its own scheme (16.1 % in one
+// increment, 10.8 % and 1.2 % at worst in ten and a hundred).  Under method
+// 2 every iteration integrates the whole increment's strain from its start,
+// along a straight strain path, and the point splits a large step into its
+// elastic part and plastic sub-steps: 3.3 % in ten and 0.47 % in a hundred
+// (one return over the increment: 24.1 % and 2.52 %).  In one increment the
+// straight strain path that ends at the load is not the law's stress path:
+// the law integrated along it gives an axial strain of 0.416, 130 % above
+// the stress path's (one return: 296 %): that row is held to the law along
+// the straight path, found here by the secant on eq that brings q to 120.
+struct TriaxialRow {
+    Steps steps;
+    double bound;
+    bool straight = false; // the end against the law along the straight strain path
+};
+
+class ToolboxCamClayTriaxial : public ::testing::TestWithParam<TriaxialRow> {};
 
 TEST_P(ToolboxCamClayTriaxial, StrainsFollowTheLawAlongThePath) {
-    const int imet = GetParam();
+    const TriaxialRow row = GetParam();
+    const Steps r = row.steps;
+    const int n = r.nincr;
     constexpr double kQ = 120.0;
     const Triaxial end = triaxial_law(kQ);
     const double pc_end = kP0 + kQ / 3 + kQ * kQ / (kP0 + kQ / 3);
     EXPECT_NEAR(end.ev, (kQ / 3) / kK + kRate * std::log(pc_end / kP0), 1e-12);
-    double worst[2] = {0, 0};
-    for (int n : {10, 100}) {
-        SCOPED_TRACE(n);
-        const Steps r{imet, n};
-        const std::vector<double> q = ramp(kQ, n);
-        const PointStates states = run_cube(cam_clay_data(kTopFace, kQ, r, 3000), n);
-        for (int i = 1; i <= n; ++i) {
-            const Triaxial t = triaxial_law(q[size_t(i - 1)]);
-            const double axial = t.ev / 3 + t.eq, lateral = t.ev / 3 - t.eq / 2;
-            for (int p = 1; p <= 8; ++p) {
-                const auto it = states.find({i, p});
-                ASSERT_NE(it, states.end()) << "increment " << i << " point " << p;
-                const auto &s = it->second.stress;
-                const auto &e = it->second.strain;
-                const double load[6] = {-kP0, -kP0, -kP0 - q[size_t(i - 1)], 0, 0, 0};
-                for (size_t c = 0; c < 6; ++c)
-                    EXPECT_NEAR(s[c], load[c], 1e-3 * (kP0 + kQ)) << "increment " << i << " point " << p;
-                EXPECT_NEAR(-(e[0] + e[1] + e[2]), t.ev, 1e-5 * t.ev) << "increment " << i << " point " << p;
-                for (size_t c = 3; c < 6; ++c) EXPECT_NEAR(e[c], 0.0, 1e-6 * axial) << "increment " << i;
-                const double err = std::max({std::fabs(-e[2] - axial), std::fabs(-e[0] - lateral),
-                                             std::fabs(-e[1] - lateral)}) / axial;
-                worst[n == 10 ? 0 : 1] = std::max(worst[n == 10 ? 0 : 1], err);
-            }
+    EXPECT_NEAR(end.ev / 3 + end.eq, 0.180744, 1e-6);
+    double worst = 0;
+    const std::vector<double> q = ramp(kQ, n);
+    const PointStates states = run_cube(cam_clay_data(kTopFace, kQ, r, 3000), n);
+    for (int i = 1; i <= n; ++i) {
+        const Triaxial t = triaxial_law(q[size_t(i - 1)]);
+        const double axial = t.ev / 3 + t.eq, lateral = t.ev / 3 - t.eq / 2;
+        for (int p = 1; p <= 8; ++p) {
+            const auto it = states.find({i, p});
+            ASSERT_NE(it, states.end()) << "increment " << i << " point " << p;
+            const auto &s = it->second.stress;
+            const auto &e = it->second.strain;
+            const double load[6] = {-kP0, -kP0, -kP0 - q[size_t(i - 1)], 0, 0, 0};
+            for (size_t c = 0; c < 6; ++c)
+                EXPECT_NEAR(s[c], load[c], 1e-3 * (kP0 + kQ)) << "increment " << i << " point " << p;
+            EXPECT_NEAR(-(e[0] + e[1] + e[2]), t.ev, 1e-5 * t.ev) << "increment " << i << " point " << p;
+            for (size_t c = 3; c < 6; ++c) EXPECT_NEAR(e[c], 0.0, 1e-6 * axial) << "increment " << i;
+            const double err = std::max({std::fabs(-e[2] - axial), std::fabs(-e[0] - lateral),
+                                         std::fabs(-e[1] - lateral)}) / axial;
+            worst = std::max(worst, err);
         }
     }
-    EXPECT_LT(worst[1], 0.03) << worst[0];
-    EXPECT_LT(worst[1], 0.2 * worst[0]);
+    EXPECT_LT(worst, row.bound);
+    if (row.straight) {
+        double a = 0.3, b = 0.5, fa = straight_path_q(end.ev, a) - kQ, fb = straight_path_q(end.ev, b) - kQ;
+        for (int it = 0; it < 50 && std::fabs(fb) > 1e-9; ++it) {
+            const double c = b - fb * (b - a) / (fb - fa);
+            a = b;
+            fa = fb;
+            b = c;
+            fb = straight_path_q(end.ev, b) - kQ;
+        }
+        const double axial = end.ev / 3 + b, lateral = end.ev / 3 - b / 2;
+        EXPECT_NEAR(axial, 0.41998, 1e-5);
+        const auto &e = states.at({n, 1}).strain;
+        EXPECT_NEAR(-e[2], axial, 0.01 * axial);
+        EXPECT_NEAR(-e[0], lateral, 0.01 * axial);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, ToolboxCamClayTriaxial, ::testing::Values(1, 2),
-                         [](const auto &info) { return "Method" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Steps, ToolboxCamClayTriaxial,
+                         ::testing::Values(TriaxialRow{{1, 1}, 0.17}, TriaxialRow{{1, 10}, 0.12},
+                                           TriaxialRow{{1, 100}, 0.015}, TriaxialRow{{2, 1}, 1.4, true},
+                                           TriaxialRow{{2, 10}, 0.035}, TriaxialRow{{2, 100}, 0.006}),
+                         [](const auto &info) { return name_of(info.param.steps); });
 
 } // namespace
 } // namespace voran::whole

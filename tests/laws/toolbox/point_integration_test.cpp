@@ -350,6 +350,27 @@ TEST_F(ToolboxPoint, CamClayIsotropicAndIsochoricCompression) {
     }
 }
 
+// Under the tangent method a point integrates each increment's strain from
+// its start: one large strain increment on Cam-Clay from the isotropic start
+// on the surface ends where the same straight strain path taken in a
+// thousand small increments ends (the law along that path), where one
+// return over the whole increment lands far off.
+TEST_F(ToolboxPoint, CamClayLargeIncrementUnderTheTangentMethodFollowsTheLaw) {
+    const std::string group = "ELAS 0 6000. 0.3\nCRT 6 1. 100.\nECR 1 0.2 0.04 1.\n";
+    const double e100 = -100.0 / (3.0 * 5000.0);
+    const Tensor de = diag(-0.08, 0.02, 0.02);
+    const auto end_of = [&](int32_t n) {
+        toolbox(kCube, group, 2);
+        increment(diag(e100, e100, e100));
+        for (int32_t i = 0; i < n; ++i) increment(diag(de(1, 1) / n, de(2, 2) / n, de(3, 3) / n));
+        return stress();
+    };
+    const Tensor fine = end_of(1000), one = end_of(1);
+    const double p = -(fine(1, 1) + fine(2, 2) + fine(3, 3)) / 3.0, q = fine(2, 2) - fine(1, 1);
+    EXPECT_GT(q, 0.5 * p); // well past first yield
+    for (int32_t k = 1; k <= 9; ++k) EXPECT_NEAR(one(k), fine(k), 1e-3 * p) << k;
+}
+
 } // namespace
 } // namespace voran
 
