@@ -212,7 +212,10 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     }
     double f = -1.0, h = 0.0;
     Tensor df, dg;
-    const bool has_criterion = ndim == 2 ? (m >= 10 && m != 25) : m != 94;
+    // The non-linear elastic models that compute a stress without a
+    // criterion (76 to 82, 84 to 88): their points take the elastic matrix.
+    const bool elastic_only = (m >= 76 && m <= 82) || (m >= 84 && m <= 88);
+    const bool has_criterion = !elastic_only && (ndim == 2 ? (m >= 10 && m != 25) : m != 94);
     // The return decides: a point whose step ended away from its elastic
     // prediction went plastic, one that ended on it stayed elastic (the
     // sign of F on a state returned to F = 0 is its round-off).  The

@@ -7,7 +7,10 @@
 #include "fe/shapes/integration.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/display.hpp"
+#include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/text.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "modules/nonlinear/duvu.hpp"
 #include "output/group_index.hpp"
@@ -19,6 +22,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace voran {
 
@@ -96,6 +100,19 @@ void reinforcement_count(double value) {
     if (count < 0 || count > 3) msgerr("CALGOR", 1004, 1, 9999);
 }
 
+// The two-surface laws (Vermeer 16, Cambou 28, Lade 31, the test models 32
+// and 33, the rock model 36: the Gauss-point procedure of two surfaces)
+// give the tangent method no tangent (the point tangent takes a criterion
+// of one surface): refused here, naming the group, before anything is
+// solved.
+void refuse_tangent_method_without_tangent(int32_t g, int32_t imod, int32_t imet) {
+    if (imet != 2 || imod < 1 || imod > 100 || procedure_code(imod) != 1) return;
+    print_empty_line();
+    afqcq("LECPROPGR", fixed(fformat1("(I7)", g), 10), " ", 7);
+    print_message(MessageLine(" **** " + message_text("DUVUSANSTG")) << " (IMOD = " + std::to_string(imod) + ") ****");
+    ervali("CALGOR", "IMET", imet);
+}
+
 // B3: the rules of the material models, in order.
 void model_rules(GroupProperties &group, int32_t elastic_law, int32_t &imet, ScanState &s) {
     const int32_t imod = group.k(1), kind = group.k(2);
@@ -151,6 +168,7 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
             } else if (imod == 98) {
                 if (std::fabs(group.p(11) - group.p(12)) >= 0.001) s.non_associated = 1;
             }
+            refuse_tangent_method_without_tangent(g, imod, imet);
             model_rules(group, elastic_law, imet, s);
             // The critical-state and cap models return a step of the
             // tangent method in parts: its tangent is not symmetric.
