@@ -214,19 +214,27 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
         // a virgin point, the pressure axis) eps_d has no gradient, and its
         // rate along the flow is eps_d of DG itself: X:DG is then D eps_d(DG)
         // - tr(DG), the limit of H (with X = 0 the return of a point on the
-        // pressure axis took the multiplier of no hardening).
+        // pressure axis took the multiplier of no hardening).  The limit is
+        // taken within the round-off of the plastic strain: there the
+        // direction dev(EPSP)/eps_d is a ratio of round-off values, and the
+        // rounding of 3 EPSP - eps_v delta, scaled by D/eps_d, met the large
+        // tr(DG) of a flow along the axis (an isotropic load in increments
+        // gave points of the same state moduli of either sign, and unequal
+        // strains).  Away from it X:DG = (2/3)(D/eps_d) dev(EPSP):dev(DG) -
+        // tr(DG), the deviator of DG taken apart from its trace.
         double ed = 0.0, ev = 0.0;
         strain_measures(epsp, ed, ev);
+        const bool on_axis = ed <= 1e-9 * std::sqrt(contract(epsp, epsp));
         const auto hardening_rate = [&](const Tensor &g) {
-            if (ed == 0.0) {
-                double edg = 0.0, evg = 0.0;
-                strain_measures(g, edg, evg);
-                return d * edg - evg;
+            double edg = 0.0, evg = 0.0;
+            strain_measures(g, edg, evg);
+            if (on_axis) return d * edg - evg;
+            Tensor ep = epsp, gd = g;
+            for (int32_t i = 1; i <= 3; ++i) {
+                ep(i, i) -= ev / 3.0;
+                gd(i, i) -= evg / 3.0;
             }
-            Tensor x;
-            for (int32_t k = 1; k <= 9; ++k) x(k) = 2.0 / 9.0 * (d / ed) * 3.0 * epsp(k);
-            for (int32_t i = 1; i <= 3; ++i) x(i, i) -= 2.0 / 9.0 * (d / ed) * ev + 1.0;
-            return contract(x, g);
+            return 2.0 / 3.0 * (d / ed) * contract(ep, gd) - evg;
         };
         const double pc = pa, eta = q / p;
         double hf = 0.0;

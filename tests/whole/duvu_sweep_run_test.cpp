@@ -224,10 +224,7 @@ const Law kLaws[] = {
     {"ToolboxDruckerPrager", 10000, "\nRHO 0.\nELAS 0 1.E4 0.3\nCRT 4 10. 30.", 50., 100., {}},
     {"ToolboxCamClay", 10000, "\nRHO 0.\nELAS 0 6000. 0.3\nCRT 6 1. 100.\nECR 1 0.2 0.04 1.", 50., 60., {}},
     // Laws of the returns' mends.
-    {"Nova1982Model17", 17, "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.", 50., 0.,
-     {1u << 0, false,
-      "on the cube IMET 1 in ten increments ends with status 0, each increment at RATIO2 < 1e-6 after 44 to 46 "
-      "iterations, on point stresses of -152.27 against -150 (1.5 % off the load)"}},
+    {"Nova1982Model17", 17, "0. 6000. 0.3 0.02 0. 1. 0.1 0.5 1. 0.5 100.", 50., 0., {}},
     {"MelaniePlane34", 34, "0. 6.E4 6.E4 0.3 0.3 23076.923 0. 0.02 1. 100. 166.66667 1. 0.6 0. 0.", 50., 0.,
      {(1u << 0) | (1u << 2) | (1u << 3), false,
       "a plane law; on the ring the tangent method in one increment alternates between two states (stop 200)"}},

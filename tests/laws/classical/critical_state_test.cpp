@@ -267,6 +267,32 @@ TEST(Nova1982, VirginModulusIsTheLimitAlongTheFlow) {
     EXPECT_NEAR(d.dlam, h, 1e-6 * h);
 }
 
+// A point compacted along the pressure axis keeps, from the rounding of its
+// iterations, deviatoric plastic strains of the round-off of its volume
+// change (entries of the last bits, shears of 1e-21): its direction is no
+// direction, and the modulus is the limit of the axis, -hf tr(DG) on the
+// cap of an isotropic stress, the same at every such point (the ratio of
+// round-off values gave moduli of either sign and an isotropic load in
+// increments unequal strains).
+TEST(Nova1982, ModulusWithinTheRoundOffOfTheAxisIsTheAxisLimit) {
+    auto vp = lawtest::props_of(nova82(100));
+    const Tensor sig = sym(-105, -105, -105);
+    const double p = 105, pc = 101, ev = -2.664e-4 / 3;
+    const double hf = 2 * pc * pc / (0.04 * p * p);
+    const double last = std::nextafter(ev, 0.0) - ev;
+    for (const Tensor &epsp : {sym(ev, ev, ev), sym(ev, ev + last, ev - last, 4e-21, 0, 3e-21),
+                               sym(ev - 2 * last, ev, ev + last, 0, 9e-21, -1e-21),
+                               sym(ev + last, ev, ev, 0, 0, 2e-21)}) {
+        CriterCall c;
+        c.pa = pc;
+        c.pb = 100;
+        call_criter(c, vp, 17, sig, 8, epsp);
+        const double h = -hf * trace(c.dg);
+        EXPECT_GT(h, 0.0);
+        EXPECT_NEAR(c.dlam, h, 1e-9 * h) << epsp(1, 2);
+    }
+}
+
 TEST(Nova1982, ElasticStateInsideTheCap) {
     auto vp = lawtest::props_of(nova82(100));
     // p = 220/3, q = 10: eta below Mm/2, F = 1 + l eta^2 - (pc/p)^2 < 0.
