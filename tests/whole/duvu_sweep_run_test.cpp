@@ -275,6 +275,34 @@ TEST(DuvuSweepRefusal, TwoSurfaceLawsWithoutTangentAreRefusedUnderTheTangentMeth
     }
 }
 
+// The laws closed on the pressure axis, on the cube along their isotropic
+// path in ten increments: the tangent method gives, increment by
+// increment, the displacements of the initial-stress method (whose
+// volume change follows the law there).
+TEST(DuvuIsotropicPath, TangentMethodGivesTheInitialStressMethodsStrains) {
+    for (const char *name : {"CapModel30", "Nova1987Model38", "Nova1982Model17", "CamClay18"}) {
+        const Law *law = nullptr;
+        for (const Law &l : kLaws)
+            if (std::string(l.name) == name) law = &l;
+        ASSERT_NE(law, nullptr) << name;
+        SCOPED_TRACE(name);
+        std::vector<double> by_method[2];
+        for (int imet : {1, 2}) {
+            Block b("MTH8", 0, 1);
+            b.material = std::to_string(law->model) + " " + law->parameters;
+            b.s0 = -100.0;
+            b.lateral = law->axial == 0.0 ? law->lateral : 50.0;
+            const Study study = run_voran(b.data(duvu(imet, 10, 1000, 1, 1e-8)));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            by_method[imet - 1] = corner_history(study.read("etude_calc.list"), int(b.corner(0)) / 3 + 1, 3);
+            ASSERT_EQ(by_method[imet - 1].size(), 10u);
+            keep_on_failure(study);
+        }
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_NEAR(by_method[1][i], by_method[0][i], 1e-4 * std::fabs(by_method[0][i])) << "increment " << i + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Laws, DuvuSweep, ::testing::ValuesIn(kLaws),
                          [](const ::testing::TestParamInfo<Law> &info) { return std::string(info.param.name); });
 
