@@ -81,15 +81,7 @@ bool beyond_a_surface(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt) {
 
 // Whether the criteria at a returned stress are within the rounding of their
 // values of 0 (or below): a local loop can bring them no closer.
-bool on_the_surfaces(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt) {
-    for (int32_t k = 1; k <= 3; ++k) {
-        double f = 0.0;
-        Tensor n;
-        gradient(sig, m.c(k), m.h(k), m.v(k), f, n, pt);
-        if (f > kOnSurface * rounding_scale(sig, n, f)) return false;
-    }
-    return true;
-}
+bool on_the_surfaces(const Tensor &sig, Mechanisms &m, const ReturnPoint &pt) { return !beyond_a_surface(sig, m, pt); }
 
 // The local loop of a return: the projection repeated, under the local loop
 // (or the tangent method) until every criterion is on its surface; fmax0 is
