@@ -23,16 +23,10 @@
 namespace voran::whole {
 namespace {
 
-struct BadValue {
-    const char *name;
-    std::string data;
-    const char *message; // on the screen and the listing
-};
-
-class ValueNoRunCanUse : public ::testing::TestWithParam<BadValue> {};
+class ValueNoRunCanUse : public ::testing::TestWithParam<RefusedStudy> {};
 
 TEST_P(ValueNoRunCanUse, StopsAsItIsReadNamingModuleAndValue) {
-    const BadValue &c = GetParam();
+    const RefusedStudy &c = GetParam();
     expect_stop(c.data, "1001", c.message);
 }
 
@@ -43,40 +37,40 @@ INSTANTIATE_TEST_SUITE_P(
         // for MCCB's NPAS of 2^31 - 1; DYNI's steps are TINI and DT alone;
         // a '/' ends DMGE's list at once, and the list would be padded to
         // its count.
-        BadValue{"MccbStepsPastTheMost", seed("mccb", "\n8\n0. 7*1.\n", "\n2147483647\n0. 7*1.\n"),
+        RefusedStudy{"MccbStepsPastTheMost", seed("mccb", "\n8\n0. 7*1.\n", "\n2147483647\n0. 7*1.\n"),
                  " **** MCCB NPAS = 2147483647 incorrect value, at most 10000000 ****"},
-        BadValue{"DyniStepsPastTheMost", seed("dyni", "DYNI\n0 0\n1\n0. 0.00000000000000000E+00\n",
+        RefusedStudy{"DyniStepsPastTheMost", seed("dyni", "DYNI\n0 0\n1\n0. 0.00000000000000000E+00\n",
                                               "DYNI\n0 0\n2147483647\n0. 0.01\n"),
                  " **** DYNI NPAS1 = 2147483647 incorrect value, at most 10000000 ****"},
-        BadValue{"DmgeStepsPastTheMostInAListCutShort", seed("dmge", "\n5\n0. 4*1.\n", "\n2147483647\n0. /\n"),
+        RefusedStudy{"DmgeStepsPastTheMostInAListCutShort", seed("dmge", "\n5\n0. 4*1.\n", "\n2147483647\n0. /\n"),
                  " **** DMGE NPAS1 = 2147483647 incorrect value, at most 10000000 ****"},
         // MECR's history of NREM increments and MPVF's saturation tables of
         // NPSAT intervals were sized before any increment or table.
-        BadValue{"MecrIncrementsPastTheMost", seed("mecr", "LOI\n0 1\n", "LOI\n0 2147483647\n"),
+        RefusedStudy{"MecrIncrementsPastTheMost", seed("mecr", "LOI\n0 1\n", "LOI\n0 2147483647\n"),
                  " **** MECR NREM = 2147483647 incorrect value, at most 10000000 ****"},
-        BadValue{"MpvfSaturationIntervalsPastTheMost", seed("mpvf", "\n0 0 4\n", "\n0 0 2147483647\n"),
+        RefusedStudy{"MpvfSaturationIntervalsPastTheMost", seed("mpvf", "\n0 0 4\n", "\n0 0 2147483647\n"),
                  " **** MPVF NPSAT = 2147483647 incorrect value, at most 100000 ****"},
         // Tolerances that no change meets: NAPP's fixed point iterated a
         // million times at each try.
-        BadValue{"NappNegativeTolerance", seed("napp", "\n5 1.E-6\n3\n", "\n1000000 -1e308\n3\n"),
+        RefusedStudy{"NappNegativeTolerance", seed("napp", "\n5 1.E-6\n3\n", "\n1000000 -1e308\n3\n"),
                  " **** NAPP TOL = -1.00000+308 incorrect value ****"},
-        BadValue{"DtthNegativeTolerance", seed("dtth", "DTTH\n0 1.E-6\n", "DTTH\n0 -1.E-6\n"),
+        RefusedStudy{"DtthNegativeTolerance", seed("dtth", "DTTH\n0 1.E-6\n", "DTTH\n0 -1.E-6\n"),
                  " **** DTTH TOL = -1.00000E-06 incorrect value ****"},
-        BadValue{"DecoNegativeTolerance", seed("deco", "0 200 1e-13", "0 200 -1e-13"),
+        RefusedStudy{"DecoNegativeTolerance", seed("deco", "0 200 1e-13", "0 200 -1e-13"),
                  " **** DECO TOL = -1.00000E-13 incorrect value ****"},
-        BadValue{"TcnlNegativeTolerance", seed("tcnl", "\n1 20 1e-8\n", "\n1 20 -1e-8\n"),
+        RefusedStudy{"TcnlNegativeTolerance", seed("tcnl", "\n1 20 1e-8\n", "\n1 20 -1e-8\n"),
                  " **** TCNL TOL = -1.00000E-08 incorrect value ****"},
-        BadValue{"VudiNegativeTolerance", seed("vudi", "VUDI\n0\n10 1.E-3\n", "VUDI\n0\n10 -1.E-3\n"),
+        RefusedStudy{"VudiNegativeTolerance", seed("vudi", "VUDI\n0\n10 1.E-3\n", "VUDI\n0\n10 -1.E-3\n"),
                  " **** VUDI TOL = -1.00000E-03 incorrect value ****"},
         // Harmonic after harmonic, 58 MB of listing a minute.
-        BadValue{"AxifHighestHarmonicPastTheListing", seed("axif", "AXIF\n0\n1\n2\n", "AXIF\n0\n99999999\n2\n"),
+        RefusedStudy{"AxifHighestHarmonicPastTheListing", seed("axif", "AXIF\n0\n1\n2\n", "AXIF\n0\n99999999\n2\n"),
                  " **** AXIF NORDRE = 99999999 incorrect value, at most 999 ****"},
         // The stored element values were read at index 0 of their table.
-        BadValue{"SumoNegativeStoredValueCount", seed("sumo", "SRE\n0 1 1\n1\n", "SRE\n0 1 1\n-1\n"),
+        RefusedStudy{"SumoNegativeStoredValueCount", seed("sumo", "SRE\n0 1 1\n1\n", "SRE\n0 1 1\n-1\n"),
                  " **** SUMO ISRC = -1 incorrect value ****"},
         // The crack's remeshing counted its lip points from a length of no
         // finite value and asked for a vector longer than any.
-        BadValue{"MecrNodeAtMinus1e308",
+        RefusedStudy{"MecrNodeAtMinus1e308",
                  seed("mecr", "-8.84999999999999964E+00 -2.00000000000000000E+01",
                       "-8.84999999999999964E+00 -1e308"),
                  ": extent 1.00000+308, whose square passes the largest real ****"}),

@@ -35,6 +35,14 @@ inline std::string seed(const char *module, const std::string &from, const std::
     return data.replace(at, from.size(), to);
 }
 
+// A study that must be refused as its data are read, and the message it
+// must give on the screen and in the listing.
+struct RefusedStudy {
+    const char *name;
+    std::string data;
+    const char *message;
+};
+
 // The run of `data` stopped with `code` and exit status 1, `message` on
 // the screen and in the listing, the data file as it was.
 inline void expect_stop(const std::string &data, const std::string &code, const std::string &message) {

@@ -25,16 +25,10 @@ std::string mpli_brick(int npas1, const std::string &times) {
            std::to_string(npas1) + "\n" + times + "STOP\n";
 }
 
-struct BadList {
-    const char *name;
-    std::string data;
-    const char *message; // on the screen and the listing
-};
-
-class TimeListOfOneWrongValue : public ::testing::TestWithParam<BadList> {};
+class TimeListOfOneWrongValue : public ::testing::TestWithParam<RefusedStudy> {};
 
 TEST_P(TimeListOfOneWrongValue, StopsAsItIsReadNamingModuleListAndValue) {
-    const BadList &c = GetParam();
+    const RefusedStudy &c = GetParam();
     expect_stop(c.data, "1001", c.message);
 }
 
@@ -42,66 +36,69 @@ INSTANTIATE_TEST_SUITE_P(
     Hardening, TimeListOfOneWrongValue,
     ::testing::Values(
         // T0, then step lengths.
-        BadList{"DtliStepOfNoLength", seed("dtli", "\n0. 0.01 0.01 0.01 0.01\n", "\n0. 0.01 0. 0.01 0.01\n"),
+        RefusedStudy{"DtliStepOfNoLength", seed("dtli", "\n0. 0.01 0.01 0.01 0.01\n", "\n0. 0.01 0. 0.01 0.01\n"),
                 "DTLI: list VTEMPS(I), I=1,NPAS1: value 3, DT = 0.00000E+00, is not positive"},
-        BadList{"VizuNegativeStep", seed("vizu", "\n0. 0.1 0.1 0.1\n", "\n0. 0.1 -0.1 0.1\n"),
+        RefusedStudy{"VizuNegativeStep", seed("vizu", "\n0. 0.1 0.1 0.1\n", "\n0. 0.1 -0.1 0.1\n"),
                 "VIZU: list VTEMPS(I), I=1,NPAS1: value 3, DT = -1.00000E-01, is not positive"},
-        BadList{"DtthNegativeStep", seed("dtth", "\n0. 1.00000000000000002E-02\n", "\n0. -1.E-2\n"),
+        RefusedStudy{"DtthNegativeStep", seed("dtth", "\n0. 1.00000000000000002E-02\n", "\n0. -1.E-2\n"),
                 "DTTH: list VTEMPS(I), I=1,NPAS1: value 2, DT = -1.00000E-02, is not positive"},
-        BadList{"GelsStepOfNoLengthInATestRun",
+        RefusedStudy{"GelsStepOfNoLengthInATestRun",
                 seed("gels", "3.60000000000000000E+03 3.60000000000000000E+03", "3.6E3 0."),
                 "GELS: list VTEMPS(I),I=1,NPAS1: value 3, DT = 0.00000E+00, is not positive"},
-        BadList{"VizoInstantsPastTheLargestReal",
+        RefusedStudy{"VizoInstantsPastTheLargestReal",
                 seed("vizo", "\n101\n0. 1.00000000000000002E-02 1.00000000000000002E-02 ",
                      "\n101\n0. 1.E308 1.E308 "),
                 "VIZO: list VTEMPS(I),I=1,NPAS1: value 3, DT = 1.00000+308, takes the time past the largest real"},
-        BadList{"NappNegativeStep", seed("napp", "\n0. 1. 2.\n", "\n0. 1. -2.\n"),
+        RefusedStudy{"NappNegativeStep", seed("napp", "\n0. 1. 2.\n", "\n0. 1. -2.\n"),
                 "NAPP: list VTEMPS(I), I=1,NPAS1: value 3, DT = -2.00000E+00, is not positive"},
-        BadList{"RaraStepOfNoLength", seed("rara", "\n0. 1. 1.\n", "\n0. 0. 1.\n"),
+        RefusedStudy{"RaraStepOfNoLength", seed("rara", "\n0. 1. 1.\n", "\n0. 0. 1.\n"),
                 "RARA: list VTEMPS(I),I=1,NPAS1: value 2, DT = 0.00000E+00, is not positive"},
-        BadList{"CsliStepOfNoLength", seed("csli", "CSLI\n0\n0. 0. 0.\n1\n0.\n", "CSLI\n0\n0. 0. 0.\n2\n0. 0.\n"),
+        RefusedStudy{"CsliStepOfNoLength", seed("csli", "CSLI\n0\n0. 0. 0.\n1\n0.\n", "CSLI\n0\n0. 0. 0.\n2\n0. 0.\n"),
                 "CSLI: list VTEMPS(I),I=1,NPAS1: value 2, DT = 0.00000E+00, is not positive"},
-        BadList{"VudiNegativeStep", seed("vudi", "VUDI\n0\n10 1.E-3\n1\n0.\n", "VUDI\n0\n10 1.E-3\n2\n0. -1.\n"),
+        RefusedStudy{"VudiNegativeStep", seed("vudi", "VUDI\n0\n10 1.E-3\n1\n0.\n", "VUDI\n0\n10 1.E-3\n2\n0. -1.\n"),
                 "VUDI: list T0, DT(I),I=1,NPAS: value 2, DT = -1.00000E+00, is not positive"},
         // DMGE gives a step of no length a meaning; a negative one runs
         // time backwards.
-        BadList{"DmgeNegativeStep", seed("dmge", "\n5\n0. 4*1.\n", "\n5\n0. 1. -1. 2*1.\n"),
+        RefusedStudy{"DmgeNegativeStep", seed("dmge", "\n5\n0. 4*1.\n", "\n5\n0. 1. -1. 2*1.\n"),
                 "DMGE: list VTEMPS(I), I=1,NPAS1: value 3, DT = -1.00000E+00, is negative"},
-        BadList{"MpvfNegativeInterval", seed("mpvf", "\n0 0 4\n2\n1. 100. 0. 10.\n", "\n0 0 4\n2\n1. 100. 0. -10.\n"),
+        RefusedStudy{"MpvfNegativeInterval",
+                     seed("mpvf", "\n0 0 4\n2\n1. 100. 0. 10.\n", "\n0 0 4\n2\n1. 100. 0. -10.\n"),
                 "MPVF: list DTINIT,DTMAX,VTEMPS(I=1,NPS1: value 2, DT = -1.00000E+01, is not positive"},
-        BadList{"VovaNegativeStepOfTim", seed("vova", "TIM\n0. 1. 1.\n", "TIM\n0. 1. -1.\n"),
+        RefusedStudy{"VovaNegativeStepOfTim", seed("vova", "TIM\n0. 1. 1.\n", "TIM\n0. 1. -1.\n"),
                 "VOVA: list VTIM(J),J=1,NPAS1: value 3, DT = -1.00000E+00, is not positive"},
-        BadList{"MccbNegativeStep", seed("mccb", "\n0. 7*1.\n", "\n0. 1. -1. 5*1.\n"),
+        RefusedStudy{"MccbNegativeStep", seed("mccb", "\n0. 7*1.\n", "\n0. 1. -1. 5*1.\n"),
                 "MCCB: list VTEMPS(I), I=1,NPAS: value 3, DT = -1.00000E+00, is not positive"},
-        BadList{"RodoNegativeStepOfTim", seed("rodo", "TIM\n0 5.657e-06 5.657e-06", "TIM\n0 5.657e-06 -5.657e-06"),
+        RefusedStudy{"RodoNegativeStepOfTim", seed("rodo", "TIM\n0 5.657e-06 5.657e-06", "TIM\n0 5.657e-06 -5.657e-06"),
                 "RODO: list VTIM(I),I=1,NINCR1: value 3, DT = -5.65700E-06, is not positive"},
         // TINI and one step length.
-        BadList{"DyniNegativeStep", seed("dyni", "DYNI\n0 0\n1\n0. 0.00000000000000000E+00\n", "DYNI\n0 0\n3\n0. -0.01\n"),
+        RefusedStudy{"DyniNegativeStep",
+                     seed("dyni", "DYNI\n0 0\n1\n0. 0.00000000000000000E+00\n", "DYNI\n0 0\n3\n0. -0.01\n"),
                 "DYNI: list TINI,DT: value 2, DT = -1.00000E-02, is not positive"},
-        BadList{"SumoNegativeStep", seed("sumo", "\n2\n3\n0. 0.5\n", "\n2\n3\n0. -0.5\n"),
+        RefusedStudy{"SumoNegativeStep", seed("sumo", "\n2\n3\n0. 0.5\n", "\n2\n3\n0. -0.5\n"),
                 "SUMO: list TINI,DT: value 2, DT = -5.00000E-01, is not positive"},
         // Instants: MPLI and MPNL with TEM.  A time of -1E300 after 10 left
         // the run stepping on for ever.
-        BadList{"MpliInstantOfMinus1e300", mpli_brick(3, "0 10 -1e300\nTEM\n"),
+        RefusedStudy{"MpliInstantOfMinus1e300", mpli_brick(3, "0 10 -1e300\nTEM\n"),
                 "MPLI: list VTEMPS(I),I=1,NPAS1: value 3, T = -1.00000+300, comes before 1.00000E+01"},
-        BadList{"MpliInstantsGoingBackByTheTemOption", mpli_brick(3, "0 10 5\nTEM\n"),
+        RefusedStudy{"MpliInstantsGoingBackByTheTemOption", mpli_brick(3, "0 10 5\nTEM\n"),
                 "MPLI: list VTEMPS(I),I=1,NPAS1: value 3, T = 5.00000E+00, comes before 1.00000E+01"},
-        BadList{"MpnlInstantsGoingBack", seed("mpnl", "\n3\n1\n0\n", "\n3\n3\n0 10 5\nTEM\n"),
+        RefusedStudy{"MpnlInstantsGoingBack", seed("mpnl", "\n3\n1\n0\n", "\n3\n3\n0 10 5\nTEM\n"),
                 "MPNL: list VTEMPS(I),I=1,NPAS1: value 3, T = 5.00000E+00, comes before 1.00000E+01"},
         // Lists that imply more sub-steps than a run can take.
-        BadList{"MpliSubStepsPastTheMost", mpli_brick(2, "0 10\nTEM\nCAL\n1.E-7 1.E-7 1. 1. 1.\n"),
+        RefusedStudy{"MpliSubStepsPastTheMost", mpli_brick(2, "0 10\nTEM\nCAL\n1.E-7 1.E-7 1. 1. 1.\n"),
                 "MPLI: list DTINI,DTMAX,VARD,VARP,VART: value 2, DTMAX = 1.00000E-07, makes 1.00000E+08 steps"},
-        BadList{"MpvfSubStepsPastTheMost",
+        RefusedStudy{"MpvfSubStepsPastTheMost",
                 seed("mpvf", "\n0 0 4\n2\n1. 100. 0. 10.\n", "\n0 0 4\n2\n1.E-7 1.E-7 0. 10.\n"),
                 "MPVF: list DTINIT,DTMAX,VTEMPS(I=1,NPS1: value 2, DTMAX = 1.00000E-07, makes 1.00000E+08 steps"},
         // A step of 2^31 in TIM: the kinetics of the swelling reaction cut it
         // into sub-steps of a tenth of TAUC at every point, and the run never
         // ended.
-        BadList{"AlkaStepOf2147483648InTim", seed("alka", "\nTIM\n0. 10. 10. 10.\n", "\nTIM\n0. 2147483648 10. 10.\n"),
+        RefusedStudy{"AlkaStepOf2147483648InTim",
+                     seed("alka", "\nTIM\n0. 10. 10. 10.\n", "\nTIM\n0. 2147483648 10. 10.\n"),
                 "ALKA: list VECTEUR VTIM: value 2, DT = 2.14748E+09, makes 7.15828E+08 sub-steps of TAUC/10"},
         // A TAUC of 1e-12 (a unit mistaken) under steps of 10: the rule names
         // TAUC and its group with the sub-steps it implies, and refuses it.
-        BadList{"AlkaTaucOf1em12", seed("alka", " 0. 30. 60. ", " 0. 1.E-12 60. "),
+        RefusedStudy{"AlkaTaucOf1em12", seed("alka", " 0. 30. 60. ", " 0. 1.E-12 60. "),
                 "ALKA: list VECTEUR VTIM: value 2, DT = 1.00000E+01, makes 1.00000E+14 sub-steps of TAUC/10\n"
                 "      (TAUC = 1.00000E-12, group 1), more than 10000000 ****\n      \n"
                 "      READING PROPERTIES OF GROUP:       1\n      \n **** TAUC = 1.00000E-12 incorrect value ****"}),
