@@ -231,13 +231,36 @@ void thermal_stresses(const ThermalOption &o) {
     }
 }
 
+// Record 4: JCOEL, the JCOEL values (`cont` word 1 for every element of
+// the model, or the file is another model's), then the rule of their
+// points when the file records it.
+void read_element_values(const std::vector<unsigned char> &bytes, int32_t unit, std::string_view routine,
+                         RestartStresses &stresses) {
+    BigEndianReader r(bytes, unit);
+    int32_t n = 0;
+    const int64_t model_count = int64_t{cont.nsig} * elem.nelt;
+    if (!r.get_i4(n) || n != model_count || r.remaining() < std::size_t(8) * static_cast<std::size_t>(n))
+        msg400(routine, unit, 4);
+    stresses.values.deallocate();
+    stresses.values.allocate(std::max(n, 1));
+    stresses.values.fill(0.0);
+    for (int32_t i = 1; i <= n; ++i) r.get_r8(stresses.values(i));
+    stresses.rule = 0;
+    if (r.remaining() == 0) return;
+    if (r.remaining() != 4 || !r.get_i4(stresses.rule) || (stresses.rule != 1 && stresses.rule != 11))
+        msg400(routine, unit, 4);
+}
+
 } // namespace
 
-void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages) {
+void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages,
+                    RestartStresses *stresses) {
     io_rewind(unit);
     std::vector<unsigned char> bytes;
-    for (int32_t r = 1; r <= 5; ++r)
+    for (int32_t r = 1; r <= 5; ++r) {
         if (io_read_record(unit, bytes) != IO_OK) msg400(routine, unit, 4);
+        if (r == 4 && stresses != nullptr) read_element_values(bytes, unit, routine, *stresses);
+    }
     BigEndianReader pages(bytes);
     if (!pages.get_i4(lbuf) || !pages.get_i4(npages)) msg400(routine, unit, 4);
 }
