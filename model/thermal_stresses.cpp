@@ -3,7 +3,8 @@
 // element whose group has the dilatation coefficient C,
 //     sigma = D : eps0,   eps0 = -C (VT(n) - TZ) on xx, yy, zz, 0 on shears,
 // D the group's 6 x 6 elastic matrix (el0102) at the node, in the group's
-// own dimension.  Option 2 gives one
+// own dimension (for a plane-stress group, condensed on sigma_zz = 0 and
+// the out-of-plane shears: the plane-stress matrix).  Option 2 gives one
 // coefficient per group; option 20 a list of groups and coefficients, and
 // can read the elements' state values from a restart file of module DUVU.
 // Nodal temperatures come from the data, a binary file, or the "Temperature"
@@ -146,6 +147,23 @@ FArray<double> read_restart_state(int32_t &nv) {
     return state;
 }
 
+// A plane-stress slab: sigma_zz = sigma_yz = sigma_zx = 0 with their strains
+// free, so that the 6 x 6 matrix (xx, yy, zz, xy, yz, zx, by columns)
+// becomes the plane-stress one, D_ij - D_ik D_kj / D_kk for k = zz, yz, zx
+// in turn (rows and columns k then 0).  A free slab then expands by the
+// dilatation alone and a restrained one carries -E C dT / (1 - nu).
+void condense_plane_stress(double d[36]) {
+    const auto at = [&](int i, int j) -> double & { return d[(i - 1) + 6 * (j - 1)]; };
+    for (int k : {3, 5, 6}) {
+        const double pivot = at(k, k);
+        if (pivot != 0.0)
+            for (int i = 1; i <= 6; ++i)
+                for (int j = 1; j <= 6; ++j)
+                    if (i != k && j != k) at(i, j) -= at(i, k) * at(k, j) / pivot;
+        for (int i = 1; i <= 6; ++i) at(i, k) = at(k, i) = 0.0;
+    }
+}
+
 // The end of the run for a group whose elasticity the option cannot load.
 [[noreturn]] void unsupported_elasticity(const ThermalOption &o, int32_t group) {
     const std::string option = "OPTION SIG / IOPT = " + std::to_string(o.iopt);
@@ -212,6 +230,7 @@ void thermal_stresses(const ThermalOption &o) {
             const double z = ndim == 3 ? model::vcorg(int64_t(n - 1) * ndim + 3) : 0.0;
             el0102(model::vprop.at((ig - 1) * nreal + 1), FView<double>(d, 36), kprop, element_state, 1, x, y, z,
                    ndim == 3 ? (o.iopt == 2 ? 1 : 0) : 2, ndim);
+            if (ndim == 2 && inat == 3) condense_plane_stress(d);
             Tensor eps, s;
             eps(1, 1) = eps(2, 2) = eps(3, 3) = -c * vt(n);
             prod6(s, FView<double>(d, 36), eps);

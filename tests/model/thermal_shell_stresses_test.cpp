@@ -42,15 +42,17 @@ class ThermalStresses : public testing::TwoSquares {
 };
 
 // sigma = -E C dT / (1 - 2 nu) on the normal components: 1e4 x 1e-5 x 20
-// / 0.5 = -4 for a rise of 20.
-constexpr double kRestrained = -4.0;
+// / 0.5 = -4 for a rise of 20; in plane stress (sigma_zz = 0, the plate
+// free across its thickness) -E C dT / (1 - nu) = -8/3 on xx and yy.
+constexpr double kRestrained = -4.0, kRestrainedPlaneStress = -8.0 / 3.0;
 
 TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
     struct Row {
         int inat;
-        double fourth;
+        double normal, fourth;
     };
-    for (const Row &r : {Row{1, kRestrained}, Row{2, kRestrained}, Row{3, 0.0}, Row{4, 0.0}}) {
+    for (const Row &r : {Row{1, kRestrained, kRestrained}, Row{2, kRestrained, kRestrained},
+                         Row{3, kRestrainedPlaneStress, 0.0}, Row{4, kRestrained, 0.0}}) {
         model::kprop(2) = r.inat;
         ASSERT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n"), -1) << screen();
         const std::vector<double> sig = stresses();
@@ -58,8 +60,8 @@ TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
         // for another problem kind).
         for (int p = 0; p < 8; ++p) {
             const std::vector<double> v = point(sig, p);
-            EXPECT_NEAR(v[0], kRestrained, 1e-12) << r.inat;
-            EXPECT_NEAR(v[1], kRestrained, 1e-12);
+            EXPECT_NEAR(v[0], r.normal, 1e-12) << r.inat;
+            EXPECT_NEAR(v[1], r.normal, 1e-12);
             EXPECT_EQ(v[2], 0.0);
             EXPECT_NEAR(v[3], r.fourth, 1e-12) << r.inat;
         }
@@ -108,6 +110,30 @@ TEST_F(ThermalStresses, OrientedPlaneGroupKeepsItsAxisInThePlane) {
     for (const char *data : {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
                              " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"}) {
         model::kprop(1) = 10000;
+        model::kprop(3) = 2;
+        model::kprop(elem.ncg - 2) = 0;
+        const double elas[6] = {e1, e2, nu1, nu2, 3e3, 30.0};
+        for (int k = 0; k < 6; ++k) model::vprop(2 + k) = elas[k];
+        ASSERT_EQ(run(data), -1) << screen();
+        const std::vector<double> sig = stresses();
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(point(sig, p)[size_t(k)], want[k], 1e-12) << data << p << k;
+    }
+}
+
+// The same group in plane stress: sigma_zz = 0, so the in-plane stresses
+// (a on axis 1, b on axis 2) solve the plane compliance a/E1 - nu2 b/E2 =
+// eps0 and -nu2 a/E2 + b/E2 = eps0: a = eps0 (1 + nu2) / (1/E1 -
+// nu2^2/E2), b = E2 eps0 + nu2 a; turned by 30 degrees, zz 0.
+TEST_F(ThermalStresses, OrientedPlaneStressGroupCarriesThePlaneStresses) {
+    const double e1 = 1e4, e2 = 5e3, nu1 = 0.25, nu2 = 0.2, eps0 = -2e-4;
+    const double a = eps0 * (1 + nu2) / (1 / e1 - nu2 * nu2 / e2), b = e2 * eps0 + nu2 * a;
+    const double c = std::cos(30 * 0.017453292519943295), s = std::sin(30 * 0.017453292519943295);
+    const double want[4] = {a * c * c + b * s * s, a * s * s + b * c * c, (a - b) * c * s, 0.0};
+    for (const char *data : {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+                             " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"}) {
+        model::kprop(1) = 10000;
+        model::kprop(2) = 3;
         model::kprop(3) = 2;
         model::kprop(elem.ncg - 2) = 0;
         const double elas[6] = {e1, e2, nu1, nu2, 3e3, 30.0};
