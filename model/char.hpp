@@ -102,6 +102,11 @@ void pr2mb(const FArray<int32_t> &kdlnc, FView<double> vfg);
 [[noreturn]] void refuse_group_count(std::string_view routine, int32_t code, int32_t ng);
 [[noreturn]] void refuse_group_number(std::string_view routine, int32_t code, int32_t group);
 
+// The volumetric weight of element e's group that load POI takes as its
+// self weight (the first real property, the fourth for the reinforced-soil
+// types "KB" and "KT").
+double volumetric_weight(int32_t e);
+
 // Load types.
 void solcha();                                  // SOL
 void poicha();                                  // POI
@@ -135,11 +140,21 @@ std::string file_name_shown(const std::string &name);
 // reading the values; count > 0: reads the N values into values (room for
 // count of them) and returns N.  A short or unreadable file stops with 400.
 void relimd(FView<double> values, int32_t &count, int32_t unit);
+// The element values of record 4: the stresses the module kept for every
+// element (`cont` word 1 values each), at the points of the integration
+// rule that follows them (1 or 11; 0 in a file written before the rule was
+// recorded).
+struct RestartStresses {
+    FArray<double> values;
+    int32_t rule = 0;
+};
 // The same file read once: restart_paging rewinds it and reads records 1 to
-// 5 (the buffer length and page count of record 5), restart_state then
-// reads the N values of record 6; a short file stops with 400 under
+// 5 (the buffer length and page count of record 5; with `stresses`, the
+// element values of record 4, which must be the model's), restart_state
+// then reads the N values of record 6; a short file stops with 400 under
 // `routine`.
-void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages);
+void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages,
+                    RestartStresses *stresses = nullptr);
 FArray<double> restart_state(int32_t unit, std::string_view routine);
 
 // Geostatic stress field of the layers read from the data file.

@@ -2,17 +2,26 @@
 // on the nodes along it, released by the excavation.
 //
 // DEC takes them from the element stresses of an earlier non-linear run
-// (its restart file): at each loaded node n, for each element e around n of
-// a listed group of sign s (+1 for a group listed by its number, -1 for an
-// excavated group listed as minus its number),
+// (the stresses it kept for every element, in its restart file): at each
+// loaded node n, for each element e around n of a listed group of sign s
+// (+1 for a group listed by its number, -1 for an excavated group listed
+// as minus its number),
 //     F(n) = -s int B^T sigma (option 553)  [+ s int N^T w (option 554)]
 // taken at n only, w = PV VA the unit weight along the gravity direction.
 // The loaded nodes are the nodes of the listed faces, or (no face given)
-// the boundary nodes of the excavated groups.
+// the boundary nodes of the excavated groups; of these, only the nodes of
+// the new boundary, those that some element of the ground that stays
+// shares, take forces.
 //
 // EXC takes them from the reaction file of an earlier non-linear run: per
-// listed group and loaded node, F(n) = -s (R1 - R2) with the two force
-// vectors that the run stored for that node and group.
+// listed group and loaded node, F(n) = -s (R1 + R2) with the two sums that
+// the run stored for that node and group (together the internal forces of
+// the group's elements at the node), + s int N^T w with w the self weight
+// of the group.
+//
+// Removing the ground by parts or at once, or releasing a fraction of these
+// forces at a time, reaches the same state: the forces are those that the
+// removed ground exerted on what stays, its own weight taken out.
 //
 // Both clear the case's load vector first: loads given earlier in the case
 // are discarded (the listing says so), loads given after them add up.
@@ -138,22 +147,40 @@ void room(FArray<double> &table, int64_t n) {
     table.fill(0.0);
 }
 
-// The element state vector of the restart file named by the next data
-// line; record 5 goes to record lvec.  The state is read as one page; a
-// file paged over several buffers, or whose state does not share out over
-// the elements, is refused.
-FArray<double> read_restart_file(int32_t &nv) {
+// What DEC takes of the restart file named by the next data line: the
+// stresses the module kept for every element (record 4) and their rule,
+// and the element state vector (record 6); record 5 goes to record lvec.
+// The state is read as one page; a file paged over several buffers, or
+// whose state does not share out over the elements, is refused.
+struct RestartContents {
+    RestartStresses stresses;
+    FArray<double> state;
+    int32_t nv = 0; // state values per element
+};
+
+RestartContents read_restart_file() {
     int32_t unit = 0;
     std::string name(256, ' ');
     ficndo(2, 1, unit, name);
-    restart_paging(unit, "DECCHA", lvec.lbuf, lvec.npage);
+    RestartContents f;
+    restart_paging(unit, "DECCHA", lvec.lbuf, lvec.npage, &f.stresses);
     if (lvec.npage > 1) msg400("DECCHA", unit, 4);
-    FArray<double> state = restart_state(unit, "DECCHA");
-    const int64_t n = state.size(), nelt = elem.nelt;
+    f.state = restart_state(unit, "DECCHA");
+    const int64_t n = f.state.size(), nelt = elem.nelt;
     if (nelt > 0 && n % nelt != 0) msg400("DECCHA", unit, 4);
     ficclo(unit);
-    nv = nelt > 0 ? static_cast<int32_t>(n / nelt) : 0;
-    return state;
+    f.nv = nelt > 0 ? static_cast<int32_t>(n / nelt) : 0;
+    if (f.stresses.rule == 0) {
+        // A file of an earlier version: its stresses are at the points of
+        // the non-linear modules' default rule.
+        f.stresses.rule = 11;
+        print_empty_line();
+        print_message(" **** ATTENTION : le fichier de reprise ne donne pas la regle de ses contraintes :"
+                      " celle par defaut (ITC 11) ****");
+        print_message(" **** WARNING: the restart file does not record the rule of its stresses: the default"
+                      " (ITC 11) is taken ****");
+    }
+    return f;
 }
 
 // Whole-group mode: the boundary nodes of the listed groups, merged.
@@ -189,45 +216,30 @@ void read_gravity(double va[3]) {
         io_backspace(esexe.data_unit);
 }
 
-// The forces of DEC at the loaded nodes (see the file's head).
-struct Deconfinement {
-    Deconfinement(const GroupSigns &s, const std::vector<double> &weights, const double *gravity,
-                  FArray<double> &element_states, int32_t values_per_element)
-        : signs(s), pv(weights), va(gravity), state(element_states), nv(values_per_element) {}
+// The element vectors of the released forces, in char_m::vfe: the
+// internal forces of the stresses the restart file holds for the element
+// (option 553, on the integration rule of those stresses), and the nodal
+// forces of a unit weight w along the gravity direction va (option 554, on
+// the rule of the self weight of load POI).
+struct ReleasedForces {
+    RestartContents *file = nullptr; // DEC only
+    FArray<double> point_stresses, point_values; // the point tables of the element calls
 
-    const GroupSigns &signs;
-    const std::vector<double> &pv; // unit weight per entry of KGS (IPOI = 1)
-    const double *va;
-    FArray<double> &state;
-    int32_t nv;
-    FArray<double> slice, point_values; // the point tables of the element calls
-
-    // The element vector of option icod for element e in char_m::vfe.
-    void element_vector(int32_t e, int32_t icod, int32_t &ndle, int32_t &npt) {
+    // Element e through its family with option icod, vpts and vlong as the
+    // caller filled them, fill(npt) once the element's integration-point
+    // count is known; ndle its degree-of-freedom count.
+    template <class F> void call(int32_t e, int32_t icod, bool stress_rule, int32_t &ndle, F fill) {
         const int32_t g = model::kpgre(e), ncm = elem.ncm, nprel = elem.nprel;
         const int64_t rp = int64_t{g - 1} * (ncm + nprel);
         const std::string &type = model::ktype(e);
-        int32_t nnel = 0;
+        int32_t nnel = 0, npt = 0;
         cacore(model::knte, model::kpnte, e, model::vcorg, char_m::vcore.view(), codl.ndim, nnel);
         caloch(model::knte, model::kpnte, e, model::kdlnc, char_m::kloce.view(), type, ndle);
-        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop, char_m::kinte.view(),
-               fint.unit, char_m::vint.view(), pint.lpint, npt, char_m::element_routine);
-        // Room for whatever the family reads of the point tables (up to 12
-        // values a point): the state values, zeros after them.
-        const int64_t points = int64_t{npt} * 12;
-        room(slice, std::max<int64_t>({nv, points, 2400}));
-        room(point_values, std::max<int64_t>(points, 2400));
-        for (int64_t k = nv + 1; k <= points; ++k) slice(k) = 0.0;
-        if (nv > 0) lvlong(e, 1, nv, slice.view(), static_cast<int32_t>(state.size()), state.view(), 0);
-        if (icod == 553) {
-            for (int64_t k = 1; k <= points; ++k) point_values(k) = 0.0;
-        } else {
-            // The weight per integration point: PV VA at every point.
-            const int32_t ndim = codl.ndim;
-            const double w = pv[first_entry(g)];
-            for (int32_t j = 1; j <= npt; ++j)
-                for (int32_t c = 1; c <= ndim; ++c) point_values(int64_t(j - 1) * ndim + c) = w * va[c - 1];
-        }
+        const bool reduced = stress_rule && file->stresses.rule == 11;
+        levint(model::knte, model::kpnte, model::ktype, model::kpgre, e, model::kprop,
+               reduced ? char_m::kinte2.view() : char_m::kinte.view(), reduced ? fint.unit2 : fint.unit,
+               char_m::vint.view(), pint.lpint, npt, char_m::element_routine);
+        fill(npt);
         for (int32_t k = 1; k <= ndle; ++k) char_m::vfe(k) = 0.0;
         crep.nrepe = 0;
         ElementCall c;
@@ -239,46 +251,105 @@ struct Deconfinement {
         c.kloce = char_m::kloce.view();
         c.vfe = char_m::vfe.view();
         c.vint = char_m::vint.view();
-        c.vpts = slice.view();
+        c.vpts = point_stresses.view();
         c.vlong = point_values.view();
         call_element(c, char_m::element_routine, e, nnel, ndle, type, npt, icod);
     }
 
-    // The position in KGS of the first entry of group g.
-    std::size_t first_entry(int32_t g) const {
-        std::size_t i = 0;
-        while (std::abs(signs.kgs[i]) != g) ++i;
-        return i;
+    // Room for whatever a family reads of the point tables (up to 12 values
+    // a point of the largest rule), zeros beyond what is given.
+    void clear_tables() {
+        const int64_t points = int64_t{pint.npg_max} * 12;
+        const int64_t nv = file != nullptr ? file->nv : 0;
+        room(point_stresses, std::max<int64_t>({cont.nsig, points, 2400}));
+        room(point_values, std::max<int64_t>({nv, points, 2400}));
+        point_stresses.fill(0.0);
+        point_values.fill(0.0);
     }
 
-    // Adds factor x the element vector's terms of node n into the case.
-    static void add_at_node(int32_t n, int32_t ndle, double factor) {
-        for (int32_t k = 1; k <= ndle; ++k) {
-            const int32_t d = char_m::kloce(k);
-            if (d > model::kdlnc(n) && d <= model::kdlnc(n + 1)) char_m::vfg(d) += factor * char_m::vfe(k);
-        }
+    // Option 553 as the module computes it: the element's stresses as point
+    // values, its state after them.
+    void internal_forces(int32_t e, int32_t &ndle) {
+        clear_tables();
+        const int32_t nsig = cont.nsig, nv = file->nv;
+        for (int32_t i = 1; i <= nsig; ++i) point_stresses(i) = file->stresses.values(int64_t(e - 1) * nsig + i);
+        if (nv > 0)
+            lvlong(e, 1, nv, point_values.view(), static_cast<int32_t>(file->state.size()), file->state.view(), 0);
+        call(e, 553, true, ndle, [](int32_t) {});
     }
 
-    void load(const std::vector<int32_t> &nodes, bool weight) {
-        const NodeElements by_node = node_elements(model::knte, model::kpnte);
-        for (int32_t n : nodes) {
-            for (int32_t k = by_node.first(n); k < by_node.first(n + 1); ++k) {
-                const int32_t e = by_node.list(k);
-                // An element that names the node twice is listed twice.
-                if (k > by_node.first(n) && e == by_node.list(k - 1)) continue;
-                const int32_t s = signs.sign[static_cast<std::size_t>(model::kpgre(e))];
-                if (s == 0) continue;
-                assmie.element = e;
-                int32_t ndle = 0, npt = 0;
-                element_vector(e, 553, ndle, npt);
-                add_at_node(n, ndle, -s);
-                if (!weight) continue;
-                element_vector(e, 554, ndle, npt);
-                add_at_node(n, ndle, s);
-            }
-        }
+    // Option 554: w va at every integration point.
+    void weight(int32_t e, double w, const double *va, int32_t &ndle) {
+        clear_tables();
+        const int32_t ndim = codl.ndim;
+        call(e, 554, false, ndle, [&](int32_t npt) {
+            for (int32_t j = 1; j <= npt; ++j)
+                for (int32_t c = 1; c <= ndim; ++c) point_values(int64_t(j - 1) * ndim + c) = w * va[c - 1];
+        });
     }
 };
+
+// Adds factor x the element vector's terms of node n into the case.
+void add_at_node(int32_t n, int32_t ndle, double factor) {
+    for (int32_t k = 1; k <= ndle; ++k) {
+        const int32_t d = char_m::kloce(k);
+        if (d > model::kdlnc(n) && d <= model::kdlnc(n + 1)) char_m::vfg(d) += factor * char_m::vfe(k);
+    }
+}
+
+// f(e, s) for each element e around node n of a listed group (sign s), each
+// once.
+template <class F> void each_listed_element(const NodeElements &by_node, const GroupSigns &signs, int32_t n, F f) {
+    for (int32_t k = by_node.first(n); k < by_node.first(n + 1); ++k) {
+        const int32_t e = by_node.list(k);
+        // An element that names the node twice is listed twice.
+        if (k > by_node.first(n) && e == by_node.list(k - 1)) continue;
+        const int32_t s = signs.sign[static_cast<std::size_t>(model::kpgre(e))];
+        if (s == 0) continue;
+        assmie.element = e;
+        f(e, s);
+    }
+}
+
+// The nodes of the new boundary among the loaded ones: a node whose every
+// element is excavated lies inside the removed ground or on its free
+// surface, and nothing remains there to take a force.
+std::vector<int32_t> on_new_boundary(const std::vector<int32_t> &nodes, const GroupSigns &signs,
+                                     const NodeElements &by_node) {
+    std::vector<int32_t> kept;
+    for (int32_t n : nodes) {
+        bool remains = false;
+        for (int32_t k = by_node.first(n); k < by_node.first(n + 1) && !remains; ++k)
+            remains = signs.sign[static_cast<std::size_t>(model::kpgre(by_node.list(k)))] != -1;
+        if (remains) kept.push_back(n);
+    }
+    return kept;
+}
+
+// The weight that the listed groups' elements around each node carried,
+// s times their weight forces at the node: the share that the internal
+// forces of the released ground hold of its own weight, which the ground
+// that stays never carried.  weight_of(e) is the unit weight of element e.
+template <class W>
+void add_weight_shares(const std::vector<int32_t> &nodes, const GroupSigns &signs, const NodeElements &by_node,
+                       const double *va, W weight_of) {
+    ReleasedForces forces;
+    for (int32_t n : nodes)
+        each_listed_element(by_node, signs, n, [&](int32_t e, int32_t s) {
+            const double w = weight_of(e);
+            if (w == 0.0) return;
+            int32_t ndle = 0;
+            forces.weight(e, w, va, ndle);
+            add_at_node(n, ndle, s);
+        });
+}
+
+// The position in KGS of the first entry of group g.
+std::size_t first_entry(const GroupSigns &signs, int32_t g) {
+    std::size_t i = 0;
+    while (std::abs(signs.kgs[i]) != g) ++i;
+    return i;
+}
 
 // The limit-node record of a reaction file, checked against the model:
 // every position, count, element and node it holds must fit the record and
@@ -360,18 +431,28 @@ void deccha() {
     }
     FArray<double> pv;
     if (ipoi == 1) read_new_array(place, "PV(1:NGZ)", pv, static_cast<int64_t>(signs.kgs.size()));
-    int32_t nv = 0;
-    FArray<double> state = read_restart_file(nv);
+    RestartContents file = read_restart_file();
     double va[3];
     read_gravity(va);
     clear_case_loads("DEC");
     // The element computations need the integration data of an execution
     // run; a data check reads and lists only.
     if (typex.value == 0 || nodes.empty()) return;
-    std::vector<double> weights(signs.kgs.size(), 0.0);
-    for (std::size_t i = 0; i < weights.size() && ipoi == 1; ++i) weights[i] = pv(static_cast<int64_t>(i) + 1);
-    Deconfinement dec{signs, weights, va, state, nv};
-    dec.load(nodes, ipoi == 1);
+    const NodeElements by_node = node_elements(model::knte, model::kpnte);
+    nodes = on_new_boundary(nodes, signs, by_node);
+    // At each node, -s times the internal forces of the listed elements
+    // around it, then (IPOI 1) s times their weight forces.
+    ReleasedForces forces;
+    forces.file = &file;
+    for (int32_t n : nodes)
+        each_listed_element(by_node, signs, n, [&](int32_t e, int32_t s) {
+            int32_t ndle = 0;
+            forces.internal_forces(e, ndle);
+            add_at_node(n, ndle, -s);
+        });
+    if (ipoi == 1)
+        add_weight_shares(nodes, signs, by_node, va,
+                          [&](int32_t e) { return pv(static_cast<int64_t>(first_entry(signs, model::kpgre(e))) + 1); });
 }
 
 void exccha() {
@@ -380,9 +461,11 @@ void exccha() {
     clear_case_loads("EXC");
     int32_t nf = 0, nmf = 0;
     read_face_counts(place, "EXCCHA", nf, nmf);
-    const std::vector<int32_t> nodes = read_face_nodes(place, nf, nmf);
+    std::vector<int32_t> nodes = read_face_nodes(place, nf, nmf);
     const GroupSigns signs = read_group_signs("EXC ", "EXCCHA");
     const FArray<double> vv = read_reaction_file();
+    const NodeElements by_node = node_elements(model::knte, model::kpnte);
+    nodes = on_new_boundary(nodes, signs, by_node);
     std::vector<char> loaded(static_cast<std::size_t>(codl.nnt) + 1, 0);
     for (int32_t n : nodes) loaded[static_cast<std::size_t>(n)] = 1;
     const int32_t ndln = codl.ndln;
@@ -394,14 +477,24 @@ void exccha() {
         for (int64_t j = 1; j <= ngb; ++j) {
             const int32_t m = static_cast<int32_t>(limit_record_integer(vv(p + j)));
             if (!loaded[static_cast<std::size_t>(m)]) continue;
-            // R1 then R2, NDLN values each; a node of fewer degrees of
-            // freedom takes their first values.
+            // R1 then R2, NDLN values each: the stiffness and the residual
+            // sums of the run, whose total is the force of the group's
+            // elements on the node (the table that REA prints with IREA 3);
+            // a node of fewer degrees of freedom takes their first values.
             const int64_t q = p + ngb + 1 + (j - 1) * 2 * ndln;
             const int32_t nd = std::min(model::kdlnc(m + 1) - model::kdlnc(m), ndln);
             for (int32_t k = 1; k <= nd; ++k)
-                char_m::vfg(model::kdlnc(m) + k) -= s * (vv(q + k - 1) - vv(q + ndln + k - 1));
+                char_m::vfg(model::kdlnc(m) + k) -= s * (vv(q + k - 1) + vv(q + ndln + k - 1));
         }
     }
+    // The reactions are the listed ground's internal forces: less their
+    // share of its self weight (that of load POI, downwards along the last
+    // axis), as DEC's weight option takes it.  The weight forces need the
+    // integration data of an execution run.
+    if (typex.value == 0) return;
+    double down[3] = {0.0, 0.0, 0.0};
+    down[codl.ndim - 1] = -1.0;
+    add_weight_shares(nodes, signs, by_node, down, volumetric_weight);
 }
 
 } // namespace voran

@@ -20,16 +20,12 @@
 
 namespace voran {
 
-namespace {
-
-double group_property(int32_t e) {
+double volumetric_weight(int32_t e) {
     const int32_t g = model::kpgre(e);
     const std::string &type = model::ktype(e);
     const bool reinforced = type.compare(0, 2, "KB") == 0 || type.compare(0, 2, "KT") == 0;
     return model::vprop(int64_t(g - 1) * (elem.ncm + elem.nprel) + (reinforced ? 4 : 1));
 }
-
-} // namespace
 
 void poicha() {
     const RecordPlace place{"CHAR", "POI "};
@@ -38,7 +34,7 @@ void poicha() {
     const int32_t nvec = four.value == 1 ? 3 : ndim;
     for (int64_t k = 1; k <= int64_t{nvec} * nelt; ++k) char_m::vfvg(k) = 0.0;
     if (cchar.once != 0) {
-        for (int32_t e = 1; e <= nelt; ++e) char_m::vfvg(int64_t(e - 1) * nvec + ndim) = -group_property(e);
+        for (int32_t e = 1; e <= nelt; ++e) char_m::vfvg(int64_t(e - 1) * nvec + ndim) = -volumetric_weight(e);
         if (esexe.mexe >= 2) {
             afflbl(1);
             aftitr("POIVOLELEM", 31, 3, " ");
@@ -83,7 +79,7 @@ void poicha() {
             listed[0] = 0;
             for (int32_t e = 1; e <= nelt; ++e) {
                 if (!listed[static_cast<std::size_t>(model::kpgre(e))]) continue;
-                const double w = group_property(e);
+                const double w = volumetric_weight(e);
                 for (int32_t k = 1; k <= nvec; ++k) char_m::vfvg(int64_t(e - 1) * nvec + k) = v[k - 1] * w;
             }
         }

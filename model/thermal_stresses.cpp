@@ -3,7 +3,8 @@
 // element whose group has the dilatation coefficient C,
 //     sigma = D : eps0,   eps0 = -C (VT(n) - TZ) on xx, yy, zz, 0 on shears,
 // D the group's 6 x 6 elastic matrix (el0102) at the node, in the group's
-// own dimension.  Option 2 gives one
+// own dimension (for a plane-stress group, condensed on sigma_zz = 0 and
+// the out-of-plane shears: the plane-stress matrix).  Option 2 gives one
 // coefficient per group; option 20 a list of groups and coefficients, and
 // can read the elements' state values from a restart file of module DUVU.
 // Nodal temperatures come from the data, a binary file, or the "Temperature"
@@ -146,6 +147,23 @@ FArray<double> read_restart_state(int32_t &nv) {
     return state;
 }
 
+// A plane-stress slab: sigma_zz = sigma_yz = sigma_zx = 0 with their strains
+// free, so that the 6 x 6 matrix (xx, yy, zz, xy, yz, zx, by columns)
+// becomes the plane-stress one, D_ij - D_ik D_kj / D_kk for k = zz, yz, zx
+// in turn (rows and columns k then 0).  A free slab then expands by the
+// dilatation alone and a restrained one carries -E C dT / (1 - nu).
+void condense_plane_stress(double d[36]) {
+    const auto at = [&](int i, int j) -> double & { return d[(i - 1) + 6 * (j - 1)]; };
+    for (int k : {3, 5, 6}) {
+        const double pivot = at(k, k);
+        if (pivot != 0.0)
+            for (int i = 1; i <= 6; ++i)
+                for (int j = 1; j <= 6; ++j)
+                    if (i != k && j != k) at(i, j) -= at(i, k) * at(k, j) / pivot;
+        for (int i = 1; i <= 6; ++i) at(i, k) = at(k, i) = 0.0;
+    }
+}
+
 // The end of the run for a group whose elasticity the option cannot load.
 [[noreturn]] void unsupported_elasticity(const ThermalOption &o, int32_t group) {
     const std::string option = "OPTION SIG / IOPT = " + std::to_string(o.iopt);
@@ -212,6 +230,7 @@ void thermal_stresses(const ThermalOption &o) {
             const double z = ndim == 3 ? model::vcorg(int64_t(n - 1) * ndim + 3) : 0.0;
             el0102(model::vprop.at((ig - 1) * nreal + 1), FView<double>(d, 36), kprop, element_state, 1, x, y, z,
                    ndim == 3 ? (o.iopt == 2 ? 1 : 0) : 2, ndim);
+            if (ndim == 2 && inat == 3) condense_plane_stress(d);
             Tensor eps, s;
             eps(1, 1) = eps(2, 2) = eps(3, 3) = -c * vt(n);
             prod6(s, FView<double>(d, 36), eps);
@@ -231,13 +250,36 @@ void thermal_stresses(const ThermalOption &o) {
     }
 }
 
+// Record 4: JCOEL, the JCOEL values (`cont` word 1 for every element of
+// the model, or the file is another model's), then the rule of their
+// points when the file records it.
+void read_element_values(const std::vector<unsigned char> &bytes, int32_t unit, std::string_view routine,
+                         RestartStresses &stresses) {
+    BigEndianReader r(bytes, unit);
+    int32_t n = 0;
+    const int64_t model_count = int64_t{cont.nsig} * elem.nelt;
+    if (!r.get_i4(n) || n != model_count || r.remaining() < std::size_t(8) * static_cast<std::size_t>(n))
+        msg400(routine, unit, 4);
+    stresses.values.deallocate();
+    stresses.values.allocate(std::max(n, 1));
+    stresses.values.fill(0.0);
+    for (int32_t i = 1; i <= n; ++i) r.get_r8(stresses.values(i));
+    stresses.rule = 0;
+    if (r.remaining() == 0) return;
+    if (r.remaining() != 4 || !r.get_i4(stresses.rule) || (stresses.rule != 1 && stresses.rule != 11))
+        msg400(routine, unit, 4);
+}
+
 } // namespace
 
-void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages) {
+void restart_paging(int32_t unit, std::string_view routine, int32_t &lbuf, int32_t &npages,
+                    RestartStresses *stresses) {
     io_rewind(unit);
     std::vector<unsigned char> bytes;
-    for (int32_t r = 1; r <= 5; ++r)
+    for (int32_t r = 1; r <= 5; ++r) {
         if (io_read_record(unit, bytes) != IO_OK) msg400(routine, unit, 4);
+        if (r == 4 && stresses != nullptr) read_element_values(bytes, unit, routine, *stresses);
+    }
     BigEndianReader pages(bytes);
     if (!pages.get_i4(lbuf) || !pages.get_i4(npages)) msg400(routine, unit, 4);
 }

@@ -331,9 +331,9 @@ struct Elem01 final : SolidElement {
         }
     }
 
-    void body_forces(bool with_thickness) {
+    void body_forces() {
         foviso(c.vfe, c.vcore, v.w, v.vn, v.vdn, c.vlong, ndle, 2, 2, 0, inat == 2 ? 1 : 0, nnel, npg);
-        if (with_thickness && inat == 3)
+        if (inat == 3)
             for (int32_t i = 1; i <= ndle; ++i) c.vfe(i) *= thickness();
     }
 
@@ -419,8 +419,9 @@ void Elem01::run() {
             cont1xa(c.nodes, c.vcore, c.vpts, c.kprop, c.vprel, c.vdle, vn.view(), vdn.view(), nnel, c.type);
         return;
     }
-    case 8: refuse(); body_forces(true); return;
-    case 554: body_forces(false); return;
+    case 8: refuse(); body_forces(); return;
+    // 554 as 553: a plane-stress slab of its thickness.
+    case 554: body_forces(); return;
     case 9: refuse(); stress_forces(0); return;
     case 91:
         refuse();

@@ -142,10 +142,12 @@ class LoadCaseFiles : public ModelSandbox {
 };
 
 // A restart file of the non-linear modules: records 1 to 4 of one count and
-// one real each, record 5 the buffer length l and page count k, record 6
-// the count n followed by the values.
+// one real each (record 4, with element values: their count, the values,
+// then the rule of their points unless it is 0), record 5 the buffer length
+// l and page count k, record 6 the count n followed by the values.
 inline void write_restart_file(const std::string &name, int32_t l, int32_t k, int32_t n,
-                               const std::vector<double> &values) {
+                               const std::vector<double> &values, const std::vector<double> &element_values = {},
+                               int32_t rule = 11) {
     IoOpenSpec spec;
     spec.name = name;
     spec.form = IoForm::Unformatted;
@@ -153,8 +155,14 @@ inline void write_restart_file(const std::string &name, int32_t l, int32_t k, in
     ASSERT_EQ(io_open(43, spec), IO_OK);
     for (int r = 1; r <= 4; ++r) {
         BigEndianWriter w;
-        w.put_i4(1);
-        w.put_r8(r);
+        if (r == 4 && !element_values.empty()) {
+            w.put_i4(static_cast<int32_t>(element_values.size()));
+            for (double v : element_values) w.put_r8(v);
+            if (rule != 0) w.put_i4(rule);
+        } else {
+            w.put_i4(1);
+            w.put_r8(r);
+        }
         ASSERT_EQ(io_write_record(43, w.bytes()), IO_OK);
     }
     BigEndianWriter pages;

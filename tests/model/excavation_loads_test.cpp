@@ -1,8 +1,8 @@
 // Load types DEC and EXC on small grids of plane-strain MBQ4 elements: the
 // deconfinement forces of given stress states and weights against the
-// nodal forces computed by hand, the nodes each mode loads, the support
-// forces of a hand-built reaction file, and the checks of the data and of
-// both files.
+// nodal forces computed by hand, the nodes each mode loads (those of the
+// ground that stays), the support forces of a hand-built reaction file, and
+// the checks of the data and of both files.
 #include "model/char.hpp"
 
 #include "kernel/fortio/format.hpp"
@@ -24,7 +24,7 @@ namespace {
 using testing::exit_status_of;
 
 // Stress values (xx, yy, xy, zz) per integration point, 9 points an element
-// (more than the element reads).
+// (more than the element reads) in the states of the restart file.
 constexpr int32_t kPointValues = 4 * 9;
 
 class GridLoads : public testing::LoadCaseFiles {
@@ -72,14 +72,16 @@ class GridLoads : public testing::LoadCaseFiles {
         grid(2, 1, std::max(second, 1), [second](int32_t i, int32_t) { return i == 0 ? 1 : second; });
     }
 
-    // A restart file whose element states hold the stress (xx, yy, xy, zz)
-    // of each element at every point.
-    void restart(const std::vector<std::array<double, 4>> &stress, int32_t pages = 1) {
-        std::vector<double> state;
+    // A restart file whose element values hold the stress (xx, yy, xy, zz)
+    // of each element at every point (`cont` word 1 values an element, on
+    // the rule given; 0: a file that does not record it), its states ones.
+    void restart(const std::vector<std::array<double, 4>> &stress, int32_t pages = 1, int32_t rule = 11) {
+        std::vector<double> values;
         for (const auto &s : stress)
-            for (int32_t p = 0; p < kPointValues / 4; ++p) state.insert(state.end(), s.begin(), s.end());
+            for (int32_t p = 0; p < cont.nsig / 4; ++p) values.insert(values.end(), s.begin(), s.end());
+        const std::vector<double> state(stress.size() * kPointValues, 1.0);
         const int32_t n = static_cast<int32_t>(state.size());
-        testing::write_restart_file("restart.file", n, pages, n, state);
+        testing::write_restart_file("restart.file", n, pages, n, state, values, rule);
     }
 
     // Runs module CHAR on the data, each time on fresh load-case files.
@@ -146,37 +148,54 @@ TEST_F(GridLoads, WeightsActAlongTheGravityDirection) {
     expect_forces({{0, 0}, {0, -5}, {7, 0}, {0, 0}, {0, -5}, {0, 0}});
 }
 
-TEST_F(GridLoads, AnExcavatedGroupLoadsItsBoundaryNodesOnly) {
-    // A 3 x 3 grid: the middle row (group 2) excavated, its cells stressed
-    // differently so that its nodes' forces do not cancel.  Every node of
-    // group 2 is a boundary node (it meets group 1 or the outside), and
-    // gets the internal forces of the group-2 cells around it; group 1's
-    // own nodes get nothing.
-    grid(3, 3, 2, [](int32_t, int32_t j) { return j == 1 ? 2 : 1; });
+TEST_F(GridLoads, AnExcavatedGroupLoadsTheNodesItSharesWithTheGroundThatStays) {
+    // A 3 x 3 grid: the top row (group 2) excavated, its cells stressed
+    // differently so that its nodes' forces do not cancel.  The nodes it
+    // shares with group 1 (9 to 12) get the internal forces of the group-2
+    // cells around them; its free surface (13 to 16), which nothing that
+    // stays shares, and group 1's own nodes get nothing.
+    grid(3, 3, 2, [](int32_t, int32_t j) { return j == 2 ? 2 : 1; });
     std::vector<std::array<double, 4>> stress(9, {0, 0, 0, 0});
     const double sxx[3] = {2, 4, 10};
-    for (int32_t i = 0; i < 3; ++i) stress[static_cast<std::size_t>(3 + i)] = {sxx[i], 0, 0, 0};
+    for (int32_t i = 0; i < 3; ++i) stress[static_cast<std::size_t>(6 + i)] = {sxx[i], 3, 0, 0};
     restart(stress);
     ASSERT_EQ(run(" 0\nDEC\n 0 0\n 1 -2\n 0\nrestart.file\n"), -1) << screen();
     std::vector<std::array<double, 2>> want(16, {0, 0});
     for (int32_t i = 0; i < 3; ++i) {
-        const auto f = square_forces(sxx[i], 0);
-        const int32_t nodes[4] = {5 + i, 6 + i, 10 + i, 9 + i};
-        for (int32_t k = 0; k < 4; ++k) {
+        const auto f = square_forces(sxx[i], 3);
+        const int32_t nodes[2] = {9 + i, 10 + i};
+        for (int32_t k = 0; k < 2; ++k) {
             want[static_cast<std::size_t>(nodes[k] - 1)][0] += f[static_cast<std::size_t>(k)][0];
             want[static_cast<std::size_t>(nodes[k] - 1)][1] += f[static_cast<std::size_t>(k)][1];
         }
     }
     expect_forces(want);
+    // The same faces given: the same forces; the free surface listed too
+    // takes nothing.
+    ASSERT_EQ(run(" 0\nDEC\n 2 4\n 9 10 11 12\n 13 14 15 16\n 1 -2\n 0\nrestart.file\n"), -1) << screen();
+    expect_forces(want);
 
-    // The whole grid excavated: its inner nodes 6, 7, 10, 11 are no
-    // boundary nodes and stay unloaded although their forces do not cancel.
+    // The whole grid excavated: nothing stays to be loaded.
     grid(3, 3, 1, [](int32_t, int32_t) { return 1; });
     restart(stress);
     ASSERT_EQ(run(" 0\nDEC\n 0 0\n 1 -1\n 0\nrestart.file\n"), -1) << screen();
-    for (int32_t n : {6, 7, 10, 11}) want[static_cast<std::size_t>(n - 1)] = {0, 0};
-    expect_forces(want);
-    EXPECT_NE(forces()[4][0], 0.0);
+    expect_forces(std::vector<std::array<double, 2>>(16, {0, 0}));
+}
+
+// The stresses are those of the element values, on the rule they are given
+// on; a file that does not record it is taken on the default rule (11)
+// with a warning.
+TEST_F(GridLoads, TheStressesAreTheElementValuesOfTheirRule) {
+    two_squares();
+    for (int32_t rule : {1, 11, 0}) {
+        SCOPED_TRACE(rule);
+        restart({{6, 0, 0, 0}, {0, 8, 0, 0}}, 1, rule);
+        ASSERT_EQ(run(" 0\nDEC\n 1 1\n 2\n 2 1 -2\n 0\nrestart.file\n"), -1) << screen();
+        expect_forces({{0, 0}, {-3, -4}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+        const bool warned = screen().find("WARNING: the restart file does not record the rule of its stresses: the "
+                                          "default (ITC 11) is taken") != std::string::npos;
+        EXPECT_EQ(warned, rule == 0) << screen();
+    }
 }
 
 TEST_F(GridLoads, DeconfinementClearsTheEarlierLoadsOfTheCase) {
@@ -223,6 +242,7 @@ struct DecRefusal {
     int32_t pages, values; // of the restart file (values: per element)
     const char *status;
     const char *text; // on the listing, the screen or the error output
+    int32_t extra_values = 0, rule = 11; // of its element values
 };
 
 class DeconfinementRefusals : public GridLoads, public ::testing::WithParamInterface<DecRefusal> {};
@@ -231,7 +251,10 @@ TEST_P(DeconfinementRefusals, Stop) {
     const DecRefusal &r = GetParam();
     two_squares();
     std::vector<double> state(static_cast<std::size_t>(r.values), 1.0);
-    testing::write_restart_file("restart.file", r.values, r.pages, r.values, state);
+    // Element values of the model (`cont` word 1 = 16 an element) but for
+    // the rows that change them.
+    std::vector<double> values(size_t(2 * cont.nsig + r.extra_values), 0.0);
+    testing::write_restart_file("restart.file", r.values, r.pages, r.values, state, values, r.rule);
     EXPECT_EQ(run(std::string(" 0\nDEC\n") + r.records), 1);
     EXPECT_EQ(status_file().substr(0, 5), r.status);
     EXPECT_NE((listing() + screen() + errors()).find(r.text), std::string::npos) << listing() << screen() << errors();
@@ -253,6 +276,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "The restart file restart.file is not valid"},
         DecRefusal{"StatesOfAnotherModel", " 1 1\n 2\n 1 1\n 0\nrestart.file\n", 1, 7, "  400",
                    "The restart file restart.file is not valid"},
+        DecRefusal{"StressesOfAnotherModel", " 1 1\n 2\n 1 1\n 0\nrestart.file\n", 1, 8, "  400",
+                   "The restart file restart.file is not valid", -4},
+        DecRefusal{"StressesOfAnUnknownRule", " 1 1\n 2\n 1 1\n 0\nrestart.file\n", 1, 8, "  400",
+                   "The restart file restart.file is not valid", 0, 7},
         DecRefusal{"MissingRestartFile", " 1 1\n 2\n 1 1\n 0\nother.file\n", 1, 8, "  404", "other.file"},
         DecRefusal{"EndOfData", " 1 1\n 2\n 1 1\n 1\n", 1, 8, " 1000", "DEC"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -304,27 +331,27 @@ void write_reaction_file(const std::vector<double> &vv, double len) {
     io_close(43);
 }
 
-TEST_F(GridLoads, SupportForcesAreTheSignedDifferenceOfTheStoredVectors) {
+TEST_F(GridLoads, SupportForcesAreTheSignedTotalsOfTheStoredSums) {
     two_squares();
     const std::vector<double> vv = two_squares_record();
     ASSERT_EQ(vv.size(), 48u);
     write_reaction_file(vv, vv[0]);
-    // Node 1 (group 1 only) and node 3 (group 2 only); group 1 +1: R2 - R1;
-    // group 2 -1: R1 - R2.
+    // Node 1 (group 1 only), group 1 +1: -(R1 + R2).  Node 3 lies in the
+    // excavated group 2 only: nothing stays there to be loaded.
     ASSERT_EQ(run(" 0\nEXC\n 1 2\n 1 3\n 2 1 -2\nreactions.file\n"), -1) << screen();
-    expect_forces({{10 - 101, 20 - 1001}, {0, 0}, {203 - 30, 2003 - 60}, {0, 0}, {0, 0}, {0, 0}});
+    expect_forces({{-(101 + 10), -(1001 + 20)}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     EXPECT_EQ(freac.written().substr(0, 14), "reactions.file");
     // Node 2 lies in both blocks: the sum, here with both groups +1.
     ASSERT_EQ(run(" 0\nEXC\n 1 1\n 2\n 2 1 2\nreactions.file\n"), -1) << screen();
-    expect_forces({{0, 0}, {(20 - 102) + (20 - 202), (40 - 1002) + (40 - 2002)}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    expect_forces({{0, 0}, {-(102 + 20) - (202 + 20), -(1002 + 40) - (2002 + 40)}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     // An unlisted group gives nothing; an empty face list loads nothing.
     ASSERT_EQ(run(" 0\nEXC\n 1 1\n 2\n 1 -1\nreactions.file\n"), -1) << screen();
-    expect_forces({{0, 0}, {102 - 20, 1002 - 40}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    expect_forces({{0, 0}, {102 + 20, 1002 + 40}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     ASSERT_EQ(run(" 0\nEXC\n 0 0\n\n 1 1\nreactions.file\n"), -1) << screen();
     expect_forces(std::vector<std::array<double, 2>>(6, {0, 0}));
     // Loads given before EXC in the case are discarded, and the listing says so.
     ASSERT_EQ(run(" 0\nSOL\n 0\n 2\n 1 3\n 1\n 7.\n 0\nEXC\n 1 1\n 2\n 1 -1\nreactions.file\n"), -1) << screen();
-    expect_forces({{0, 0}, {102 - 20, 1002 - 40}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
+    expect_forces({{0, 0}, {102 + 20, 1002 + 40}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     EXPECT_NE(listing().find(" ---> EXC : charges precedentes du cas annulees / earlier loads of the case discarded"),
               std::string::npos) << listing();
 }
@@ -337,7 +364,7 @@ TEST_F(GridLoads, ANodeWithFewerDegreesOfFreedomTakesTheFirstValues) {
     write_reaction_file(two_squares_record(), 48.1);
     ASSERT_EQ(run(" 0\nEXC\n 1 2\n 4 5\n 1 1\nreactions.file\n"), -1) << screen();
     const std::vector<double> f = reals(records(24).at(0), 11);
-    const std::vector<double> want = {0, 0, 0, 0, 0, 0, 40 - 104, 50 - 105, 100 - 1005, 0, 0};
+    const std::vector<double> want = {0, 0, 0, 0, 0, 0, -(104 + 40), -(105 + 50), -(1005 + 100), 0, 0};
     for (std::size_t d = 0; d < want.size(); ++d) EXPECT_NEAR(f[d], want[d], 1e-12) << d + 1;
 }
 

@@ -42,15 +42,17 @@ class ThermalStresses : public testing::TwoSquares {
 };
 
 // sigma = -E C dT / (1 - 2 nu) on the normal components: 1e4 x 1e-5 x 20
-// / 0.5 = -4 for a rise of 20.
-constexpr double kRestrained = -4.0;
+// / 0.5 = -4 for a rise of 20; in plane stress (sigma_zz = 0, the plate
+// free across its thickness) -E C dT / (1 - nu) = -8/3 on xx and yy.
+constexpr double kRestrained = -4.0, kRestrainedPlaneStress = -8.0 / 3.0;
 
 TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
     struct Row {
         int inat;
-        double fourth;
+        double normal, fourth;
     };
-    for (const Row &r : {Row{1, kRestrained}, Row{2, kRestrained}, Row{3, 0.0}, Row{4, 0.0}}) {
+    for (const Row &r : {Row{1, kRestrained, kRestrained}, Row{2, kRestrained, kRestrained},
+                         Row{3, kRestrainedPlaneStress, 0.0}, Row{4, kRestrained, 0.0}}) {
         model::kprop(2) = r.inat;
         ASSERT_EQ(run(" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n"), -1) << screen();
         const std::vector<double> sig = stresses();
@@ -58,8 +60,8 @@ TEST_F(ThermalStresses, RestrainedExpansionOfAnIsotropicGroup) {
         // for another problem kind).
         for (int p = 0; p < 8; ++p) {
             const std::vector<double> v = point(sig, p);
-            EXPECT_NEAR(v[0], kRestrained, 1e-12) << r.inat;
-            EXPECT_NEAR(v[1], kRestrained, 1e-12);
+            EXPECT_NEAR(v[0], r.normal, 1e-12) << r.inat;
+            EXPECT_NEAR(v[1], r.normal, 1e-12);
             EXPECT_EQ(v[2], 0.0);
             EXPECT_NEAR(v[3], r.fourth, 1e-12) << r.inat;
         }
@@ -91,31 +93,39 @@ TEST_F(ThermalStresses, ToolboxGroupsAreLaidOutBeforeTheirMatrix) {
     }
 }
 
-// A plane-strain toolbox group of transversely isotropic elasticity (law 2:
-// E1 = 1e4 in the plane of isotropy, E2 = 5e3 along the axis, nu1 = 0.25,
-// nu2 = 0.2, G = 3e3) whose material axis 1 lies at 30 degrees from x, the
-// axis of orthotropy in the plane: the restrained strain eps0 = -C dT =
-// -2e-4 on xx, yy and zz gives a on axis 1 and out of the plane, b on axis
-// 2, from the compliance S11 = S33 = 1/E1, S22 = 1/E2, S12 = S23 =
-// -nu2/E2, S13 = -nu1/E1: a = eps0 (1 + nu2) / ((1 - nu1)/E1 - 2 nu2^2/E2),
-// b = E2 eps0 + 2 nu2 a; turned by 30 degrees, xx = a c^2 + b s^2, yy =
-// a s^2 + b c^2, xy = (a - b) c s, zz = a.  Both options.
+// A plane toolbox group of transversely isotropic elasticity (law 2: E1 =
+// 1e4 in the plane of isotropy, E2 = 5e3 along the axis, nu1 = 0.25, nu2 =
+// 0.2, G = 3e3) whose material axis 1 lies at 30 degrees from x, the axis
+// of orthotropy in the plane: the restrained strain eps0 = -C dT = -2e-4 on
+// xx, yy and zz gives a on axis 1, b on axis 2.  In plane strain, from the
+// compliance S11 = S33 = 1/E1, S22 = 1/E2, S12 = S23 = -nu2/E2, S13 =
+// -nu1/E1: a = eps0 (1 + nu2) / ((1 - nu1)/E1 - 2 nu2^2/E2), b = E2 eps0 +
+// 2 nu2 a, and zz = a.  In plane stress (zz = 0) from the plane compliance
+// a/E1 - nu2 b/E2 = eps0, -nu2 a/E2 + b/E2 = eps0: a = eps0 (1 + nu2) /
+// (1/E1 - nu2^2/E2), b = E2 eps0 + nu2 a.  Turned by 30 degrees, xx = a c^2
+// + b s^2, yy = a s^2 + b c^2, xy = (a - b) c s.  Both options.
 TEST_F(ThermalStresses, OrientedPlaneGroupKeepsItsAxisInThePlane) {
     const double e1 = 1e4, e2 = 5e3, nu1 = 0.25, nu2 = 0.2, eps0 = -2e-4;
-    const double a = eps0 * (1 + nu2) / ((1 - nu1) / e1 - 2 * nu2 * nu2 / e2), b = e2 * eps0 + 2 * nu2 * a;
     const double c = std::cos(30 * 0.017453292519943295), s = std::sin(30 * 0.017453292519943295);
-    const double want[4] = {a * c * c + b * s * s, a * s * s + b * c * c, (a - b) * c * s, a};
-    for (const char *data : {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
-                             " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"}) {
-        model::kprop(1) = 10000;
-        model::kprop(3) = 2;
-        model::kprop(elem.ncg - 2) = 0;
-        const double elas[6] = {e1, e2, nu1, nu2, 3e3, 30.0};
-        for (int k = 0; k < 6; ++k) model::vprop(2 + k) = elas[k];
-        ASSERT_EQ(run(data), -1) << screen();
-        const std::vector<double> sig = stresses();
-        for (int p = 0; p < 8; ++p)
-            for (int k = 0; k < 4; ++k) EXPECT_NEAR(point(sig, p)[size_t(k)], want[k], 1e-12) << data << p << k;
+    for (int inat : {1, 3}) {
+        const double a = inat == 1 ? eps0 * (1 + nu2) / ((1 - nu1) / e1 - 2 * nu2 * nu2 / e2)
+                                   : eps0 * (1 + nu2) / (1 / e1 - nu2 * nu2 / e2);
+        const double b = e2 * eps0 + (inat == 1 ? 2 : 1) * nu2 * a;
+        const double want[4] = {a * c * c + b * s * s, a * s * s + b * c * c, (a - b) * c * s, inat == 1 ? a : 0.0};
+        for (const char *data : {" 0\nSIG\n 0 0\n 2\n 0\n 6*30.\n 10. 1.E-5\n",
+                                 " 0\nSIG\n 0 0\n 20\n 0\n 6*30.\n 10.\n 1\n 1\n 1.E-5\n 0\n"}) {
+            model::kprop(1) = 10000;
+            model::kprop(2) = inat;
+            model::kprop(3) = 2;
+            model::kprop(elem.ncg - 2) = 0;
+            const double elas[6] = {e1, e2, nu1, nu2, 3e3, 30.0};
+            for (int k = 0; k < 6; ++k) model::vprop(2 + k) = elas[k];
+            ASSERT_EQ(run(data), -1) << screen();
+            const std::vector<double> sig = stresses();
+            for (int p = 0; p < 8; ++p)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(point(sig, p)[size_t(k)], want[k], 1e-12) << inat << data << p << k;
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 // Whole runs of load type SIG with module LINE, against known answers: the
-// free and the restrained thermal expansion of a block, the equilibrium of a
+// free and the restrained thermal expansion of a block (plane strain, 3D,
+// and plane stress through LINE and DUVU), the equilibrium of a
 // geostatic stress field with self weight in a layered column, and element
 // stresses taken back from another study's results file.
 #include "box_mesh.hpp"
+#include "diffusion_data.hpp"
 #include "results_reader.hpp"
+#include "solid_meshes.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -139,6 +142,76 @@ TEST(InitialStressRuns, RestrainedToolboxGroupGetsTheStressesOfModel1) {
         keep_on_failure(study);
     }
 }
+
+// A plane-stress plate 2 x 1 (thickness 0.5) of MBQ4 or MBQ8 on a grid of
+// 3 x 2 cells whose inner nodes are moved off the grid, under a uniform
+// rise dT: free (held against rigid motions only) it expands by alpha dT in
+// every direction without stress; restrained (every node held) it carries
+// -E alpha dT / (1 - nu) on xx and yy and nothing else; through LINE and
+// through DUVU.
+struct PlaneStressPlate {
+    const char *name;
+    const char *type;
+    bool duvu;
+};
+
+class PlaneStressThermalRuns : public ::testing::TestWithParam<PlaneStressPlate> {};
+
+TEST_P(PlaneStressThermalRuns, ExpandByTheDilatationAndCarryTheBiaxialStress) {
+    const PlaneStressPlate c = GetParam();
+    Mesh m;
+    const Grid g = make_grid(m, {0.0, 0.0, 0.0}, {2.0, 1.0, 0.0}, 3, 2, 0, 0.4);
+    fill_2d(m, g, c.type);
+    std::vector<MeshElement> cells;
+    for (const Element &e : m.elements) cells.push_back({e.nodes, e.type, 1});
+    const std::string model =
+        mesh_records(m.x, 2, cells, {"1 3 0. " + real(kE) + " " + real(kNu) + " 0.5"});
+    const std::string run = c.duvu ? "IMPR\n2 2\nDUVU\n1\n1 20 1.E-8\n1\n1.\nSTOP\n" : kLine;
+    const double strain = kAlpha * kRise, restrained = -kE * kAlpha * kRise / (1 - kNu);
+    for (bool free : {true, false}) {
+        SCOPED_TRACE(free ? "free" : "restrained");
+        std::vector<std::pair<int, int>> held;
+        if (free) {
+            held = {{g(0, 0), 1}, {g(0, 0), 2}, {g(3, 0), 2}};
+        } else {
+            for (int n = 1; n <= m.nnt(); ++n) held.insert(held.end(), {{n, 1}, {n, 2}});
+        }
+        const Study study = run_voran("EXEC\n" + model + supports(held) + "CHAR\n1\n" +
+                                      thermal_sig(1, m.nnt(), 20.0 + kRise, 20.0, kAlpha) + run);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const Rsv4File results = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_FALSE(results.sets.empty());
+        std::vector<double> u;
+        if (c.duvu) {
+            const Rsv4Block *b = results.sets.back().find("NodesByGroup", 1, "2D Displacements");
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(b->count(), m.nnt());
+            u.assign(b->values.begin(), b->values.begin() + 2 * m.nnt());
+        } else {
+            u = cho_nodal_vector(study.read("u.cho"));
+        }
+        ASSERT_EQ(u.size(), size_t(2 * m.nnt()));
+        for (int n = 0; n < m.nnt(); ++n)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_NEAR(u[size_t(2 * n + k)], free ? strain * m.x[size_t(n)][size_t(k)] : 0.0, 1e-6 * 2 * strain)
+                    << "node " << n + 1 << " direction " << k + 1;
+        const Rsv4Block *s = c.duvu ? results.sets.back().find("ElementsByGroup", 1, "2D Stress tensor")
+                                    : stress_block(results, 2);
+        ASSERT_NE(s, nullptr);
+        each_value(*s, 4, [&](int comp, double v, int e, int p) {
+            const double want = !free && comp < 2 ? restrained : 0.0;
+            EXPECT_NEAR(v, want, 1e-5 * std::fabs(restrained)) << "element " << e << " point " << p << " component " << comp + 1;
+        });
+        keep_on_failure(study);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, PlaneStressThermalRuns,
+                         ::testing::Values(PlaneStressPlate{"Mbq4Line", "MBQ4", false},
+                                           PlaneStressPlate{"Mbq8Line", "MBQ8", false},
+                                           PlaneStressPlate{"Mbq4Duvu", "MBQ4", true},
+                                           PlaneStressPlate{"Mbq8Duvu", "MBQ8", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A column 1 wide and 4 high in plane strain, rollers on its sides, fixed at
 // its base: group 1 (y < 2) of unit weight 20 and K0 0.5, group 2 of 18 and
