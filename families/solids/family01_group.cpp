@@ -82,6 +82,16 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
     // fcp^2 (and alike in biaxial compression): equal at fci = fcp, where the
     // law divides by their difference.
     if (imod == 45 && vprop(7) == vprop(4)) refuse_group_value(routine, igr, "FCI", vprop(7));
+    // Model 49's two Cam-Clay records, lambda VPROP(4) with (kappa, M) =
+    // (VPROP(5), VPROP(7)) and (VPROP(6), VPROP(8)): the hardening divides
+    // by lambda - kappa (a kappa at least lambda hardens with a dilation)
+    // and the surface through a stress by M.
+    if (imod == 49) {
+        for (int32_t k : {5, 6})
+            if (!(vprop(4) > vprop(k))) refuse_group_value(routine, igr, "VPROP(" + std::to_string(k) + ")", vprop(k));
+        for (int32_t k : {7, 8})
+            if (vprop(k) == 0.0) refuse_group_value(routine, igr, "VPROP(" + std::to_string(k) + ")", vprop(k));
+    }
     // Model 74: a zero fibre direction means no fibre; with a fibre
     // stiffness it has no direction to stiffen.
     if (imod == 74 && vprop(6) != 0.0) {

@@ -191,7 +191,7 @@ void add_inclusion_stiffness(int32_t ndim, const PointState &st, FView<double> v
 // The models of procedure 0 whose elasticity is the isotropic one of E and
 // nu (tplane's moduli): their step's tangent follows from their return.
 bool isotropic_return(int32_t m) {
-    return m != 25 && m != 34 && m != 35 && m != 36 && m != 37 && m != 40 && procedure_code(m) == 0;
+    return (m != 25 && m != 34 && m != 35 && m != 36 && m != 37 && m != 40 && procedure_code(m) == 0) || m == 49;
 }
 
 bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
@@ -266,8 +266,13 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
             const double pa0 = st.q2, pb0 = km == 12 ? 0.0 : st.q1;
             double pa = pa0, pb = pb0, dlam = 0.0;
             const int32_t mode = (m == 19 || (m == 10 && icod == 21)) ? 5 : 1;
-            criter(at, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, mode);
-            h = criterion_hardening(at, st.epsp, vprop, pa0, pb0, pb, kprop, ndim);
+            // Model 49 returned with one of its two records.
+            FArray<double> record =
+                m == 49 ? model49_active_record(st.sig, start->epsp, vprop, start->q2, start->q1, kprop, ndim)
+                        : FArray<double>();
+            const FView<double> law = m == 49 ? record.view() : vprop;
+            criter(at, st.epsp, df, dg, law, f, pa, dlam, pb, kprop, ndim, mode);
+            h = criterion_hardening(at, st.epsp, law, pa0, pb0, pb, kprop, ndim);
             f = 1.0;
         }
     } else if (has_criterion) {

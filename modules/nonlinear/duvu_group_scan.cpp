@@ -172,7 +172,7 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
             model_rules(group, elastic_law, imet, s);
             // The critical-state and cap models return a step of the
             // tangent method in parts: its tangent is not symmetric.
-            if (imod == 18 || imod == 30 || imod == 38) s.unsymmetric_step = true;
+            if (imod == 18 || imod == 30 || imod == 38 || imod == 49) s.unsymmetric_step = true;
         } else if (beam == 1 && imod == 2) {
             if (matini.per_increment <= 0) matini.per_increment = 1;
         }

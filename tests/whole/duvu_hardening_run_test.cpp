@@ -144,6 +144,117 @@ INSTANTIATE_TEST_SUITE_P(Steps, DuvuCamClayTriaxial,
                                     std::to_string(info.param.nincr);
                          });
 
+// ------------------------------ Cam-Clay with two parameter records (49)
+
+// Model 49's group: E, nu, then lambda and the two records' kappa and M
+// (kappa_B, kappa_A, M_B, M_A); its records have no void ratio (0): lambda
+// and kappa are the slopes of the volumetric strain against ln p, those of
+// the model-18 data above over 1 + e0.
+std::string two_records(const std::string &records, int inat) {
+    return "49 " + (inat > 0 ? std::to_string(inat) + " " : std::string()) + "0. " + real(kE) + " " + real(kNu) + " " +
+           real(kLambda / (1.0 + kE0)) + " " + records;
+}
+
+struct TwoRecordsShape {
+    const char *type;
+    int inat;
+};
+const TwoRecordsShape kTwoRecordsShapes[] = {{"MTH8", 0}, {"MBQ4", 1}, {"MBQ4", 2}};
+
+// The corner displacements of a block run (ndim a node).
+std::vector<double> corner_displacements(const Study &study, const Block &b) {
+    const State st = state_of(study);
+    std::vector<double> u;
+    for (int d = 0; d < b.m.ndim; ++d)
+        if (b.corner(d) < st.u.size()) u.push_back(st.u[b.corner(d)]);
+    return u;
+}
+
+// From p0 = 100 to 3 p0 all round on the cube and the ring (whose state is
+// isotropic too), under both methods, in one increment and in ten: the
+// volumetric strain (p - p0)/K + (lambda - kappa)/(1 + e0) ln(p/p0) =
+// 0.127889 of the record that is active beyond pc, the one of the larger
+// M: equal records, and B (kappa 0.02, M 1.2) with A (kappa 0.05, M 1).
+// (Its plastic strain was a dilation: pc fell at every iteration, NITER
+// 1000 under IMET 1, NaN under IMET 2.)
+TEST(DuvuCamClayTwoRecords, IsotropicPathIsTheClosedForm) {
+    const double k = kE / (3.0 * (1.0 - 2.0 * kNu)), p = 3.0 * kP0;
+    const double ev = (p - kP0) / k + (kLambda - kKappa) / (1.0 + kE0) * std::log(p / kP0);
+    for (const char *records : {"0.02 0.02 1. 1.", "0.02 0.05 1.2 1."})
+        for (int inat : {0, 2})
+            for (int imet : {1, 2})
+                for (int nincr : {1, 10}) {
+                    SCOPED_TRACE(std::string(records) + " kind " + std::to_string(inat) + " IMET " +
+                                 std::to_string(imet) + " in " + std::to_string(nincr));
+                    Block b(inat == 0 ? "MTH8" : "MBQ4", inat, 1);
+                    b.material = two_records(records, inat);
+                    b.s0 = -kP0;
+                    b.lateral = 2.0 * kP0;
+                    const Study study = run_voran(b.data(duvu(imet, nincr, 1000)));
+                    ASSERT_EQ(study.exit_status, 0) << study.screen;
+                    // Each strain -ev/3: the corner at (1, 1, 1), or (2, 1) on the ring.
+                    const std::vector<double> u = corner_displacements(study, b);
+                    ASSERT_EQ(u.size(), size_t(b.m.ndim));
+                    for (size_t d = 0; d < u.size(); ++d) {
+                        const double at = inat == 2 && d == 0 ? 2.0 : 1.0;
+                        EXPECT_NEAR(u[d], -at * ev / 3.0, 1e-5 * ev) << d;
+                    }
+                    const State st = state_of(study);
+                    for (size_t i = 0; i < st.stresses.size(); ++i) {
+                        const size_t c = i % (b.m.ndim == 3 ? 6 : 4);
+                        EXPECT_NEAR(st.stresses[i], (b.m.ndim == 3 ? c < 3 : c != 2) ? -p : 0.0, 1e-6 * p) << i;
+                    }
+                    keep_on_failure(study);
+                }
+}
+
+// Along the drained triaxial path to q = 120 from p0 = pc = 100, with two
+// equal records, model 49 is modified Cam-Clay: on the cube, the plane-
+// strain square and the ring, its displacements are model 18's (lambda
+// 0.2, kappa 0.04, M 1, e0 1, pc0 = p0) under DUVU's tangent method, whose
+// steps both return from the start (one increment and ten); under the
+// initial-stress method of DUVU and of TCNL, whose iterations are steps of
+// the law from the last, they differ by model 18's single return pass
+// (within 2 % in one increment, 0.05 % in ten) and on the cube follow the
+// law: the volumetric strain exact, the axial within the first-order error
+// of ten steps.  (Equal records stopped DUVU at once, message 511; TCNL
+// set the laws' state before the initial stresses, and CRIT18 refused the
+// zero stress.)
+TEST(DuvuCamClayTwoRecords, TriaxialPathIsModel18sWithEqualRecords) {
+    const auto [axial, ev] = triaxial_law(120.0);
+    for (const TwoRecordsShape &shape : kTwoRecordsShapes)
+        for (int imet : {1, 2, 0})
+            for (int nincr : {1, 10}) {
+                if (imet == 0 && nincr == 1) continue;
+                SCOPED_TRACE(std::string(shape.type) + " kind " + std::to_string(shape.inat) +
+                             (imet == 0 ? std::string(" TCNL") : " IMET " + std::to_string(imet)) + " in " +
+                             std::to_string(nincr));
+                Block b(shape.type, shape.inat, 1);
+                b.s0 = -kP0;
+                b.axial = 120.0;
+                const std::string module =
+                    imet == 0 ? tcnl(nincr, 1000, 2) + "STK\nb.stk\n" : duvu(imet, nincr, 1000, 2);
+                b.material = two_records("0.02 0.02 1. 1.", shape.inat);
+                const Study two = run_voran(b.data(module));
+                b.material = cam_clay(kP0, shape.inat);
+                const Study one = run_voran(b.data(module));
+                ASSERT_EQ(two.exit_status, 0) << two.screen;
+                ASSERT_EQ(one.exit_status, 0) << one.screen;
+                const std::vector<double> u2 = corner_displacements(two, b), u1 = corner_displacements(one, b);
+                ASSERT_EQ(u2.size(), size_t(b.m.ndim));
+                ASSERT_EQ(u1.size(), u2.size());
+                const double within = imet == 2 ? 1e-8 : nincr == 1 ? 0.02 : 5e-4;
+                for (size_t d = 0; d < u1.size(); ++d)
+                    EXPECT_NEAR(u2[d], u1[d], within * std::fabs(u1.back())) << d;
+                if (shape.inat == 0 && imet != 2 && nincr == 10) {
+                    EXPECT_NEAR(u2[2], axial, 0.02 * std::fabs(axial));
+                    EXPECT_NEAR(u2[0] + u2[1] + u2[2], ev, 1e-5 * std::fabs(ev));
+                }
+                keep_on_failure(two);
+                keep_on_failure(one);
+            }
+}
+
 // An increment whose returns cannot reach their surface in the passes
 // allowed (NITER, here 2, bounds them as it bounds the iterations) has not
 // converged, whatever its force ratio: the listing says so and the run

@@ -171,6 +171,9 @@ const Law kLaws[] = {
     {"DruckerPragerHardening14", 14, "0. 1.E4 0.3 10. 30. 20. -3.", 0., 200., {}},
     {"DruckerPragerHardeningAssociated14", 14, "0. 1.E4 0.3 10. 30. 30. -3.", 0., 200., {}},
     {"CamClay18", 18, "0. 6000. 0.3 0.2 0.04 1. 1. 100.", 50., 60., {}},
+    // Two records (lambda, kappa_B, kappa_A, M_B, M_A): the larger M acts
+    // beyond pc, the smaller below it.
+    {"CamClayTwoRecords49", 49, "0. 6000. 0.3 0.1 0.02 0.03 1. 1.2", 50., 60., {}},
     {"PrevostHoeg19", 19, "0. 1.E4 0.3 100. 2.", 0., 50., {}},
     {"MohrCoulombAffine21", 21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 50., 260., {}, true},
     {"MohrCoulombAffineDilatancy21", 21, "0. 1.E4 0.3 0. 30. 20. 2.E4 10.", 50., 260., {}, true},

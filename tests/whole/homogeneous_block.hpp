@@ -125,6 +125,16 @@ inline std::string duvu(int imet, int nincr, int niter, int cases = 1, double to
     return s + "STK\nb.stk\n";
 }
 
+// The TCNL module of the same increments (no interface: no sub-steps, no
+// contact tests), under its one method, the initial-stress one.
+inline std::string tcnl(int nincr, int niter, int cases = 1, double tol = 1e-6) {
+    std::string s = "TCNL\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n0 0 0 0\n";
+    std::vector<double> f;
+    for (int i = 1; i <= nincr; ++i) f.push_back(double(i) / nincr);
+    for (int c = 0; c < cases; ++c) s += line_of(f);
+    return s;
+}
+
 // The total displacements (ndim a node) and the element values (the point
 // stresses, ncomp a point) of the restart file.
 struct State {
