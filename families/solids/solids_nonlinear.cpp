@@ -210,6 +210,17 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         e = st.q3;
         nu = st.q4;
     }
+    // The Duncan laws (81, 82) keep the point's moduli, those its last step
+    // took, in HV2 (E) and HV1 (nu): under the tangent method their matrix
+    // is that elasticity, not the group's E, which may lie far from the
+    // law's K Pa (s3/Pa)^n (an E below half of it made every iteration
+    // overshoot: NaN).  The initial-stress method keeps the group's
+    // elasticity, which its stress pass adds the corrections with.
+    const bool point_moduli = (m == 81 || m == 82) && plas.imet == 2 && st.q2 > 0.0 && std::isfinite(st.q2);
+    if (point_moduli) {
+        e = st.q2;
+        nu = st.q1;
+    }
     double f = -1.0, h = 0.0;
     Tensor df, dg;
     // The non-linear elastic models that compute a stress without a
@@ -302,7 +313,8 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     }
     const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
     const bool inclusions = m == 43 && icod == 21 && ren.size() >= 7;
-    if (keep_elastic && elastic && !swelling && !inclusions && !(ndim == 2 && m == 25) && !(ndim == 3 && m == 94))
+    if (keep_elastic && elastic && !swelling && !inclusions && !(ndim == 2 && m == 25) && !(ndim == 3 && m == 94) &&
+        !point_moduli)
         return true;
     const Lame l = lame(e, nu);
     const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);

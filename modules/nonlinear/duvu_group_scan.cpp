@@ -124,6 +124,10 @@ void model_rules(GroupProperties &group, int32_t elastic_law, int32_t &imet, Sca
         s.variant = 2;
     }
     if (imod == 25) matini.tangent = 1;
+    // The Duncan laws (81, 82) under the tangent method: the first solution
+    // too takes the points' own moduli (the solids' tangent), not the
+    // group's E.
+    if ((imod == 81 || imod == 82) && imet == 2) matini.tangent = 1;
     if (elastic_law == 1) matini.tangent = 1;
     if (elastic_law == 3 || elastic_law == 4) {
         if (matini.per_increment <= 0) matini.per_increment = 1;
