@@ -223,10 +223,33 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     }
     double f = -1.0, h = 0.0;
     Tensor df, dg;
+    // The power law with Mohr-Coulomb (90) or with its hardening (91): the
+    // criterion's record and model from convpm, the elasticity of the
+    // moduli at the stress the step ended at, that of the tangent method's
+    // matrix (the initial-stress method keeps the group's, which its
+    // stress pass adds the corrections with).
+    const bool power_law = m == 90 || m == 91;
+    FArray<double> power_record;
+    FArray<int32_t> power_kprop;
+    if (power_law) {
+        power_record = FArray<double>(50);
+        power_kprop = FArray<int32_t>(kprop.size());
+        for (int64_t k = 1; k <= kprop.size(); ++k) power_kprop(k) = kprop(k);
+        convpm(vprop, power_record.view(), 50, m, power_kprop(1));
+        Mat9 moduli;
+        double et = 0.0, nut = 0.0;
+        matrnl(st.has_current ? st.current : st.sig, vprop, moduli, m, ndim == 2 ? kprop(2) : 0, et, nut);
+        power_record(2) = et;
+        power_record(3) = nut;
+        if (plas.imet == 2) {
+            e = et;
+            nu = nut;
+        }
+    }
     // The non-linear elastic models that compute a stress without a
     // criterion (76 to 82, 84 to 88): their points take the elastic matrix.
     const bool elastic_only = (m >= 76 && m <= 82) || (m >= 84 && m <= 88);
-    const bool has_criterion = !elastic_only && (ndim == 2 ? (m >= 10 && m != 25) : m != 94);
+    const bool has_criterion = !elastic_only && !power_law && (ndim == 2 ? (m >= 10 && m != 25) : m != 94);
     // The return decides: a point whose step ended away from its elastic
     // prediction went plastic, one that ended on it stayed elastic (the
     // sign of F on a state returned to F = 0 is its round-off).  The
@@ -286,6 +309,19 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
             h = criterion_hardening(at, st.epsp, law, pa0, pb0, pb, kprop, ndim);
             f = 1.0;
         }
+    } else if (power_law) {
+        // Plastic when the step added plastic strain (its state values:
+        // PA = HV2, PB = HV1); the gradients at the stress it ended at.
+        bool plastic = start == nullptr;
+        if (start != nullptr)
+            for (int32_t k = 1; k <= 9; ++k) plastic = plastic || st.epsp(k) != start->epsp(k);
+        if (plastic) {
+            double pa = st.q2, pb = st.q1, dlam = 0.0;
+            const Tensor &at = st.has_current ? st.current : st.sig;
+            criter(at, st.epsp, df, dg, power_record.view(), f, pa, dlam, pb, power_kprop.view(), ndim, 1);
+            h = criterion_hardening(at, st.epsp, power_record.view(), st.q2, st.q1, pb, power_kprop.view(), ndim);
+            f = 1.0;
+        }
     } else if (has_criterion) {
         double pa = st.q2, pb = st.q3, dlam = 0.0;
         if (swelling) {
@@ -314,7 +350,7 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
     const bool inclusions = m == 43 && icod == 21 && ren.size() >= 7;
     if (keep_elastic && elastic && !swelling && !inclusions && !(ndim == 2 && m == 25) && !(ndim == 3 && m == 94) &&
-        !point_moduli)
+        !point_moduli && !(power_law && plas.imet == 2))
         return true;
     const Lame l = lame(e, nu);
     const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);

@@ -39,7 +39,7 @@ void elnoli(Tensor &sig0, Tensor &sig, const Tensor &deps, FView<double> vprop, 
             int32_t iopt, int32_t nsub);
 // Procedure 3: non-linear elasticity with a single-surface criterion.
 void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
-            double &hv1, double &hv2, int32_t ndim, int32_t iopt);
+            double &hv1, double &hv2, int32_t ndim, int32_t iopt, const Plas &plas);
 // Procedure 4: non-linear elasticity with a two-surface criterion.
 void cnoli2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
             double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt);

@@ -333,7 +333,7 @@ void elnoli(Tensor &sig0, Tensor &sig, const Tensor &deps, FView<double> vprop, 
 }
 
 void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
-            double &hv1, double &hv2, int32_t ndim, int32_t iopt) {
+            double &hv1, double &hv2, int32_t ndim, int32_t iopt, const Plas &plas) {
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
     // The plastic model's parameters P and integer record; its two state
     // values are HV2 (PA) and HV1 (PB).
@@ -342,6 +342,18 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     int32_t icrit = 0;
     convpm(group.view(), p.view(), 50, imod, icrit);
     plastic_kprop(1) = icrit;
+    // The power law with Mohr-Coulomb (90) or with its hardening (91): an
+    // isotropic elasticity of the moduli at the stress, with which each
+    // sub-step's prediction is returned to the surface as procedure 0
+    // returns its criteria, the criterion's multiplier, plastic strain and
+    // hardening taken with those moduli.  (The strain-driven multiplier of
+    // plasn1 keeps a point on its surface only from a start on it, and the
+    // hardening of criterion 21 moved with its own multiplier: the stress
+    // stayed off the surface, the cube and the ring ended on the elastic
+    // answer with the hardening grown, the plane-strain square did not
+    // converge.)  Plane stress and the first-axis state of the fibres keep
+    // the correction of plasn1: their sub-steps are not plane.
+    const bool returned = (imod == 90 || imod == 91) && inat != 3 && inat != 5;
     Tensor kept = sig0, df, dg;
     if (iopt == 4) {
         initialise_criterion(sig, epsp, p.view(), hv2, hv1, plastic_kprop.view(), ndim);
@@ -349,18 +361,32 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
         const int32_t nsub = noli.nsub;
         for (int32_t k = 1; k <= nsub; ++k) {
             Mat9 d;
+            double e = 0.0, nu = 0.0;
             if (imod == 98) {
                 double den = 0.0, act = 0.0;
                 mtgonf(sig0, sig, deps, group.view(), d, den, act);
                 if (k == nsub) kept = combine(1.0, kept, 1.0, sig);
             } else {
-                double e = 0.0, nu = 0.0;
                 // The elastic law reads the group's own parameters; P is
                 // the criterion's.
                 matrnl(sig0, group.view(), d, imod, inat, e, nu);
                 matdef(sig, d, deps);
             }
             sig0 = combine(1.0, sig0, 1.0 / nsub, sig);
+            if (returned) {
+                p(2) = e;
+                p(3) = nu;
+                const double f0 = criterion_value(sig0, epsp, p.view(), hv2, hv1, plastic_kprop.view(), ndim);
+                if (f0 > 0.0 && e > 0.0) {
+                    Correction c{p.view(), plastic_kprop.view(), ndim, e / (1.0 + nu), hv2, false,
+                                 StrainRecord::accumulate, epsp};
+                    c.iterate = true;
+                    c.tol = pass_tolerance(plas);
+                    int32_t iplas = 0;
+                    plastic_correction(c, sig0, epsp, f0, hv2, hv1, plas, iplas);
+                }
+                continue;
+            }
             double dlam = 0.0;
             plasn1(sig, sig0, epsp, deps, df, dg, d, p.view(), dlam, hv2, hv1, plastic_kprop.view(), ndim);
             epsp = combine(1.0, epsp, dlam, dg);
@@ -694,7 +720,7 @@ void integrate_point(int32_t code, GaussPoint &p, FView<double> vprop, FView<int
         cplas2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt, p.kinematic);
         return;
     case 2: elnoli(p.sig0, p.sig, p.deps, vprop, kprop, ndim, iopt, noli.nsub); return;
-    case 3: cnoli1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, ndim, iopt); return;
+    case 3: cnoli1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, ndim, iopt, plas); return;
     case 4: cnoli2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt); return;
     case 5: elasni(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, ndim, iopt); return;
     case 6: elasmo(p.sig0, p.sig, p.deps, vprop, kprop, p.hv1, ndim, iopt); return;

@@ -171,6 +171,9 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
                 if (std::fabs(group.p(5) - group.p(6)) >= 0.001) s.non_associated = 1;
             } else if (imod == 98) {
                 if (std::fabs(group.p(11) - group.p(12)) >= 0.001) s.non_associated = 1;
+            } else if (imod == 90 || imod == 91) {
+                // Their criterion's friction and dilatancy angles.
+                if (std::fabs(group.p(12) - group.p(13)) >= 0.001) s.non_associated = 1;
             }
             refuse_tangent_method_without_tangent(g, imod, imet);
             model_rules(group, elastic_law, imet, s);

@@ -332,6 +332,40 @@ TEST_F(PointPaths, NonLinearElasticModel90KeepsItsModuliAndItsCriterion) {
     expect_tensor(path.epsp, Tensor{}, 0.0, "plastic strain");
 }
 
+// Model 91 of constant moduli (Eo 1e4, A = 0, NUo 0.3; the group's E 3e4
+// is not its elasticity) and the hardening of model 21 from VPROP(11) (phi
+// 30, psi 10, A 2e4, B 10) is model 21: one step well past the surface, in
+// one sub-step and in ten, ends on the surface with model 21's stress,
+// plastic strain and hardening.  (Its strain-driven multiplier left the
+// stress outside, with the hardening of criterion 21's own multiplier.)
+TEST_F(PointPaths, Model91OfConstantModuliIsModel21) {
+    iterlo.tol = 1e-12;
+    const Tensor deps = sym(1e-2, 5e-3, -4e-2);
+    PointPath coulomb(21, props({0, 1e4, 0.3, 0, 30, 10, 2e4, 10}));
+    coulomb.plas.imet = 2;
+    coulomb.plas.niter = 100;
+    coulomb.stress = sym(-100, -100, -100);
+    coulomb.initialise();
+    coulomb.step(deps);
+    ASSERT_GT(coulomb.hv2, 1e-4); // plastic
+    for (int32_t nsub : {1, 10}) {
+        SCOPED_TRACE(nsub);
+        noli.nsub = nsub;
+        PointPath power(91, props({0, 3e4, 0.3, 1e4, 0, 1, 0.3, 0, 0, 0, 0, 30, 10, 2e4, 10}));
+        power.plas.imet = 2;
+        power.plas.niter = 100;
+        power.stress = sym(-100, -100, -100);
+        power.initialise();
+        power.step(deps);
+        // The path in parts of a fixed flow and a hardening linear in the
+        // multiplier gives one step's answer.
+        expect_tensor(power.stress, coulomb.stress, 1e-8 * 500, "stress");
+        expect_tensor(power.epsp, coulomb.epsp, 1e-9 * 0.04, "plastic strain");
+        EXPECT_NEAR(power.hv2, coulomb.hv2, 1e-9 * coulomb.hv2);
+    }
+    noli.nsub = 10;
+}
+
 // An elastic model through procedure 0: SIG = SIG0 + D:DEPS, the history
 // values untouched.
 TEST_F(PointPaths, ElasticModelOfProcedure0) {
