@@ -2,8 +2,8 @@
 // solid shape over the unit cube, the unit square (plane strain) or the ring
 // 1 <= r <= 2 (axisymmetry), held normally on its planes through the
 // origin, started from an all-round stress (load type SIG) and loaded by
-// tractions on its other faces; the DUVU module of such a run and the
-// state it leaves in its restart file.
+// tractions on its other faces; the DUVU (or TCNL) module of such a run and
+// the state it leaves in its restart file.
 #pragma once
 
 #include "data_text.hpp"
