@@ -206,7 +206,7 @@ void update_fibre(const FibreUpdate &kind, FView<double> vcore, FView<double> s0
             break;
         }
         case 2: elnoli(t, t0, e, reals.view(), integers.view(), 2, iopt, noli.nsub); break;
-        case 3: cnoli1(t, t0, t2, e, reals.view(), integers.view(), hv[0], hv[1], 2, iopt); break;
+        case 3: cnoli1(t, t0, t2, e, reals.view(), integers.view(), hv[0], hv[1], 2, iopt, plas); break;
         case 4: cnoli2(t, t0, t2, e, reals.view(), integers.view(), hv[0], hv[1], hv[2], hv[3], 2, iopt); break;
         case 5: elasni(t, t0, t2, e, reals.view(), integers.view(), 2, iopt); break;
         case 6: elasmo(t, t0, e, reals.view(), integers.view(), hv[0], 2, iopt); break;

@@ -297,7 +297,7 @@ void read_group(const Family &f, GroupReaderCall &c) {
     // Checked on every read, before the diffusion times divide by the
     // moduli that unstable data make infinite.
     if (isotropic_checked(imod)) testab(1, vprop, f.d, c.g, f.routine);
-    if (imod == 18) {
+    if (imod == 18 || imod == 49) {
         // The modified Cam-Clay return hardens pc by exp((1 + e0)/(lambda -
         // kappa) eps_v) and divides q by M: the virgin slope lambda (from
         // the model's first real) must exceed the unloading slope kappa.

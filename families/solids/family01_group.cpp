@@ -82,6 +82,31 @@ void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, i
     // fcp^2 (and alike in biaxial compression): equal at fci = fcp, where the
     // law divides by their difference.
     if (imod == 45 && vprop(7) == vprop(4)) refuse_group_value(routine, igr, "FCI", vprop(7));
+    // Model 81 takes its moduli from the stress, K PA (s3/PA)^n on loading
+    // and KUR PA (s3/PA)^n on unloading; the group's E is the elasticity of
+    // the initial-stress method's matrix, whose iterations overshoot by
+    // 1 - (the law's modulus)/E: they diverge past 2 E.
+    if (imod == 81) {
+        const double loading = vprop(4) * vprop(13), unloading = vprop(5) * vprop(13);
+        if (vprop(2) < std::max(loading, unloading)) {
+            print_empty_line();
+            afqcq("LECPROPGR", fixed(fformat1("(I7)", igr), 10), " ", 7);
+            print_message(MessageLine(message_text("DUNCANEMO1"))
+                          << " E =" << fformat1("(1PE12.5)", vprop(2)) << ", K PA =" << fformat1("(1PE12.5)", loading)
+                          << ", KUR PA =" << fformat1("(1PE12.5)", unloading));
+            print_message(message_text("DUNCANEMO2"));
+        }
+    }
+    // Model 49's two Cam-Clay records, lambda VPROP(4) with (kappa, M) =
+    // (VPROP(5), VPROP(7)) and (VPROP(6), VPROP(8)): the hardening divides
+    // by lambda - kappa (a kappa at least lambda hardens with a dilation)
+    // and the surface through a stress by M.
+    if (imod == 49) {
+        for (int32_t k : {5, 6})
+            if (!(vprop(4) > vprop(k))) refuse_group_value(routine, igr, "VPROP(" + std::to_string(k) + ")", vprop(k));
+        for (int32_t k : {7, 8})
+            if (vprop(k) == 0.0) refuse_group_value(routine, igr, "VPROP(" + std::to_string(k) + ")", vprop(k));
+    }
     // Model 74: a zero fibre direction means no fibre; with a fibre
     // stiffness it has no direction to stiffen.
     if (imod == 74 && vprop(6) != 0.0) {

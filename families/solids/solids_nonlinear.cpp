@@ -191,7 +191,7 @@ void add_inclusion_stiffness(int32_t ndim, const PointState &st, FView<double> v
 // The models of procedure 0 whose elasticity is the isotropic one of E and
 // nu (tplane's moduli): their step's tangent follows from their return.
 bool isotropic_return(int32_t m) {
-    return m != 25 && m != 34 && m != 35 && m != 36 && m != 37 && m != 40 && procedure_code(m) == 0;
+    return (m != 25 && m != 34 && m != 35 && m != 36 && m != 37 && m != 40 && procedure_code(m) == 0) || m == 49;
 }
 
 bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32_t> kprop, int32_t icod,
@@ -210,12 +210,46 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         e = st.q3;
         nu = st.q4;
     }
+    // The Duncan laws (81, 82) keep the point's moduli, those its last step
+    // took, in HV2 (E) and HV1 (nu): under the tangent method their matrix
+    // is that elasticity, not the group's E, which may lie far from the
+    // law's K Pa (s3/Pa)^n (an E below half of it made every iteration
+    // overshoot: NaN).  The initial-stress method keeps the group's
+    // elasticity, which its stress pass adds the corrections with.
+    const bool point_moduli = (m == 81 || m == 82) && plas.imet == 2 && st.q2 > 0.0 && std::isfinite(st.q2);
+    if (point_moduli) {
+        e = st.q2;
+        nu = st.q1;
+    }
     double f = -1.0, h = 0.0;
     Tensor df, dg;
+    // The power law with Mohr-Coulomb (90) or with its hardening (91): the
+    // criterion's record and model from convpm, the elasticity of the
+    // moduli at the stress the step ended at, that of the tangent method's
+    // matrix (the initial-stress method keeps the group's, which its
+    // stress pass adds the corrections with).
+    const bool power_law = m == 90 || m == 91;
+    FArray<double> power_record;
+    FArray<int32_t> power_kprop;
+    if (power_law) {
+        power_record = FArray<double>(50);
+        power_kprop = FArray<int32_t>(kprop.size());
+        for (int64_t k = 1; k <= kprop.size(); ++k) power_kprop(k) = kprop(k);
+        convpm(vprop, power_record.view(), 50, m, power_kprop(1));
+        Mat9 moduli;
+        double et = 0.0, nut = 0.0;
+        matrnl(st.has_current ? st.current : st.sig, vprop, moduli, m, ndim == 2 ? kprop(2) : 0, et, nut);
+        power_record(2) = et;
+        power_record(3) = nut;
+        if (plas.imet == 2) {
+            e = et;
+            nu = nut;
+        }
+    }
     // The non-linear elastic models that compute a stress without a
     // criterion (76 to 82, 84 to 88): their points take the elastic matrix.
     const bool elastic_only = (m >= 76 && m <= 82) || (m >= 84 && m <= 88);
-    const bool has_criterion = !elastic_only && (ndim == 2 ? (m >= 10 && m != 25) : m != 94);
+    const bool has_criterion = !elastic_only && !power_law && (ndim == 2 ? (m >= 10 && m != 25) : m != 94);
     // The return decides: a point whose step ended away from its elastic
     // prediction went plastic, one that ended on it stayed elastic (the
     // sign of F on a state returned to F = 0 is its round-off).  The
@@ -266,8 +300,26 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
             const double pa0 = st.q2, pb0 = km == 12 ? 0.0 : st.q1;
             double pa = pa0, pb = pb0, dlam = 0.0;
             const int32_t mode = (m == 19 || (m == 10 && icod == 21)) ? 5 : 1;
-            criter(at, st.epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, mode);
-            h = criterion_hardening(at, st.epsp, vprop, pa0, pb0, pb, kprop, ndim);
+            // Model 49 returned with one of its two records.
+            FArray<double> record =
+                m == 49 ? model49_active_record(st.sig, start->epsp, vprop, start->q2, start->q1, kprop, ndim)
+                        : FArray<double>();
+            const FView<double> law = m == 49 ? record.view() : vprop;
+            criter(at, st.epsp, df, dg, law, f, pa, dlam, pb, kprop, ndim, mode);
+            h = criterion_hardening(at, st.epsp, law, pa0, pb0, pb, kprop, ndim);
+            f = 1.0;
+        }
+    } else if (power_law) {
+        // Plastic when the step added plastic strain (its state values:
+        // PA = HV2, PB = HV1); the gradients at the stress it ended at.
+        bool plastic = start == nullptr;
+        if (start != nullptr)
+            for (int32_t k = 1; k <= 9; ++k) plastic = plastic || st.epsp(k) != start->epsp(k);
+        if (plastic) {
+            double pa = st.q2, pb = st.q1, dlam = 0.0;
+            const Tensor &at = st.has_current ? st.current : st.sig;
+            criter(at, st.epsp, df, dg, power_record.view(), f, pa, dlam, pb, power_kprop.view(), ndim, 1);
+            h = criterion_hardening(at, st.epsp, power_record.view(), st.q2, st.q1, pb, power_kprop.view(), ndim);
             f = 1.0;
         }
     } else if (has_criterion) {
@@ -297,7 +349,8 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     }
     const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
     const bool inclusions = m == 43 && icod == 21 && ren.size() >= 7;
-    if (keep_elastic && elastic && !swelling && !inclusions && !(ndim == 2 && m == 25) && !(ndim == 3 && m == 94))
+    if (keep_elastic && elastic && !swelling && !inclusions && !(ndim == 2 && m == 25) && !(ndim == 3 && m == 94) &&
+        !point_moduli && !(power_law && plas.imet == 2))
         return true;
     const Lame l = lame(e, nu);
     const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);

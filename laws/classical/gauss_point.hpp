@@ -39,7 +39,7 @@ void elnoli(Tensor &sig0, Tensor &sig, const Tensor &deps, FView<double> vprop, 
             int32_t iopt, int32_t nsub);
 // Procedure 3: non-linear elasticity with a single-surface criterion.
 void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
-            double &hv1, double &hv2, int32_t ndim, int32_t iopt);
+            double &hv1, double &hv2, int32_t ndim, int32_t iopt, const Plas &plas);
 // Procedure 4: non-linear elasticity with a two-surface criterion.
 void cnoli2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
             double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt);
@@ -62,6 +62,11 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
 // Procedure 11: the criterion with two parameter sets (model 49).
 void cstef2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
             double &hv1, double &hv2, int32_t ndim, int32_t iopt, const Plas &plas);
+// Model 49's Cam-Clay record (7 reals: density, E, nu, lambda, kappa, M, 0)
+// whose criterion value at SIG, with the point's PA and PB, is the larger:
+// record B, (VPROP(4), VPROP(5), VPROP(7)), on equal values.
+FArray<double> model49_active_record(const Tensor &sig, const Tensor &epsp, FView<double> vprop, double pa, double pb,
+                                     FView<int32_t> kprop, int32_t ndim);
 // Procedure 12: Drucker-Prager with homogenised reinforcements (model 43);
 // ren: the point's reinforcement data (7 reals).
 void cplasr(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,

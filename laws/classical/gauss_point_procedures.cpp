@@ -180,7 +180,9 @@ double criterion_value(const Tensor &sig, const Tensor &epsp, FView<double> vpro
     return f;
 }
 
-bool closed_on_the_pressure_axis(int32_t imod) { return imod == 17 || imod == 18 || imod == 30 || imod == 38; }
+bool closed_on_the_pressure_axis(int32_t imod) {
+    return imod == 17 || imod == 18 || imod == 30 || imod == 38 || imod == 49;
+}
 
 // The parts of a plastic step of the tangent method on a surface closed on
 // the pressure axis: NPAS at least, and as many as keep each part's
@@ -239,6 +241,16 @@ Tensor isotropic_image(const Tensor &g, FView<double> vprop) {
     double tr = 0.0, lame = 0.0, mu = 0.0;
     elasti(vprop, g, r, tr, lame, mu);
     return r;
+}
+
+// One of model 49's two Cam-Clay records: B = (lambda, kappa, M) from
+// VPROP(4), VPROP(5), VPROP(7), A = (VPROP(4), VPROP(6), VPROP(8)), after
+// the density, E and nu; the criterion's seventh real, an initial void
+// ratio the model's data do not give, is 0, so that lambda and kappa are
+// the slopes of the volumetric strain against ln p.
+FArray<double> model49_record(FView<double> vprop, char set) {
+    return FArray<double>{vprop(1), vprop(2), vprop(3), vprop(4), set == 'B' ? vprop(5) : vprop(6),
+                          set == 'B' ? vprop(7) : vprop(8), 0.0};
 }
 
 template <class T> FArray<T> copy_of(FView<T> v) {
@@ -321,7 +333,7 @@ void elnoli(Tensor &sig0, Tensor &sig, const Tensor &deps, FView<double> vprop, 
 }
 
 void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
-            double &hv1, double &hv2, int32_t ndim, int32_t iopt) {
+            double &hv1, double &hv2, int32_t ndim, int32_t iopt, const Plas &plas) {
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
     // The plastic model's parameters P and integer record; its two state
     // values are HV2 (PA) and HV1 (PB).
@@ -330,6 +342,18 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     int32_t icrit = 0;
     convpm(group.view(), p.view(), 50, imod, icrit);
     plastic_kprop(1) = icrit;
+    // The power law with Mohr-Coulomb (90) or with its hardening (91): an
+    // isotropic elasticity of the moduli at the stress, with which each
+    // sub-step's prediction is returned to the surface as procedure 0
+    // returns its criteria, the criterion's multiplier, plastic strain and
+    // hardening taken with those moduli.  (The strain-driven multiplier of
+    // plasn1 keeps a point on its surface only from a start on it, and the
+    // hardening of criterion 21 moved with its own multiplier: the stress
+    // stayed off the surface, the cube and the ring ended on the elastic
+    // answer with the hardening grown, the plane-strain square did not
+    // converge.)  Plane stress and the first-axis state of the fibres keep
+    // the correction of plasn1: their sub-steps are not plane.
+    const bool returned = (imod == 90 || imod == 91) && inat != 3 && inat != 5;
     Tensor kept = sig0, df, dg;
     if (iopt == 4) {
         initialise_criterion(sig, epsp, p.view(), hv2, hv1, plastic_kprop.view(), ndim);
@@ -337,18 +361,32 @@ void cnoli1(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
         const int32_t nsub = noli.nsub;
         for (int32_t k = 1; k <= nsub; ++k) {
             Mat9 d;
+            double e = 0.0, nu = 0.0;
             if (imod == 98) {
                 double den = 0.0, act = 0.0;
                 mtgonf(sig0, sig, deps, group.view(), d, den, act);
                 if (k == nsub) kept = combine(1.0, kept, 1.0, sig);
             } else {
-                double e = 0.0, nu = 0.0;
                 // The elastic law reads the group's own parameters; P is
                 // the criterion's.
                 matrnl(sig0, group.view(), d, imod, inat, e, nu);
                 matdef(sig, d, deps);
             }
             sig0 = combine(1.0, sig0, 1.0 / nsub, sig);
+            if (returned) {
+                p(2) = e;
+                p(3) = nu;
+                const double f0 = criterion_value(sig0, epsp, p.view(), hv2, hv1, plastic_kprop.view(), ndim);
+                if (f0 > 0.0 && e > 0.0) {
+                    Correction c{p.view(), plastic_kprop.view(), ndim, e / (1.0 + nu), hv2, false,
+                                 StrainRecord::accumulate, epsp};
+                    c.iterate = true;
+                    c.tol = pass_tolerance(plas);
+                    int32_t iplas = 0;
+                    plastic_correction(c, sig0, epsp, f0, hv2, hv1, plas, iplas);
+                }
+                continue;
+            }
             double dlam = 0.0;
             plasn1(sig, sig0, epsp, deps, df, dg, d, p.view(), dlam, hv2, hv1, plastic_kprop.view(), ndim);
             epsp = combine(1.0, epsp, dlam, dg);
@@ -506,42 +544,52 @@ void cstef2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
     double e = 0.0, nu = 0.0;
     tplane(vprop, e, nu, inat, imod, hv2);
+    const Tensor start = sig0;
     predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, true);
+    FArray<double> set_b = model49_record(vprop, 'B'), set_a = model49_record(vprop, 'A');
     if (iopt == 4) {
-        double pa = 0.0, pb = 0.0;
-        initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);
-        hv1 = pb;
-        hv2 = pa;
+        // The elastic domain is the inside of both ellipses: pc through the
+        // stress on the inner one, the larger of the two records' pc (with
+        // the group's own reals the criterion took VPROP(6), the second
+        // unloading slope, for M).
+        double pa_b = 0.0, pb_b = 0.0, pa_a = 0.0, pb_a = 0.0;
+        initialise_criterion(sig, epsp, set_b.view(), pa_b, pb_b, kprop, ndim);
+        initialise_criterion(sig, epsp, set_a.view(), pa_a, pb_a, kprop, ndim);
+        hv2 = std::max(pa_b, pa_a);
+        hv1 = hv2;
         return;
     }
     double pb = hv1, pa = hv2;
-    // Two parameter records for the Cam-Clay criterion: (lambda, kappa, M)
-    // = (VPROP(4), VPROP(5), VPROP(7)) and (VPROP(4), VPROP(6), VPROP(8)).
-    // The criterion also reads an initial void ratio in P(7), which the
-    // model's data do not give: it is 0, so that the slopes lambda and
-    // kappa are those of the volumetric strain against ln p.
-    FArray<double> set_b{vprop(1), vprop(2), vprop(3), vprop(4), vprop(5), vprop(7), 0.0};
-    FArray<double> set_a{vprop(1), vprop(2), vprop(3), vprop(4), vprop(6), vprop(8), 0.0};
     const double fb = criterion_value(sig, epsp, set_b.view(), pa, pb, kprop, ndim);
     const double fa = criterion_value(sig, epsp, set_a.view(), pa, pb, kprop, ndim);
     if (fb > 0.0 || fa > 0.0) {
         duvu.exceeded = 1;
-        if (fb == fa) msgerr("CSTEF2", 511, 1, 9999);
-        FView<double> active = fb > fa ? set_b.view() : set_a.view();
-        const double f0 = std::max(fb, fa);
-        const double two_g = vprop(2) / (vprop(3) + 1.0);
-        Tensor df, dg;
-        for (int32_t pass = 1; pass <= plas.niter; ++pass) {
-            double dlam = 0.0, f = 0.0;
-            criter(sig, epsp, df, dg, active, f, pa, dlam, pb, kprop, ndim, 1);
-            corpla(sig, dg, active, dlam, hv2, imod);
-            epsp = combine(1.0, epsp, -active(4) * active(5) * dlam / two_g, dg);
-            out_of_plane_fix(sig, vprop, inat, true);
-            if (iterlo.tol >= f0 || iterlo.tol * f0 > std::abs(f)) break;
-        }
+        // Equal values of two different records: the corner where both
+        // surfaces are active, which the law does not treat.  Two equal
+        // records are one surface.
+        if (fb == fa && !(vprop(5) == vprop(6) && vprop(7) == vprop(8))) msgerr("CSTEF2", 511, 1, 9999);
+        // The record of the larger value is returned as procedure 0 returns
+        // its criteria, its plastic strain (DLAM/2G) DG with the group's 2G,
+        // the scale of the multiplier and of the criterion's hardening of pc
+        // by the plastic volume change, in passes bounded by NITER (none
+        // when NITER is 0).
+        FView<double> active = fb >= fa ? set_b.view() : set_a.view();
+        Correction c{active, kprop, ndim, vprop(2) / (vprop(3) + 1.0), hv2, true, StrainRecord::accumulate, epsp};
+        c.iterate = true;
+        c.tol = pass_tolerance(plas);
+        int32_t iplas = 0;
+        if (plas.niter > 0) procedure0_return(c, start, sig, epsp, pa, pb, plas, iplas);
     }
     hv1 = pb;
     hv2 = pa;
+}
+
+FArray<double> model49_active_record(const Tensor &sig, const Tensor &epsp, FView<double> vprop, double pa, double pb,
+                                     FView<int32_t> kprop, int32_t ndim) {
+    FArray<double> set_b = model49_record(vprop, 'B'), set_a = model49_record(vprop, 'A');
+    const double fb = criterion_value(sig, epsp, set_b.view(), pa, pb, kprop, ndim);
+    const double fa = criterion_value(sig, epsp, set_a.view(), pa, pb, kprop, ndim);
+    return fb >= fa ? set_b : set_a;
 }
 
 void cplasr(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<double> vprop, FView<int32_t> kprop,
@@ -598,9 +646,14 @@ void cplasr(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
 }
 
 bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double hv2, const Tensor &trial,
-                    FView<double> vprop, FView<int32_t> kprop, int32_t ndim, const Plas &plas, FView<double> d,
+                    FView<double> group, FView<int32_t> kprop, int32_t ndim, const Plas &plas, FView<double> d,
                     int32_t ld) {
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
+    // Model 49 returns with the record whose criterion is the larger at the
+    // prediction, as procedure 11 does.
+    FArray<double> record =
+        imod == 49 ? model49_active_record(trial, epsp0, group, hv2, hv1, kprop, ndim) : FArray<double>();
+    FView<double> vprop = imod == 49 ? record.view() : group;
     double e = 0.0, nu = 0.0;
     tplane(vprop, e, nu, inat, imod, hv2);
     if (!(e > 0.0)) return false;
@@ -667,7 +720,7 @@ void integrate_point(int32_t code, GaussPoint &p, FView<double> vprop, FView<int
         cplas2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt, p.kinematic);
         return;
     case 2: elnoli(p.sig0, p.sig, p.deps, vprop, kprop, ndim, iopt, noli.nsub); return;
-    case 3: cnoli1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, ndim, iopt); return;
+    case 3: cnoli1(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, ndim, iopt, plas); return;
     case 4: cnoli2(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, p.hv1, p.hv2, p.hv3, p.hv4, ndim, iopt); return;
     case 5: elasni(p.sig0, p.sig, p.epsp, p.deps, vprop, kprop, ndim, iopt); return;
     case 6: elasmo(p.sig0, p.sig, p.deps, vprop, kprop, p.hv1, ndim, iopt); return;

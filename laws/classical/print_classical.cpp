@@ -409,7 +409,10 @@ void impnli(int32_t imod, int32_t nprop, FView<double> vprop) {
                "Exposant du module de Young ( n )..............=", "Coefficient de Poisson non confine ( NUo ).....=",
                "Parametre du coefficient de Poisson ( B )......=", "Exposant du coefficient de Poisson ( Beta )....="},
               range(4, 9));
-        if (plastic != 0) impcri(plastic, 10, nprop, vprop);
+        // The criterion of models 90 and 91 reads its parameters from
+        // VPROP(11) (convpm: VPROP(10) is not read); the listing shows them
+        // where the law takes them.
+        if (plastic != 0) impcri(plastic, imod == 90 || imod == 91 ? 11 : 10, nprop, vprop);
         return;
     case 2:
         lines(hyperbolic + "'          MODELE DE DUNCAN-CHANG-JANBU      ',///",

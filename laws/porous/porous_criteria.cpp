@@ -334,7 +334,12 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
     trmcmp(kprop, vprop, c.view(), d);
 
     const int32_t imod = kprop(1);
-    if (imod == 18) {
+    if (imod == 18 || imod == 49) {
+        // Model 49 is modified Cam-Clay whose initial pc is always that of
+        // the ellipse through the stress: its eighth real is not read.  (The
+        // classical criterion's return, one linearised step from the trial,
+        // left one step of a triaxial load without convergence.)
+        if (imod == 49) c(8) = 0.0;
         critcc(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, out.hmod, mode);
     } else if (imod == 43) {
         double e = 0.0, nu = 0.0;

@@ -124,8 +124,8 @@ void correct_isotropic(const Coefficients &c, const Trial &t, const PorousFlow &
 bool plane_stress(FView<int32_t> kprop, int32_t d) { return d == 2 && kprop(2) == 3; }
 
 // The classical criteria (models 10 to 50 but the porous Cam-Clay returns
-// 18 and 43) return in one linearised pass, which leaves the stress off the
-// surface when the gradients or the hardening move within the step: the
+// 18, 49 and 43) return in one linearised pass, which leaves the stress off
+// the surface when the gradients or the hardening move within the step: the
 // law's state is that of passes repeated from the corrected state, each a
 // return of the criterion with the plastic strain and hardening reached,
 // until the yield value falls to kPassClosure of the trial's.  The Cam-Clay
@@ -133,7 +133,7 @@ bool plane_stress(FView<int32_t> kprop, int32_t d) { return d == 2 && kprop(2) =
 // overstress by design.
 bool returns_by_passes(FView<int32_t> kprop) {
     const int32_t imod = kprop(1);
-    return imod >= 10 && imod <= 50 && imod != 18 && imod != 43;
+    return imod >= 10 && imod <= 50 && imod != 18 && imod != 43 && imod != 49;
 }
 constexpr int32_t kMaxPasses = 200;
 constexpr double kPassClosure = 1e-10;

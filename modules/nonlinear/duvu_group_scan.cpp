@@ -124,6 +124,10 @@ void model_rules(GroupProperties &group, int32_t elastic_law, int32_t &imet, Sca
         s.variant = 2;
     }
     if (imod == 25) matini.tangent = 1;
+    // The Duncan laws (81, 82) under the tangent method: the first solution
+    // too takes the points' own moduli (the solids' tangent), not the
+    // group's E.
+    if ((imod == 81 || imod == 82) && imet == 2) matini.tangent = 1;
     if (elastic_law == 1) matini.tangent = 1;
     if (elastic_law == 3 || elastic_law == 4) {
         if (matini.per_increment <= 0) matini.per_increment = 1;
@@ -167,12 +171,15 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
                 if (std::fabs(group.p(5) - group.p(6)) >= 0.001) s.non_associated = 1;
             } else if (imod == 98) {
                 if (std::fabs(group.p(11) - group.p(12)) >= 0.001) s.non_associated = 1;
+            } else if (imod == 90 || imod == 91) {
+                // Their criterion's friction and dilatancy angles.
+                if (std::fabs(group.p(12) - group.p(13)) >= 0.001) s.non_associated = 1;
             }
             refuse_tangent_method_without_tangent(g, imod, imet);
             model_rules(group, elastic_law, imet, s);
             // The critical-state and cap models return a step of the
             // tangent method in parts: its tangent is not symmetric.
-            if (imod == 18 || imod == 30 || imod == 38) s.unsymmetric_step = true;
+            if (imod == 18 || imod == 30 || imod == 38 || imod == 49) s.unsymmetric_step = true;
         } else if (beam == 1 && imod == 2) {
             if (matini.per_increment <= 0) matini.per_increment = 1;
         }

@@ -354,10 +354,8 @@ void prepare(TcnlRun &run) {
     nolint.icod = s.icod2;
     integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
            fint.unit2, pint.lpint, fint.nrec_block, rgdt.icod);
-    if (frep.read_unit == 0) {
+    if (frep.read_unit == 0)
         initac(model::vcorg, model::kpnte, model::knte, model::ktype, model::kpgre, ktac.view(), model::kprop);
-        constitutive_pass();
-    }
     epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(3 + codl.ndim));
     reptac(model::knte, model::kpnte, model::ktype, kinte1.view(), model::vcorg, vcore.view(), vplas.view(),
            pinl.value);
@@ -372,6 +370,10 @@ void prepare(TcnlRun &run) {
                vsig.at(sv + 1));
         for (int64_t i = 1; i <= sv; ++i) vsig(i) += vsig(sv + i);
     }
+    // The laws' initial state, from the initial stresses of the load cases:
+    // a law whose hardening starts from the stress (Cam-Clay without pc0,
+    // model 49) had the zero stress before them and stopped.
+    if (frep.read_unit == 0) constitutive_pass();
     if (frep.read_unit != 0) {
         ContactState state;
         state.vut = vut.view();

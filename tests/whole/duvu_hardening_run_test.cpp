@@ -144,6 +144,117 @@ INSTANTIATE_TEST_SUITE_P(Steps, DuvuCamClayTriaxial,
                                     std::to_string(info.param.nincr);
                          });
 
+// ------------------------------ Cam-Clay with two parameter records (49)
+
+// Model 49's group: E, nu, then lambda and the two records' kappa and M
+// (kappa_B, kappa_A, M_B, M_A); its records have no void ratio (0): lambda
+// and kappa are the slopes of the volumetric strain against ln p, those of
+// the model-18 data above over 1 + e0.
+std::string two_records(const std::string &records, int inat) {
+    return "49 " + (inat > 0 ? std::to_string(inat) + " " : std::string()) + "0. " + real(kE) + " " + real(kNu) + " " +
+           real(kLambda / (1.0 + kE0)) + " " + records;
+}
+
+struct TwoRecordsShape {
+    const char *type;
+    int inat;
+};
+const TwoRecordsShape kTwoRecordsShapes[] = {{"MTH8", 0}, {"MBQ4", 1}, {"MBQ4", 2}};
+
+// The corner displacements of a block run (ndim a node).
+std::vector<double> corner_displacements(const Study &study, const Block &b) {
+    const State st = state_of(study);
+    std::vector<double> u;
+    for (int d = 0; d < b.m.ndim; ++d)
+        if (b.corner(d) < st.u.size()) u.push_back(st.u[b.corner(d)]);
+    return u;
+}
+
+// From p0 = 100 to 3 p0 all round on the cube and the ring (whose state is
+// isotropic too), under both methods, in one increment and in ten: the
+// volumetric strain (p - p0)/K + (lambda - kappa)/(1 + e0) ln(p/p0) =
+// 0.127889 of the record that is active beyond pc, the one of the larger
+// M: equal records, and B (kappa 0.02, M 1.2) with A (kappa 0.05, M 1).
+// (Its plastic strain was a dilation: pc fell at every iteration, NITER
+// 1000 under IMET 1, NaN under IMET 2.)
+TEST(DuvuCamClayTwoRecords, IsotropicPathIsTheClosedForm) {
+    const double k = kE / (3.0 * (1.0 - 2.0 * kNu)), p = 3.0 * kP0;
+    const double ev = (p - kP0) / k + (kLambda - kKappa) / (1.0 + kE0) * std::log(p / kP0);
+    for (const char *records : {"0.02 0.02 1. 1.", "0.02 0.05 1.2 1."})
+        for (int inat : {0, 2})
+            for (int imet : {1, 2})
+                for (int nincr : {1, 10}) {
+                    SCOPED_TRACE(std::string(records) + " kind " + std::to_string(inat) + " IMET " +
+                                 std::to_string(imet) + " in " + std::to_string(nincr));
+                    Block b(inat == 0 ? "MTH8" : "MBQ4", inat, 1);
+                    b.material = two_records(records, inat);
+                    b.s0 = -kP0;
+                    b.lateral = 2.0 * kP0;
+                    const Study study = run_voran(b.data(duvu(imet, nincr, 1000)));
+                    ASSERT_EQ(study.exit_status, 0) << study.screen;
+                    // Each strain -ev/3: the corner at (1, 1, 1), or (2, 1) on the ring.
+                    const std::vector<double> u = corner_displacements(study, b);
+                    ASSERT_EQ(u.size(), size_t(b.m.ndim));
+                    for (size_t d = 0; d < u.size(); ++d) {
+                        const double at = inat == 2 && d == 0 ? 2.0 : 1.0;
+                        EXPECT_NEAR(u[d], -at * ev / 3.0, 1e-5 * ev) << d;
+                    }
+                    const State st = state_of(study);
+                    for (size_t i = 0; i < st.stresses.size(); ++i) {
+                        const size_t c = i % (b.m.ndim == 3 ? 6 : 4);
+                        EXPECT_NEAR(st.stresses[i], (b.m.ndim == 3 ? c < 3 : c != 2) ? -p : 0.0, 1e-6 * p) << i;
+                    }
+                    keep_on_failure(study);
+                }
+}
+
+// Along the drained triaxial path to q = 120 from p0 = pc = 100, with two
+// equal records, model 49 is modified Cam-Clay: on the cube, the plane-
+// strain square and the ring, its displacements are model 18's (lambda
+// 0.2, kappa 0.04, M 1, e0 1, pc0 = p0) under DUVU's tangent method, whose
+// steps both return from the start (one increment and ten); under the
+// initial-stress method of DUVU and of TCNL, whose iterations are steps of
+// the law from the last, they differ by model 18's single return pass
+// (within 2 % in one increment, 0.05 % in ten) and on the cube follow the
+// law: the volumetric strain exact, the axial within the first-order error
+// of ten steps.  (Equal records stopped DUVU at once, message 511; TCNL
+// set the laws' state before the initial stresses, and CRIT18 refused the
+// zero stress.)
+TEST(DuvuCamClayTwoRecords, TriaxialPathIsModel18sWithEqualRecords) {
+    const auto [axial, ev] = triaxial_law(120.0);
+    for (const TwoRecordsShape &shape : kTwoRecordsShapes)
+        for (int imet : {1, 2, 0})
+            for (int nincr : {1, 10}) {
+                if (imet == 0 && nincr == 1) continue;
+                SCOPED_TRACE(std::string(shape.type) + " kind " + std::to_string(shape.inat) +
+                             (imet == 0 ? std::string(" TCNL") : " IMET " + std::to_string(imet)) + " in " +
+                             std::to_string(nincr));
+                Block b(shape.type, shape.inat, 1);
+                b.s0 = -kP0;
+                b.axial = 120.0;
+                const std::string module =
+                    imet == 0 ? tcnl(nincr, 1000, 2) + "STK\nb.stk\n" : duvu(imet, nincr, 1000, 2);
+                b.material = two_records("0.02 0.02 1. 1.", shape.inat);
+                const Study two = run_voran(b.data(module));
+                b.material = cam_clay(kP0, shape.inat);
+                const Study one = run_voran(b.data(module));
+                ASSERT_EQ(two.exit_status, 0) << two.screen;
+                ASSERT_EQ(one.exit_status, 0) << one.screen;
+                const std::vector<double> u2 = corner_displacements(two, b), u1 = corner_displacements(one, b);
+                ASSERT_EQ(u2.size(), size_t(b.m.ndim));
+                ASSERT_EQ(u1.size(), u2.size());
+                const double within = imet == 2 ? 1e-8 : nincr == 1 ? 0.02 : 5e-4;
+                for (size_t d = 0; d < u1.size(); ++d)
+                    EXPECT_NEAR(u2[d], u1[d], within * std::fabs(u1.back())) << d;
+                if (shape.inat == 0 && imet != 2 && nincr == 10) {
+                    EXPECT_NEAR(u2[2], axial, 0.02 * std::fabs(axial));
+                    EXPECT_NEAR(u2[0] + u2[1] + u2[2], ev, 1e-5 * std::fabs(ev));
+                }
+                keep_on_failure(two);
+                keep_on_failure(one);
+            }
+}
+
 // An increment whose returns cannot reach their surface in the passes
 // allowed (NITER, here 2, bounds them as it bounds the iterations) has not
 // converged, whatever its force ratio: the listing says so and the run
@@ -292,9 +403,21 @@ struct CohesionLaw {
 
 // The kappa at which the law's cohesion is c.
 double kappa_of(const CohesionLaw &law, double c) {
-    if (law.model == 21) return 2.0 * (c - law.b) / law.a;
+    if (law.model == 21 || law.model == 91) return 2.0 * (c - law.b) / law.a;
     if (law.model == 22) return (4.0 * c * c - law.b) / law.a;
     return law.a - std::sqrt(law.a * law.a + law.b * law.b - (2.0 * c - law.b) * (2.0 * c - law.b));
+}
+
+// The group of a law: models 21 to 23 of E 1e4, nu 0.3; model 91, the power
+// law E = Eo (1 + A I), I = |tr sigma|, with Eo 1e4 and nu 0.3, then
+// (VPROP(10) unread) model 21's reals from VPROP(11): with A = 0 it is
+// model 21 (its group's E is its initial-stress method's matrix).
+std::string cohesion_record(const CohesionLaw &law, double power_a) {
+    const std::string criterion = "30. " + real(law.psi) + " " + real(law.a) + " " + real(law.b);
+    if (law.model == 91)
+        return "91 1 0. " + real(power_a == 0.0 ? 1e4 : 3e4) + " 0.3 1.E4 " + real(power_a) + " 1. 0.3 0. 0. 0. 0. " +
+               criterion;
+    return std::to_string(law.model) + " 1 0. 1.E4 0.3 0. " + criterion;
 }
 
 struct CohesionCase {
@@ -315,8 +438,7 @@ TEST_P(DuvuMohrCoulombHardeningPlaneStrain, StrainsAreTheClosedFormAtEveryIncrem
     const CohesionCase k = GetParam();
     const double e = 1.0e4, nu = 0.3, phi = 30.0 * std::acos(-1.0) / 180.0, psi = k.law.psi * std::acos(-1.0) / 180.0;
     Block b("MBQ4", 1, 1);
-    b.material = std::to_string(k.law.model) + " 1 0. 1.E4 0.3 0. 30. " + real(k.law.psi) + " " + real(k.law.a) +
-                 " " + real(k.law.b);
+    b.material = cohesion_record(k.law, 0.0);
     b.s0 = -100.0;
     b.lateral = 50.0;
     b.axial = 400.0;
@@ -347,7 +469,12 @@ std::vector<CohesionCase> cohesion_cases() {
     const CohesionLaw laws[] = {
         {"Affine21", 21, 30.0, 2.0e4, 10.0},     {"Affine21Dilatancy20", 21, 20.0, 2.0e4, 10.0},
         {"Parabolic22", 22, 30.0, 4.0e5, 400.0}, {"Parabolic22Dilatancy20", 22, 20.0, 4.0e5, 400.0},
-        {"Elliptic23", 23, 30.0, 1.0e5, 10.0},   {"Elliptic23Dilatancy20", 23, 20.0, 1.0e5, 10.0}};
+        {"Elliptic23", 23, 30.0, 1.0e5, 10.0},   {"Elliptic23Dilatancy20", 23, 20.0, 1.0e5, 10.0},
+        // The power law with the affine hardening, of constant moduli: its
+        // return, one strain-driven multiplier a sub-step, stayed off the
+        // surface (IMET 1 converged slowly to another state; IMET 2 stopped
+        // in the criterion dispatch, IMOD = 91 incorrect value).
+        {"PowerLawAffine91", 91, 30.0, 2.0e4, 10.0},       {"PowerLawAffine91Dilatancy10", 91, 10.0, 2.0e4, 10.0}};
     std::vector<CohesionCase> out;
     for (const CohesionLaw &law : laws)
         for (int imet : {1, 2})
@@ -360,6 +487,90 @@ INSTANTIATE_TEST_SUITE_P(Laws, DuvuMohrCoulombHardeningPlaneStrain, ::testing::V
                              return std::string(info.param.law.name) + "Imet" + std::to_string(info.param.imet) +
                                     "In" + std::to_string(info.param.nincr);
                          });
+
+// The power law with Mohr-Coulomb hardening (91) in plane strain, under
+// DUVU's two methods and TCNL: with A = 1e-3 the elasticity stiffens with I
+// = |sx + sy + sz| (sz = -100 + nu (dx + dy), nu constant, the plane strain
+// of any E), E = Eo (1 + A I) linear in the load's fraction t, so that the
+// elastic strains are the plane-strain ones of the increments times
+// J = int_0^1 dt / E = ln(E1 / E0) / (E1 - E0), within the first-order
+// error of the sub-steps; the plastic ones are the surface's, as for model
+// 21 (kappa from the cohesion of the stress).  The group's E, 3e4, above
+// the law's moduli, is the initial-stress method's matrix.  With A = 0, on the cube and
+// the ring as well, TCNL gives model 21's displacements.  (The plane-strain
+// runs of the record stopped at NITER under IMET 1 and TCNL alike.)
+TEST(PowerLawMohrCoulombHardening, TheSurfaceAndTheElasticityOfTheStress) {
+    const double nu = 0.3, phi = 30.0 * std::acos(-1.0) / 180.0;
+    for (double psi_deg : {30.0, 10.0}) {
+        const double psi = psi_deg * std::acos(-1.0) / 180.0;
+        const CohesionLaw law{"PowerLaw91", 91, psi_deg, 2.0e4, 10.0};
+        const double dx = -50.0, dy = -450.0, sx = -100.0 + dx, sy = -100.0 + dy, sz = -100.0 + nu * (dx + dy);
+        const double e0 = 1.0e4 * (1.0 + 1e-3 * 300.0), e1 = 1.0e4 * (1.0 - 1e-3 * (sx + sy + sz));
+        const double j = std::log(e1 / e0) / (e1 - e0);
+        const double c = (sx - sy + (sx + sy) * std::sin(phi)) / (2.0 * std::cos(phi));
+        const double kappa = kappa_of(law, c);
+        const double ex = ((1 - nu * nu) * dx - nu * (1 + nu) * dy) * j + (1 + std::sin(psi)) * kappa;
+        const double ey = ((1 - nu * nu) * dy - nu * (1 + nu) * dx) * j - (1 - std::sin(psi)) * kappa;
+        for (int imet : {1, 2, 0})
+            for (int nincr : {1, 10}) {
+                SCOPED_TRACE("psi " + std::to_string(psi_deg) +
+                             (imet == 0 ? std::string(" TCNL") : " IMET " + std::to_string(imet)) + " in " +
+                             std::to_string(nincr));
+                Block b("MBQ4", 1, 1);
+                b.material = cohesion_record(law, 1e-3);
+                b.s0 = -100.0;
+                b.lateral = 50.0;
+                b.axial = 400.0;
+                const std::string module =
+                    imet == 0 ? tcnl(nincr, 1000, 2, 1e-8) + "STK\nb.stk\n" : duvu(imet, nincr, 1000, 2, 1e-8);
+                const Study study = run_voran(b.data(module));
+                ASSERT_EQ(study.exit_status, 0) << study.screen;
+                const std::vector<double> u = corner_displacements(study, b);
+                ASSERT_EQ(u.size(), 2u);
+                // The elastic part's sub-steps (ten a step) take E at their
+                // start: a first-order error, 4.3 % of it in one increment
+                // of the tangent method, 0.25 % in ten (the initial-stress
+                // iterations, steps of their own, 0.1 % and less).
+                const double elastic = std::fabs((1 - nu * nu) * dy - nu * (1 + nu) * dx) * j;
+                const double within = 1e-5 * std::fabs(ey) + (nincr == 1 ? 0.05 : 0.005) * elastic;
+                EXPECT_NEAR(u[0], ex, within);
+                EXPECT_NEAR(u[1], ey, within);
+                const State st = state_of(study);
+                ASSERT_EQ(st.stresses.size(), 16u);
+                for (size_t i = 0; i < 16; ++i) {
+                    const double want[4] = {sx, sy, 0.0, sz};
+                    EXPECT_NEAR(st.stresses[i], want[i % 4], 1e-6 * 550.0) << i;
+                }
+                keep_on_failure(study);
+            }
+        for (const TwoRecordsShape &shape : kTwoRecordsShapes) {
+            SCOPED_TRACE("psi " + std::to_string(psi_deg) + " TCNL on " + shape.type + " kind " +
+                         std::to_string(shape.inat));
+            Block b(shape.type, shape.inat, 1);
+            b.s0 = -100.0;
+            b.lateral = 50.0;
+            b.axial = 400.0;
+            const std::string kind = shape.inat > 0 ? std::to_string(shape.inat) + " " : std::string();
+            const std::string criterion = "30. " + real(psi_deg) + " 2.E4 10.";
+            b.material = "91 " + kind + "0. 1.E4 0.3 1.E4 0. 1. 0.3 0. 0. 0. 0. " + criterion;
+            const Study power = run_voran(b.data(tcnl(10, 1000, 2, 1e-8) + "STK\nb.stk\n"));
+            b.material = "21 " + kind + "0. 1.E4 0.3 0. " + criterion;
+            const Study coulomb = run_voran(b.data(tcnl(10, 1000, 2, 1e-8) + "STK\nb.stk\n"));
+            ASSERT_EQ(power.exit_status, 0) << power.screen;
+            ASSERT_EQ(coulomb.exit_status, 0) << coulomb.screen;
+            const std::vector<double> u = corner_displacements(power, b), w = corner_displacements(coulomb, b);
+            ASSERT_EQ(u.size(), size_t(b.m.ndim));
+            ASSERT_EQ(w.size(), u.size());
+            for (size_t d = 0; d < u.size(); ++d) EXPECT_NEAR(u[d], w[d], 1e-6 * std::fabs(w.back())) << d;
+            // Plastic: beyond the elastic strain of the load along the last
+            // axis (plane strain: sz held by the law).
+            const double elastic = shape.inat == 1 ? -0.039 : -0.042;
+            EXPECT_LT(w.back(), 1.02 * elastic);
+            keep_on_failure(power);
+            keep_on_failure(coulomb);
+        }
+    }
+}
 
 } // namespace
 } // namespace voran::whole

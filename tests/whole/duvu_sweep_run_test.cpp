@@ -171,6 +171,9 @@ const Law kLaws[] = {
     {"DruckerPragerHardening14", 14, "0. 1.E4 0.3 10. 30. 20. -3.", 0., 200., {}},
     {"DruckerPragerHardeningAssociated14", 14, "0. 1.E4 0.3 10. 30. 30. -3.", 0., 200., {}},
     {"CamClay18", 18, "0. 6000. 0.3 0.2 0.04 1. 1. 100.", 50., 60., {}},
+    // Two records (lambda, kappa_B, kappa_A, M_B, M_A): the larger M acts
+    // beyond pc, the smaller below it.
+    {"CamClayTwoRecords49", 49, "0. 6000. 0.3 0.1 0.02 0.03 1. 1.2", 50., 60., {}},
     {"PrevostHoeg19", 19, "0. 1.E4 0.3 100. 2.", 0., 50., {}},
     {"MohrCoulombAffine21", 21, "0. 1.E4 0.3 0. 30. 30. 2.E4 10.", 50., 260., {}, true},
     {"MohrCoulombAffineDilatancy21", 21, "0. 1.E4 0.3 0. 30. 20. 2.E4 10.", 50., 260., {}, true},
@@ -214,6 +217,12 @@ const Law kLaws[] = {
     {"Vermeer16", 16, "0. 1.E4 0.3 1.E-3 30. 35. 0.5 1.E-3 100.", 50., 100., kWithoutTangent},
     {"Lade31", 31, "0. 1.E4 0.3 1.E-3 1.5 100. 0.1 30. 100. 0.2 -1. 0.5 1.5 0. 0.05 1.", 50., 100.,
      kWithoutTangent},
+    // The power law E = Eo (1 + A I) with Mohr-Coulomb (90) and with its
+    // affine hardening (91), the criterion's reals from VPROP(11); the
+    // group's E above the law's moduli.
+    {"PowerLawMohrCoulomb90", 90, "0. 3.E4 0.3 1.E4 1.E-3 1. 0.3 0. 0. 0. 10. 30. 30.", 50., 100., {}, true},
+    {"PowerLawMohrCoulombAffine91", 91, "0. 3.E4 0.3 1.E4 1.E-3 1. 0.3 0. 0. 0. 0. 30. 10. 2.E4 10.", 50., 260., {},
+     true},
     {"DuncanCoulomb78", 78, "0. 1.E4 0.3 100. 0.5 100. 0.9 10. 30.", 50., 100., {}},
     {"DuncanKulhawy79", 79, "0. 1.E4 0.3 100. 0.5 100. 0.9 10. 30. 0.3 0. 0.", 50., 100., {}},
     // The toolbox (model 10000), blocks of von Mises with and without

@@ -2,8 +2,8 @@
 // solid shape over the unit cube, the unit square (plane strain) or the ring
 // 1 <= r <= 2 (axisymmetry), held normally on its planes through the
 // origin, started from an all-round stress (load type SIG) and loaded by
-// tractions on its other faces; the DUVU module of such a run and the
-// state it leaves in its restart file.
+// tractions on its other faces; the DUVU (or TCNL) module of such a run and
+// the state it leaves in its restart file.
 #pragma once
 
 #include "data_text.hpp"
@@ -123,6 +123,16 @@ inline std::string duvu(int imet, int nincr, int niter, int cases = 1, double to
     for (int i = 1; i <= nincr; ++i) f.push_back(double(i) / nincr);
     for (int c = 0; c < cases; ++c) s += line_of(f);
     return s + "STK\nb.stk\n";
+}
+
+// The TCNL module of the same increments (no interface: no sub-steps, no
+// contact tests), under its one method, the initial-stress one.
+inline std::string tcnl(int nincr, int niter, int cases = 1, double tol = 1e-6) {
+    std::string s = "TCNL\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n0 0 0 0\n";
+    std::vector<double> f;
+    for (int i = 1; i <= nincr; ++i) f.push_back(double(i) / nincr);
+    for (int c = 0; c < cases; ++c) s += line_of(f);
+    return s;
 }
 
 // The total displacements (ndim a node) and the element values (the point

@@ -167,6 +167,11 @@ constexpr double kCcE = 6000.0, kCcNu = 0.3, kCcLambda = 0.2, kCcKappa = 0.04, k
 constexpr double kCcK = kCcE / (3 * (1 - 2 * kCcNu)), kCcC = (1 + kCcE0) / (kCcLambda - kCcKappa);
 
 std::string cam_clay_46() { return porous_group(18, kCcE, kCcNu, ".2 .04 1. 1. 100."); }
+// Model 49 in the porous families: modified Cam-Clay whose initial pc is
+// always that of the surface through the stress (its last real, here 999,
+// is not read).  Its return was the classical criterion's linearised passes
+// from the trial: 9 % off the scheme in ten steps of the triaxial path.
+std::string cam_clay_49_46() { return porous_group(49, kCcE, kCcNu, ".2 .04 1. 1. 999."); }
 
 // The isotropic path to p: the surface fixes the plastic volume change.
 double isotropic_volume(double p) { return -((p - kP0) / kCcK + std::log(p / kP0) / kCcC); }
@@ -199,19 +204,21 @@ std::vector<std::array<double, 2>> triaxial_backward_euler(double q_end, int n) 
 // the end.
 TEST(MpnlCamClay, IsotropicPathGivesTheLawAtEveryStep) {
     EXPECT_NEAR(isotropic_volume(3 * kP0), -0.1278889, 1e-7);
-    for (int steps : {1, 10}) {
-        SCOPED_TRACE(std::to_string(steps) + " steps");
-        CubeRun r{cam_clay_46(), {200, 200, 200}, steps, -kP0};
-        const Study s = run_voran(mpnl_cube(r));
-        ASSERT_EQ(s.exit_status, 0) << s.screen;
-        const Strains e = cube_strains(s, true);
-        ASSERT_EQ(e.at.size(), size_t(steps + 1));
-        for (int k = 1; k <= steps; ++k) {
-            const double p = kP0 + 200.0 * k / steps;
-            EXPECT_NEAR(trace(e.at[size_t(k)]), isotropic_volume(p), 2e-6 * std::fabs(isotropic_volume(p))) << k;
-            EXPECT_NEAR(e.at[size_t(k)][0], e.at[size_t(k)][2], 1e-9) << k;
+    for (const std::string &group : {cam_clay_46(), cam_clay_49_46()}) {
+        for (int steps : {1, 10}) {
+            SCOPED_TRACE("model " + group.substr(0, 2) + " in " + std::to_string(steps) + " steps");
+            CubeRun r{group, {200, 200, 200}, steps, -kP0};
+            const Study s = run_voran(mpnl_cube(r));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const Strains e = cube_strains(s, true);
+            ASSERT_EQ(e.at.size(), size_t(steps + 1));
+            for (int k = 1; k <= steps; ++k) {
+                const double p = kP0 + 200.0 * k / steps;
+                EXPECT_NEAR(trace(e.at[size_t(k)]), isotropic_volume(p), 2e-6 * std::fabs(isotropic_volume(p))) << k;
+                EXPECT_NEAR(e.at[size_t(k)][0], e.at[size_t(k)][2], 1e-9) << k;
+            }
+            keep_on_failure(s);
         }
-        keep_on_failure(s);
     }
 }
 
@@ -227,32 +234,34 @@ TEST(MpnlCamClay, TriaxialPathFollowsTheSchemeAtEveryStep) {
     const double limit =
         2 * triaxial_backward_euler(120, 40000).back()[0] - triaxial_backward_euler(120, 20000).back()[0];
     EXPECT_NEAR(limit, -0.180745, 2e-6);
-    for (int steps : {10, 40}) {
-        SCOPED_TRACE(std::to_string(steps) + " steps");
-        CubeRun r{cam_clay_46(), {0, 0, 120}, steps, -kP0};
-        const Study s = run_voran(mpnl_cube(r));
-        ASSERT_EQ(s.exit_status, 0) << s.screen;
-        const Strains e = cube_strains(s, true);
-        ASSERT_EQ(e.at.size(), size_t(steps + 1));
-        const auto scheme = triaxial_backward_euler(120, steps);
-        for (int k = 1; k <= steps; ++k) {
-            const double q = 120.0 * k / steps, p = kP0 + q / 3;
-            const double pc = std::max(kP0, p + q * q / p);
-            const double volume = -(q / 3) / kCcK - std::log(pc / kP0) / kCcC;
-            const Vec3 &u = e.at[size_t(k)];
-            EXPECT_NEAR(trace(u), volume, 2e-6 * std::fabs(volume)) << k;
-            EXPECT_NEAR(u[2], scheme[size_t(k - 1)][0], 2e-5 * std::fabs(scheme[size_t(k - 1)][0]) + 2e-9) << k;
-            EXPECT_NEAR(u[0], scheme[size_t(k - 1)][1], 2e-5 * std::fabs(scheme[size_t(k - 1)][1]) + 2e-9) << k;
+    for (const std::string &group : {cam_clay_46(), cam_clay_49_46()}) {
+        for (int steps : {10, 40}) {
+            SCOPED_TRACE("model " + group.substr(0, 2) + " in " + std::to_string(steps) + " steps");
+            CubeRun r{group, {0, 0, 120}, steps, -kP0};
+            const Study s = run_voran(mpnl_cube(r));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const Strains e = cube_strains(s, true);
+            ASSERT_EQ(e.at.size(), size_t(steps + 1));
+            const auto scheme = triaxial_backward_euler(120, steps);
+            for (int k = 1; k <= steps; ++k) {
+                const double q = 120.0 * k / steps, p = kP0 + q / 3;
+                const double pc = std::max(kP0, p + q * q / p);
+                const double volume = -(q / 3) / kCcK - std::log(pc / kP0) / kCcC;
+                const Vec3 &u = e.at[size_t(k)];
+                EXPECT_NEAR(trace(u), volume, 2e-6 * std::fabs(volume)) << k;
+                EXPECT_NEAR(u[2], scheme[size_t(k - 1)][0], 2e-5 * std::fabs(scheme[size_t(k - 1)][0]) + 2e-9) << k;
+                EXPECT_NEAR(u[0], scheme[size_t(k - 1)][1], 2e-5 * std::fabs(scheme[size_t(k - 1)][1]) + 2e-9) << k;
+            }
+            // The scheme's own first-order error: +14 % in 10 steps, +3.3 % in 40.
+            EXPECT_LT(e.at.back()[2] / limit - 1, 1.5 / steps);
+            // The stress is the applied one.
+            ASSERT_FALSE(e.stresses.empty());
+            const std::vector<double> &sig = e.stresses.back();
+            EXPECT_NEAR(sig[0], -kP0, 1e-4);
+            EXPECT_NEAR(sig[1], -kP0, 1e-4);
+            EXPECT_NEAR(sig[2], -kP0 - 120, 1e-4);
+            keep_on_failure(s);
         }
-        // The scheme's own first-order error: +14 % in 10 steps, +3.3 % in 40.
-        EXPECT_LT(e.at.back()[2] / limit - 1, 1.5 / steps);
-        // The stress is the applied one.
-        ASSERT_FALSE(e.stresses.empty());
-        const std::vector<double> &sig = e.stresses.back();
-        EXPECT_NEAR(sig[0], -kP0, 1e-4);
-        EXPECT_NEAR(sig[1], -kP0, 1e-4);
-        EXPECT_NEAR(sig[2], -kP0 - 120, 1e-4);
-        keep_on_failure(s);
     }
 }
 

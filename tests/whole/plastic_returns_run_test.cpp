@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -384,47 +385,126 @@ TEST(LoadingModuliRun, Model44FollowsItsModuliOnAPath) {
     }
 }
 
-// The Feadam-Duncan law (model 81: K 300, Kur 600, n 0.5, Kb 200, m 0.5, C
-// 10, phi 30, Rf 0.9, Pa 100; the group's E 1e5 above its moduli, the
-// initial-stress method's matrix) on the cube from the all-round start 100
-// (the law needs initial stresses), loaded by 100 more along z.  Each
-// increment takes the moduli of the converged state it starts from (the
-// virgin curve): the test's own integration, increment by increment, of
-// Et = Q^2 K Pa (s3/Pa)^n, Q = 1 - Rf (1 - sin phi)(s1 - s3)/(2 C cos phi + 2
-// s3 sin phi), nu = 1/2 - Et/(6 Kb Pa (s3/Pa)^m), s3 = 100 the lateral
-// stress, s1 the axial one (compression positive).
-TEST(LoadingModuliRun, DuncanFollowsItsModuliFromTheConvergedState) {
-    const double sphi = 0.5, cphi = std::sqrt(3.0) / 2;
-    for (int nincr : {1, 10}) {
-        const int imet = 1;
-        const std::string what = "IMET " + std::to_string(imet) + " in " + std::to_string(nincr);
-        Cell c;
-        c.imod = 81;
-        c.material = "0. 1.E5 0.3 300. 600. 0.5 200. 0.5 10. 30. 0. 0.9 100.";
-        c.s0 = -100;
-        c.axial = 100;
-        const Study study = run_voran(c.data(duvu(c, imet, nincr)));
-        ASSERT_EQ(study.exit_status, 0) << what << study.screen;
-        const std::vector<Increment> in = increments(study, c);
-        ASSERT_EQ(in.size(), size_t(nincr)) << what;
-        double ex = 0, ez = 0, s1 = 100;
-        const double s3 = 100;
-        for (int k = 1; k <= nincr; ++k) {
-            const double q = 1 - 0.9 * (1 - sphi) * (s1 - s3) / (2 * 10 * cphi + 2 * s3 * sphi);
-            const double et = q * q * 300 * 100 * std::sqrt(s3 / 100);
-            const double nu = 0.5 - et / (6 * 200 * 100 * std::sqrt(s3 / 100));
-            const double ds = 100.0 / nincr;
-            ez -= ds / et;
-            ex += nu * ds / et;
-            s1 += ds;
-            const Increment &r = in[size_t(k - 1)];
-            EXPECT_NEAR(r.u[2], ez, 1e-5 * std::fabs(ez)) << what << " " << k;
-            EXPECT_NEAR(r.u[0], ex, 1e-5 * std::fabs(ez)) << what << " " << k;
-            EXPECT_NEAR(r.u[1], ex, 1e-5 * std::fabs(ez)) << what << " " << k;
-            EXPECT_NEAR(r.sig[2], -s1, 1e-5 * s1) << what << " " << k;
-        }
-        keep_on_failure(study);
+// The Feadam-Duncan law (model 81: K 500, Kur 1000, n 0.5, Kb 200, m 0.5, C
+// 10, phi 30, Rf 0.9, Pa 100) on the cube, the plane-strain square and the
+// ring from the all-round start 100 (the law needs initial stresses),
+// loaded by 100 more along the last axis.  Each increment takes the moduli
+// of the converged state it starts from (the virgin curve): the test's own
+// integration, increment by increment, of Et = Q^2 K Pa (s3/Pa)^n, Q = 1 -
+// Rf (1 - sin phi)(s1 - s3)/(2 C cos phi + 2 s3 sin phi), nu = 1/2 - Et/(6
+// Kb Pa (s3/Pa)^m), s3 = 100 the lateral stress, s1 the axial one
+// (compression positive), whose limit is the closed form eps_1 = (q/(1 - a
+// q))/(K Pa), eps_3 = -eps_1/2 + q/(6 B).  Returns the lateral and axial
+// strains at the end of each increment (plane strain: the zz strain held).
+std::vector<std::array<double, 2>> duncan_scheme(int nincr, bool plane_strain) {
+    const double sphi = 0.5, cphi = std::sqrt(3.0) / 2, s3 = 100;
+    const double f = std::sqrt(s3 / 100), b = 200 * 100 * std::sqrt(s3 / 100);
+    std::vector<std::array<double, 2>> out;
+    double lateral = 0, axial = 0, s1 = 100;
+    for (int k = 1; k <= nincr; ++k) {
+        const double q = 1 - 0.9 * (1 - sphi) * (s1 - s3) / (2 * 10 * cphi + 2 * s3 * sphi);
+        const double et = q * q * 500 * 100 * f, nu = 0.5 - et / (6 * b), ds = 100.0 / nincr;
+        axial -= (plane_strain ? 1 - nu * nu : 1.0) * ds / et;
+        lateral += (plane_strain ? nu * (1 + nu) : nu) * ds / et;
+        s1 += ds;
+        out.push_back({lateral, axial});
     }
+    return out;
+}
+
+struct DuncanCase {
+    int inat, imet, nincr;
+    double e; // the group's E: 2e5 above the law's moduli, 2e4 below them
+};
+
+class DuncanRun : public ::testing::TestWithParam<DuncanCase> {};
+
+// Converged, the stresses the applied ones and the strains the scheme's at
+// every increment, whatever the group's E under the tangent method, whose
+// matrix takes the points' own moduli (with E 2e4, below K Pa = 5e4, its
+// iterations overshot by 1.5 and ended on NaN, status 206).
+TEST_P(DuncanRun, FollowsItsModuliFromTheConvergedState) {
+    const DuncanCase d = GetParam();
+    Cell c;
+    c.inat = d.inat;
+    c.imod = 81;
+    c.material = "0. " + real(d.e) + " 0.3 500. 1000. 0.5 200. 0.5 10. 30. 0. 0.9 100.";
+    c.s0 = -100;
+    c.axial = 100;
+    const Study study = run_voran(c.data(duvu(c, d.imet, d.nincr)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<Increment> in = increments(study, c);
+    ASSERT_EQ(in.size(), size_t(d.nincr));
+    const auto scheme = duncan_scheme(d.nincr, d.inat == 1);
+    const int last = c.ndim() - 1;
+    const double at = d.inat == 2 ? 2.0 : 1.0; // the ring's far corner at r = 2
+    for (int k = 1; k <= d.nincr; ++k) {
+        const Increment &r = in[size_t(k - 1)];
+        const auto [lateral, axial] = scheme[size_t(k - 1)];
+        EXPECT_NEAR(r.u[size_t(last)], axial, 1e-5 * std::fabs(axial)) << k;
+        for (int i = 0; i < last; ++i) EXPECT_NEAR(r.u[size_t(i)], at * lateral, 1e-5 * std::fabs(axial)) << k;
+        EXPECT_NEAR(r.sig[size_t(last)], -100 - 100.0 * k / d.nincr, 1e-5 * 200) << k;
+        EXPECT_NEAR(r.sig[0], -100, 1e-5 * 200) << k;
+    }
+    keep_on_failure(study);
+}
+
+std::vector<DuncanCase> duncan_cases() {
+    std::vector<DuncanCase> out;
+    for (int inat : {0, 1, 2})
+        for (int nincr : {1, 10}) {
+            out.push_back({inat, 1, nincr, 2e5});
+            out.push_back({inat, 2, nincr, 2e5});
+            out.push_back({inat, 2, nincr, 2e4});
+        }
+    return out;
+}
+
+std::string duncan_name(const ::testing::TestParamInfo<DuncanCase> &info) {
+    static const char *const kinds[] = {"Cube", "PlaneStrain", "Ring"};
+    return std::string(kinds[info.param.inat]) + "Imet" + std::to_string(info.param.imet) + "In" +
+           std::to_string(info.param.nincr) + (info.param.e < 1e5 ? "SoftE" : "StiffE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, DuncanRun, ::testing::ValuesIn(duncan_cases()), duncan_name);
+
+// The scheme tends to the closed form as the increments shrink.
+TEST(DuncanRun, SchemeTendsToTheClosedForm) {
+    const double a = 0.9 * 0.5 / (2 * 10 * std::sqrt(3.0) / 2 + 2 * 100 * 0.5), q = 100;
+    const double axial = -q / (1 - a * q) / (500 * 100), lateral = -axial / 2 - q / (6 * 200 * 100);
+    const auto fine = duncan_scheme(100000, false).back();
+    EXPECT_NEAR(fine[1], axial, 1e-5 * std::fabs(axial));
+    EXPECT_NEAR(fine[0], lateral, 1e-5 * std::fabs(axial));
+}
+
+// Under the initial-stress method the matrix is that of the group's E: an
+// E below the law's moduli is said as the group is read, naming E, K Pa
+// and KUR Pa (the iterations then diverge, status 205, as the second line
+// says).
+TEST(DuncanRun, AnEBelowTheLawsModuliIsSaidAsTheGroupIsRead) {
+    Cell c;
+    c.imod = 81;
+    c.material = "0. 2.E4 0.3 500. 1000. 0.5 200. 0.5 10. 30. 0. 0.9 100.";
+    c.s0 = -100;
+    c.axial = 100;
+    const Study study = run_voran(c.data(duvu(c, 1, 1)));
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  205\n");
+    const std::string listing = study.read("etude_calc.list");
+    const std::string said = " WARNING: the group's E is below the law's moduli, K and KUR times PA: E = 2.00000E+04, K "
+                             "PA = 5.00000E+04, KUR PA = 1.00000E+05\n the initial-stress method (IMET = 1), whose "
+                             "matrix is that of E, diverges where the law's modulus passes 2 E\n";
+    const size_t at = listing.find("READING PROPERTIES OF GROUP:       1");
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_EQ(listing.find(said), listing.find('\n', at) + 1) << listing;
+    EXPECT_NE(study.screen.find(said), std::string::npos) << study.screen;
+    // Above the moduli nothing is said.
+    c.material = "0. 2.E5 0.3 500. 1000. 0.5 200. 0.5 10. 30. 0. 0.9 100.";
+    const Study stiff = run_voran(c.data(duvu(c, 1, 1)));
+    EXPECT_EQ(stiff.exit_status, 0) << stiff.screen;
+    EXPECT_EQ(stiff.read("etude_calc.list").find("WARNING: the group's E"), std::string::npos);
+    keep_on_failure(study);
+    keep_on_failure(stiff);
 }
 
 } // namespace

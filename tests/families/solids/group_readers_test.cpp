@@ -200,6 +200,34 @@ TEST_F(SolidGroups, Model45RefusesEqualCompressiveStrengths) {
     }
 }
 
+// Model 49 divides by lambda - kappa and by M of each of its two records:
+// a kappa not below lambda and a zero M are refused as the group is read,
+// naming the group and the real (a model-18 record, lambda 0.2, kappa 0.04,
+// M 1, e0 1, pc0 100, gives the second record kappa 1 and M 100).
+TEST_F(SolidGroups, Model49RefusesRecordsItDividesBy) {
+    struct Case {
+        const char *reals, *message;
+    };
+    const Case cases[] = {{"0.2 0.04 1. 1. 100.", " **** VPROP(6) = 1.00000E+00 incorrect value ****"},
+                          {"0.2 0.2 0.04 1. 1.", " **** VPROP(5) = 2.00000E-01 incorrect value ****"},
+                          {"0.2 0.04 0.04 1. 0.", " **** VPROP(8) = 0.00000E+00 incorrect value ****"}};
+    for (int32_t family : {1, 2})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.reals);
+            mesh(family == 1 ? "MBQ4    " : "MTH8    ", family + 1);
+            data(std::string(family == 1 ? "49 1" : "49") + " 0. 6000. 0.3 " + c.reals + "\n");
+            EXPECT_EQ(exit_status_of([&] { read(family); }), 1) << family;
+            EXPECT_EQ(status_file(), " 1001\n") << family;
+            EXPECT_NE(screen().find("READING PROPERTIES OF GROUP:       1\n"), std::string::npos) << screen();
+            EXPECT_NE(screen().find(c.message), std::string::npos) << screen();
+        }
+    mesh("MTH8    ", 3);
+    data("49 0. 6000. 0.3 0.1 0.02 0.05 1.2 1.\nNEXT\n");
+    read(2);
+    EXPECT_EQ(vprop(8), 1.0);
+    EXPECT_EQ(next_data_line(), "NEXT");
+}
+
 // Model 74: a zero fibre direction means no fibre; with a fibre stiffness
 // k1 it is refused as the group is read, naming the group.
 TEST_F(SolidGroups, Model74RefusesAZeroFibreDirectionWithAFibreStiffness) {

@@ -332,6 +332,40 @@ TEST_F(PointPaths, NonLinearElasticModel90KeepsItsModuliAndItsCriterion) {
     expect_tensor(path.epsp, Tensor{}, 0.0, "plastic strain");
 }
 
+// Model 91 of constant moduli (Eo 1e4, A = 0, NUo 0.3; the group's E 3e4
+// is not its elasticity) and the hardening of model 21 from VPROP(11) (phi
+// 30, psi 10, A 2e4, B 10) is model 21: one step well past the surface, in
+// one sub-step and in ten, ends on the surface with model 21's stress,
+// plastic strain and hardening.  (Its strain-driven multiplier left the
+// stress outside, with the hardening of criterion 21's own multiplier.)
+TEST_F(PointPaths, Model91OfConstantModuliIsModel21) {
+    iterlo.tol = 1e-12;
+    const Tensor deps = sym(1e-2, 5e-3, -4e-2);
+    PointPath coulomb(21, props({0, 1e4, 0.3, 0, 30, 10, 2e4, 10}));
+    coulomb.plas.imet = 2;
+    coulomb.plas.niter = 100;
+    coulomb.stress = sym(-100, -100, -100);
+    coulomb.initialise();
+    coulomb.step(deps);
+    ASSERT_GT(coulomb.hv2, 1e-4); // plastic
+    for (int32_t nsub : {1, 10}) {
+        SCOPED_TRACE(nsub);
+        noli.nsub = nsub;
+        PointPath power(91, props({0, 3e4, 0.3, 1e4, 0, 1, 0.3, 0, 0, 0, 0, 30, 10, 2e4, 10}));
+        power.plas.imet = 2;
+        power.plas.niter = 100;
+        power.stress = sym(-100, -100, -100);
+        power.initialise();
+        power.step(deps);
+        // The path in parts of a fixed flow and a hardening linear in the
+        // multiplier gives one step's answer.
+        expect_tensor(power.stress, coulomb.stress, 1e-8 * 500, "stress");
+        expect_tensor(power.epsp, coulomb.epsp, 1e-9 * 0.04, "plastic strain");
+        EXPECT_NEAR(power.hv2, coulomb.hv2, 1e-9 * coulomb.hv2);
+    }
+    noli.nsub = 10;
+}
+
 // An elastic model through procedure 0: SIG = SIG0 + D:DEPS, the history
 // values untouched.
 TEST_F(PointPaths, ElasticModelOfProcedure0) {
@@ -632,13 +666,73 @@ TEST_F(PointPaths, TwoParameterSetsOfModel49) {
     }
 }
 
+// Two different records with equal criterion values: the corner of the two
+// surfaces, which the law does not treat.  A deviatoric step from the
+// isotropic -100 keeps p = pc = 100, where F = q^2 for both records.
 TEST_F(PointPaths, Model49WithEqualValuesStops) {
-    PointPath path(49, props({0, 10000, 0.25, 0.2, 0.02, 0.02, 1.2, 1.2}));
+    PointPath path(49, model49());
     path.stress = sym(-100, -100, -100);
     path.initialise();
-    EXPECT_EQ(voran::testing::exit_status_of([&] { path.step(sym(-8e-3, 4.5e-3, 4.5e-3)); }), 1);
+    EXPECT_EQ(voran::testing::exit_status_of([&] { path.step(sym(-8e-3, 4e-3, 4e-3)); }), 1);
     EXPECT_NE(screen().find("CRIT1 = CRIT2 : corner regime not expected"), std::string::npos) << screen();
     EXPECT_NE(screen().find(" STOP in CSTEF2, IERRVQ = 511"), std::string::npos);
+}
+
+// Model 49 compressed isotropically from p = pc = 100 in ten steps, records
+// (lambda, kappa, M) B = (0.1, 0.02, 1.2) and A = (0.1, 0.03, 1.0): beyond
+// pc the record of the larger M has the larger value, and the surface
+// through the stress fixes the plastic volume change, -tr(EPSP) = (lambda
+// - kappa_B) ln(p/100) (the records' void ratio is 0), at every step.  (The
+// plastic strain was taken as -lambda kappa DLAM/2G DG: a dilation, pc
+// fell and the stress went back to the surface it left.)
+TEST_F(PointPaths, Model49IsotropicCompressionLine) {
+    iterlo.tol = 1e-10;
+    PointPath path(49, props({0, 10000, 0.25, 0.1, 0.02, 0.03, 1.2, 1.0}));
+    path.plas.niter = 100;
+    path.stress = sym(-100, -100, -100);
+    path.initialise();
+    const double k = 10000 / (3 * (1 - 2 * 0.25));
+    for (int32_t n = 1; n <= 10; ++n) {
+        path.step(sym(-2e-3, -2e-3, -2e-3));
+        // p - 100 = K (0.006 n - 0.08 ln(p/100)), by bisection.
+        double lo = 100.0, hi = 100.0 + k * 0.006 * n;
+        for (int32_t i = 0; i < 200; ++i) {
+            const double mid = (lo + hi) / 2;
+            (mid - 100.0 < k * (0.006 * n - 0.08 * std::log(mid / 100.0)) ? lo : hi) = mid;
+        }
+        const double p = -trace(path.stress) / 3.0;
+        EXPECT_NEAR(p, lo, 1e-8 * lo) << n;
+        const double expected = 0.08 * std::log(p / 100.0);
+        EXPECT_NEAR(-trace(path.epsp), expected, 1e-8 * expected) << n;
+        EXPECT_NEAR(path.hv2, p, 1e-6 * p) << n; // pc on the stress
+        EXPECT_NEAR(path.stress(1, 1) - path.stress(3, 3), 0.0, 1e-9 * p) << n;
+    }
+}
+
+// Two equal records are one surface: model 49 is then modified Cam-Clay
+// with pc through the start stress and the void ratio 0 (model 18's reals
+// lambda, kappa, M, e0 = 0, pc0 = 0), on a step of the tangent method
+// (returned from the start) and one of the initial-stress method.
+TEST_F(PointPaths, Model49WithEqualRecordsIsCamClay) {
+    iterlo.tol = 1e-10;
+    for (int32_t imet : {2, 1}) {
+        SCOPED_TRACE(imet);
+        PointPath two(49, props({0, 6000, 0.3, 0.1, 0.02, 0.02, 1.0, 1.0}));
+        PointPath one(18, props({0, 6000, 0.3, 0.1, 0.02, 1.0, 0.0, 0.0}));
+        for (PointPath *p : {&two, &one}) {
+            p->plas.imet = imet;
+            p->plas.niter = 100;
+            iterlo.pil = imet == 1 ? 1 : 0; // procedure 0 iterates its passes too
+            p->stress = sym(-100, -100, -100);
+            p->initialise();
+            p->step(sym(3e-3, 3e-3, -2e-2));
+        }
+        expect_tensor(two.stress, one.stress, 1e-9 * 130, "stress");
+        expect_tensor(two.epsp, one.epsp, 1e-9 * 0.014, "plastic strain");
+        EXPECT_NEAR(two.hv2, one.hv2, 1e-9 * one.hv2);
+        EXPECT_GT(one.hv2, 110.0);
+    }
+    iterlo.pil = 0;
 }
 
 // Model 43: no direction, a direction without stiffness, more than two

@@ -694,16 +694,17 @@ TEST_F(PrintClassicalModels, NonLinearElasticModels) {
                           "Parametre c ...................................="},
                          1);
          }},
-        // The power law, then its criterion from VPROP(10).
-        {90, 12,
+        // The power law, then its criterion from VPROP(11), where the law
+        // reads it (VPROP(10) is not read); for 94 from VPROP(10).
+        {90, 13,
          [mc](Lines &l, const std::string &) {
              law_head(l, "ELASTICITE NON LINEAIRE DE TYPE PUISSANCE").labels(kPowerLaw, 1);
-             l.block("IPMOHRCOUL", mc, {7, 8, 9});
+             l.block("IPMOHRCOUL", mc, {8, 9, 10});
          }},
-        {91, 14,
+        {91, 15,
          [](Lines &l, const std::string &) {
              law_head(l, "ELASTICITE NON LINEAIRE DE TYPE PUISSANCE").labels(kPowerLaw, 1);
-             mohr_hardening("       DE TYPE AFFINE", 7)(l);
+             mohr_hardening("       DE TYPE AFFINE", 8)(l);
          }},
         {94, 21,
          [](Lines &l, const std::string &) {

@@ -125,19 +125,20 @@ TEST_F(PrintClassical, NonLinearElasticModels) {
         k15 + "Numero du critere de dechargement choisi ......= 0.30000E+01"};
     EXPECT_EQ(listing(), expected100);
 
-    // Model 90: the power law, then its Mohr-Coulomb criterion from VPROP(10).
+    // Model 90: the power law, then its Mohr-Coulomb criterion from VPROP(11),
+    // where the law reads it.
     TearDown();
     SetUp();
     lifit2("EN");
-    for (int32_t i = 4; i <= 12; ++i) vp(i) = i;
-    impnli(90, 12, vp.view());
+    for (int32_t i = 4; i <= 13; ++i) vp(i) = i;
+    impnli(90, 13, vp.view());
     const std::vector<std::string> got = listing();
     ASSERT_EQ(got.size(), 18u);
     EXPECT_EQ(got[3], std::string(25, ' ') + "ELASTICITE NON LINEAIRE DE TYPE PUISSANCE");
     EXPECT_EQ(got[6], k15 + "Module de Young non confine ( Eo ).............= 0.40000E+01");
     EXPECT_EQ(got[11], k15 + "Exposant du coefficient de Poisson ( Beta )....= 0.90000E+01");
     EXPECT_EQ(got[13], std::string(25, ' ') + "MOHR-COULOMB WITHOUT HARDENING");
-    EXPECT_EQ(got[15], k15 + "Cohesion ....................................(C) =    10.00000");
+    EXPECT_EQ(got[15], k15 + "Cohesion ....................................(C) =    11.00000");
 }
 
 TEST_F(PrintClassical, PiecewiseLinearElasticityPrintsEachPhase) {
