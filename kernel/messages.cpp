@@ -231,6 +231,14 @@ void refuse_group_type(std::string_view routine, std::string_view module, int32_
     throw RunStop{exit_status_for_code(1001)};
 }
 
+void refuse_group_law(std::string_view routine, int32_t group, int32_t imod, std::string_view key,
+                      std::string_view parameter, int32_t value) {
+    print_empty_line();
+    afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
+    print_message(MessageLine(" **** " + message_text(key)) << " (IMOD = " + std::to_string(imod) + ") ****");
+    ervali(routine, parameter, value);
+}
+
 void msgtvq(std::string_view routine, int32_t number, int32_t required) {
     print_empty_line();
     print_message(MessageLine(" **** " + message_text(message_key(number))) << " ****");

@@ -75,6 +75,13 @@ void check_group_elasticity(std::string_view routine, int32_t group, std::string
 // mode 1, as the other value refusals.
 [[noreturn]] void refuse_group_type(std::string_view routine, std::string_view module, int32_t group,
                                     std::string_view type_name);
+// An element group whose law the running module cannot take, refused
+// before anything is solved: the line that names the group ("LECPROPGR" and
+// its number), the vocabulary text of `key` followed by " (IMOD = imod)",
+// then the value refusal of `parameter` (" **** IMOD = 83 incorrect value
+// ****"); code 1001, mode 1.
+[[noreturn]] void refuse_group_law(std::string_view routine, int32_t group, int32_t imod, std::string_view key,
+                                   std::string_view parameter, int32_t value);
 // A sizing parameter too small: number 308 (NCG), 309 (NCM) or 310 (NPREL)
 // with the size needed; mode 1.
 [[noreturn]] void msgtvq(std::string_view routine, int32_t number, int32_t required);

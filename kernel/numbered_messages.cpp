@@ -1,5 +1,6 @@
 #include "kernel/numbered_messages.hpp"
 
+#include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
@@ -242,6 +243,12 @@ void msg504(std::string_view routine, int32_t model) {
     print_empty_line();
     print_message(MessageLine(" **** " + voc("MSGERR504A")) << " " + num(model) << " " + voc("MSGERR504B") + " ****");
     stop(routine, 504);
+}
+
+void refuse_group_model(std::string_view routine, int32_t group, int32_t model) {
+    print_empty_line();
+    afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
+    msg504(routine, model);
 }
 
 void msg602(std::string_view routine, int32_t family) {

@@ -56,6 +56,10 @@ void forget_module_notes();
 [[noreturn]] void msg500(std::string_view routine, std::string_view keyword);
 // A material model not available in the family.
 [[noreturn]] void msg504(std::string_view routine, int32_t model);
+// The same stop for the material model of element group `group` while the
+// group is read: first the line that names the group ("LECPROPGR" and its
+// number, as a read error of the group gives it).
+[[noreturn]] void refuse_group_model(std::string_view routine, int32_t group, int32_t model);
 // An unknown element family.
 [[noreturn]] void msg602(std::string_view routine, int32_t family);
 // Discontinuous group numbering: no group `group`.

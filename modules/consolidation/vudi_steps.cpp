@@ -36,6 +36,7 @@
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
+#include "records/laws.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
@@ -338,11 +339,15 @@ void initial_state(Run &r) {
            ifact, cock.scale);
 
     vfm.fill(0.0);
+    // The laws fitted on a triaxial test start from the initial stresses of
+    // the load cases, as under DUVU.
+    noli.initial_stress = 0;
     if (r.options.cft == 1 && cchar.nchar > 0) {
         io_rewind(fchar.unit_vectors);
         for (int32_t l = 1; l <= cchar.nchar; ++l) {
             const int32_t flag = read_load_record(vfg.view(), "EXCSNL", vbid.view());
             if (flag != 0) {
+                noli.initial_stress = 1;
                 const int64_t n = int64_t(cont.nsig) * nelt;
                 for (int64_t i = 1; i <= n; ++i) vcoel(i) = vbid(i);
                 rgdt.icod = 73;
