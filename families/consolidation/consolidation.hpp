@@ -74,6 +74,15 @@ void calk42(FView<double> k, FView<double> vprop, int32_t imod, int32_t kprop16,
 // Water constants (gw, n, beta) of a group; zero for the models without flow.
 void calc41(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16);
 void calc42(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16);
+// The consolidation coefficient of a group (its properties kprop, vprop;
+// `type` the type of its elements) of family 41 (ndim 2) or 42 (ndim 3):
+// c = k M / (gw (1 + n beta M)), k the smallest permeability on the
+// diagonal of its tensor and M the smallest normal term of its elasticity
+// (the oedometric modulus of an isotropic soil; E for a toolbox group), gw,
+// n, beta its water constants: the slowest drainage of the group.  0 for a
+// group without water, flow or stiffness, and for model 3 of family 41,
+// whose heads the step matrix leaves uncoupled.
+double consolidation_coefficient(std::string_view type, int32_t ndim, FView<int32_t> kprop, FView<double> vprop);
 // r = A u for the full n x n element matrix A (by columns) of an element of
 // m = n / (NDIM + 1) nodes: the displacement rows (1 .. NDIM m) take whole
 // columns, the head rows only the head part of their column and of u.

@@ -15,6 +15,7 @@
 #include "records/model.hpp"
 
 #include <array>
+#include <initializer_list>
 
 namespace voran {
 
@@ -150,6 +151,49 @@ void calc41(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16)
 
 void calc42(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16) {
     water_constants(h, vprop, flow_slot(3, imod, kprop16));
+}
+
+double consolidation_coefficient(std::string_view type, int32_t ndim, FView<int32_t> kprop, FView<double> vprop) {
+    const int32_t imod = kprop(1);
+    std::array<double, 3> water{};
+    std::array<double, 9> k{};
+    if (ndim == 2) {
+        calc41(FView<double>(water.data(), 3), vprop, imod, kprop(16));
+        calk41(FView<double>(k.data(), 4), vprop, imod, kprop(16), kprop(17));
+    } else {
+        calc42(FView<double>(water.data(), 3), vprop, imod, kprop(16));
+        calk42(FView<double>(k.data(), 9), vprop, imod, kprop(16), kprop(17));
+    }
+    const double gw = water[0], n = water[1], beta = water[2];
+    // Model 3 of family 41 keeps its heads uncoupled in the step matrix.
+    if (!(gw > 0.0) || (ndim == 2 && imod == 3)) return 0.0;
+    // The smallest of the terms on the diagonals: the slowest direction.
+    const auto smallest = [](std::initializer_list<double> terms) {
+        double m = 0.0;
+        for (double t : terms)
+            if (t > 0.0 && (m == 0.0 || t < m)) m = t;
+        return m;
+    };
+    const double kmin = ndim == 2 ? smallest({k[0], k[3]}) : smallest({k[0], k[4], k[8]});
+    double modulus = 0.0;
+    if (imod == kToolboxModel) {
+        modulus = vprop(2);
+    } else {
+        std::array<double, 2200> d{}, blocks{};
+        int32_t stride = 0;
+        if (ndim == 2) {
+            cald41(1.0, vprop, kprop(2), imod, 0, FView<double>(d.data(), 256), FView<double>(blocks.data(), 25),
+                   stride, type);
+            const int32_t ld = kprop(2) == 2 ? 4 : 3;
+            modulus = smallest({d[0], d[std::size_t(ld + 1)]});
+        } else {
+            cald2(FView<int32_t>(), vprop, FView<double>(), FView<double>(), imod, 0, FView<double>(d.data(), 2200),
+                  FView<double>(blocks.data(), 2200), stride, 0, 0, 0, type, 2);
+            modulus = smallest({d[0], d[7], d[14]});
+        }
+    }
+    if (!(kmin > 0.0) || !(modulus > 0.0)) return 0.0;
+    return kmin * modulus / (gw * (1.0 + n * beta * modulus));
 }
 
 void multkm(FView<double> a, FView<double> u, FView<double> r, int32_t n) {
