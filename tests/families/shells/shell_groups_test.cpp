@@ -182,9 +182,11 @@ TEST_F(ShellGroups, ElasticMultilayerGroupKeepsTheLinearLayout) {
     read();
     EXPECT_EQ(gescoq.nonlinear, 0);
     EXPECT_EQ(gescoq.nnode, 4);
-    EXPECT_EQ(gescoq.sizing, 4);
-    EXPECT_EQ(gescoq.npg_layer, 4);
-    EXPECT_EQ(pint.npg_max, 12);
+    // Each layer holds 8 points: the 4 in-plane points twice, at the two
+    // points across it that the non-linear modules integrate.
+    EXPECT_EQ(gescoq.sizing, 8);
+    EXPECT_EQ(gescoq.npg_layer, 8);
+    EXPECT_EQ(pint.npg_max, 24);
     EXPECT_EQ(cont.nsig, 24 * 3 * 4); // the larger of 12 NCOU w4 + 24 w4 + 1 and 24 NCOU w4
 }
 
@@ -260,7 +262,8 @@ TEST_F(ShellGroups, Family15GroupReadsItsLawsAndLayers) {
     EXPECT_EQ(next_data_line(), "NEXT");
     EXPECT_EQ(gescoq.nonlinear, 1);
     EXPECT_EQ(gescoq.nnode, 4);
-    EXPECT_EQ(gescoq.npg_layer, 4);
+    EXPECT_EQ(gescoq.npg_layer, 8);
+    EXPECT_EQ(pint.npg_max, 24);
     EXPECT_EQ(cont.ncomp, 6);
     EXPECT_EQ(cont.nsig, 24 * 3 * 4);
     EXPECT_EQ(pint.lpint, 468);
