@@ -28,6 +28,7 @@
 #include "families/shells/flat_facets.hpp"
 #include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
+#include "model/data_records.hpp"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,25 @@ namespace voran {
 // then the invalid-value stop of the routine.
 [[noreturn]] void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter,
                                   int32_t value);
+// The same for a real value, written "(1P,E12.5)".
+[[noreturn]] void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter,
+                                  double value);
+// Reads the record `label` of ncou layers' values, `per_layer` a layer (the
+// laws, thicknesses and eccentricities one a layer, the nodal thicknesses
+// NNMX a layer), into a.  A record holding values past them (NCOU lower
+// than the layers the data describe, whose last values would be dropped)
+// is refused as the group is read, naming the group, the layer NCOU + 1
+// and NCOU.
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<int32_t> a, int32_t ncou, int32_t per_layer = 1);
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<double> a, int32_t ncou, int32_t per_layer = 1);
+// The thicknesses t(1..ncou x per_layer) of the layers, per_layer a layer
+// (the nodal slots, of which the group's elements use as many as their
+// largest node count), must be positive: a thickness of 0 or below is
+// refused, naming the group, the layer and the value ("EP").
+void check_layer_thicknesses(const GroupReaderCall &c, std::string_view routine, FView<double> t, int32_t ncou,
+                             int32_t per_layer = 1);
 // Every element of group c.g has at most nnmx nodes (each reads its nodal
 // thicknesses from its layer's nnmx).
 void check_multilayer_group(const GroupReaderCall &c, std::string_view routine, int32_t nnmx);

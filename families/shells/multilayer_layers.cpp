@@ -53,11 +53,60 @@ const LayerShape *layer_shape(const std::string &type, std::string_view prefix) 
 
 } // namespace
 
-void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter, int32_t value) {
+namespace {
+
+// The line that names the group and, when not 0, the layer of a refused
+// value.
+void name_group_and_layer(int32_t g, int32_t layer) {
     std::string line = " **** " + message_text("TITRGROUPE") + " " + integer_text(g);
     if (layer > 0) line += " , " + message_text("COUCHE") + " " + integer_text(layer);
     wlig("l+e", line + " ****");
+}
+
+template <class T>
+void read_layer_record_of(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                          std::string_view label, FView<T> a, int32_t ncou, int32_t per_layer) {
+    if (read_array_leaving_more(place, label, a, int64_t{ncou} * per_layer))
+        refuse_in_group(routine, c.g, ncou + 1, "NCOU", ncou);
+}
+
+} // namespace
+
+void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter, int32_t value) {
+    name_group_and_layer(g, layer);
     ervali(routine, parameter, value);
+}
+
+void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter, double value) {
+    name_group_and_layer(g, layer);
+    refuse_real_value(routine, parameter, value);
+}
+
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<int32_t> a, int32_t ncou, int32_t per_layer) {
+    read_layer_record_of(c, place, routine, label, a, ncou, per_layer);
+}
+
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<double> a, int32_t ncou, int32_t per_layer) {
+    read_layer_record_of(c, place, routine, label, a, ncou, per_layer);
+}
+
+void check_layer_thicknesses(const GroupReaderCall &c, std::string_view routine, FView<double> t, int32_t ncou,
+                             int32_t per_layer) {
+    // Nodal slots past the group's largest element are read and not used.
+    int32_t used = 1;
+    if (per_layer > 1) {
+        const FArray<int32_t> &kpgre = *c.kpgre, &kpnte = *c.kpnte;
+        for (int32_t e = 1; e <= elem.nelt; ++e)
+            if (kpgre(e) == c.g) used = std::max(used, kpnte(e + 1) - kpnte(e));
+        used = std::min(used, per_layer);
+    }
+    for (int32_t k = 1; k <= ncou; ++k)
+        for (int32_t j = 1; j <= used; ++j) {
+            const double v = t(int64_t{k - 1} * per_layer + j);
+            if (!(v > 0.0)) refuse_in_group(routine, c.g, k, "EP", v);
+        }
 }
 
 void check_multilayer_group(const GroupReaderCall &c, std::string_view routine, int32_t nnmx) {
