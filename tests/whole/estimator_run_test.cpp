@@ -4,11 +4,14 @@
 // per group with the layout of the group's elements, stop on a group of
 // another material model, and estimate the error of Lamé's thick cylinder
 // with an index that approaches 1 as the mesh is refined; and on three
-// uniformly refined meshes of a cantilever and of Kirsch's plate, under
-// their exact displacements on the boundary, the estimate of every element
-// type the estimator takes, 2D and 3D, with the module's default rules and
-// with the full ones, tends to the exact error, measured independently of
-// the program by a rule of high order on the elements' displacements.
+// uniformly refined meshes of a cantilever and of Kirsch's plate (and, for
+// the plane shapes, of the cantilever in plane stress and of Lame's
+// cylinder in axisymmetry), under their exact displacements on the
+// boundary, the estimate of every element type the estimator takes, 2D and
+// 3D, with the module's default rules and with the full ones, tends to the
+// exact error, measured independently of the program by a rule of high
+// order on the elements' displacements; uniform and geostatic states give
+// no error.
 #include "data_text.hpp"
 #include "study.hpp"
 
@@ -24,6 +27,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace voran::whole {
@@ -471,23 +475,25 @@ TEST(EstimatorRun, MeshBeyondTheConfiguredElementPool) {
 
 // ------------------------------------------------ effectivity on three meshes
 
-// A plane-strain field: the displacements (u, v) and the stresses xx, yy,
-// xy, zz at a point.
+// A plane field: the displacements (u, v) and the stresses xx, yy, xy, zz
+// at a point, of the problem kind inat (1 plane strain, 2 axisymmetry
+// about y, x the radius, zz the hoop stress, 3 plane stress).
 struct Field {
     const char *name;
     std::function<std::array<double, 2>(double, double)> u;
     std::function<std::array<double, 4>(double, double)> sigma;
+    int inat = 1;
 };
 
 constexpr double kG = kE / (2 * (1 + kNu)), kKappa = 3 - 4 * kNu;
 
 // The cantilever 0 <= x <= 4, -c <= y <= c (c = 1/2) under its end shear P
-// (the beam of a parabolic shear, plane strain: the plane-stress field of
+// (the beam of a parabolic shear; in plane strain the plane-stress field of
 // E' = E / (1 - nu^2), nu' = nu / (1 - nu)).
-Field cantilever_field() {
+Field cantilever_field(bool plane_stress = false) {
     const double p = 1.0, c = 0.5, inertia = 2 * c * c * c / 3;
-    const double e = kE / (1 - kNu * kNu), nu = kNu / (1 - kNu);
-    return {"Cantilever",
+    const double e = plane_stress ? kE : kE / (1 - kNu * kNu), nu = plane_stress ? kNu : kNu / (1 - kNu);
+    return {plane_stress ? "PlaneStressCantilever" : "Cantilever",
             [=](double x, double y) {
                 return std::array<double, 2>{-p * x * x * y / (2 * e * inertia) - nu * p * y * y * y / (6 * e * inertia) +
                                                  p * y * y * y / (6 * kG * inertia) - p * c * c * y / (2 * kG * inertia),
@@ -495,8 +501,22 @@ Field cantilever_field() {
             },
             [=](double x, double y) {
                 const double sxx = -p * x * y / inertia, sxy = -p * (c * c - y * y) / (2 * inertia);
-                return std::array<double, 4>{sxx, 0.0, sxy, kNu * sxx};
-            }};
+                return std::array<double, 4>{sxx, 0.0, sxy, plane_stress ? 0.0 : kNu * sxx};
+            },
+            plane_stress ? 3 : 1};
+}
+
+// Lame's thick cylinder in axisymmetry, held axially (u_z = 0): u_r = A r +
+// B / r, so that e_rr = A - B / r^2, e_tt = A + B / r^2.
+Field cylinder_field() {
+    const double a = 1e-3, b = 2e-3;
+    const double l = kE * kNu / ((1 + kNu) * (1 - 2 * kNu)), mu = kE / (2 * (1 + kNu));
+    return {"AxisymmetricCylinder", [=](double r, double) { return std::array<double, 2>{a * r + b / r, 0.0}; },
+            [=](double r, double) {
+                return std::array<double, 4>{2 * (l + mu) * a - 2 * mu * b / (r * r), 2 * l * a, 0.0,
+                                             2 * (l + mu) * a + 2 * mu * b / (r * r)};
+            },
+            2};
 }
 
 // Kirsch's plate: a hole of radius 1 in an infinite plate pulled by S = 1
@@ -837,11 +857,17 @@ double exact_error(const GridMesh &g, const Field &f, const std::map<int, std::v
             for (int r = 0; r < nd; ++r)
                 for (int s = 0; s < nd; ++s)
                     for (int a = 0; a < nd; ++a) grad[r][s] += ju[r][a] * inv[a][s];
-            const double exx = grad[0][0], eyy = grad[1][1], ezz = nd == 3 ? grad[2][2] : 0.0,
-                         gxy = grad[0][1] + grad[1][0];
-            const double tr = exx + eyy + ezz;
-            const std::array<double, 4> sh{lambda * tr + 2 * mu * exx, lambda * tr + 2 * mu * eyy, mu * gxy,
-                                           lambda * tr + 2 * mu * ezz};
+            // The third normal strain: w's in 3D, the hoop strain u_r / r in
+            // axisymmetry, none in plane strain.
+            double ux = 0.0;
+            for (size_t c = 0; c < nodes.size(); ++c) ux += p.n[c] * u.at(nodes[c])[0];
+            const double exx = grad[0][0], eyy = grad[1][1],
+                         ezz = nd == 3 ? grad[2][2] : f.inat == 2 ? ux / x[0] : 0.0, gxy = grad[0][1] + grad[1][0];
+            const double tr = exx + eyy + ezz, c = kE / (1 - kNu * kNu);
+            const std::array<double, 4> sh =
+                f.inat == 3 ? std::array<double, 4>{c * (exx + kNu * eyy), c * (eyy + kNu * exx), mu * gxy, 0.0}
+                            : std::array<double, 4>{lambda * tr + 2 * mu * exx, lambda * tr + 2 * mu * eyy, mu * gxy,
+                                                    lambda * tr + 2 * mu * ezz};
             const auto se = f.sigma(x[0], x[1]);
             std::array<double, 4> d{};
             for (int c = 0; c < 4; ++c) d[size_t(c)] = se[size_t(c)] - sh[size_t(c)];
@@ -863,8 +889,13 @@ struct Problem {
     int nx, ny; // the coarsest mesh
 };
 
-Problem cantilever() {
-    return {cantilever_field(), [](double s, double t) { return std::array<double, 2>{4.0 * s, t - 0.5}; }, 8, 2};
+Problem cantilever(bool plane_stress = false) {
+    return {cantilever_field(plane_stress), [](double s, double t) { return std::array<double, 2>{4.0 * s, t - 0.5}; },
+            8, 2};
+}
+// The cylinder 1 <= r <= 2 over a height 1.
+Problem cylinder() {
+    return {cylinder_field(), [](double s, double t) { return std::array<double, 2>{1.0 + s, t}; }, 4, 4};
 }
 // A quarter of the plate around its hole: the ring 1 <= r <= 4 over a
 // quarter turn, the cells straight-sided between their nodes.
@@ -890,7 +921,7 @@ class Effectivity : public ::testing::TestWithParam<std::tuple<EffectivityCase, 
 // error falls as the mesh is refined, and so does the estimate.
 TEST_P(Effectivity, TendsToOneOnThreeMeshes) {
     const auto &[c, which] = GetParam();
-    const Problem problem = which == 0 ? cantilever() : kirsch();
+    const Problem problem = which == 0 ? cantilever() : which == 1 ? kirsch() : which == 2 ? cantilever(true) : cylinder();
     std::vector<double> indices, exact, estimated;
     // The linear shapes from meshes twice as fine: their index comes near
     // its limit later.
@@ -899,6 +930,9 @@ TEST_P(Effectivity, TendsToOneOnThreeMeshes) {
         const int scale = base << level;
         GridMesh g(c.kind, problem.nx * scale, problem.ny * scale, problem.map, 0.25 / scale);
         g.prescribe(problem.field);
+        const int inat = problem.field.inat;
+        if (!solid(c.kind))
+            g.m.materials = {"1 " + std::to_string(inat) + " 0. " + real(kE) + " " + real(kNu) + (inat == 3 ? " 1." : "")};
         g.m.print = "IMPR\n2 0\n"; // the nodal displacements on the listing
         // The multifrontal solver for the solids, whose profile passes the
         // skyline's room.
@@ -930,20 +964,28 @@ TEST_P(Effectivity, TendsToOneOnThreeMeshes) {
 }
 
 // The fields' displacements and stresses agree: the strains of the
-// displacements (central differences) are the compliance of the stresses.
+// displacements (central differences; the hoop strain u_r / r in
+// axisymmetry) are the compliance of the stresses, zz of plane strain the
+// one that leaves no strain.
 TEST(EffectivityFields, DisplacementsGiveTheStresses) {
-    for (const Field &f : {cantilever_field(), kirsch_field()}) {
+    for (const Field &f : {cantilever_field(), kirsch_field(), cantilever_field(true), cylinder_field()}) {
         for (const auto &[x, y] : {std::pair{1.3, 0.2}, std::pair{2.1, -0.4}, std::pair{0.7, 1.6}}) {
             const double h = 1e-5;
             const auto ux = f.u(x + h, y), uxm = f.u(x - h, y), uy = f.u(x, y + h), uym = f.u(x, y - h);
             const double exx = (ux[0] - uxm[0]) / (2 * h), eyy = (uy[1] - uym[1]) / (2 * h),
                          gxy = (uy[0] - uym[0]) / (2 * h) + (ux[1] - uxm[1]) / (2 * h);
             const auto s = f.sigma(x, y);
-            const double want_xx = (s[0] - kNu * (s[1] + s[3])) / kE, want_yy = (s[1] - kNu * (s[0] + s[3])) / kE;
-            EXPECT_NEAR(exx, want_xx, 1e-7 * std::fabs(s[0]) / kE + 1e-12) << f.name;
-            EXPECT_NEAR(eyy, want_yy, 1e-7 * std::fabs(s[0]) / kE + 1e-12) << f.name;
-            EXPECT_NEAR(gxy, s[2] / kG, 1e-7 * std::fabs(s[0]) / kE + 1e-12) << f.name;
-            EXPECT_NEAR(s[3], kNu * (s[0] + s[1]), 1e-12) << f.name;
+            const double want_xx = (s[0] - kNu * (s[1] + s[3])) / kE, want_yy = (s[1] - kNu * (s[0] + s[3])) / kE,
+                         want_zz = (s[3] - kNu * (s[0] + s[1])) / kE;
+            const double scale = 1e-7 * std::fabs(s[0]) / kE + 1e-12;
+            EXPECT_NEAR(exx, want_xx, scale) << f.name;
+            EXPECT_NEAR(eyy, want_yy, scale) << f.name;
+            EXPECT_NEAR(gxy, s[2] / kG, scale) << f.name;
+            // Plane stress: sigma_zz 0 (its strain has no displacement here).
+            if (f.inat == 3)
+                EXPECT_EQ(s[3], 0.0) << f.name;
+            else
+                EXPECT_NEAR(f.inat == 2 ? f.u(x, y)[0] / x : 0.0, want_zz, scale) << f.name;
         }
     }
 }
@@ -957,12 +999,26 @@ std::vector<EffectivityCase> effectivity_cases() {
     return out;
 }
 
+// Every case on the cantilever and Kirsch's plate in plane strain, the
+// plane shapes also on the cantilever in plane stress and on the cylinder
+// in axisymmetry.
+std::vector<std::tuple<EffectivityCase, int>> effectivity_runs() {
+    std::vector<std::tuple<EffectivityCase, int>> out;
+    for (const EffectivityCase &c : effectivity_cases())
+        for (int which = 0; which < (solid(c.kind) ? 2 : 4); ++which) out.emplace_back(c, which);
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Elements, Effectivity,
-                         ::testing::Combine(::testing::ValuesIn(effectivity_cases()), ::testing::Values(0, 1)),
+                         ::testing::ValuesIn(effectivity_runs()),
                          [](const auto &info) {
                              const EffectivityCase &c = std::get<0>(info.param);
-                             return std::string(type_of(c.kind)) + (c.full_rules ? "FullRules" : "") +
-                                    (std::get<1>(info.param) == 0 ? "Cantilever" : "Kirsch");
+                             const int which = std::get<1>(info.param);
+                             const std::string problem = which == 0   ? "Cantilever"
+                                                         : which == 1 ? "Kirsch"
+                                                         : which == 2 ? "PlaneStressCantilever"
+                                                                      : "AxisymmetricCylinder";
+                             return std::string(type_of(c.kind)) + (c.full_rules ? "FullRules" : "") + problem;
                          });
 
 // Every element type under a uniform state on a mesh of skewed cells (the
@@ -1002,6 +1058,36 @@ TEST_P(ConstantState, GivesNoError) {
 INSTANTIATE_TEST_SUITE_P(Elements, ConstantState, ::testing::ValuesIn(effectivity_cases()), [](const auto &info) {
     return std::string(type_of(info.param.kind)) + (info.param.full_rules ? "FullRules" : "");
 });
+
+// The plane shapes whose norm's points are not the module's, in
+// axisymmetry (u_r = 1e-3 r, u_z = 5e-4 z: ring, hoop and axial strains
+// uniform) and in plane stress (the linear field): no error either.
+TEST(ConstantState, AxisymmetryAndPlaneStressGiveNoError) {
+    for (const Kind kind : {Kind::T6, Kind::Q8})
+        for (const int inat : {2, 3}) {
+            SCOPED_TRACE(std::string(type_of(kind)) + " kind " + std::to_string(inat));
+            const Field linear{"Linear",
+                               [inat](double x, double y) {
+                                   return inat == 2 ? std::array<double, 2>{1e-3 * x, 5e-4 * y}
+                                                    : std::array<double, 2>{1e-3 * x + 2e-4 * y, -3e-4 * x + 5e-4 * y};
+                               },
+                               [](double, double) { return std::array<double, 4>{}; }};
+            GridMesh g(kind, 3, 3, [](double s, double t) { return std::array<double, 2>{1 + 3 * s + 0.6 * t, 3 * t + 0.3 * s}; },
+                       0.5);
+            g.prescribe(linear);
+            g.m.materials = {"1 " + std::to_string(inat) + " 0. " + real(kE) + " " + real(kNu) +
+                             (inat == 3 ? " 1." : "")};
+            const Study study = run_voran(g.m.data("EST\n1\n"));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<Dataset> est = datasets(study, "2D Error estimator ZZ2");
+            ASSERT_EQ(est.size(), 1u);
+            double largest = 0.0;
+            for (double v : est[0].values) largest = std::max(largest, std::abs(v));
+            // Against the energy of stresses of some E 1e-3 over a cell.
+            EXPECT_LT(largest, 1e-8 * std::sqrt(kE * 1e-6));
+            keep_on_failure(study);
+        }
+}
 
 // Initial stresses that the module's points hold besides the elastic ones
 // of the displacements: a block fixed on its boundary under the geostatic
