@@ -423,32 +423,32 @@ void estimate_group(int32_t igrp, FView<double> vint, FView<int32_t> kinte, int3
     };
     Connectivite_t connectivite = connectivite_m::constructeur();
     connectivite.set_mailles(nbe, ints(connec_ptr), ints(connec));
-    typologie.set_num_elts_ref_mailles(nbe, ints(refs));
-    typologie.set_jacobiens(nbe, ints(jac_ptr), reals(jacobians));
-    Maillage_t maillage = maillage_m::constructeur();
-    maillage.set_geometrie(geometrie);
-    maillage.set_connectivite(connectivite);
-    maillage.set_typologie(typologie);
-    const int64_t columns = stress_ptr.back() - 1;
-    FArray2<double> sigma(ncomp, columns);
-    for (int64_t j = 1; j <= columns; ++j)
-        for (int32_t c = 1; c <= ncomp; ++c) sigma(c, j) = stresses[static_cast<std::size_t>((j - 1) * ncomp + c - 1)];
-    Champ_gauss_element_t champ = champ_gauss_element_m::constructeur();
-    champ.set_valeurs_gauss_elem(ncomp, nbe, ints(stress_ptr), sigma);
+    // A mesh of the group's nodes and elements on the typology t, whose
+    // Jacobians are given, and its stress field at those points.
+    auto mesh_on = [&](Typologie_t &t, const std::vector<int32_t> &numbers, const std::vector<int32_t> &jptr,
+                       const std::vector<double> &jac) {
+        t.set_num_elts_ref_mailles(nbe, ints(numbers));
+        t.set_jacobiens(nbe, ints(jptr), reals(jac));
+        Maillage_t mesh = maillage_m::constructeur();
+        mesh.set_geometrie(geometrie);
+        mesh.set_connectivite(connectivite);
+        mesh.set_typologie(t);
+        return mesh;
+    };
+    auto field_at = [&](const std::vector<int32_t> &ptr, const std::vector<double> &values) {
+        const int64_t columns = ptr.back() - 1;
+        FArray2<double> sigma(ncomp, columns);
+        for (int64_t j = 1; j <= columns; ++j)
+            for (int32_t c = 1; c <= ncomp; ++c) sigma(c, j) = values[static_cast<std::size_t>((j - 1) * ncomp + c - 1)];
+        Champ_gauss_element_t field = champ_gauss_element_m::constructeur();
+        field.set_valeurs_gauss_elem(ncomp, nbe, ints(ptr), sigma);
+        return field;
+    };
+    Maillage_t maillage = mesh_on(typologie, refs, jac_ptr, jacobians);
+    const Champ_gauss_element_t champ = field_at(stress_ptr, stresses);
     // The same nodes and elements at the norm's points.
-    norm_typologie.set_num_elts_ref_mailles(nbe, ints(norm_refs));
-    norm_typologie.set_jacobiens(nbe, ints(norm_jac_ptr), reals(norm_jacobians));
-    Maillage_t maillage_norme = maillage_m::constructeur();
-    maillage_norme.set_geometrie(geometrie);
-    maillage_norme.set_connectivite(connectivite);
-    maillage_norme.set_typologie(norm_typologie);
-    const int64_t norm_columns = norm_stress_ptr.back() - 1;
-    FArray2<double> sigma_norme(ncomp, norm_columns);
-    for (int64_t j = 1; j <= norm_columns; ++j)
-        for (int32_t c = 1; c <= ncomp; ++c)
-            sigma_norme(c, j) = norm_stresses[static_cast<std::size_t>((j - 1) * ncomp + c - 1)];
-    Champ_gauss_element_t champ_norme = champ_gauss_element_m::constructeur();
-    champ_norme.set_valeurs_gauss_elem(ncomp, nbe, ints(norm_stress_ptr), sigma_norme);
+    const Maillage_t maillage_norme = mesh_on(norm_typologie, norm_refs, norm_jac_ptr, norm_jacobians);
+    const Champ_gauss_element_t champ_norme = field_at(norm_stress_ptr, norm_stresses);
 
     // 8. The estimate.
     Lissage_zz2_t lissage = lissage_zz2_m::constructeur();

@@ -13,6 +13,7 @@
 // order on the elements' displacements; uniform and geostatic states give
 // no error.
 #include "data_text.hpp"
+#include "results_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -778,24 +779,10 @@ struct GridMesh {
     }
 };
 
-// The nodal displacements (ndim a node) of the last table of the listing,
-// one node or more a line.
+// The nodal displacements (ndim a node) of the last table of the listing.
 std::map<int, std::vector<double>> displacements(const std::string &listing, int ndim) {
-    std::map<int, std::vector<double>> out;
-    const size_t at = listing.rfind("PARAMETERS VALUES");
-    if (at == std::string::npos) return out;
-    std::istringstream in(listing.substr(at));
-    std::string line;
-    for (int k = 0; k < 4; ++k) std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream w(line);
-        std::vector<double> v;
-        for (double x; w >> x;) v.push_back(x);
-        if (v.empty() || v.size() % size_t(ndim + 1) != 0) break;
-        for (size_t k = 0; k < v.size(); k += size_t(ndim + 1))
-            out[int(v[k])] = std::vector<double>(v.begin() + std::ptrdiff_t(k + 1), v.begin() + std::ptrdiff_t(k + 1 + ndim));
-    }
-    return out;
+    const auto tables = nodal_value_tables(listing, ndim);
+    return tables.empty() ? std::map<int, std::vector<double>>{} : tables.back();
 }
 
 // The exact energy-norm error (the estimator's density, no factor one

@@ -306,23 +306,7 @@ inline std::map<int, std::vector<std::array<double, 8>>> nodal_forces(const std:
 // The tables of nodal values of the listing (one an increment): node ->
 // its six values.
 inline std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &listing) {
-    std::vector<std::map<int, std::vector<double>>> out;
-    const std::string heading = "NODE            PARAMETERS VALUES";
-    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
-        std::istringstream in(listing.substr(at));
-        std::string line;
-        for (int k = 0; k < 4; ++k) std::getline(in, line);
-        std::map<int, std::vector<double>> table;
-        while (std::getline(in, line)) {
-            std::istringstream w(line);
-            int node = 0;
-            std::vector<double> u(6);
-            if (!(w >> node >> u[0] >> u[1] >> u[2] >> u[3] >> u[4] >> u[5])) break;
-            table[node] = u;
-        }
-        out.push_back(table);
-    }
-    return out;
+    return nodal_value_tables(listing, 6);
 }
 
 inline ListingCase single_case(const Study &study) {
