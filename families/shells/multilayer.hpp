@@ -61,7 +61,7 @@ void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::
 // The thicknesses t(1..ncou x per_layer) of the layers, per_layer a layer
 // (the nodal slots, of which the group's elements use as many as their
 // largest node count), must be positive: a thickness of 0 or below is
-// refused, naming the group, the layer and the value ("EP").
+// refused, naming the group, the layer and the value (as EP).
 void check_layer_thicknesses(const GroupReaderCall &c, std::string_view routine, FView<double> t, int32_t ncou,
                              int32_t per_layer = 1);
 // Every element of group c.g has at most nnmx nodes (each reads its nodal
