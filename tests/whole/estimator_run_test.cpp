@@ -48,6 +48,7 @@ struct Model {
     std::map<std::pair<int, int>, double> prescribed; // (node, rank) -> value
     std::string loads;
     std::string print; // module IMPR before DUVU
+    std::string increments = "1 20 1e-8\n1\n1.\n"; // NINCR, NITER, TOL, IMET and the factors
 
     int node(double a, double b, double c = 0.0) {
         for (size_t i = 0; i < x.size(); ++i)
@@ -76,7 +77,7 @@ struct Model {
         s += "COND\n1\nIMP\n";
         for (const auto &[key, v] : prescribed)
             s += "2\n1 " + std::to_string(key.first) + "\n" + std::to_string(key.second) + "\n" + real(v) + "\n";
-        return s + "0\n" + loads + print + "DUVU\n1\n1 20 1e-8\n1\n1.\n" + options + "STOP\n";
+        return s + "0\n" + loads + print + "DUVU\n1\n" + increments + options + "STOP\n";
     }
 };
 
@@ -1074,6 +1075,37 @@ TEST(ConstantState, AxisymmetryAndPlaneStressGiveNoError) {
             EXPECT_LT(largest, 1e-8 * std::sqrt(kE * 1e-6));
             keep_on_failure(study);
         }
+}
+
+// The estimate of the last increment is that of its state, however the
+// module reached it: Kirsch's plate of MBQ8 (the default rules, whose norm
+// takes the displacements) with its boundary displacements prescribed in
+// one increment and in three.
+TEST(EffectivityIncrements, TheLastStateGivesTheEstimate) {
+    std::vector<std::vector<double>> estimates;
+    std::vector<std::map<int, std::vector<double>>> states;
+    for (const std::string &increments : {std::string("1 20 1e-8\n1\n1.\n"), std::string("3 20 1e-8\n1\n0.25 0.6 1.\n")}) {
+        const Problem problem = kirsch();
+        GridMesh g(Kind::Q8, 2 * problem.nx, 2 * problem.ny, problem.map, 0.25);
+        g.prescribe(problem.field);
+        g.m.print = "IMPR\n2 0\n";
+        g.m.increments = increments;
+        const Study study = run_voran(g.m.data("EST\n1\n"));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        states.push_back(displacements(study.read("etude_calc.list"), 2));
+        const std::vector<Dataset> est = datasets(study, "2D Error estimator ZZ2");
+        ASSERT_EQ(est.size(), 1u);
+        estimates.push_back(est[0].values);
+        keep_on_failure(study);
+    }
+    ASSERT_EQ(states[0].size(), states[1].size());
+    for (const auto &[node, u] : states[0])
+        for (size_t d = 0; d < 2; ++d) EXPECT_NEAR(states[1].at(node)[d], u[d], 1e-9) << node;
+    ASSERT_EQ(estimates[0].size(), estimates[1].size());
+    double largest = 0.0;
+    for (double v : estimates[0]) largest = std::max(largest, v);
+    ASSERT_GT(largest, 0.0);
+    for (size_t k = 0; k < estimates[0].size(); ++k) EXPECT_NEAR(estimates[1][k], estimates[0][k], 1e-5 * largest) << k;
 }
 
 // Initial stresses that the module's points hold besides the elastic ones
