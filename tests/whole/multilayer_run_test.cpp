@@ -260,7 +260,6 @@ class LaminateStrip : public ::testing::TestWithParam<LaminateCase> {};
 // kx x, whatever the element, the stack and the module.
 TEST_P(LaminateStrip, FollowsLaminateTheory) {
     const LaminateCase &c = GetParam();
-    if (c.stack->layers.size() == 1 && c.rank == 1) GTEST_SKIP() << "a single layer stretches only";
     LayerStrip s(c.nodes, c.stack->laws, c.stack->layers);
     const Study study = run_voran(s.m.data(s.end_load(c.rank), laminate_module(c.module)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
@@ -292,7 +291,9 @@ std::vector<LaminateCase> laminate_cases() {
     for (const int nodes : {3, 4, 6, 8})
         for (const Stack &s : kStacks)
             for (const int rank : {1, 5})
-                for (const int module : {0, 1, 2, 3}) out.push_back({nodes, &s, rank, module});
+                for (const int module : {0, 1, 2, 3})
+                    // A single layer stretched only stretches.
+                    if (s.layers.size() > 1 || rank == 5) out.push_back({nodes, &s, rank, module});
     return out;
 }
 
