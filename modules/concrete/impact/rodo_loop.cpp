@@ -440,7 +440,7 @@ void rodo_contact_on_diagonal(FView<double> vkgd, FView<int32_t> ksurf, int32_t 
 void rodo_increment_loop(RodoLoop &s) {
     set_up(s);
     bfgs.incr = 1;
-    s.time = 0.0;
+    s.time = s.o.start_time;
     const int32_t nincr = plas.nincr;
     for (int32_t incr = 1; incr <= nincr; ++incr) {
         bfgs.incr = incr;

@@ -100,7 +100,7 @@ class RodoRestart : public ModelSandbox {
     }
     void call(int32_t &istk) {
         rpmcci(vcoel.view(), vplas.view(), vut.view(), vdimt.view(), vtv.view(), vdvt.view(), vta.view(),
-               vdat.view(), vtrav.view(), kneq.view(), istk);
+               vdat.view(), vtrav.view(), kneq.view(), istk, time);
     }
     void open(int unit, IoStatus status) {
         IoOpenSpec spec;
@@ -117,38 +117,47 @@ class RodoRestart : public ModelSandbox {
     }
     FArray<int32_t> kneq;
     FArray<double> vut, vdimt, vtv, vdvt, vta, vdat, vcoel, vplas, vtrav;
+    double time = 0.0;
 };
 
 TEST_F(RodoRestart, WrittenFileReadsBackBitForBit) {
     open(30, IoStatus::Replace);
     frep.write_unit = 30;
     int32_t istk = 2;
+    time = 3.02e-3;
     call(istk);
     EXPECT_EQ(istk, 2);
     io_close(30);
     EXPECT_NE(listing().find("WRITING FOR RESTART ON FILE"), std::string::npos) << listing();
     const auto written = all();
 
-    // INI and STK (3): five records, then ISTK 2 for the write at the end.
+    // INI and STK (3): six records, then ISTK 2 for the write at the end;
+    // the time goes on from the file's.
     fill(10.0);
+    time = 0.0;
     open(31, IoStatus::Old);
     frep.read_unit = 31;
     istk = 3;
     call(istk);
     EXPECT_EQ(istk, 2);
     EXPECT_EQ(all(), written);
+    EXPECT_EQ(time, 3.02e-3);
     io_close(31);
 
-    // INI and VIN (5): three records; velocities and accelerations stay.
+    // INI and VIN (5): the velocities and accelerations of the file are
+    // passed over, the given ones stay; the time is the file's.
     fill(20.0);
+    time = 0.0;
     const auto given = all();
     open(31, IoStatus::Old);
     istk = 5;
     call(istk);
     EXPECT_EQ(istk, 0);
+    EXPECT_EQ(time, 3.02e-3);
     const auto after = all();
     for (int k : {0, 1, 6, 7}) EXPECT_EQ(after[k], written[k]) << k;
     for (int k : {2, 3, 4, 5}) EXPECT_EQ(after[k], given[k]) << k;
+    EXPECT_EQ(screen().find("keeps no time"), std::string::npos) << screen();
 }
 
 TEST_F(RodoRestart, ModeZeroAndAnotherModelStop) {
@@ -170,8 +179,10 @@ TEST_F(RodoRestart, ModeZeroAndAnotherModelStop) {
     frep.read_unit = 31;
     istk = 1;
     EXPECT_EQ(exit_status_of([&] { call(istk); }), 1);
-    EXPECT_EQ(status_file(), " 1001\n");
-    EXPECT_NE(screen().find("NELT*CONT1 = 6"), std::string::npos) << screen();
+    EXPECT_EQ(status_file(), "  400\n");
+    EXPECT_NE(screen().find("The restart file restart.bin is not valid or empty"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("its record 2 holds 6 values, this model has NELT*CONT1 = 9"), std::string::npos)
+        << screen();
 }
 
 class RodoSymmetry : public ModelSandbox {};

@@ -1,0 +1,64 @@
+// A run stopped and restarted against the run that never stopped: the
+// result sets of the restarted part, read from its direct-access results
+// file, must be those of the whole run from the set where the first part
+// stopped on: the same set type, the same time, the same integers of the
+// set header (the iteration counts of the modules that record them) and,
+// block by block, every value to the precision of the file.
+#pragma once
+
+#include "results_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace voran::whole {
+
+// Sets first to first + count - 1 of a results file, counted from 0 (the
+// file of one data file holds the sets of its modules one after the other).
+inline std::vector<const Rsv4Set *> module_sets(const Rsv4File &f, int first, int count) {
+    std::vector<const Rsv4Set *> out;
+    for (int i = first; i < first + count && i < int(f.sets.size()); ++i) out.push_back(&f.sets[size_t(i)]);
+    return out;
+}
+
+inline std::vector<const Rsv4Set *> all_sets(const Rsv4File &f) { return module_sets(f, 0, int(f.sets.size())); }
+
+struct SetComparison {
+    int time_word = 1;             // the real of the set header that holds the time
+    std::vector<int> integers;     // integers of the set header compared too (iteration counts)
+    double tolerance = 2e-6;       // of the largest magnitude of a block, in the whole run
+};
+
+// rest[i] against whole[offset + i] for every set of rest.
+inline void expect_sets_continue(const std::vector<const Rsv4Set *> &whole, size_t offset,
+                                 const std::vector<const Rsv4Set *> &rest, const SetComparison &c) {
+    ASSERT_FALSE(rest.empty());
+    ASSERT_LE(offset + rest.size(), whole.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const Rsv4Set &w = *whole[offset + i], &r = *rest[i];
+        SCOPED_TRACE("restarted set " + std::to_string(i) + " (" + r.type() + " " + std::to_string(r.number()) +
+                     ") against set " + w.type() + " " + std::to_string(w.number()));
+        EXPECT_EQ(r.type(), w.type());
+        const float tw = w.head.v[size_t(c.time_word - 1)], tr = r.head.v[size_t(c.time_word - 1)];
+        EXPECT_NEAR(tr, tw, 1e-6 * std::fabs(tw)) << "time";
+        for (int k : c.integers) EXPECT_EQ(r.head.ktab(k), w.head.ktab(k)) << "integer " << k;
+        ASSERT_EQ(r.blocks.size(), w.blocks.size());
+        for (size_t b = 0; b < w.blocks.size(); ++b) {
+            const Rsv4Block &wb = w.blocks[b], &rb = r.blocks[b];
+            EXPECT_EQ(rb.kind(), wb.kind()) << b;
+            EXPECT_EQ(rb.title(), wb.title()) << b;
+            EXPECT_EQ(rb.group(), wb.group()) << b;
+            ASSERT_EQ(rb.values.size(), wb.values.size()) << wb.title();
+            float size = 0.0f;
+            for (float v : wb.values) size = std::max(size, std::fabs(v));
+            for (size_t k = 0; k < wb.values.size(); ++k)
+                EXPECT_NEAR(rb.values[k], wb.values[k], c.tolerance * size + 1e-30) << wb.title() << " value " << k;
+        }
+    }
+}
+
+} // namespace voran::whole
