@@ -525,18 +525,20 @@ std::vector<int> summary_iterations_of(const std::string &listing) {
     return n;
 }
 
-// The last five steps of the whole run (the first ten headings and rows of
-// `whole_listing`) against the restarted part (the last five of
-// `rest_listing`); its restart file and node histories against the whole
-// run's.
+// The whole run against the restarted part (the last five steps of its
+// listing, the rest run's module): the time-step headings and the
+// iterations of the convergence summary; the restart file and the node
+// histories; every set of the results file, the restarted part's against
+// the whole run's last five: the time (real 4), the convergence flag and
+// the last iteration (integers 5 and 6) and every value.
 void expect_rodo_continues(const Study &whole, const Study &rest) {
     const std::vector<double> tw = heading_times(whole.read("etude_calc.list")),
                               tr = heading_times(rest.read("etude_calc.list"));
     const std::vector<int> nw = summary_iterations_of(whole.read("etude_calc.list")),
                            nr = summary_iterations_of(rest.read("etude_calc.list"));
-    ASSERT_GE(tw.size(), 10u);
+    ASSERT_EQ(tw.size(), 10u);
     ASSERT_GE(tr.size(), 5u);
-    ASSERT_GE(nw.size(), 10u);
+    ASSERT_EQ(nw.size(), 10u);
     ASSERT_GE(nr.size(), 5u);
     const double dt = CutColumn().dt;
     for (size_t i = 0; i < 5; ++i) {
@@ -561,19 +563,24 @@ void expect_rodo_continues(const Study &whole, const Study &rest) {
         ASSERT_EQ(hr.size(), 5u);
         for (size_t i = 0; i < 5; ++i) EXPECT_EQ(hr[i], hw[5 + i]) << kind << " " << i;
     }
+    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(rest.read("etude_calc.rsv4"));
+    ASSERT_TRUE(w.ok);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(w.sets.size(), 10u);
+    expect_sets_continue(all_sets(w), 5, all_sets(r), SetComparison{.time_word = 4, .integers = {5, 6}});
 }
 
 TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRunInOneDataFile) {
     const CutColumn k;
-    const Study s = run_voran(k.head() + k.whole() + k.first() + k.rest() + "STOP\n");
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    expect_rodo_continues(s, s);
-    keep_on_failure(s);
+    const Study whole = run_voran(k.head() + k.whole() + "STOP\n");
+    const Study cut = run_voran(k.head() + k.first() + k.rest() + "STOP\n");
+    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
+    ASSERT_EQ(cut.exit_status, 0) << cut.screen;
+    expect_rodo_continues(whole, cut);
+    keep_on_failure(whole);
+    keep_on_failure(cut);
 }
 
-// In separate runs also every set of the restarted run's results file
-// against the whole run's last five: the time (real 4), the convergence
-// flag and the last iteration (integers 5 and 6) and every value.
 TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRunInSeparateRuns) {
     const CutColumn k;
     const Study whole = run_voran(k.head() + k.whole() + "STOP\n");
@@ -583,11 +590,6 @@ TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRunInSeparateRuns) {
     const Study rest = run_voran_with(k.head() + k.rest() + "STOP\n", {{"five.rst", first.read("five.rst")}});
     ASSERT_EQ(rest.exit_status, 0) << rest.screen;
     expect_rodo_continues(whole, rest);
-    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(rest.read("etude_calc.rsv4"));
-    ASSERT_TRUE(w.ok);
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(w.sets.size(), 10u);
-    expect_sets_continue(all_sets(w), 5, all_sets(r), SetComparison{.time_word = 4, .integers = {5, 6}});
     for (const Study *s : {&whole, &first, &rest}) keep_on_failure(*s);
 }
 
