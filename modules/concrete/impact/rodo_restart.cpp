@@ -49,10 +49,12 @@ struct RestartReader {
         }
         BigEndianReader in(bytes, unit);
         int32_t count = 0;
-        if (!in.get_i4(count)) refuse_restart_record(kRoutine, unit, record, 0, what, n);
-        if (count != n) refuse_restart_record(kRoutine, unit, record, count, what, n);
+        // The count first, then the values it counts.
+        if (!in.get_i4(count)) refuse_restart_record(kRoutine, unit, record, int64_t(bytes.size()), what, n);
+        if (count != n)
+            refuse_restart_record(kRoutine, unit, record, count < 0 ? int64_t(bytes.size()) : 8 * int64_t{count}, what, n);
         if (in.remaining() != 8 * std::size_t(n))
-            refuse_restart_record(kRoutine, unit, record, int64_t(in.remaining() / 8), what, n);
+            refuse_restart_record(kRoutine, unit, record, int64_t(in.remaining()), what, n);
         for (int64_t i = 1; i <= n; ++i) in.get_r8(v(i));
         return true;
     }
