@@ -2,8 +2,9 @@
 // result sets of the restarted part, read from its direct-access results
 // file, must be those of the whole run from the set where the first part
 // stopped on: the same set type, the same time, the same integers of the
-// set header (the iteration counts of the modules that record them) and,
-// block by block, every value to the precision of the file.
+// set header but its number (the iteration counts and convergence flags of
+// the modules that record them) and, block by block, every value to the
+// precision of the file.
 #pragma once
 
 #include "results_reader.hpp"
@@ -28,9 +29,8 @@ inline std::vector<const Rsv4Set *> module_sets(const Rsv4File &f, int first, in
 inline std::vector<const Rsv4Set *> all_sets(const Rsv4File &f) { return module_sets(f, 0, int(f.sets.size())); }
 
 struct SetComparison {
-    int time_word = 1;             // the real of the set header that holds the time
-    std::vector<int> integers;     // integers of the set header compared too (iteration counts)
-    double tolerance = 2e-6;       // of the largest magnitude of a block, in the whole run
+    int time_word = 1;       // the real of the set header that holds the time
+    double tolerance = 2e-6; // of the largest magnitude of a block, in the whole run
 };
 
 // rest[i] against whole[offset + i] for every set of rest.
@@ -45,7 +45,11 @@ inline void expect_sets_continue(const std::vector<const Rsv4Set *> &whole, size
         EXPECT_EQ(r.type(), w.type());
         const float tw = w.head.v[size_t(c.time_word - 1)], tr = r.head.v[size_t(c.time_word - 1)];
         EXPECT_NEAR(tr, tw, 1e-6 * std::fabs(tw)) << "time";
-        for (int k : c.integers) EXPECT_EQ(r.head.ktab(k), w.head.ktab(k)) << "integer " << k;
+        // Every integer of the header but the set's number (integer 4).
+        for (int k = 1; k <= 100; ++k) {
+            if (k == 4) continue;
+            EXPECT_EQ(r.head.ktab(k), w.head.ktab(k)) << "integer " << k;
+        }
         ASSERT_EQ(r.blocks.size(), w.blocks.size());
         for (size_t b = 0; b < w.blocks.size(); ++b) {
             const Rsv4Block &wb = w.blocks[b], &rb = r.blocks[b];

@@ -530,7 +530,7 @@ std::vector<int> summary_iterations_of(const std::string &listing) {
 // iterations of the convergence summary; the restart file and the node
 // histories; every set of the results file, the restarted part's against
 // the whole run's last five: the time (real 4), the convergence flag and
-// the last iteration (integers 5 and 6) and every value.
+// the last iteration (integers 5 and 6, with the others) and every value.
 void expect_rodo_continues(const Study &whole, const Study &rest) {
     const std::vector<double> tw = heading_times(whole.read("etude_calc.list")),
                               tr = heading_times(rest.read("etude_calc.list"));
@@ -567,7 +567,7 @@ void expect_rodo_continues(const Study &whole, const Study &rest) {
     ASSERT_TRUE(w.ok);
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(w.sets.size(), 10u);
-    expect_sets_continue(all_sets(w), 5, all_sets(r), SetComparison{.time_word = 4, .integers = {5, 6}});
+    expect_sets_continue(all_sets(w), 5, all_sets(r), SetComparison{.time_word = 4});
 }
 
 TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRunInOneDataFile) {

@@ -306,9 +306,7 @@ TEST_P(VizoRestart, StepAfterTheRestartTakesTheWholeRunsSubSteps) {
     ASSERT_EQ(w.sets.size(), 4u);
     ASSERT_EQ(r.sets.size(), 2u);
     EXPECT_FLOAT_EQ(r.sets[1].head.v[0], 1.0f);
-    SetComparison c;
-    c.tolerance = 1e-6;
-    expect_sets_continue(all_sets(w), 2, all_sets(r), c);
+    expect_sets_continue(all_sets(w), 2, all_sets(r), SetComparison{.time_word = 1, .tolerance = 1e-6});
     const std::vector<double> a = final_state(whole, "end.stk"), b = final_state(cut, "end.stk");
     ASSERT_EQ(a.size(), kStrip.nodes.size());
     ASSERT_EQ(b.size(), a.size());
