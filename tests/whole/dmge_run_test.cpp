@@ -289,24 +289,12 @@ TEST_P(DmgeRestart, GoesOnFromTheStoredState) {
     const std::string rest = "DMGE\n0\n0. 0. 0.\n6\n5. 5*1.\nINH\n3\nphi5.stk\nINU\n1\nu5.stk\n" + kStk;
     const Study whole = run_voran(square("EXEC", 0.02, dmge(0, 11, "0. 10*1.", kStk)));
     ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    Study cut;
-    if (one_data_file) {
-        cut = run_voran(square("EXEC", 0.02, first + rest + "STOP\n"));
-    } else {
-        const Study part = run_voran(square("EXEC", 0.02, first + "STOP\n"));
-        ASSERT_EQ(part.exit_status, 0) << part.screen;
-        cut = run_voran_with(square("EXEC", 0.02, rest + "STOP\n"),
-                             {{"phi5.stk", part.read("phi5.stk")}, {"u5.stk", part.read("u5.stk")}});
-        keep_on_failure(part);
-    }
+    const Study cut = run_cut(one_data_file, square("EXEC", 0.02, first + rest + "STOP\n"),
+                              square("EXEC", 0.02, first + "STOP\n"), square("EXEC", 0.02, rest + "STOP\n"),
+                              {"phi5.stk", "u5.stk"});
     ASSERT_EQ(cut.exit_status, 0) << cut.screen;
-    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(cut.read("etude_calc.rsv4"));
-    ASSERT_TRUE(w.ok);
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(w.sets.size(), 11u);
-    ASSERT_EQ(r.sets.size(), 6u);
-    EXPECT_FLOAT_EQ(r.sets[5].head.v[0], 10.0f);
-    expect_sets_continue(all_sets(w), 5, all_sets(r), SetComparison{});
+    expect_results_continue(whole, cut, 11, 5, 6);
+    EXPECT_FLOAT_EQ(read_rsv4(cut.read("etude_calc.rsv4")).sets.back().head.v[0], 10.0f);
     for (const char *file : {"phi.stk", "u.stk"}) {
         const auto a = records_of(whole.read(file)), b = records_of(cut.read(file));
         ASSERT_EQ(a.size(), 1u);
@@ -322,9 +310,7 @@ TEST_P(DmgeRestart, GoesOnFromTheStoredState) {
     keep_on_failure(cut);
 }
 
-INSTANTIATE_TEST_SUITE_P(DmgeRun, DmgeRestart, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &i) {
-    return std::string(i.param ? "InOneDataFile" : "InSeparateRuns");
-});
+INSTANTIATE_TEST_SUITE_P(DmgeRun, DmgeRestart, ::testing::Bool(), cut_run_name);
 
 // INH 3 and INU 1 on files that are not the final state of this model: an
 // empty one, the displacements given for the integrity, the integrity for

@@ -8,6 +8,7 @@
 // steady temperature; temperatures imported from an earlier run; the data
 // refused.
 #include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "transient_strip.hpp"
 
 #include <gtest/gtest.h>
@@ -173,11 +174,7 @@ TEST(DtthRun, StorageFileOfAnotherKindIsRefused) {
     for (const BadFile &b : bad) {
         SCOPED_TRACE(b.name);
         const Study s = run_voran_with(rest, {{"first.stk", b.bytes}});
-        EXPECT_EQ(s.exit_status, 1) << s.screen;
-        EXPECT_EQ(s.read("etude_calc.mesg"), "  400\n");
-        EXPECT_NE(s.screen.find("The restart file first.stk is not valid or empty"), std::string::npos) << s.screen;
-        EXPECT_NE(s.screen.find(b.why), std::string::npos) << s.screen;
-        EXPECT_NE(s.read("etude_calc.list").find(b.why), std::string::npos);
+        expect_restart_refused(s, "first.stk", b.why);
         keep_on_failure(s);
     }
     std::string four;

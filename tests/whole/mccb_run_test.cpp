@@ -633,25 +633,13 @@ TEST_P(MccbRestart, GoesOnAsTheWholeRun) {
                              {"heat10.rsv4", thh_history(10, 11, 8)}};
     const Study whole = run_voran_with(c.data(whole_module, k.fields, material, load.str()), heat);
     ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    Study rest;
-    if (k.one_data_file) {
-        rest = run_voran_with(c.data(first_module + "MCCB\n" + rest_module, k.fields, material, load.str()), heat);
-    } else {
-        const Study first = run_voran_with(c.data(first_module, k.fields, material, load.str()), heat);
-        ASSERT_EQ(first.exit_status, 0) << first.screen;
-        StudyFiles files = heat;
-        files.emplace_back("half.stk", first.read("half.stk"));
-        rest = run_voran_with(c.data(rest_module, k.fields, material, load.str()), files);
-        keep_on_failure(first);
-    }
+    const Study rest = run_cut(k.one_data_file, c.data(first_module + "MCCB\n" + rest_module, k.fields, material, load.str()),
+                               c.data(first_module, k.fields, material, load.str()),
+                               c.data(rest_module, k.fields, material, load.str()), {"half.stk"}, heat);
     ASSERT_EQ(rest.exit_status, 0) << rest.screen;
-    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(rest.read("etude_calc.rsv4"));
-    ASSERT_TRUE(w.ok);
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(w.sets.size(), 21u);
-    ASSERT_EQ(r.sets.size(), 11u);
-    EXPECT_FLOAT_EQ(r.sets[10].head.v[0], 20.0f);
-    expect_sets_continue(all_sets(w), 10, all_sets(r), SetComparison{});
+    expect_results_continue(whole, rest, 21, 10, 11);
+    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4"));
+    EXPECT_FLOAT_EQ(read_rsv4(rest.read("etude_calc.rsv4")).sets.back().head.v[0], 20.0f);
     // The element results of every stored time (the sequential file's
     // CONTR tables; the restarted module's are the last eleven of its
     // file): the nodal stresses, xx first.
@@ -735,11 +723,7 @@ TEST(MccbRun, IniRefusesAFileOfAnotherKind) {
     for (const BadFile &b : bad) {
         SCOPED_TRACE(b.name);
         const Study s = run_voran_with(c.data(rest), {{"half.stk", b.bytes}});
-        EXPECT_EQ(s.exit_status, 1) << s.screen;
-        EXPECT_EQ(s.read("etude_calc.mesg"), "  400\n");
-        EXPECT_NE(s.screen.find("The restart file half.stk is not valid or empty"), std::string::npos) << s.screen;
-        EXPECT_NE(s.screen.find(b.why), std::string::npos) << s.screen;
-        EXPECT_NE(s.read("etude_calc.list").find(b.why), std::string::npos);
+        expect_restart_refused(s, "half.stk", b.why);
         keep_on_failure(s);
     }
     const Study two = run_voran_with(c.data(rest), {{"half.stk", framed(records[0]) + framed(records[1])}});

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "results_reader.hpp"
+#include "study.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,51 @@ inline void expect_sets_continue(const std::vector<const Rsv4Set *> &whole, size
                 EXPECT_NEAR(rb.values[k], wb.values[k], c.tolerance * size + 1e-30) << wb.title() << " value " << k;
         }
     }
+}
+
+// The names of the cases of a test that cuts its run in one data file
+// (true) or in separate runs (false).
+inline std::string cut_run_name(const ::testing::TestParamInfo<bool> &i) {
+    return i.param ? "InOneDataFile" : "InSeparateRuns";
+}
+
+// The whole run's results file (whole_sets sets) against the restarted
+// part's (rest_sets), from the whole run's set `offset` on.
+inline void expect_results_continue(const Study &whole, const Study &rest, size_t whole_sets, size_t offset,
+                                    size_t rest_sets, const SetComparison &c = {}) {
+    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(rest.read("etude_calc.rsv4"));
+    ASSERT_TRUE(w.ok);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(w.sets.size(), whole_sets);
+    ASSERT_EQ(r.sets.size(), rest_sets);
+    expect_sets_continue(all_sets(w), offset, all_sets(r), c);
+}
+
+// The stopped and restarted run: the modules of its first part and of the
+// rest in one data file (`both`), or in two runs (`first`, then `rest`
+// with the files named in `carried`, which the first run wrote), each with
+// `files` in its directory.  The study returned is the one of the rest.
+inline Study run_cut(bool one_data_file, const std::string &both, const std::string &first, const std::string &rest,
+                     const std::vector<std::string> &carried, const StudyFiles &files = {}) {
+    if (one_data_file) return run_voran_with(both, files);
+    const Study part = run_voran_with(first, files);
+    EXPECT_EQ(part.exit_status, 0) << part.screen;
+    StudyFiles more = files;
+    for (const std::string &name : carried) more.emplace_back(name, part.read(name));
+    keep_on_failure(part);
+    return run_voran_with(rest, more);
+}
+
+// A restart or storage file refused by message 400 naming it (exit 1),
+// with the line that says what its record lacks, on the screen and in the
+// listing.
+inline void expect_restart_refused(const Study &s, const std::string &file, const std::string &why) {
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  400\n");
+    const std::string named = "The restart file " + file + " is not valid or empty";
+    EXPECT_NE(s.screen.find(named), std::string::npos) << s.screen;
+    EXPECT_NE(s.screen.find(why), std::string::npos) << s.screen;
+    EXPECT_NE(s.read("etude_calc.list").find(why), std::string::npos);
 }
 
 } // namespace voran::whole

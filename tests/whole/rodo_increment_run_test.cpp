@@ -289,12 +289,17 @@ std::string cube(const std::string &criterion, const std::string &scheme, int ni
 
 // The stress of each increment: the sum of the reactions on the loaded
 // face (degree of freedom 3, R+ of the sums).
-std::vector<double> face_reactions(const std::string &listing) {
+// The first group of every match of `pattern` in a text, as a number.
+std::vector<double> captured(const std::string &text, const std::string &pattern) {
     std::vector<double> out;
-    const std::regex row(R"(\n      3 +\S+ +(\S+) +\S+\n)");
-    for (auto i = std::sregex_iterator(listing.begin(), listing.end(), row); i != std::sregex_iterator(); ++i)
+    const std::regex re(pattern);
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), re); i != std::sregex_iterator(); ++i)
         out.push_back(std::stod((*i)[1]));
     return out;
+}
+
+std::vector<double> face_reactions(const std::string &listing) {
+    return captured(listing, R"(\n      3 +\S+ +(\S+) +\S+\n)");
 }
 
 struct CubeCase {
@@ -511,18 +516,10 @@ struct CutColumn {
 // The times of the time-step headings of a listing, and the iterations of
 // the rows of its convergence summaries, in the order of the listing.
 std::vector<double> heading_times(const std::string &listing) {
-    std::vector<double> t;
-    const std::regex heading(R"(R E S U L T   A T   T I M E +([-+.0-9E]+))");
-    for (auto m = std::sregex_iterator(listing.begin(), listing.end(), heading); m != std::sregex_iterator(); ++m)
-        t.push_back(std::stod((*m)[1]));
-    return t;
+    return captured(listing, R"(R E S U L T   A T   T I M E +([-+.0-9E]+))");
 }
-std::vector<int> summary_iterations_of(const std::string &listing) {
-    std::vector<int> n;
-    const std::regex row(R"(!\s+\d+\s+!\s+(\d+)\s+!)");
-    for (auto m = std::sregex_iterator(listing.begin(), listing.end(), row); m != std::sregex_iterator(); ++m)
-        n.push_back(std::stoi((*m)[1]));
-    return n;
+std::vector<double> summary_iterations_of(const std::string &listing) {
+    return captured(listing, R"(!\s+\d+\s+!\s+(\d+)\s+!)");
 }
 
 // The whole run against the restarted part (the last five steps of its
@@ -534,8 +531,8 @@ std::vector<int> summary_iterations_of(const std::string &listing) {
 void expect_rodo_continues(const Study &whole, const Study &rest) {
     const std::vector<double> tw = heading_times(whole.read("etude_calc.list")),
                               tr = heading_times(rest.read("etude_calc.list"));
-    const std::vector<int> nw = summary_iterations_of(whole.read("etude_calc.list")),
-                           nr = summary_iterations_of(rest.read("etude_calc.list"));
+    const std::vector<double> nw = summary_iterations_of(whole.read("etude_calc.list")),
+                              nr = summary_iterations_of(rest.read("etude_calc.list"));
     ASSERT_EQ(tw.size(), 10u);
     ASSERT_GE(tr.size(), 5u);
     ASSERT_EQ(nw.size(), 10u);
@@ -563,35 +560,24 @@ void expect_rodo_continues(const Study &whole, const Study &rest) {
         ASSERT_EQ(hr.size(), 5u);
         for (size_t i = 0; i < 5; ++i) EXPECT_EQ(hr[i], hw[5 + i]) << kind << " " << i;
     }
-    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(rest.read("etude_calc.rsv4"));
-    ASSERT_TRUE(w.ok);
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(w.sets.size(), 10u);
-    expect_sets_continue(all_sets(w), 5, all_sets(r), SetComparison{.time_word = 4});
+    expect_results_continue(whole, rest, 10, 5, 5, SetComparison{.time_word = 4});
 }
 
-TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRunInOneDataFile) {
-    const CutColumn k;
-    const Study whole = run_voran(k.head() + k.whole() + "STOP\n");
-    const Study cut = run_voran(k.head() + k.first() + k.rest() + "STOP\n");
-    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    ASSERT_EQ(cut.exit_status, 0) << cut.screen;
-    expect_rodo_continues(whole, cut);
-    keep_on_failure(whole);
-    keep_on_failure(cut);
-}
+class RodoCutRun : public ::testing::TestWithParam<bool> {};
 
-TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRunInSeparateRuns) {
+TEST_P(RodoCutRun, EqualsOneRun) {
     const CutColumn k;
     const Study whole = run_voran(k.head() + k.whole() + "STOP\n");
-    const Study first = run_voran(k.head() + k.first() + "STOP\n");
     ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    ASSERT_EQ(first.exit_status, 0) << first.screen;
-    const Study rest = run_voran_with(k.head() + k.rest() + "STOP\n", {{"five.rst", first.read("five.rst")}});
+    const Study rest = run_cut(GetParam(), k.head() + k.first() + k.rest() + "STOP\n", k.head() + k.first() + "STOP\n",
+                               k.head() + k.rest() + "STOP\n", {"five.rst"});
     ASSERT_EQ(rest.exit_status, 0) << rest.screen;
     expect_rodo_continues(whole, rest);
-    for (const Study *s : {&whole, &first, &rest}) keep_on_failure(*s);
+    keep_on_failure(whole);
+    keep_on_failure(rest);
 }
+
+INSTANTIATE_TEST_SUITE_P(RodoIncrementRun, RodoCutRun, ::testing::Bool(), cut_run_name);
 
 // INI on a file that is not the restart file of this model: cut after its
 // second record, empty, of a column of five cells, or written by DYNI on
@@ -640,11 +626,7 @@ TEST(RodoIncrementRun, RestartFilesOfAnotherKindAreRefused) {
     for (const BadFile &b : bad) {
         SCOPED_TRACE(b.name);
         const Study s = run_voran_with(k.head() + k.rest() + "STOP\n", {{"five.rst", b.bytes}});
-        EXPECT_EQ(s.exit_status, 1) << s.screen;
-        EXPECT_EQ(s.read("etude_calc.mesg"), "  400\n");
-        EXPECT_TRUE(has(s.screen, "The restart file five.rst is not valid or empty")) << s.screen;
-        EXPECT_TRUE(has(s.screen, b.why)) << s.screen;
-        EXPECT_TRUE(has(s.read("etude_calc.list"), b.why));
+        expect_restart_refused(s, "five.rst", b.why);
         keep_on_failure(s);
     }
     std::string from = "TIM\n" + real(5 * k.dt);

@@ -67,10 +67,15 @@ std::string module(const std::string &keyword, int steps, const std::string &opt
     return keyword + "\n" + std::to_string(mexe) + "\n" + std::to_string(steps + 1) + "\n" + options;
 }
 
+// The data file of the cube and its modules.
+std::string cube_data(const std::string &group, const std::string &modules, bool restrained = true,
+                      bool isolated = false, double pull = 0.0) {
+    return "EXEC\n" + cube(group, restrained, isolated, pull) + "GEFI\n1 2\n" + modules + "STOP\n";
+}
+
 Study run(const std::string &group, bool restrained, const std::string &modules, const StudyFiles &files = {},
           bool isolated = false, double pull = 0.0) {
-    return run_voran_with("EXEC\n" + cube(group, restrained, isolated, pull) + "GEFI\n1 2\n" + modules + "STOP\n",
-                          files);
+    return run_voran_with(cube_data(group, modules, restrained, isolated, pull), files);
 }
 
 const Rsv4Set *time_step(const Rsv4File &f, int step) {
@@ -425,26 +430,12 @@ TEST_P(SwellingRestart, ContinuesTheHistory) {
         module(k.keyword, 10, "INI\nhalf.stk\n" + tim(10, 100.0) + histories("10") + "STK\nend.stk\n");
     const Study whole = run(*k.group, true, module(k.keyword, 20, tim(20) + histories("20") + "STK\nend.stk\n"), files);
     ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    Study second;
-    if (k.one_data_file) {
-        second = run(*k.group, true, first + rest, files);
-    } else {
-        const Study part = run(*k.group, true, first, files);
-        ASSERT_EQ(part.exit_status, 0) << part.screen;
-        StudyFiles more = files;
-        more.emplace_back("half.stk", part.read("half.stk"));
-        second = run(*k.group, true, rest, more);
-        keep_on_failure(part);
-    }
+    const Study second = run_cut(k.one_data_file, cube_data(*k.group, first + rest), cube_data(*k.group, first),
+                                 cube_data(*k.group, rest), {"half.stk"}, files);
     ASSERT_EQ(second.exit_status, 0) << second.screen;
     EXPECT_FALSE(has(second.screen, "nodal advances")) << second.screen;
-    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(second.read("etude_calc.rsv4"));
-    ASSERT_TRUE(w.ok);
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(w.sets.size(), 21u);
-    ASSERT_EQ(r.sets.size(), 11u);
-    EXPECT_FLOAT_EQ(r.sets[0].head.v[0], 100.0f);
-    expect_sets_continue(all_sets(w), 10, all_sets(r), SetComparison{});
+    expect_results_continue(whole, second, 21, 10, 11);
+    EXPECT_FLOAT_EQ(read_rsv4(second.read("etude_calc.rsv4")).sets.front().head.v[0], 100.0f);
     const auto a = records8(whole, "end.stk"), b = records8(second, "end.stk");
     ASSERT_EQ(a.size(), 5u);
     ASSERT_EQ(b.size(), 5u);

@@ -276,17 +276,10 @@ TEST_P(VizoRestart, StepAfterTheRestartTakesTheWholeRunsSubSteps) {
     const Study whole =
         run_voran(head + vizo('P', 10, 1e-8, 0.05, {0.01, 0.49, 0.5}, "INI\n0\n1\n1.\nSTK\nend.stk\n") + "STOP\n");
     ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    Study cut;
-    if (one_data_file) {
-        // VIZO leaves no condition set for the modules after it: the face
-        // is held again.
-        cut = run_voran(head + first + head.substr(head.find("COND\n")) + rest + "STOP\n");
-    } else {
-        const Study part = run_voran(head + first + "STOP\n");
-        ASSERT_EQ(part.exit_status, 0) << part.screen;
-        cut = run_voran_with(head + rest + "STOP\n", {{"half.stk", part.read("half.stk")}});
-        keep_on_failure(part);
-    }
+    // In one data file the face is held again: VIZO leaves no condition set
+    // for the modules after it.
+    const Study cut = run_cut(one_data_file, head + first + head.substr(head.find("COND\n")) + rest + "STOP\n",
+                              head + first + "STOP\n", head + rest + "STOP\n", {"half.stk"});
     ASSERT_EQ(cut.exit_status, 0) << cut.screen;
     // The sub-steps of the third step: those after t = 0.5 (in the cut
     // run's listing, those of its last module).
@@ -300,13 +293,8 @@ TEST_P(VizoRestart, StepAfterTheRestartTakesTheWholeRunsSubSteps) {
                sr = after_half(sub_steps(cut.read("etude_calc.list")));
     ASSERT_GT(sw.size(), 5u);
     EXPECT_EQ(sr, sw);
-    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4")), r = read_rsv4(cut.read("etude_calc.rsv4"));
-    ASSERT_TRUE(w.ok);
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(w.sets.size(), 4u);
-    ASSERT_EQ(r.sets.size(), 2u);
-    EXPECT_FLOAT_EQ(r.sets[1].head.v[0], 1.0f);
-    expect_sets_continue(all_sets(w), 2, all_sets(r), SetComparison{.time_word = 1, .tolerance = 1e-6});
+    expect_results_continue(whole, cut, 4, 2, 2, SetComparison{.time_word = 1, .tolerance = 1e-6});
+    EXPECT_FLOAT_EQ(read_rsv4(cut.read("etude_calc.rsv4")).sets.back().head.v[0], 1.0f);
     const std::vector<double> a = final_state(whole, "end.stk"), b = final_state(cut, "end.stk");
     ASSERT_EQ(a.size(), kStrip.nodes.size());
     ASSERT_EQ(b.size(), a.size());
@@ -315,10 +303,7 @@ TEST_P(VizoRestart, StepAfterTheRestartTakesTheWholeRunsSubSteps) {
     keep_on_failure(cut);
 }
 
-INSTANTIATE_TEST_SUITE_P(VizoRun, VizoRestart, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &i) {
-                             return std::string(i.param ? "InOneDataFile" : "InSeparateRuns");
-                         });
+INSTANTIATE_TEST_SUITE_P(VizoRun, VizoRestart, ::testing::Bool(), cut_run_name);
 
 // The blocks on the work file (a pool of 40 words) give the values of the
 // matrix in memory; with relation elements the blocks are refused.
@@ -443,10 +428,7 @@ TEST(VizoRun, InitialStateFileOfAnotherKindIsRefused) {
     for (const BadFile &b : bad) {
         SCOPED_TRACE(b.name);
         const Study s = run_voran_with("EXEC\n" + uncut_model() + rest + "STOP\n", {{"half.stk", b.bytes}});
-        EXPECT_EQ(s.exit_status, 1) << s.screen;
-        EXPECT_EQ(s.read("etude_calc.mesg"), "  400\n");
-        EXPECT_NE(s.screen.find("The restart file half.stk is not valid or empty"), std::string::npos) << s.screen;
-        EXPECT_NE(s.screen.find(b.why), std::string::npos) << s.screen;
+        expect_restart_refused(s, "half.stk", b.why);
         keep_on_failure(s);
     }
     const Study taken = run_voran_with("EXEC\n" + uncut_model() + rest + "STOP\n",
