@@ -12,8 +12,8 @@
 
 #include "fe/element_helpers.hpp"
 #include "kernel/display.hpp"
-#include "kernel/fortio/units.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
