@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace voran::whole {
@@ -82,6 +83,72 @@ std::vector<std::string> lines_of(const std::string &text) {
     return lines;
 }
 
+// A printed real: a token with a decimal point or an exponent that reads
+// whole as a number (Fortran's "1.0E+00" and "1.0E-003" forms included).
+bool printed_real(const std::string &token, double &value) {
+    if (token.find_first_of(".Ee") == std::string::npos) return false;
+    char *end = nullptr;
+    value = std::strtod(token.c_str(), &end);
+    return end != token.c_str() && *end == '\0';
+}
+
+struct Tokens {
+    std::vector<std::string> words;
+    std::vector<double> values;
+    std::vector<char> real;
+    double largest = 0.0;
+};
+
+Tokens tokens_of(const std::string &line) {
+    Tokens t;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) {
+        double v = 0.0;
+        const bool r = printed_real(w, v);
+        t.words.push_back(w);
+        t.values.push_back(v);
+        t.real.push_back(r);
+        if (r) t.largest = std::max(t.largest, std::fabs(v));
+    }
+    return t;
+}
+
+// Two lines alike: the same words, the same integers, and reals equal
+// within a millionth of `scale`, the largest of their table (the printed
+// digits of the values that matter, not the round-off that a table prints
+// beside them).
+bool same_line(const std::string &a, const std::string &b, double scale) {
+    if (a == b) return true;
+    const Tokens ta = tokens_of(a), tb = tokens_of(b);
+    if (ta.words.size() != tb.words.size()) return false;
+    for (size_t i = 0; i < ta.words.size(); ++i) {
+        if (ta.real[i] != tb.real[i]) return false;
+        if (!ta.real[i] && ta.words[i] != tb.words[i]) return false;
+        if (ta.real[i] && std::fabs(ta.values[i] - tb.values[i]) > 1e-6 * scale) return false;
+    }
+    return true;
+}
+
+bool blank(const std::string &line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+// The largest real of the table of each line: the run of lines without a
+// blank one that holds it.
+std::vector<double> table_scales(const std::vector<std::string> &a, const std::vector<std::string> &b) {
+    const size_t n = std::min(a.size(), b.size());
+    std::vector<double> scale(n, 0.0);
+    for (size_t from = 0; from < n;) {
+        size_t to = from;
+        double largest = 0.0;
+        while (to < n && !(blank(a[to]) && blank(b[to]))) {
+            largest = std::max({largest, tokens_of(a[to]).largest, tokens_of(b[to]).largest});
+            ++to;
+        }
+        for (size_t i = from; i < to; ++i) scale[i] = largest;
+        from = to == from ? to + 1 : to;
+    }
+    return scale;
+}
+
 // Step by step, line by line; the first lines that differ are shown.
 void expect_same_steps(const std::vector<std::string> &got, const std::vector<std::string> &want, size_t from,
                        const std::string &what) {
@@ -91,9 +158,10 @@ void expect_same_steps(const std::vector<std::string> &got, const std::vector<st
         const std::string where = what + ", step " + std::to_string(s + 1) + " against step " +
                                   std::to_string(from + s + 1);
         EXPECT_EQ(a.size(), b.size()) << where << ": lines";
+        const std::vector<double> scale = table_scales(a, b);
         int off = 0;
-        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (a[i] != b[i] && ++off <= 4) ADD_FAILURE() << where << "\n  " << a[i] << "\nfor\n  " << b[i];
+        for (size_t i = 0; i < scale.size(); ++i)
+            if (!same_line(a[i], b[i], scale[i]) && ++off <= 4) ADD_FAILURE() << where << "\n  " << a[i] << "\nfor\n  " << b[i];
         EXPECT_EQ(off, 0) << where << ": lines that differ";
     }
 }

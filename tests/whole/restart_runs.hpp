@@ -3,9 +3,10 @@
 // parts in one data file, and in two runs of which the second is given the
 // restart file that the first wrote.  The part taken up must be the tail of
 // the run that never stopped, value for value: the listing's text of every
-// increment or time step (iteration reports, nodal values, stress rows) and
-// every result set of the results file (headers, with their times, and the
-// values of every block, to their 4-byte precision).
+// increment or time step (iteration reports, nodal values, stress rows: the
+// same words and integers, the reals within a millionth of the largest of
+// their table) and every result set of the results file (headers, with their
+// times, and the values of every block, to their 4-byte precision).
 #pragma once
 
 #include "study.hpp"
@@ -42,7 +43,7 @@ std::vector<std::string> listing_steps(const std::string &listing, const std::st
                                        const std::vector<std::string> &ends = {});
 
 // The second part's steps are the last of the whole run's, in the listing
-// (under `banner`, every text equal) and in the results file (the last sets,
+// (under `banner`, every line alike) and in the results file (the last sets,
 // all but their numbers equal, the values within 4 units of the last place
 // of the largest of their block), in both arrangements; `steps`: the number
 // of steps the second part takes.
