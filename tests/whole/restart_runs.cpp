@@ -204,9 +204,18 @@ std::vector<std::string> listing_steps(const std::string &listing, const std::st
 }
 
 void expect_listing_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                             const std::vector<std::string> &ends) {
+                             const std::vector<std::string> &ends, const LineMask &mask) {
     ASSERT_TRUE(r.ok);
-    const auto of = [&](const Study &s) { return listing_steps(s.read("etude_calc.list"), banner, ends); };
+    const auto of = [&](const Study &s) {
+        std::vector<std::string> out = listing_steps(s.read("etude_calc.list"), banner, ends);
+        if (mask)
+            for (std::string &step : out) {
+                std::string masked;
+                for (const std::string &line : lines_of(step)) masked += mask(line) + "\n";
+                step = masked;
+            }
+        return out;
+    };
     const std::vector<std::string> whole = of(r.whole), together = of(r.together), first = of(r.first),
                                    second = of(r.second);
     ASSERT_EQ(second.size(), steps) << "steps of the second part";
@@ -229,8 +238,8 @@ void expect_results_as_whole(const RestartRuns &r, bool headers) {
 }
 
 void expect_restarted_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                               const std::vector<std::string> &ends) {
-    expect_listing_as_whole(r, banner, steps, ends);
+                               const std::vector<std::string> &ends, const LineMask &mask) {
+    expect_listing_as_whole(r, banner, steps, ends, mask);
     expect_results_as_whole(r, true);
 }
 

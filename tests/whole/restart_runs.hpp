@@ -11,6 +11,7 @@
 
 #include "study.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,16 @@ std::vector<std::string> listing_steps(const std::string &listing, const std::st
 // all but their numbers equal, the values within 4 units of the last place
 // of the largest of their block), in both arrangements; `steps`: the number
 // of steps the second part takes.
+// `mask`: what a line of the listing is compared as (the counts that a
+// module taken up from a file cannot share with the whole run, blanked).
+using LineMask = std::function<std::string(const std::string &)>;
 void expect_restarted_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                               const std::vector<std::string> &ends = {});
+                               const std::vector<std::string> &ends = {}, const LineMask &mask = {});
 // Its two halves: the listing's steps; the results file's sets (`headers`:
 // the reals of their headers too, which some modules fill with the ratios
 // of the last iteration).
 void expect_listing_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                             const std::vector<std::string> &ends = {});
+                             const std::vector<std::string> &ends = {}, const LineMask &mask = {});
 void expect_results_as_whole(const RestartRuns &r, bool headers);
 
 void keep_on_failure(const RestartRuns &r);
