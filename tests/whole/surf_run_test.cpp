@@ -230,6 +230,27 @@ TEST(Surf, ConfinedFlowGivesLinearHeadsAndItsDischarge) {
     keep_on_failure(study);
 }
 
+// The heads that SURF's STK writes are complete when the module ends: a
+// RARA of the same run starts from them (INI, mode 3) and, under the same
+// heads held, keeps the linear field.
+TEST(Surf, ALaterModuleOfTheRunReadsItsHeads) {
+    const TriangleMesh m(10.0, 10, 0.0, 5.0, 5, false);
+    const auto left = m.where([](const Node &n) { return n.x == 0.0; });
+    const auto right = m.where([](const Node &n) { return n.x == 10.0; });
+    std::string data = surf_data(m, {{left, 10.0}, {right, 8.0}}, "STK\nh.stk\n");
+    data.insert(data.rfind("STOP\n"), "RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n2\n0. 1.\nINI\n0\n3\nh.stk\nSTK\nr.stk\n");
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> surf = final_state_vector(study.read("h.stk")), rara = final_state_vector(study.read("r.stk"));
+    ASSERT_EQ(surf.size(), m.rect.nodes.size());
+    ASSERT_EQ(rara.size(), surf.size());
+    for (size_t k = 0; k < surf.size(); ++k) {
+        EXPECT_NEAR(surf[k], 10.0 - 0.2 * m.rect.nodes[k].x, 1e-10 * 10.0) << k + 1;
+        EXPECT_NEAR(rara[k], surf[k], 1e-8 * 10.0) << k + 1;
+    }
+    keep_on_failure(study);
+}
+
 // Heads 0 at both sides of a block below the datum and a nodal inflow: the
 // loads drive the flow although no prescribed head is non-zero, and SURF
 // gives LINE's heads after a LINE on the sparse solver.
