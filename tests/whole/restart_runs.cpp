@@ -204,26 +204,31 @@ std::vector<std::string> listing_steps(const std::string &listing, const std::st
 }
 
 void expect_listing_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                             const std::vector<std::string> &ends, const LineMask &mask) {
+                             const ListingCheck &check) {
     ASSERT_TRUE(r.ok);
     const auto of = [&](const Study &s) {
-        std::vector<std::string> out = listing_steps(s.read("etude_calc.list"), banner, ends);
-        if (mask)
+        std::vector<std::string> out = listing_steps(s.read("etude_calc.list"), banner, check.ends);
+        if (check.mask)
             for (std::string &step : out) {
                 std::string masked;
-                for (const std::string &line : lines_of(step)) masked += mask(line) + "\n";
+                for (const std::string &line : lines_of(step)) masked += check.mask(line) + "\n";
                 step = masked;
             }
         return out;
     };
-    const std::vector<std::string> whole = of(r.whole), together = of(r.together), first = of(r.first),
-                                   second = of(r.second);
+    std::vector<std::string> whole = of(r.whole), together = of(r.together), first = of(r.first),
+                             second = of(r.second);
     ASSERT_EQ(second.size(), steps) << "steps of the second part";
     ASSERT_GE(whole.size(), steps);
     ASSERT_EQ(together.size(), first.size() + second.size());
-    expect_same_steps(first, whole, 0, "the first part against the whole run");
-    expect_same_steps(second, whole, whole.size() - steps, "the second part against the whole run");
-    expect_same_steps(second, together, first.size(), "the second part against one data file");
+    const size_t j = check.junction;
+    ASSERT_GE(first.size(), j);
+    ASSERT_GE(steps, j);
+    const std::vector<std::string> first_kept(first.begin(), first.end() - long(j)),
+        second_kept(second.begin() + long(j), second.end());
+    expect_same_steps(first_kept, whole, 0, "the first part against the whole run");
+    expect_same_steps(second_kept, whole, whole.size() - steps + j, "the second part against the whole run");
+    expect_same_steps(second_kept, together, first.size() + j, "the second part against one data file");
 }
 
 void expect_results_as_whole(const RestartRuns &r, bool headers) {
@@ -238,8 +243,8 @@ void expect_results_as_whole(const RestartRuns &r, bool headers) {
 }
 
 void expect_restarted_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                               const std::vector<std::string> &ends, const LineMask &mask) {
-    expect_listing_as_whole(r, banner, steps, ends, mask);
+                               const ListingCheck &check) {
+    expect_listing_as_whole(r, banner, steps, check);
     expect_results_as_whole(r, true);
 }
 

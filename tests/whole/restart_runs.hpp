@@ -50,14 +50,23 @@ std::vector<std::string> listing_steps(const std::string &listing, const std::st
 // of steps the second part takes.
 // `mask`: what a line of the listing is compared as (the counts that a
 // module taken up from a file cannot share with the whole run, blanked).
+// `junction`: the steps left out of the listing's comparison on each side
+// of the stop, for a module whose step text holds the report of the step
+// after it or, taken up, a report of its start (the results file's sets
+// are compared all the same).
 using LineMask = std::function<std::string(const std::string &)>;
+struct ListingCheck {
+    std::vector<std::string> ends;
+    LineMask mask;
+    size_t junction = 0;
+};
 void expect_restarted_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                               const std::vector<std::string> &ends = {}, const LineMask &mask = {});
+                               const ListingCheck &check = {});
 // Its two halves: the listing's steps; the results file's sets (`headers`:
 // the reals of their headers too, which some modules fill with the ratios
 // of the last iteration).
 void expect_listing_as_whole(const RestartRuns &r, const std::string &banner, size_t steps,
-                             const std::vector<std::string> &ends = {}, const LineMask &mask = {});
+                             const ListingCheck &check = {});
 void expect_results_as_whole(const RestartRuns &r, bool headers);
 
 void keep_on_failure(const RestartRuns &r);

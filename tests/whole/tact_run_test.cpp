@@ -334,7 +334,7 @@ TEST(TactRun, TheRestartedModuleIsTheTailOfTheWholeOne) {
         if (w.size() != 13 || w[0] != "!" || w[1] == "ITER") return line;
         return w[1] + " " + w[7] + " " + w[9] + " " + w[11];
     };
-    expect_restarted_as_whole(r, "L O A D   S T E P   N U M B E R", 1, {}, counts);
+    expect_restarted_as_whole(r, "L O A D   S T E P   N U M B E R", 1, {{}, counts});
     keep_on_failure(r);
 }
 
