@@ -114,7 +114,8 @@ TEST_F(DevoRun, TwoModulesReadTheirOwnData) {
     const std::string small_law = "ISO\n2\n0. 0.\n5. 10.\n20. 1. 0.\n";
     const Study study =
         run_voran("TEST\n" + model_with_load() + devo(1, "0.", {1.0, 2.0}, "CFT\n1. 1. 1.\n" + kQab) +
-                  devo(1, "0.", {1.0, 1.0, 1.0, 1.0}, "CFT\n2. 2. 2. 2. 2.\nLIM\n1 1 0 1 1\n1. 1. 1. 1. 1.\n" + small_law) +
+                  devo(1, "0.", {1.0, 1.0, 1.0, 1.0},
+                       "CFT\n2. 2. 2. 2. 2.\nLIM\n1 1 0 1 1\n1. 1. 1. 1. 1.\n" + small_law) +
                   "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");

@@ -431,7 +431,8 @@ TEST(GdefStretchRun, AContourTakenUpMeasuresItsLossAgainstTheMeshedArea) {
     c.file = "a.stk";
     const RestartRuns r = run_stopped_and_restarted(c);
     ASSERT_TRUE(r.ok);
-    const std::vector<Line> whole = curve(r.whole.read("etude_calc.gnp")), first = curve(r.first.read("etude_calc.gnp")),
+    const std::vector<Line> whole = curve(r.whole.read("etude_calc.gnp")),
+                            first = curve(r.first.read("etude_calc.gnp")),
                             second = curve(r.second.read("etude_calc.gnp")),
                             together = curve(r.together.read("etude_calc.gnp"));
     ASSERT_FALSE(whole.empty());

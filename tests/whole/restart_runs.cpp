@@ -18,7 +18,8 @@ const std::vector<std::string> kModuleEnd = {"SUMMARY OF CONVERGENCE", "WRITING 
                                              "MANAGEMENT OF GLOBAL MATRICES", "SUMS OF THE REACTIONS"};
 
 bool holds_any(const std::string &line, const std::vector<std::string> &words) {
-    return std::any_of(words.begin(), words.end(), [&](const std::string &w) { return line.find(w) != std::string::npos; });
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string &w) { return line.find(w) != std::string::npos; });
 }
 
 // A line of the page layout: blank, a page mark, a rule.
@@ -54,7 +55,8 @@ void expect_same_sets(const Rsv4File &got, const Rsv4File &want, size_t from, co
         // Words 1 to 4 give the kind, the module, the length and the number.
         for (int k = 5; k <= 100; ++k) EXPECT_EQ(a.head.ktab(k), b.head.ktab(k)) << where << " KTAB(" << k << ")";
         for (size_t k = 0; k < a.head.v.size() && headers; ++k)
-            EXPECT_NEAR(a.head.v[k], b.head.v[k], float_places(std::fabs(b.head.v[k]))) << where << " VTAB(" << k + 1 << ")";
+            EXPECT_NEAR(a.head.v[k], b.head.v[k], float_places(std::fabs(b.head.v[k])))
+                << where << " VTAB(" << k + 1 << ")";
         ASSERT_EQ(a.blocks.size(), b.blocks.size()) << where;
         for (size_t k = 0; k < a.blocks.size(); ++k) {
             const Rsv4Block &x = a.blocks[k], &y = b.blocks[k];
@@ -161,7 +163,8 @@ void expect_same_steps(const std::vector<std::string> &got, const std::vector<st
         const std::vector<double> scale = table_scales(a, b);
         int off = 0;
         for (size_t i = 0; i < scale.size(); ++i)
-            if (!same_line(a[i], b[i], scale[i]) && ++off <= 4) ADD_FAILURE() << where << "\n  " << a[i] << "\nfor\n  " << b[i];
+            if (!same_line(a[i], b[i], scale[i]) && ++off <= 4)
+                ADD_FAILURE() << where << "\n  " << a[i] << "\nfor\n  " << b[i];
         EXPECT_EQ(off, 0) << where << ": lines that differ";
     }
 }
@@ -174,7 +177,10 @@ RestartRuns run_stopped_and_restarted(const StoppedRun &c) {
     r.together = run_voran(c.model + c.first + c.between + c.second + "STOP\n");
     r.first = run_voran(c.model + c.first + "STOP\n");
     r.second = run_voran_with(c.model + c.second + "STOP\n", {{c.file, r.first.read(c.file)}});
-    const auto end = [](const Study &s) { return s.screen.substr(s.screen.size() - std::min<size_t>(s.screen.size(), 800)); };
+    // The end of a screen: what stopped a run.
+    const auto end = [](const Study &s) {
+        return s.screen.substr(s.screen.size() - std::min<size_t>(s.screen.size(), 800));
+    };
     EXPECT_EQ(r.whole.exit_status, 0) << "whole run\n" << end(r.whole);
     EXPECT_EQ(r.together.exit_status, 0) << "one data file\n" << end(r.together);
     EXPECT_EQ(r.first.exit_status, 0) << "first part\n" << end(r.first);

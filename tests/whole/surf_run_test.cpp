@@ -244,9 +244,11 @@ TEST(Surf, ConfinedFlowGivesLinearHeadsAndItsDischarge) {
 // under the same heads held, keeps the linear field.
 TEST(Surf, ALaterModuleOfTheRunReadsItsHeads) {
     const TriangleMesh &m = kBlock;
-    const Study study = run_confined_block("", "RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n2\n0. 1.\nINI\n0\n3\nh.stk\nSTK\nr.stk\n");
+    const Study study =
+        run_confined_block("", "RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n2\n0. 1.\nINI\n0\n3\nh.stk\nSTK\nr.stk\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const std::vector<double> surf = final_state_vector(study.read("h.stk")), rara = final_state_vector(study.read("r.stk"));
+    const std::vector<double> surf = final_state_vector(study.read("h.stk")),
+                              rara = final_state_vector(study.read("r.stk"));
     ASSERT_EQ(surf.size(), m.rect.nodes.size());
     ASSERT_EQ(rara.size(), surf.size());
     for (size_t k = 0; k < surf.size(); ++k) {

@@ -393,7 +393,8 @@ TEST(TcnlRestart, StoredStateGoesOnAsTheSingleRun) {
 // reported).
 TEST(TcnlRestart, TheRestartedModuleIsTheTailOfTheWholeOne) {
     using namespace hardening;
-    const std::string law = "12 1 0.0 " + real(kE) + " " + real(kNu) + " " + real(kSy / std::sqrt(3.0)) + " " + real(kH);
+    const std::string law =
+        "12 1 0.0 " + real(kE) + " " + real(kNu) + " " + real(kSy / std::sqrt(3.0)) + " " + real(kH);
     for (const std::string solver : {"", "MIP\n"}) {
         SCOPED_TRACE(solver);
         const auto module = [&](const std::string &factors, const std::string &options) {
