@@ -33,6 +33,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
@@ -811,11 +812,9 @@ void bllimi() {
         throw;
     }
     release_arrays();
-    // Step 17.
-    condt.nset = 0;
-    cchar.nchar = 0;
-    if (fcond.unit > 0) io_rewind(fcond.unit);
-    if (fchar.unit_vectors > 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

@@ -114,6 +114,7 @@ void charge(FView<double> work, FView<double> total, FView<double> vft, int32_t 
 struct ContactState {
     FView<double> vut, vtrav, vcoel, vplas, vsig, vnlg, vutac;
     FView<int32_t> ktac;
+    FView<double> vres; // TCNL: the out-of-balance forces the last increment left
 };
 // The TCNL restart file: mode 2 writes, mode 1 reads (ndp 1: without the
 // displacements).

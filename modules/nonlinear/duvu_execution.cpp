@@ -497,8 +497,14 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
     ElementPassArrays passes = duvu_pass_arrays();
     IterationVectors v = iteration_vectors(l);
     s.diverged = s.assembled = false;
-    // The stiffness rule takes the first solution of the module once.
-    const int32_t rule_incr = s.first_solution ? incr : std::max(incr, 2);
+    // The stiffness rule takes the first solution of the module once.  A
+    // module that takes up a restart file goes on from a state that is not
+    // the initial one: its first solution takes the matrix that the rule
+    // gives the increment after the stopped module's last, or, where that
+    // increment would have kept its matrix, the matrix the method keeps (the
+    // one of its first solution).
+    const bool restarted = s.first_solution && frep.read_unit > 0;
+    const int32_t rule_incr = s.first_solution && !restarted ? incr : std::max(incr, 2);
     for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {
         const int32_t it = bfgs.iter;
         if (preco.applied == 1) preco.in_force = 0;
@@ -510,9 +516,15 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
         // the correction is solved with must hold the same damage, or the
         // stress differences no longer sum to the out-of-balance forces.
         const int32_t damaged = damd.value == 1 || (it == 1 && s.damage_before) ? 1 : 0;
+        const int32_t tangent_asked = matini.tangent;
         calrig(rule_incr, it, iact, tibrex.value, matini.tangent, damaged, ejoin.word1, ejoin.word2, imet,
                matini.per_increment, cond.nclnz, rgdt.icod, irig, iflim);
-        const bool first_solution = rule_incr == 1 && it == 1;
+        if (restarted && it == 1 && irig == 0) {
+            matini.tangent = tangent_asked;
+            calrig(1, 1, iact, tibrex.value, matini.tangent, damaged, ejoin.word1, ejoin.word2, imet,
+                   matini.per_increment, cond.nclnz, rgdt.icod, irig, iflim);
+        }
+        const bool first_solution = (rule_incr == 1 || restarted) && it == 1;
         if (it == 1 && reassemble) irig = 1;
         if (irig == 1) {
             assemble_and_factorise(iflim);
@@ -1013,8 +1025,12 @@ void load_increments(Plas &method, double tol, const Selections &sel, Locals &l,
             restored_load = freb.unit > 0;
         }
         // The state read from a rebuild file is the first increment's load
-        // state: its load is already in the out-of-balance forces.
-        IncrementLoad w = restored_load ? increment_load(l, vpt, l.vchtot) : whole_increment_load(incr, incr == 1, l);
+        // state: its load is already in the out-of-balance forces.  The
+        // first increment after a restart file carries the out-of-balance
+        // forces that the stopped module left, as the increment after its
+        // last one would have.
+        const bool first = incr == 1 && frep.read_unit <= 0;
+        IncrementLoad w = restored_load ? increment_load(l, vpt, l.vchtot) : whole_increment_load(incr, first, l);
         const PartsOutcome o = increment_by_parts(incr, tol, l, s, w, w.load.view(), 1, false, !restored_load);
         store_increment(incr, sel, l, s);
         s.ndone = method.nincr;

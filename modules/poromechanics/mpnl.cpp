@@ -19,6 +19,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
@@ -263,12 +264,9 @@ void blmpnl() {
     }
     close_mpnl_work_files();
     mpnl_m::release();
-    // Later modules see neither the condition sets nor the load cases that
-    // MPNL consumed.
-    condt.nset = 0;
-    if (fcond.unit != 0) io_rewind(fcond.unit);
-    cchar.nchar = 0;
-    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

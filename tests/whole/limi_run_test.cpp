@@ -94,6 +94,21 @@ TEST(LimiSquare, BisectionFindsTwoC) {
     keep_on_failure(s);
 }
 
+// A second LIMI module finds the rollers and the load case the first
+// found: the same search, the same verdicts and the same 2 C.
+TEST(LimiSquare, ASecondModuleSearchesTheSameModel) {
+    const Study s = run_voran(square(limi(kBisection) + limi(kBisection)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::string> one{"2.2 U", "1.6 S", "1.9 S", "2.05 U", "1.975 S"};
+    std::vector<std::string> both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(verdicts(s.screen), both);
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "Valeur finale du coeff. de reduction ..:"), 2);
+    EXPECT_NEAR(final_value(listing), 2.03125, 1e-9);
+    keep_on_failure(s);
+}
+
 // At COEF = 1 a uniform field: the gauge tends to COEF / 2.
 TEST(LimiSquare, GaugeOfTheUniformFieldIsHalfTheCoefficient) {
     const Study s = run_voran(square(limi("1 0.8 0.5")));

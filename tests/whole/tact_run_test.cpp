@@ -4,6 +4,7 @@
 // contact stress is E_s (d - g0) over the compliance of the column), and a
 // block sliding on a Coulomb joint against a spring.
 #include "contact_cubes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -304,6 +305,37 @@ std::string sliding_case(int mexe) {
     data << "CHAR\n1\nSOL\n0\n2\n3 9 10 11\n1\n" << kT / 6 << ' ' << 2 * kT / 3 << ' ' << kT / 6 << "\n0\n";
     data << tact(std::to_string(mexe) + "\n2 100 1e-7\n1 1 1 1\n1e-4\n1.0 1.0 0.6 1.0\n");
     return "EXEC\n" + data.str() + "STOP\n";
+}
+
+// The sliding block stopped after its first increment (the pressure and
+// 0.6 of the shear, STK) and taken up by a second TACT (INI) with the rest
+// of the shear as an increment over the restored load, in the same data
+// file or in another run: the file is complete when the first module ends,
+// and the second goes on as the module that never stopped.
+TEST(TactRun, TheRestartedModuleIsTheTailOfTheWholeOne) {
+    const std::string data = sliding_case(2);
+    const std::string head = "IMPR\n2 2\nTACT\n";
+    const auto module = [](const std::string &increments, const std::string &factors, const std::string &options) {
+        return "TACT\n2\n" + increments + " 100 1e-7\n1 1 1 1\n1e-4\n" + factors + "\n" + options;
+    };
+    StoppedRun c;
+    c.model = data.substr(0, data.find(head)) + "IMPR\n2 2\n";
+    c.whole = module("2", "1.0 1.0 0.6 1.0", "");
+    c.first = module("1", "1.0 0.6", "STK\nstate.bin\n");
+    c.second = module("1", "0. 0.4", "INI\nstate.bin\n");
+    c.file = "state.bin";
+    const RestartRuns r = run_stopped_and_restarted(c);
+    // The module taken up factorises its matrix at its first iteration,
+    // where the whole run solved with the factors it held: the counts of
+    // factorisations and of solutions (ITRG, ITFO) of the iteration table
+    // are its own, the iterations and their ratios the whole run's.
+    const LineMask counts = [](const std::string &line) {
+        const std::vector<std::string> w = words_of(line);
+        if (w.size() != 13 || w[0] != "!" || w[1] == "ITER") return line;
+        return w[1] + " " + w[7] + " " + w[9] + " " + w[11];
+    };
+    expect_restarted_as_whole(r, "L O A D   S T E P   N U M B E R", 1, {{}, counts});
+    keep_on_failure(r);
 }
 
 TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {

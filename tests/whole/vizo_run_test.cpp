@@ -4,8 +4,9 @@
 // sqrt(t)) and loses 2 C c0 sqrt(t / pi) per unit area of face; the strip
 // cut at x = 5 and tied by relation elements gives the uncut profile;
 // methods P, N and M agree; the sub-steps grow by at most 1.5 and end at the
-// time points; the blocks give the in-memory values; two modules each with
-// its own data, the second finding no condition set; the refused data.
+// time points; the blocks give the in-memory values; modules each with its
+// own data, those after the first finding the model's condition set; the
+// refused data.
 #include "diffusion_data.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -267,20 +268,31 @@ TEST(VizoRun, BlocksGiveTheInMemoryValues) {
     keep_on_failure(tied);
 }
 
-// Two modules, each with its own step table and initial state (the second
-// by groups); the second finds no condition set left by the first, so its
-// state stays uniform.
-TEST(VizoRun, EachModuleReadsItsOwnDataAndLeavesNoConditionSet) {
+// Three modules, each with its own step table and initial state (the
+// second by groups), without a COND of their own: the second and the third
+// find the condition set the first found, the face x = 0 held at 0, and
+// leach from it (c = 2 erf(x / 2 sqrt(t)) away from the face after one
+// step of 0.05; the third from 3 over two steps of 0.02), the far end
+// untouched.
+TEST(VizoRun, EachModuleReadsItsOwnDataAndFindsTheModelsConditionSet) {
     const Study s = run_voran("EXEC\n" + uncut_model() +
                               vizo('P', 10, 1e-8, 0.5, {0.01, 0.01}, "INI\n0\n1\n1.\nSTK\na.stk\n") +
-                              vizo('N', 10, 1e-8, 0.5, {0.05}, "INI\n0\n2\n1 1 2.\nSTK\nb.stk\n") + "STOP\n");
+                              vizo('N', 10, 1e-8, 0.5, {0.05}, "INI\n0\n2\n1 1 2.\nSTK\nb.stk\n") +
+                              vizo('N', 10, 1e-8, 0.5, {0.02, 0.02}, "INI\n0\n1\n3.\nSTK\nc.stk\n") + "STOP\n");
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::vector<double> a = final_state(s, "a.stk"), b = final_state(s, "b.stk");
+    const std::vector<double> a = final_state(s, "a.stk"), b = final_state(s, "b.stk"), c = final_state(s, "c.stk");
     ASSERT_EQ(a.size(), kStrip.nodes.size());
     ASSERT_EQ(b.size(), kStrip.nodes.size());
+    ASSERT_EQ(c.size(), kStrip.nodes.size());
     EXPECT_NEAR(value_at(kStrip.nodes, a, 0.0), 0.0, 1e-8);
     EXPECT_LT(value_at(kStrip.nodes, a, 0.1), 0.6);
-    for (double v : b) EXPECT_NEAR(v, 2.0, 1e-9);
+    const std::vector<std::pair<const std::vector<double> *, double>> later{{&b, 2.0}, {&c, 3.0}};
+    for (const auto &[u, c0] : later) {
+        EXPECT_NEAR(value_at(kStrip.nodes, *u, 0.0), 0.0, 1e-8 * c0);
+        EXPECT_GT(value_at(kStrip.nodes, *u, 0.1), 0.0);
+        EXPECT_LT(value_at(kStrip.nodes, *u, 0.1), c0 * 0.8);
+        EXPECT_NEAR(value_at(kStrip.nodes, *u, 10.0), c0, 1e-6 * c0);
+    }
     keep_on_failure(s);
 }
 

@@ -233,12 +233,12 @@ class TactRestart : public ContactSolution {
         model::vdimp.allocate(1);
         model::vdimp(1) = 0.5;
         using namespace tact_m;
-        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg}) fresh_array(*a, 24);
+        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg, &vres}) fresh_array(*a, 24);
         fresh_array(ktac, 6);
     }
     void fill() {
         using namespace tact_m;
-        for (int32_t i = 1; i <= 11; ++i) vut(i) = i;
+        for (int32_t i = 1; i <= 11; ++i) vut(i) = i, vres(i) = 100.0 + i;
         for (int32_t i = 1; i <= 4; ++i) vcoel(i) = 10.0 * i;
         for (int32_t i = 1; i <= 12; ++i) vsig(i) = -i, vutac(i) = 0.1 * i;
         const int32_t codes[6] = {1, 0, 3, 1, 0, 3};
@@ -246,7 +246,7 @@ class TactRestart : public ContactSolution {
     }
     void clear() {
         using namespace tact_m;
-        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg}) a->fill(0.0);
+        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg, &vres}) a->fill(0.0);
         ktac.fill(0);
     }
 };
@@ -291,7 +291,7 @@ TEST_F(TactRestart, TcnlLayoutCarriesTheStateVectors) {
     std::vector<double> vplas{1, 2, 3, 4, 5}, back(5, 0.0);
     fill();
     ContactState s{vut.view(), vtrav.view(), vcoel.view(), FView<double>(vplas.data(), 5), vsig.view(), vnlg.view(),
-                   vutac.view(), ktac.view()};
+                   vutac.view(), ktac.view(), vres.view()};
     fictrv(2, frep.write_unit);
     rptcnl(s, 2, 0);
     frep.read_unit = frep.write_unit;
@@ -301,6 +301,9 @@ TEST_F(TactRestart, TcnlLayoutCarriesTheStateVectors) {
     rptcnl(s, 1, 0);
     EXPECT_EQ(back, vplas);
     EXPECT_EQ(vut(11), 11.0);
+    // The out-of-balance forces, by equation.
+    EXPECT_EQ(vres(1), 101.0);
+    EXPECT_EQ(vres(11), 111.0);
     EXPECT_EQ(vsig(12), -12.0);
     EXPECT_EQ(vnlg(1), 103.0);
 
