@@ -152,8 +152,10 @@ void refuse_tangent_of_family46(int32_t imet1) {
     });
 }
 
+// The work files and the restart files of the module: a later module may
+// write again the file this one wrote, and each open file holds a unit.
 void close_mpnl_work_files() {
-    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &fint.unit, &fint.unit2})
+    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &fint.unit, &fint.unit2, &frep.read_unit, &frep.write_unit})
         if (*unit != 0) ficclo(*unit);
 }
 

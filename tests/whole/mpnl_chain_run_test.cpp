@@ -127,6 +127,20 @@ TEST(MpnlRestart, ASecondModuleOnTheFullRuleGoesOnAsTheWholeComputation) {
     }
 }
 
+// A module closes its restart files at its end: a later module of the run
+// writes the same file again (it was refused as a file the run still held
+// open), and the module after it reads what the later one wrote.
+TEST(MpnlRestart, ALaterModuleWritesTheRestartFileAnEarlierOneWrote) {
+    const std::string data = column_data(BrickColumn(), "OTH20", "");
+    const std::string model = data.substr(0, data.rfind("STOP\n"));
+    const std::string once = mpnl(1, 12, "0 0 10*0.5", "ITN\nCFT\n0 11*1\nSTK\nstate.rep\n");
+    const Study s = run_voran(model + once + once + mpnl(1, 11, "5. 10*0.5", "ITN\nCFT\n1 10*1\nINI\nstate.rep\n") +
+                              "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+    keep_on_failure(s);
+}
+
 class MpnlChain : public ::testing::TestWithParam<int> {};
 
 TEST_P(MpnlChain, OneDataFileGoesOnAsTheWholeComputation) {
