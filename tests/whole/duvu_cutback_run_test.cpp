@@ -3,7 +3,9 @@
 // does not depend on how its weight is divided, under the initial-stress
 // and the tangent methods, and lies where the known solutions put it; a
 // rough footing whose first increment is half its collapse load converges
-// up to Prandtl's load under the tangent method.
+// up to Prandtl's load under the tangent method; a load ladder past the
+// collapse of a footing ends as a non-convergence with its summary under
+// both methods.
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
 #include "strip_footing.hpp"
@@ -262,6 +264,47 @@ TEST(DuvuCutBack, AFootingLoadedAtHalfItsCollapseLoadConvergesUpToPrandtlsLoad) 
     EXPECT_LT(first, listing.find("L O A D   S T E P   N U M B E R  2"));
     EXPECT_EQ(count(listing, "Increment not converged, even in parts: number of parts of the increment = 8"), 1);
     keep_on_failure(study);
+}
+
+// A load ladder past the collapse of a smooth footing on weightless
+// Mohr-Coulomb soil (c = 10, phi = psi = 20 degrees; Prandtl's c N_c =
+// 148.4, FSC on this mesh 141.8): ten steps of 17 c, the ninth (153) past
+// the limit.  Its increment fails even in eighths, under the initial-stress
+// method for want of convergence, under the tangent method with a residual
+// that is not a number (the tangent matrix of the collapsing soil has no
+// inverse; the run stopped there with status 206 and no summary): both end
+// as a non-convergence, status 200, with the summary of the eight increments
+// that converged and the one that failed, which keeps the state it reached
+// (finite numbers, printed and stored).
+TEST(DuvuCutBack, ALadderPastTheCollapseEndsAsANonConvergenceWithItsSummary) {
+    const double phi = 20.0 * std::numbers::pi / 180.0;
+    const double nq = std::exp(std::numbers::pi * std::tan(phi)) * std::pow(std::tan(std::numbers::pi / 4 + phi / 2), 2);
+    const double prandtl = 10.0 * (nq - 1.0) / std::tan(phi);
+    std::vector<double> ladder;
+    for (int k = 1; k <= 10; ++k) ladder.push_back(17.0 * k);
+    ASSERT_LT(ladder[7], prandtl);
+    ASSERT_GT(ladder[8], prandtl);
+    for (const auto &[imet, niter] : {std::pair{1, 500}, std::pair{2, 100}}) {
+        SCOPED_TRACE("IMET " + std::to_string(imet));
+        const Study study =
+            run_voran(graded_smooth_footing("10 1 0. 1.E4 0.3 10. 20. 20.").data(duvu(niter, 1e-3, imet, ladder, "")));
+        EXPECT_EQ(study.exit_status, 2) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_EQ(listing.find("Not a Number"), std::string::npos);
+        EXPECT_NE(listing.find("STOP because of NO CONVERGENCE"), std::string::npos) << listing;
+        const std::vector<int> iterations = summary_iterations(listing);
+        ASSERT_EQ(iterations.size(), 9u) << listing;
+        for (size_t k = 0; k < 8; ++k) EXPECT_LT(iterations[k], niter) << "increment " << k + 1;
+        const size_t failed = listing.find("Increment not converged, even in parts: number of parts of the increment = 8");
+        ASSERT_NE(failed, std::string::npos) << listing;
+        EXPECT_GT(failed, listing.find("L O A D   S T E P   N U M B E R  9"));
+        // The failed increment's results between its failure and the summary.
+        const std::string results = listing.substr(failed, listing.rfind("SUMMARY OF CONVERGENCE") - failed);
+        EXPECT_EQ(results.find("NaN"), std::string::npos);
+        EXPECT_EQ(results.find("Infinity"), std::string::npos);
+        keep_on_failure(study);
+    }
 }
 
 } // namespace

@@ -485,9 +485,7 @@ TEST(LimiRing, LimitPressureOfTheThickRing) {
 // held on the symmetry line, the far side and the base; `material` the
 // group's record.
 std::string footing(const std::string &material, const std::string &module) {
-    return strip_footing({0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10},
-                         {0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5}, material, false)
-        .data(module);
+    return graded_smooth_footing(material).data(module);
 }
 
 // The tries of the listing: the coefficient, its verdict and the last
