@@ -570,26 +570,29 @@ void isochoric_note() {
     wlig("l+e", trim_right(message_text("LIMIISOCH2")));
 }
 
-// A try whose gauge did not converge: no verdict, and the run stops as a
-// non-convergence.
-[[noreturn]] void gauge_not_converged(double coef) {
-    wlig("l+e", " ");
-    wlig("l+e", std::string(trim_right(message_text("LIMIJAUGNC"))) + fformat1("(F14.5)", coef));
+// After a try left without a verdict: the note of isochoric groups, and the
+// run stops as a non-convergence.
+[[noreturn]] void stop_without_verdict() {
     if (isochoric_groups()) isochoric_note();
     fwrite(0, "(//)");
     msgerr("EXLIMI", 200, 2, 9999);
 }
 
-// A try whose field's rates stayed apart from their variables: LIMI
-// cannot judge it, says why, and the run stops as a non-convergence.
+// A try whose gauge did not converge.
+[[noreturn]] void gauge_not_converged(double coef) {
+    wlig("l+e", " ");
+    wlig("l+e", std::string(trim_right(message_text("LIMIJAUGNC"))) + fformat1("(F14.5)", coef));
+    stop_without_verdict();
+}
+
+// A try whose field's rates stayed apart from their variables: LIMI cannot
+// judge it, and says why.
 [[noreturn]] void cannot_judge(double coef, double gap) {
     wlig("l+e", " ");
     wlig("l+e", std::string(trim_right(message_text("LIMINOJUG1"))) + fformat1("(F14.5)", coef));
     wlig("l+e", std::string(trim_right(message_text("LIMINOJUG2"))) + fformat1("(1PE11.3)", gap));
     wlig("l+e", trim_right(message_text("LIMINOJUG3")));
-    if (isochoric_groups()) isochoric_note();
-    fwrite(0, "(//)");
-    msgerr("EXLIMI", 200, 2, 9999);
+    stop_without_verdict();
 }
 
 } // namespace
