@@ -888,10 +888,12 @@ void part_load(const IncrementLoad &w, Locals &l, double from, double to) {
 
 // How an increment taken in parts ended: converged whole, or failed in a
 // part from `done` to `done` + `size` (fractions of its load) that could
-// not be cut again.
+// not be cut again, and why.  A part that left numbers that are not finite
+// is not kept: `size` is then 0, the state that of the part's start.
 struct PartsOutcome {
     bool converged = false;
     double done = 0.0, size = 1.0;
+    Unconverged why = Unconverged::no;
 };
 
 // The line of the listing and the screen that says in how many parts an
@@ -937,9 +939,13 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
         s.iconv = 0;
         s.nitdone = 0;
         const bool can_cut = cut && halvings < kMaxHalvings;
-        // A blow-up of a part that can be cut again, or of a step of a
-        // search, is a failure of that part, not the end of the run.
-        convergence_retry.on = can_cut || fsec.mode > 0 ? 1 : 0;
+        // A blow-up or a residual that is not a number is a failure of the
+        // part, not the end of the run: a part that can be cut is taken
+        // again, a step of a search is an outcome, and the smallest part of
+        // an increment fails it as a non-convergence (past the limit load
+        // the tangent matrix has no inverse), which ends the run with the
+        // summary of the increments that converged.
+        convergence_retry.on = 1;
         DivergenceWatch watch;
         iterate(incr, tol, l, s, reference, watched ? &watch : nullptr, reassemble);
         convergence_retry.on = 0;
@@ -963,10 +969,21 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
         }
         if (!can_cut) {
             if (cut) report_parts("INCPARTMINI", int32_t(units / size));
+            out.why = increment_unconverged(s.iconv, s.nitdone, plas.niter, tol);
             out.done = from;
             out.size = to - from;
+            // Numbers that are not finite are no state to print, store or
+            // rebuild from: the increment keeps the state it had reached,
+            // at the start of this part, with the part's load unapplied.
+            const bool kept = out.why != Unconverged::not_finite;
+            if (!kept) {
+                start.put_back(s);
+                part_load(w, l, from, from);
+                out.size = 0.0;
+            }
             if (own_displacement) {
-                for (int32_t k = 1; k <= neq; ++k) uj_done(k) += vuj(k);
+                if (kept)
+                    for (int32_t k = 1; k <= neq; ++k) uj_done(k) += vuj(k);
                 vuj = uj_done;
             }
             return out;
@@ -1035,7 +1052,7 @@ void load_increments(Plas &method, double tol, const Selections &sel, Locals &l,
         store_increment(incr, sel, l, s);
         s.ndone = method.nincr;
         if (!o.converged) {
-            report_unconverged(increment_unconverged(s.iconv, s.nitdone, method.niter, tol));
+            report_unconverged(o.why);
             keep_unapplied_load(w, l, o);
             s.ndone = incr;
             s.ierr = 200;
