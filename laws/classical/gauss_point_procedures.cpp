@@ -120,6 +120,11 @@ void note_return_outside(double ratio) {
     if (!(ratio <= returns_outside.worst)) returns_outside.worst = ratio;
 }
 
+// The laws whose surface is closed on the pressure axis (the critical-state
+// and cap models): their state is the plastic strain's, and moves with a
+// pass's multiplier whatever its sign.
+bool closed_on_the_pressure_axis(int32_t imod) { return imod == 17 || imod == 18 || imod == 30 || imod == 38; }
+
 // The share of the size of a criterion's terms within which its value is
 // round-off: F is not closer to 0 than this at a state on its surface.
 constexpr double kCriterionRoundOff = 1e-12;
@@ -132,12 +137,14 @@ constexpr double kCriterionRoundOff = 1e-12;
 // closed no further than the round-off of its terms, |DF| |SIG| times
 // kCriterionRoundOff: a prediction that reaches its surface exactly (an
 // increment that ends at the preconsolidation pressure) has an f0 of that
-// round-off, which no pass brings below TOL f0.  A pass that went past the
-// surface is followed by a pass back, of the negative multiplier of the
-// point inside (the hardening moved by it too), as long as the return's
-// multiplier stays positive: the point ended inside by a share of f0, and
-// the plastic strain of its step was that much off the law's (Nova 1987 on
-// the pressure axis, 0.04 % of the first increment's strain).
+// round-off, which no pass brings below TOL f0.  On a surface closed on the
+// pressure axis a pass that went past the surface is followed by a pass
+// back, of the negative multiplier of the point inside (its state moved by
+// it too), as long as the return's multiplier stays positive: the point
+// ended inside by a share of f0, and the plastic strain of its step was
+// that much off the law's (Nova 1987 on the pressure axis, 0.04 % of the
+// first increment's strain).  The other criteria move their state only on
+// a plastic call (Mohr-Coulomb with hardening): their passes stop inside.
 void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f0, double &pa, double &pb,
                         const Plas &plas, int32_t &iplas) {
     const int32_t imod = c.kprop(1), inat = problem_kind(c.kprop, c.ndim);
@@ -151,6 +158,7 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
     // outside it by a share of the whole step.
     const bool iterate = c.iterate || (c.ndim == 2 && inat == 3) || plas.imet == 2;
     double closure = c.tol * f0, multiplier = 0.0;
+    const bool back = closed_on_the_pressure_axis(imod);
     Tensor df, dg; // cleared once, not between the passes
     for (int32_t pass = 1;; ++pass) {
         double dlam = 0.0, f = 0.0;
@@ -165,7 +173,7 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         // keeps the return plastic, the point stays where the passes before
         // left it, with the state of the strain they made.
         if (pass > 1 && f <= 0.0 &&
-            (!(f < -closure) || !(dlam < 0.0) || !std::isfinite(dlam) || !(multiplier + dlam > 0.0))) {
+            (!back || !(f < -closure) || !(dlam < 0.0) || !std::isfinite(dlam) || !(multiplier + dlam > 0.0))) {
             pa = pa_before;
             pb = pb_before;
             return;
@@ -208,8 +216,6 @@ double criterion_value(const Tensor &sig, const Tensor &epsp, FView<double> vpro
     criter(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, 0);
     return f;
 }
-
-bool closed_on_the_pressure_axis(int32_t imod) { return imod == 17 || imod == 18 || imod == 30 || imod == 38; }
 
 // The plastic part of procedure 0: from `start` and the elastic prediction
 // sig = start + D:DEPS with the point's state epsp, pa, pb, the stress,
