@@ -33,6 +33,19 @@ std::string cam_clay(double pc0, int inat) {
 
 // ---------------------------------------------- Cam-Clay, isotropic axis
 
+// Increment by increment, the volumetric strain at the cube's loaded corner
+// (three times each of its displacements): volume(i) at increment i.
+template <class Volume> void expect_corner_volumes(const Study &study, const Block &b, int nincr, Volume volume) {
+    const auto tables = hardening::nodal_tables(study.read("etude_calc.list"), 3);
+    ASSERT_EQ(tables.size(), size_t(nincr));
+    const int corner = int(b.corner(0)) / 3 + 1;
+    for (int i = 1; i <= nincr; ++i) {
+        const double vi = volume(i);
+        for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(-3.0 * tables[size_t(i - 1)].at(corner)[size_t(d)], vi, 1e-5 * vi) << "increment " << i;
+    }
+}
+
 struct IsotropicCase {
     int imet, nincr;
     double pc0; // over p0
@@ -70,15 +83,7 @@ TEST_P(DuvuCamClayIsotropic, VolumeChangeIsTheClosedFormAtEveryStep) {
     ASSERT_EQ(st.u.size(), 24u);
     for (int d = 0; d < 3; ++d) EXPECT_NEAR(-3.0 * st.u[b.corner(d)], ev, 1e-5 * ev) << d;
     for (size_t i = 0; i < 48; ++i) EXPECT_NEAR(st.stresses[i], i % 6 < 3 ? -p : 0.0, 1e-6 * p) << i;
-    // Increment by increment, at the loaded corner.
-    const auto tables = hardening::nodal_tables(study.read("etude_calc.list"), 3);
-    ASSERT_EQ(tables.size(), size_t(c.nincr));
-    const int corner = int(b.corner(0)) / 3 + 1;
-    for (int i = 1; i <= c.nincr; ++i) {
-        const double vi = volume(kP0 + 2.0 * kP0 * i / c.nincr);
-        for (int d = 0; d < 3; ++d)
-            EXPECT_NEAR(-3.0 * tables[size_t(i - 1)].at(corner)[size_t(d)], vi, 1e-5 * vi) << "increment " << i;
-    }
+    expect_corner_volumes(study, b, c.nincr, [&](int i) { return volume(kP0 + 2.0 * kP0 * i / c.nincr); });
     keep_on_failure(study);
 }
 
@@ -125,14 +130,7 @@ TEST_P(DuvuNova1987Isotropic, VolumeChangeIsTheClosedFormAtEveryIncrement) {
     const double k = 1.0e4 / (3.0 * (1.0 - 2.0 * 0.3));
     const auto volume = [&](double p) { return (p - kP0) / k + 0.01 * std::log(p / kP0); };
     EXPECT_NEAR(volume(1.5 * kP0), 3.351550e-3 * 3.0, 1e-8);
-    const auto tables = hardening::nodal_tables(study.read("etude_calc.list"), 3);
-    ASSERT_EQ(tables.size(), size_t(c.nincr));
-    const int corner = int(b.corner(0)) / 3 + 1;
-    for (int i = 1; i <= c.nincr; ++i) {
-        const double vi = volume(kP0 + 0.5 * kP0 * i / c.nincr);
-        for (int d = 0; d < 3; ++d)
-            EXPECT_NEAR(-3.0 * tables[size_t(i - 1)].at(corner)[size_t(d)], vi, 1e-5 * vi) << "increment " << i;
-    }
+    expect_corner_volumes(study, b, c.nincr, [&](int i) { return volume(kP0 + 0.5 * kP0 * i / c.nincr); });
     keep_on_failure(study);
 }
 
