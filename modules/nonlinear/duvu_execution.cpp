@@ -178,8 +178,8 @@ void constitutive_pass(InitialPass pass) {
 }
 
 // The matrix of option rgdt word 1 and, with iflim, the forces of the
-// prescribed-value increments; then its factors.
-void assemble_and_factorise(int32_t iflim) {
+// prescribed-value increments; then its factors (duvu_execution.hpp).
+bool assemble_and_factorise(int32_t iflim, bool tangent) {
     using namespace duvu_m;
     FArray<double> none(1);
     if (!sparse()) {
@@ -203,7 +203,17 @@ void assemble_and_factorise(int32_t iflim) {
         int_sol::asscsc(rgdt, asse, m, iflim, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
                         vflim.view());
     }
+    int32_t policy = 0;
+    if (tangent) {
+        int_sol::getpiv(policy);
+        int_sol::setpiv(types::kTangentPivots);
+    }
     resou(0, vtrav.view());
+    if (!tangent) return true;
+    int32_t outcome = 0;
+    int_sol::getpiv(outcome);
+    int_sol::setpiv(policy);
+    return outcome != -2;
 }
 
 IncrementArrays increment_arrays(const Selections &sel, FView<double> prescribed) {
@@ -303,6 +313,11 @@ struct LoopState {
     // The first solution of the module is still to come (the stiffness
     // rule takes its matrix once).
     bool first_solution = true;
+    // An increment of the tangent method is taken again by the
+    // initial-stress method (its tangent iterations failed even in parts):
+    // each part assembles the elastic matrix at its first iteration and
+    // keeps it.
+    bool elastic_matrix = false;
 };
 
 // The local arrays of the execution.
@@ -505,6 +520,11 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
     // one of its first solution).
     const bool restarted = s.first_solution && frep.read_unit > 0;
     const int32_t rule_incr = s.first_solution && !restarted ? incr : std::max(incr, 2);
+    // This part's iterations take the elastic matrix factorised once: an
+    // increment of the tangent method taken again by the initial-stress
+    // method, or under the tangent method a tangent found singular or
+    // indefinite at an iteration before.
+    bool elastic = s.elastic_matrix;
     for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {
         const int32_t it = bfgs.iter;
         if (preco.applied == 1) preco.in_force = 0;
@@ -526,8 +546,23 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
         }
         const bool first_solution = (rule_incr == 1 || restarted) && it == 1;
         if (it == 1 && reassemble) irig = 1;
+        if (elastic) {
+            rgdt.icod = 2;
+            irig = it == 1 || iflim == 1 ? 1 : 0;
+        }
         if (irig == 1) {
-            assemble_and_factorise(iflim);
+            // A tangent that is singular, or indefinite where its factors
+            // cannot pass a negative pivot (a softening point, a peak of the
+            // law), ended the run (zero pivot, message 100): the elastic
+            // matrix is taken instead, for this iteration and, under the
+            // tangent method, for the rest of the part.
+            if (!assemble_and_factorise(iflim, rgdt.icod == 21)) {
+                wlig("l+e", " ");
+                wlig("l+e", fformat1("(10X,A,1X,I0)", std::string(trim_right(message_text("DUVUTGSING"))), it));
+                rgdt.icod = 2;
+                assemble_and_factorise(iflim);
+                elastic = imet == 2;
+            }
             if (!first_solution) s.assembled = true;
             if (incr == 1 && it == 1) {
                 affcpu(seconds, 0, 0, 5, 50, 2);
@@ -914,7 +949,15 @@ void report_parts(const char *key, int32_t parts) {
 // each part's iterations watch for divergence (the steps of the
 // safety-factor searches, where a failure is an outcome, not a stop).
 // `cut`: whether a failed part may be cut (not the state read from a
-// rebuild file, whose load is already the out-of-balance forces).
+// rebuild file, whose load is already the out-of-balance forces).  Under
+// the tangent method a load increment whose smallest part still fails is
+// taken again from that part's start by the initial-stress method (the
+// elastic matrix, the points' states carried from iteration to
+// iteration), as are the parts after it: at a peak of a softening law
+// Newton's iterations with the tangent circled between two states, and the
+// elastic matrix on the tangent method's residual (each iteration
+// integrated from the part's start) diverged where the initial-stress
+// method follows the softened branch.
 PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &s, IncrementLoad &w,
                                 FView<double> reference, int32_t parts, bool watched, bool cut) {
     using namespace duvu_m;
@@ -957,8 +1000,10 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
             if (done == units) {
                 if (own_displacement) vuj = uj_done;
                 // The increment's load, as after an increment taken whole.
-                if (parts > 1 || halvings > 0)
+                if (parts > 1 || halvings > 0 || s.elastic_matrix)
                     for (int32_t k = 1; k <= neq; ++k) vpj(k) = w.load(k);
+                if (s.elastic_matrix) plas.imet = 2;
+                s.elastic_matrix = false;
                 out.converged = true;
                 return out;
             }
@@ -968,6 +1013,17 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
             continue;
         }
         if (!can_cut) {
+            if (cut && plas.imet == 2 && fsec.mode == 0 && !s.elastic_matrix) {
+                wlig("l+e", " ");
+                wlig("l+e", std::string(10, ' ') + std::string(trim_right(message_text("INCMATELAS"))));
+                s.elastic_matrix = true;
+                plas.imet = 1;
+                start.put_back(s);
+                reassemble = true;
+                continue;
+            }
+            if (s.elastic_matrix) plas.imet = 2;
+            s.elastic_matrix = false;
             if (cut) report_parts("INCPARTMINI", int32_t(units / size));
             out.why = increment_unconverged(s.iconv, s.nitdone, plas.niter, tol);
             out.done = from;
