@@ -4,7 +4,8 @@
 // return (frotte, modif6), and the interface vectors (xvtact, nultac,
 // charge).  Stresses of a point in its local frame, positive in tension:
 // 2D (0, sn, t, 0), 3D (0, 0, sn, 0, T2, T1).  The friction criterion is
-// F = sn tan(phi) + |t| - C; F <= 0 sticks.
+// F = sn tan(phi) + |t| - C; F <= 0 sticks, |t| the resultant of the two
+// shears in 3D.
 //
 // A sliding point has no shear stiffness in the matrix: the solution lets
 // its slip go free.  In 2D the friction laws still judge it elastically:
@@ -408,14 +409,17 @@ void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t 
 namespace {
 
 // What the Coulomb criterion of laws 2 and 4 judges at an interface point:
-// the normal stress, the resultant tangential stress and the shear measure
-// (in 3D law 2 judges each tangent on its own, law 4 their resultant).
+// the normal stress, the tangential stress (2D: signed) and the shear
+// measure.  In 3D both laws judge the resultant of the two shears: bounded
+// one by one along the tangents of the point's frame, the criterion would
+// turn with the mesh (a slide at 30 degrees to them carried 1.37 times its
+// limit).
 struct CoulombPoint {
-    double sn = 0.0, t = 0.0, shear = 0.0, t1 = 0.0, t2 = 0.0;
+    double sn = 0.0, t = 0.0, shear = 0.0;
     double criterion(double c, double tanphi) const { return sn * tanphi + shear - c; }
 };
 
-CoulombPoint coulomb_point(int32_t law, int32_t ndim, FView<double> vsig, int64_t at) {
+CoulombPoint coulomb_point(int32_t ndim, FView<double> vsig, int64_t at) {
     CoulombPoint p;
     if (ndim == 2) {
         p.sn = vsig(at + 2);
@@ -423,10 +427,8 @@ CoulombPoint coulomb_point(int32_t law, int32_t ndim, FView<double> vsig, int64_
         p.shear = std::fabs(p.t);
     } else {
         p.sn = vsig(at + 3);
-        p.t2 = vsig(at + 5);
-        p.t1 = vsig(at + 6);
-        p.t = std::sqrt(p.t1 * p.t1 + p.t2 * p.t2);
-        p.shear = law == 2 ? std::max(std::fabs(p.t1), std::fabs(p.t2)) : p.t;
+        p.t = std::hypot(vsig(at + 5), vsig(at + 6));
+        p.shear = p.t;
     }
     return p;
 }
@@ -469,7 +471,7 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
                 vsig(2 * s + at + 2) += 2.0 * opening_per_slip(ie, code) * vsig(s + at + 3);
             }
             StepTrial trial(vsig, stress_at(e, k));
-            const CoulombPoint q = coulomb_point(law, ndim, trial.view(), 0);
+            const CoulombPoint q = coulomb_point(ndim, trial.view(), 0);
             const double f = q.criterion(c, tanphi);
             // A sliding point is judged, shear or none (the apex may have
             // taken it): it slides on while past its criterion in its own
@@ -510,7 +512,7 @@ int32_t friction_excess(FView<int32_t> ktac, FView<double> vsig, double tol,
         for (int32_t k = 1; k <= p; ++k) {
             const int32_t code = ktac((e - 1) * slots + k);
             if (code <= 0 || code == jproc::closing) continue;
-            const CoulombPoint q = coulomb_point(law, ndim, vsig, stress_at(e, k));
+            const CoulombPoint q = coulomb_point(ndim, vsig, stress_at(e, k));
             if (q.shear < kTiny) continue;
             const double f = q.criterion(c, tanphi);
             if (f <= tol * (std::fabs(c) + std::fabs(q.sn) * tanphi + q.shear)) continue;
@@ -548,8 +550,10 @@ bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, doubl
         t -= dt;
         return false;
     }
+    // 3D: the resultant shear returns along its own direction.
     double &sn = sig(3);
-    if (std::fabs(sig(5)) + std::fabs(sig(6)) < kTiny) return false;
+    const double t = std::hypot(sig(5), sig(6));
+    if (t < kTiny) return false;
     const double a = sn * tanphi - c;
     if (a > 0.0) {
         change(5) = sig(5);
@@ -557,17 +561,16 @@ bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, doubl
         sig(5) = sig(6) = 0.0;
         return true;
     }
-    for (const int32_t comp : {6, 5}) {
-        double &t = sig(comp);
-        const double excess = std::fabs(t) + a;
-        if (excess > 0.0) {
-            change(3) += k * excess * o * tanpsi;
-            const double dt = std::copysign(excess * o * k / 2.0, t);
-            change(comp) = dt;
-            t -= dt;
+    const double excess = t + a;
+    if (excess > 0.0) {
+        const double dt = excess * o * k / 2.0;
+        change(3) = k * excess * o * tanpsi;
+        for (const int32_t comp : {5, 6}) {
+            change(comp) = dt * sig(comp) / t;
+            sig(comp) -= change(comp);
         }
+        sn -= change(3);
     }
-    sn -= change(3);
     return false;
 }
 

@@ -403,5 +403,123 @@ TEST(TactRun, GapClosesBetweenTwoCubes) { expect_cube_column(0.01, 0); }
 // Without ITG, one 20-node brick a side stays regular.
 TEST(TactRun, DefaultIntegrationKeepsOneBrickASideRegular) { expect_cube_column(0.0, 1, false); }
 
+// The 3D interface table of a listing's last print, point by point: SIGN,
+// SIG23 and SIG13 (the shears along the second and the first tangent of
+// the point's frame, here y and x) and JPROC.
+struct Point3D {
+    double sn = 0, t2 = 0, t1 = 0;
+    int code = -99;
+};
+
+std::vector<Point3D> last_3d_interface_table(const std::string &listing) {
+    std::vector<Point3D> points;
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("SIG13") != std::string::npos && l.find("JPROC") != std::string::npos) {
+            inside = true;
+            points.clear();
+            continue;
+        }
+        const auto w = words_of(l);
+        if (!inside || w.empty()) continue;
+        if (w.size() != 6 && w.size() != 9 && w.size() != 10) {
+            inside = false;
+            continue;
+        }
+        const size_t n = w.size();
+        points.push_back({std::stod(w[n - 4]), std::stod(w[n - 3]), std::stod(w[n - 2]), std::stoi(w[n - 1])});
+    }
+    return points;
+}
+
+// A 3D block on its pad, its top moved down by 0.005 and by 0.05 along a
+// direction at theta to the model's x axis (some four times the slip of
+// the elastic limit), the mesh turned by theta about the vertical: C = 0,
+// phi = 30 degrees.  The Coulomb criterion is isotropic, so that whatever
+// theta every point slides on its limit -sn tan(phi) along the slide, and
+// the interface transmits -N tan(phi) along it and nothing across (bounded
+// along the tangents of the points' frames, x and y, each shear took the
+// whole limit: 1.37 times it along a slide at 30 degrees).  ITG 1: the
+// full rule of the bricks (TCNL's reduced one leaves the upper brick, held
+// at its top only, with modes of no energy once its base slides).
+struct TurnedBlock {
+    const char *module;
+    int law;
+    double theta;
+};
+
+class TurnedCubes : public ::testing::TestWithParam<TurnedBlock> {};
+
+TEST_P(TurnedCubes, TransmitTheSameFrictionAlongTheSlideAndNoneAcross) {
+    const TurnedBlock &c = GetParam();
+    const double tanphi = std::tan(M_PI / 6.0), a = c.theta * M_PI / 180.0;
+    const Study s = run_voran(sliding_cubes_case(c.theta, 0.05, 0.005, c.law,
+                                                 std::string("IMPR\n2 2\n") + c.module +
+                                                     "\n1\n1 100 1e-8\n1 1 1 1\n1e-4\n1.0\nITG\n1\n"));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<Point3D> points = last_3d_interface_table(listing);
+    ASSERT_EQ(points.size(), 9u) << listing;
+    // Simpson's weights of the 3 x 3 points over the unit face.
+    const double w1[3] = {1.0 / 6.0, 4.0 / 6.0, 1.0 / 6.0};
+    double fx = 0.0, fy = 0.0, normal = 0.0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const Point3D &q = points[k];
+        const double w = w1[k % 3] * w1[k / 3], limit = -q.sn * tanphi, shear = std::hypot(q.t1, q.t2);
+        fx += w * q.t1;
+        fy += w * q.t2;
+        normal += w * q.sn;
+        EXPECT_EQ(q.code, 3) << "point " << k + 1;
+        EXPECT_LT(q.sn, 0.0) << "point " << k + 1;
+        EXPECT_NEAR(shear, limit, 1e-3 * limit) << "point " << k + 1;
+        // Along the slide, whatever the frame.
+        EXPECT_NEAR(-q.t1 * std::sin(a) + q.t2 * std::cos(a), 0.0, 1e-3 * limit) << "point " << k + 1;
+    }
+    ASSERT_LT(normal, 0.0);
+    const double transmitted = -normal * tanphi;
+    EXPECT_NEAR(fx * std::cos(a) + fy * std::sin(a), transmitted, 1e-3 * transmitted);
+    EXPECT_NEAR(-fx * std::sin(a) + fy * std::cos(a), 0.0, 1e-3 * transmitted);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TurnedCubes,
+                         ::testing::Values(TurnedBlock{"TACT", 2, 0.0}, TurnedBlock{"TACT", 2, 30.0},
+                                           TurnedBlock{"TACT", 4, 30.0}, TurnedBlock{"TCNL", 2, 30.0},
+                                           TurnedBlock{"TCNL", 4, 30.0}, TurnedBlock{"TACT", 2, 45.0}),
+                         [](const auto &info) {
+                             const TurnedBlock &c = info.param;
+                             return std::string(c.module) + "Law" + std::to_string(c.law) + "Turned" +
+                                    std::to_string(int(c.theta));
+                         });
+
+// DUVU on the same turned block (its interface stiffness stays bonded, the
+// points' stresses follow the law): the forces at the moved top, the sums
+// of the internal forces, are -N tan(phi) along the slide and none across.
+TEST(TurnedCubes, DuvuTransmitsTheSameFrictionAlongTheSlideAndNoneAcross) {
+    const double tanphi = std::tan(M_PI / 6.0);
+    for (const int law : {2, 4})
+        for (const double theta : {30.0, 60.0}) {
+            SCOPED_TRACE("law " + std::to_string(law) + " turned " + std::to_string(theta));
+            const double a = theta * M_PI / 180.0;
+            const Study s = run_voran(
+                sliding_cubes_case(theta, 0.05, 0.005, law, "IMPR\n2 2\nDUVU\n1\n1 300 1e-8\n1\n1.\n1. 1.\nITG\n1\n"));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const std::string listing = s.read("etude_calc.list");
+            double f[3] = {};
+            for (int d = 0; d < 3; ++d) {
+                const std::string label = "Sum of internal forces direction " + std::to_string(d + 1) + "=";
+                const size_t at = listing.rfind(label);
+                ASSERT_NE(at, std::string::npos) << listing;
+                f[d] = std::stod(listing.substr(at + label.size()));
+            }
+            ASSERT_LT(f[2], 0.0);
+            const double transmitted = -f[2] * tanphi;
+            EXPECT_NEAR(f[0] * std::cos(a) + f[1] * std::sin(a), transmitted, 1e-3 * transmitted);
+            EXPECT_NEAR(-f[0] * std::sin(a) + f[1] * std::cos(a), 0.0, 1e-3 * transmitted);
+            keep_on_failure(s);
+        }
+}
+
 } // namespace
 } // namespace voran::whole

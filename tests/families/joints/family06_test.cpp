@@ -529,9 +529,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DuvuStep> &i) { return std::string(i.param.title); });
 
 TEST_F(InterfaceElement06, UnderDuvuSolidPointsSlideByLaw) {
-    // Shears T1 = T2 = 12 under SN = -20 (C = 5, phi = 30 degrees): law 2
-    // takes each shear alone and sticks (12 < 16.55), law 4 takes their
-    // norm 16.97 and slides back to 16.55 along the same direction.
+    // Shears T1 = T2 = 12 under SN = -20 (C = 5, phi = 30 degrees): laws 2
+    // and 4 take their norm 16.97 (each shear alone is within the limit,
+    // 12 < 16.55) and slide back to 16.55 along the same direction.
     for (const int32_t imod : {2, 4}) {
         fdh16();
         modex.keyword = "DUVU";
@@ -547,7 +547,7 @@ TEST_F(InterfaceElement06, UnderDuvuSolidPointsSlideByLaw) {
         for (std::size_t i = 0; i < u.size(); ++i) vdle(int64_t(i) + 1) = u[i];
         call(71);
         call(51);
-        const double shear = imod == 2 ? 12.0 : kLimit / std::sqrt(2.0);
+        const double shear = kLimit / std::sqrt(2.0);
         for (int32_t k = 1; k <= 9; ++k) {
             EXPECT_NEAR(vpts(6 * (k - 1) + 3), -20.0, 1e-7) << imod << " " << k;
             EXPECT_NEAR(vpts(6 * (k - 1) + 5), shear, 1e-7) << imod << " " << k;
