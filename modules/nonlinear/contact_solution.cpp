@@ -12,10 +12,11 @@
 // its stress increment is the elastic one of its slip (conloc), its trial
 // stress that of the whole step (a contact sub-step) from the converged
 // state (vsig block 1 plus block 3, what the returns took in the step), and
-// the return brings that trial stress onto the criterion whole (CFREIN and
-// CNV act in 3D only), so that a point slides at its limit, or sticks below
-// it and takes the elastic shear of its slip, whatever the iterations on
-// the way.  The forces handed to
+// the return brings that trial stress onto the criterion (whole for a point
+// that starts to slide; a point that slides on moves the share CFREIN, or
+// CNV, of the way from the stress it carried), so that at convergence a
+// point slides at its limit, or sticks below it and takes the elastic shear
+// of its slip, whatever the iterations on the way.  The forces handed to
 // the next correction are those of the stress the solution carried (the
 // shear it kept, the normal stress of its dilated normal) less the stress
 // returned.  With a dilatancy angle the stiffness of a sliding point holds
@@ -672,11 +673,11 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
             if (code < 0) {
                 for (int32_t i = 1; i <= nc; ++i) end(i) = 0.0;
             } else if (friction == 1 && released(code, ndim)) {
-                // The return from the trial of the step is whole (the
-                // acceleration CFREIN or CNV left out): the part of the
-                // excess a partial return keeps would be handed back, the
-                // next time, against a point without shear stiffness,
-                // which swings the slip to and fro.
+                // The return from the trial of the step is whole: the part
+                // of the excess a partial return keeps would be handed back,
+                // the next time, against a point without shear stiffness,
+                // which swings the slip to and fro.  What a point that
+                // slides on takes of it is shared below.
                 if (return_point(end, taken, 1.0)) candidate = b + q;
             } else if (!moved) {
                 continue;
@@ -685,11 +686,26 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
             // without shear stiffness it kept the shear it had, and a
             // dilatant one, whose stiffness holds EN - d GT, handed on a
             // shear -d dSN with its normal stress increment dSN.
+            // A point that slid in the solution and slides on moves only
+            // the share CFREIN (CNV under law 4) of the way from the stress
+            // it carried to its return: its limit follows its normal stress,
+            // which the shear handed back moves in turn, and handed back
+            // whole that change can swing the normal stresses to and fro
+            // from one iteration to the next (a block pushed at once).  The
+            // change left at convergence is nothing: the point is on its
+            // limit.  A share outside (0, 1) moves it the whole way.
+            const bool sliding_on = moved && code > 0 && friction == 1 && released(code, ndim);
+            const double share = sliding_on && acceleration > 0.0 && acceleration < 1.0 ? acceleration : 1.0;
             const FView<double> increment = vsig.at(s + at + 1), step_taken = vsig.at(2 * s + at + 1);
             const double dilation = moved && ndim == 2 ? opening_per_slip(ie, code) : 0.0;
             for (int32_t i = 1; i <= nc; ++i) {
                 const bool shear = ndim == 2 ? i == 3 : i >= 5;
                 const double carried = sig(i) - (moved && shear ? increment(i) + dilation * increment(2) : 0.0);
+                if (share != 1.0) {
+                    const double returned = end(i);
+                    end(i) = carried + share * (returned - carried);
+                    taken(i) += returned - end(i);
+                }
                 change(i) = code < 0 && std::fabs(carried) < kTiny ? 0.0 : carried - end(i);
                 sig(i) = end(i);
                 step_taken(i) = taken(i);
