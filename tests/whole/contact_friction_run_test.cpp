@@ -243,21 +243,27 @@ TEST_P(BlockOnItsPad, TransmitsCohesionAndFrictionWithEverySlidingPointOnItsLimi
     keep_on_failure(s);
 }
 
-// Every run within NITERM = 100 iterations, law 4 without a cohesion too.
-std::vector<Slide> slides() {
+// Every run within NITERM = 100 iterations, under TACT and TCNL, in 1, 4 and
+// 10 increments.
+std::vector<Slide> slides(const std::vector<Law> &laws) {
     std::vector<Slide> v;
     for (const char *module : {"TACT", "TCNL"})
-        for (const Law &law :
-             {Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}, Law{4, 10.0, 30.0, 0.0}, Law{4, 0.0, 30.0, 0.0}})
+        for (const Law &law : laws)
             for (const int nincr : {1, 4, 10}) v.push_back({module, law, nincr});
     return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, BlockOnItsPad, ::testing::ValuesIn(slides()), [](const auto &info) {
+std::string slide_name(const ::testing::TestParamInfo<Slide> &info) {
     const Slide &c = info.param;
     return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "C" + std::to_string(int(c.law.c)) + "In" +
            std::to_string(c.nincr);
-});
+}
+
+// Law 4 without a cohesion too.
+INSTANTIATE_TEST_SUITE_P(Runs, BlockOnItsPad,
+                         ::testing::ValuesIn(slides({Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0},
+                                                     Law{4, 10.0, 30.0, 0.0}, Law{4, 0.0, 30.0, 0.0}})),
+                         slide_name);
 
 // A shorter, stiffer base (L = 1, twelve elements, COERI ten times the
 // other's) under the same loads: the block tips, its base swings from
@@ -298,19 +304,8 @@ TEST_P(StiffPad, PushedAtOnceSettlesWithEveryPointOnItsLimit) {
     keep_on_failure(s);
 }
 
-std::vector<Slide> stiff_slides() {
-    std::vector<Slide> v;
-    for (const char *module : {"TACT", "TCNL"})
-        for (const Law &law : {Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}})
-            for (const int nincr : {1, 4, 10}) v.push_back({module, law, nincr});
-    return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, StiffPad, ::testing::ValuesIn(stiff_slides()), [](const auto &info) {
-    const Slide &c = info.param;
-    return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "C" + std::to_string(int(c.law.c)) + "In" +
-           std::to_string(c.nincr);
-});
+INSTANTIATE_TEST_SUITE_P(Runs, StiffPad, ::testing::ValuesIn(slides({Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}})),
+                         slide_name);
 
 // With psi the plastic part of the jump opens tan(psi) per unit of plastic
 // slip: dun - sn / Kn = tan(psi) (dut - t / Kt) at every sliding point; the

@@ -349,61 +349,6 @@ TEST(TactRun, EveryPrintLevelGivesTheSameSlidingBlock) {
     }
 }
 
-// ITG 1: the full integration of the bricks (code 11 takes fewer points);
-// without ITG the 20-node bricks take it too.
-std::string tact_cube_case(double gap, double d, int itac, bool itg = true) {
-    return cube_case(gap, d, itac, tact(std::string("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n") + (itg ? "ITG\n1\n" : "")));
-}
-
-void expect_cube_column(double g0, int itac, bool itg = true) {
-    const double d = 0.05, coeri = 1.0;
-    const Study s = run_voran(tact_cube_case(g0, d, itac, itg));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string listing = s.read("etude_calc.list");
-    // The 3D interface table: SIGN fourth from the end, JPROC last.
-    std::vector<std::pair<double, int>> points;
-    std::istringstream in(listing);
-    bool inside = false;
-    for (std::string l; std::getline(in, l);) {
-        if (l.find("SIG13") != std::string::npos && l.find("JPROC") != std::string::npos) {
-            inside = true;
-            points.clear();
-            continue;
-        }
-        const auto w = words_of(l);
-        if (!inside || w.empty()) continue;
-        if (w.size() != 6 && w.size() != 9 && w.size() != 10) {
-            inside = false;
-            continue;
-        }
-        points.emplace_back(std::stod(w[w.size() - 4]), std::stoi(w.back()));
-    }
-    ASSERT_EQ(points.size(), 9u) << listing;
-    const double eref = 1e-4 * (2.0 + g0) / 3.0;
-    const double expected = -kEs * (d - g0) / (2.0 + kEs * eref / coeri);
-    for (const auto &[sign, code] : points) {
-        EXPECT_EQ(code, 1);
-        EXPECT_NEAR(sign, expected, 5e-3 * std::abs(expected));
-    }
-    if (g0 > 0.0) {
-        EXPECT_NE(listing.find("!       1      !  0.200000  !"), std::string::npos) << listing;
-    }
-    // The results file holds the nine states of the element.
-    const Rsv4File results = read_rsv4(s.read("etude_calc.rsv4"));
-    ASSERT_TRUE(results.ok);
-    ASSERT_FALSE(results.sets.empty());
-    const Rsv4Block *states = results.sets.back().find("ElementsByGroup", 2, "3D State of contact");
-    ASSERT_NE(states, nullptr);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(states->values[static_cast<size_t>(i)], 1.0f);
-}
-
-TEST(TactRun, BondedCubesCarryTheColumnStressIn3D) { expect_cube_column(0.0, 1); }
-
-TEST(TactRun, GapClosesBetweenTwoCubes) { expect_cube_column(0.01, 0); }
-
-// Without ITG, one 20-node brick a side stays regular.
-TEST(TactRun, DefaultIntegrationKeepsOneBrickASideRegular) { expect_cube_column(0.0, 1, false); }
-
 // The 3D interface table of a listing's last print, point by point: SIGN,
 // SIG23 and SIG13 (the shears along the second and the first tangent of
 // the point's frame, here y and x) and JPROC.
@@ -433,6 +378,44 @@ std::vector<Point3D> last_3d_interface_table(const std::string &listing) {
     }
     return points;
 }
+
+// ITG 1: the full integration of the bricks (code 11 takes fewer points);
+// without ITG the 20-node bricks take it too.
+std::string tact_cube_case(double gap, double d, int itac, bool itg = true) {
+    return cube_case(gap, d, itac, tact(std::string("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n") + (itg ? "ITG\n1\n" : "")));
+}
+
+void expect_cube_column(double g0, int itac, bool itg = true) {
+    const double d = 0.05, coeri = 1.0;
+    const Study s = run_voran(tact_cube_case(g0, d, itac, itg));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<Point3D> points = last_3d_interface_table(listing);
+    ASSERT_EQ(points.size(), 9u) << listing;
+    const double eref = 1e-4 * (2.0 + g0) / 3.0;
+    const double expected = -kEs * (d - g0) / (2.0 + kEs * eref / coeri);
+    for (const Point3D &q : points) {
+        EXPECT_EQ(q.code, 1);
+        EXPECT_NEAR(q.sn, expected, 5e-3 * std::abs(expected));
+    }
+    if (g0 > 0.0) {
+        EXPECT_NE(listing.find("!       1      !  0.200000  !"), std::string::npos) << listing;
+    }
+    // The results file holds the nine states of the element.
+    const Rsv4File results = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(results.ok);
+    ASSERT_FALSE(results.sets.empty());
+    const Rsv4Block *states = results.sets.back().find("ElementsByGroup", 2, "3D State of contact");
+    ASSERT_NE(states, nullptr);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(states->values[static_cast<size_t>(i)], 1.0f);
+}
+
+TEST(TactRun, BondedCubesCarryTheColumnStressIn3D) { expect_cube_column(0.0, 1); }
+
+TEST(TactRun, GapClosesBetweenTwoCubes) { expect_cube_column(0.01, 0); }
+
+// Without ITG, one 20-node brick a side stays regular.
+TEST(TactRun, DefaultIntegrationKeepsOneBrickASideRegular) { expect_cube_column(0.0, 1, false); }
 
 // A 3D block on its pad, its top moved down by 0.005 and by 0.05 along a
 // direction at theta to the model's x axis (some four times the slip of
