@@ -102,6 +102,27 @@ bool matches(const FaceRule &rule, std::string_view type) {
     return false;
 }
 
+// The first rule that matches the type, null when none does.
+template <std::size_t N> const FaceRule *face_rule(const FaceRule (&rules)[N], std::string_view type) {
+    const auto rule = std::find_if(std::begin(rules), std::end(rules), [&](const FaceRule &r) { return matches(r, type); });
+    return rule == std::end(rules) ? nullptr : rule;
+}
+
+// The faces of the element from its rule.
+void faces_of_rule(const FaceRule &rule, std::string_view type, FView<int32_t> element_nodes, int32_t nslots,
+                   int32_t &nfac, ElementFaceTable &faces) {
+    nfac = rule.nfac_fd >= 0 && type.starts_with("FD") ? rule.nfac_fd : rule.nfac;
+    for (int32_t f = 0; f < nfac; ++f) {
+        int32_t k = 0;
+        for (const int8_t position : rule.faces[f]) {
+            if (position == 0) break;
+            // A connectivity shorter than the type's leaves the slot empty.
+            faces.nodes[f][k++] = position <= nslots ? element_nodes(element_nodes.lower() + position - 1) : 0;
+        }
+        faces.count[f] = k;
+    }
+}
+
 // The face table of the first rule that matches; a type that none matches
 // stops the run at once, naming the routine on the screen and the type in
 // the run's language on the listing.
@@ -110,10 +131,10 @@ void element_faces(const FaceRule (&rules)[N], std::string_view routine, std::st
                    FView<int32_t> element_nodes, int32_t nslots, int32_t &nfac, ElementFaceTable &faces) {
     faces = ElementFaceTable{};
     nfac = 0;
-    const auto rule = std::find_if(std::begin(rules), std::end(rules), [&](const FaceRule &r) { return matches(r, type); });
+    const FaceRule *rule = face_rule(rules, type);
     std::string name(type.substr(0, std::min<std::size_t>(type.size(), 8)));
     name.resize(8, ' ');
-    if (rule == std::end(rules)) {
+    if (rule == nullptr) {
         std::string local = vocabulary_text("FACLOCMESG");
         local.resize(std::max<std::size_t>(local.size(), 34), ' ');
         wlig("l", local + name);
@@ -121,16 +142,7 @@ void element_faces(const FaceRule (&rules)[N], std::string_view routine, std::st
         screen.resize(34, ' ');
         stop_at_once({screen + name});
     }
-    nfac = rule->nfac_fd >= 0 && type.starts_with("FD") ? rule->nfac_fd : rule->nfac;
-    for (int32_t f = 0; f < nfac; ++f) {
-        int32_t k = 0;
-        for (const int8_t position : rule->faces[f]) {
-            if (position == 0) break;
-            // A connectivity shorter than the type's leaves the slot empty.
-            faces.nodes[f][k++] = position <= nslots ? element_nodes(element_nodes.lower() + position - 1) : 0;
-        }
-        faces.count[f] = k;
-    }
+    faces_of_rule(*rule, type, element_nodes, nslots, nfac, faces);
 }
 
 } // namespace
@@ -143,6 +155,29 @@ void facloc(std::string_view type, FView<int32_t> element_nodes, int32_t nslots,
 void faclo2(std::string_view type, FView<int32_t> element_nodes, int32_t nslots, int32_t &nfac,
             ElementFaceTable &faces) {
     element_faces(kPlaneRules, "FACLO2", type, element_nodes, nslots, nfac, faces);
+}
+
+bool nodes_on_a_face(std::string_view type, FView<int32_t> element_nodes, int32_t nslots, FView<int32_t> nodes,
+                     int32_t n) {
+    const auto holds = [&](const int32_t *first, const int32_t *last) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t node = nodes(nodes.lower() + i);
+            if (node != 0 && std::find(first, last, node) == last) return false;
+        }
+        return true;
+    };
+    if (nslots < 1) return false;
+    const FaceRule *rule = codl.ndim == 2 ? face_rule(kPlaneRules, type) : face_rule(kSolidRules, type);
+    if (rule == nullptr) {
+        const int32_t *first = &element_nodes(element_nodes.lower());
+        return holds(first, first + nslots);
+    }
+    int32_t nfac = 0;
+    ElementFaceTable faces;
+    faces_of_rule(*rule, type, element_nodes, nslots, nfac, faces);
+    for (int32_t f = 0; f < nfac; ++f)
+        if (holds(faces.nodes[f].data(), faces.nodes[f].data() + faces.count[f])) return true;
+    return false;
 }
 
 void trcomp(FView<int32_t> a, FView<int32_t> b, int32_t na, int32_t nb, int32_t &flag) {

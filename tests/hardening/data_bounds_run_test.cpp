@@ -9,6 +9,13 @@
 // non-convergence naming the step and the bound; LIMI asked for
 // 2147483647 iterations holds the tables of the iterations it makes; DTTH
 // printing its gradients on a model that holds solids too ends normally.
+// Loads and material data that describe nothing a run can compute: a face
+// load on a diagonal of its element, a footprint on no face it can load,
+// counts that would read the next lines as their lists; conductivities,
+// capacities, exchange coefficients, water contents, saturations,
+// permeabilities and densities outside the ranges of their laws.  Each
+// stops as it is read, naming the load or the group, the datum and its
+// range; the values at the edges of those ranges still run.
 #include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace voran::whole {
 namespace {
@@ -128,6 +136,104 @@ TEST(DtthGradients, ModelThatHoldsSolidsEndsNormally) {
     EXPECT_EQ(status_code(s), "0") << s.screen;
     keep_on_failure(s);
 }
+
+// ---- Loads that describe no load
+
+// A model (COOR, ELEM, COND) under the load lines `loads` of one CHAR
+// module, then LINE.
+std::string loaded(const std::string &model, const std::string &loads) {
+    return "EXEC\n" + model + "CHAR\n3\n" + loads + "LINE\n1\n0 0\nSTOP\n";
+}
+
+// One MBQ4 square, one MBQ8 square, the unit cube as one MTH8 or one MTH20
+// brick, each held at its base.
+std::string square(const std::string &loads) {
+    return loaded("COOR\n1 0\n4 2\n0 0  1 0  1 1  0 1\nELEM\n0 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\nquad\n1 1 0. 1.E4 0.3\n"
+                  "COND\n0\nNUL\n2\n2 1 2\n1 1\n0\n",
+                  loads);
+}
+std::string square8(const std::string &loads) {
+    return loaded("COOR\n1 0\n8 2\n0 0  1 0  1 1  0 1  0.5 0  1 0.5  0.5 1  0 0.5\nELEM\n0 0\n1 1\n1 9\n"
+                  "1 2 3 4 5 6 7 8\nMBQ8\n1\nquad\n1 1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n3 1 2 5\n1 1\n0\n",
+                  loads);
+}
+std::string brick8(const std::string &loads) {
+    return loaded("COOR\n1 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0\n0 0 1  1 0 1  1 1 1  0 1 1\nELEM\n0 0\n1 1\n1 9\n"
+                  "1 2 3 4 5 6 7 8\nMTH8\n1\nbrick\n1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n4 1 2 3 4\n1 1 1\n0\n",
+                  loads);
+}
+std::string brick20(const std::string &loads) {
+    return loaded("COOR\n1 0\n20 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+                  "0.5 0 0  1 0.5 0  0.5 1 0  0 0.5 0\n0 0 0.5  1 0 0.5  1 1 0.5  0 1 0.5\n"
+                  "0.5 0 1  1 0.5 1  0.5 1 1  0 0.5 1\nELEM\n0 0\n1 1\n1 21\n"
+                  "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nMTH20\n1\nbrick\n1 0. 1.E4 0.3\n"
+                  "COND\n0\nNUL\n2\n8 1 2 3 4 9 10 11 12\n1 1 1\n0\n",
+                  loads);
+}
+
+// A footprint of 0.5 x 0.5 at the centre of the plane z = zref.
+std::string footprint(const std::string &zref, const std::string &rows = "1 1") {
+    return "PNC\n" + zref + " 10. 0.5 0.5 " + rows + "\n0.5 0.5 0.\n";
+}
+
+// Before: the diagonals were loaded inside their elements, the footprints
+// of the 8-node bricks and of the plane gave no force, and the runs ended
+// with status 0; NFAC = 0 took the next numeric line as its value and went
+// on without the load; NDIRFV = -1 read the data line as a load type
+// ("the keyword 1 1 does not exist", status 500).
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ValueNoRunCanUse,
+    ::testing::Values(
+        RefusedStudy{"PressureOnTheDiagonalOfAQuadrilateral", square("PUR\n1 2\n1 3\n1.\n"),
+                     " **** PUR face 1, nodes 1 3: not a side or a face of element 1 (MBQ4) ****"},
+        RefusedStudy{"PressureOnTheDiagonalPlaneOfABrick", brick8("PUR\n1 4\n1 2 7 8\n1.\n"),
+                     " **** PUR face 1, nodes 1 2 7 8: not a side or a face of element 1 (MTH8) ****"},
+        RefusedStudy{"SurfaceForceAcrossAQuadraticElement", square8("FOS\n1 3\n1 6 3\n0. -1. 0. -1. 0. -1.\n"),
+                     " **** FOS face 1, nodes 1 6 3: not a side or a face of element 1 (MBQ8) ****"},
+        RefusedStudy{"FootprintOnEightNodeBricks", brick8(footprint("1.")),
+                     " **** PNC: the footprints load faces of 20-node hexahedra only: element 1 (MTH8) ****"},
+        RefusedStudy{"FootprintOnAPlaneModel", square(footprint("0.")),
+                     " **** PNC: the footprints load faces of 20-node hexahedra only: element 1 (MBQ4) ****"},
+        RefusedStudy{"FootprintOnAPlaneThatHoldsNoFace", brick20(footprint("0.5")),
+                     " **** PNC: no face of a 20-node hexahedron lies on the plane ZREF = 5.000000000000000E-01 ****"},
+        RefusedStudy{"FootprintRowOfNoFootprint", brick20(footprint("1.", "0 1")),
+                     " **** PNC NCOL = 0 incorrect value, expected 1 <= NCOL <= 16 ****"},
+        RefusedStudy{"PressureOnNoFace", square("PUR\n0 2\n3 4\n1.\n"),
+                     " **** PUR NFAC = 0 incorrect value, expected NFAC >= 1 ****"},
+        RefusedStudy{"AccelerationOfMinusOneDirection", square("POI\n-1\n1 1 0. -9.81\n"),
+                     " **** POI NDIRFV = -1 incorrect value, expected NDIRFV >= 0 ****"}),
+    [](const auto &info) { return info.param.name; });
+
+// The values at the edges of the ranges above, and zero where it is
+// admitted, run to their end.
+struct EdgeValue {
+    const char *name;
+    std::string data;
+};
+
+class ValueAtTheEdgeOfItsRange : public ::testing::TestWithParam<EdgeValue> {};
+
+TEST_P(ValueAtTheEdgeOfItsRange, RunsToItsEnd) {
+    const Study s = run_voran(GetParam().data);
+    EXPECT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(status_code(s), "0") << s.screen;
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, ValueAtTheEdgeOfItsRange,
+    ::testing::Values(
+        // Loads: a side, a face, the corners of a quadratic side, a face of
+        // a 20-node brick on its plane, one face, no direction, no footprint.
+        EdgeValue{"PressureOnASide", square("PUR\n1 2\n3 4\n1.\n")},
+        EdgeValue{"PressureOnAFace", brick8("PUR\n1 4\n5 6 7 8\n1.\n")},
+        EdgeValue{"PressureOnTheCornersOfAQuadraticSide", square8("PUR\n1 3\n3 4 0\n1.\n")},
+        EdgeValue{"PressureOnATriangleOfAFace", brick8("PUR\n1 3\n5 6 7\n1.\n")},
+        EdgeValue{"FootprintOnAFaceOfABrick", brick20(footprint("1."))},
+        EdgeValue{"FootprintsOfNoRow", brick8("PNC\n1. 10. 0.5 0.5 0 0\n")},
+        EdgeValue{"AccelerationOfNoDirection", square("POI\n0\n")}),
+
+    [](const auto &info) { return info.param.name; });
 
 } // namespace
 } // namespace voran::whole
