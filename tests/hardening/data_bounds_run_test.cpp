@@ -84,11 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                  ": extent 1.00000+308, whose square passes the largest real ****"}),
     [](const auto &info) { return info.param.name; });
 
-// SAT's largest saturation 10^6 in place of 1: the step control cuts the
-// first step into sub-steps of 1e-9 s, then ever shorter ones, and the time
+// The column under its own weight (a density of 2000), a tolerance that
+// every iteration meets and an admissible displacement of 1e-12 a
+// sub-step: the step control cuts each sub-step by the largest change over
+// its admissible variation, the sub-steps shrink without end and the time
 // stands still.  A step of 10 s at DTMAX 10 s may take 1000 + 100 sub-steps.
 TEST(MpvfSubSteps, StepThatNeverEndsStopsAsANonConvergenceNamingStepAndBound) {
-    const Study s = run_voran(seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0.2 1000000\n"));
+    std::string data = seed("mpvf", "51 1 0. 10000000", "51 1 2000. 10000000");
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"\n20 1.E-6\n", "\n20 1.E300\n"},
+                                   {"VAR\n1.E-3 1.E-3 1.E-2 1.E2\n", "VAR\n1.E-12 1.E-12 1.E-2 1.E2\n"}})
+        data.replace(data.find(from), from.size(), to);
+    const Study s = run_voran(data);
     EXPECT_EQ(s.exit_status, 2) << s.screen;
     EXPECT_EQ(status_code(s), "201") << s.screen;
     const std::string listing = s.read("etude_calc.list");
@@ -204,6 +210,72 @@ INSTANTIATE_TEST_SUITE_P(
                      " **** POI NDIRFV = -1 incorrect value, expected NDIRFV >= 0 ****"}),
     [](const auto &info) { return info.param.name; });
 
+// ---- Flow, heat and mass data outside their laws
+
+// The line that names the group of a refused datum, as the reader prints it.
+std::string in_group(int g, const std::string &line) {
+    return "READING PROPERTIES OF GROUP:       " + std::to_string(g) + "\n      \n" + line;
+}
+
+// RARA's strip with its model-4 group replaced by `law`.
+std::string rara_group(const std::string &law) {
+    return seed("rara", "4 1 1.E-5 1.E-5 0. 0.3 0.5 1. 1. 1. 0. 0. 1.", law);
+}
+
+// A wall of four DBQ4 elements (group 1, `law`) held at 100 at x = 0 and
+// exchanging through an EB2 edge (group 2, `exchange`) at x = 1 with an
+// outside at 0: three steps of DTLI.
+std::string wall(const std::string &law, const std::string &exchange = "1 1 10.") {
+    return "EXEC\nCOOR\n1 0\n10 2\n0 0  0.25 0  0.25 0.05  0 0.05  0.5 0  0.5 0.05  0.75 0  0.75 0.05  1 0  1 0.05\n"
+           "ELEM\n1 0\n5 2\n1 5 9 13 17 19\n1 2 3 4  2 5 6 3  5 7 8 6  7 9 10 8  9 10\nDBQ4 DBQ4 DBQ4 DBQ4 EB2\n"
+           "1 1 1 1 2\nstrip\n" +
+           law + "\nface\n" + exchange +
+           "\nCOND\n1\nIMP\n2\n2\n1 4\n1\n100. 100.\n0\nCHAR\n1\nECH\n1 2 0.\nDTLI\n0\n3\n0. 0.01 0.01\nSTOP\n";
+}
+
+// A plane cantilever of one PB2 beam of density `rho` (A = 5e-4, L = 1):
+// three steps of DYNI.
+std::string beam(const std::string &rho) {
+    return "EXEC\nCOOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n1 1\n1 3\n1 2\nPB2\n1\nbeam\n1 " + rho +
+           " 2.E11 0.3 5.E-4 0. 1.E-8 0.\nCOND\n1\nNUL\n2\n1 1\n1 1 1\n0\nDYNI\n0 0\n3\n0. 0.001\nSTOP\n";
+}
+
+// MPVF's column with the permeability (kxx, kxy, kyy) of its group.
+std::string mpvf_permeability(const std::string &k) {
+    return seed("mpvf", "9.9999999999999998e-13 0. 9.9999999999999998e-13", k);
+}
+
+// Before: RARA stopped on a negative pivot (100) with KX, alpha (C) or beta
+// (D) negative and ran to status 0 with the other values; MPVF ran to
+// status 0 (water pressures of -4e4 and 9.7e5 Pa); DTLI ran to status 0
+// with H = -1 (a surface at -28.2 between outsides at 0 and 100) and CC =
+// -4e6 (temperatures swinging 100, -76, 58, -45) and stopped on a pivot with
+// KX negative; DYNI ran to status 0 with a structure mass of -4.
+INSTANTIATE_TEST_SUITE_P(
+    LawData, ValueNoRunCanUse,
+    ::testing::Values(
+        RefusedStudy{"RaraNegativeConductivity", rara_group("4 1 -1.E-5 1.E-5 0. 0.3 0.5 1. 1. 1. 0. 0. 1."),
+                     in_group(1, " **** KX = -1.00000E-05 incorrect value, expected KX >= 0 ****") },
+        RefusedStudy{"RaraNegativeAlpha", rara_group("4 1 1.E-5 1.E-5 0. 0.3 0.5 1. -1. 1. 0. 0. 1."), in_group(1, " **** C = -1.00000E+00 incorrect value, expected C > 0 ****")},
+        RefusedStudy{"RaraNegativeBeta", rara_group("4 1 1.E-5 1.E-5 0. 0.3 0.5 1. 1. -1. 0. 0. 1."), in_group(1, " **** D = -1.00000E+00 incorrect value, expected D >= 0 ****")},
+        RefusedStudy{"RaraWaterContentAboveOne", rara_group("4 1 1.E-5 1.E-5 0. 1.5 0.5 1. 1. 1. 0. 0. 1."), in_group(1, " **** NE = 1.50000E+00 incorrect value, expected 0 <= NE <= 1 ****")},
+        RefusedStudy{"RaraConductivityTensorNotPositive", rara_group("4 1 1.E-5 1.E-5 2.E-5 0.3 0.5 1. 1. 1. 0. 0. 1."),
+                     in_group(1, " **** KXY = 2.00000E-05 incorrect value, expected -1.00000E-05 <= KXY <= 1.00000E-05 ****")},
+        RefusedStudy{"RaraSandSaturationAboveOne",
+                     rara_group("41 1 1.E-5 1.E-5 0. 0.3 0.1 1.3 1. 2. 1. 1. 2. 1."), in_group(1, " **** SRSN = 1.30000E+00 incorrect value, expected 0 <= SRSN <= 1 ****")},
+        RefusedStudy{"RaraSandNegativeResidualSaturation",
+                     rara_group("41 1 1.E-5 1.E-5 0. 0.3 -0.2 0.9 1. 2. 1. 1. 2. 1."), in_group(1, " **** SRIRR = -2.00000E-01 incorrect value, expected 0 <= SRIRR <= 1 ****")},
+        RefusedStudy{"RaraSandResidualAboveTheSaturation",
+                     rara_group("41 1 1.E-5 1.E-5 0. 0.3 0.6 0.5 1. 2. 1. 1. 2. 1."), in_group(1, " **** SRSN = 5.00000E-01 incorrect value, expected 6.00000E-01 <= SRSN <= 1 ****")},
+        RefusedStudy{"MpvfSaturationAboveOne", seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0.2 1.3\n"), in_group(1, " **** SMAX = 1.30000E+00 incorrect value, expected 2.00000E-01 < SMAX <= 1 ****")},
+        RefusedStudy{"MpvfNegativePermeability",
+                     mpvf_permeability("9.9999999999999998e-13 0. -9.9999999999999998e-13"), in_group(1, " **** KYY = -1.00000E-12 incorrect value, expected KYY >= 0 ****")},
+        RefusedStudy{"DtliNegativeExchangeCoefficient", wall("1 1 1. 1. 0. 1.", "1 1 -1."), in_group(2, " **** H = -1.00000E+00 incorrect value, expected H >= 0 ****")},
+        RefusedStudy{"DtliNegativeHeatCapacity", wall("1 1 1. 1. 0. -4.E6"), in_group(1, " **** CC = -4.00000E+06 incorrect value, expected CC >= 0 ****")},
+        RefusedStudy{"DtliNegativeConductivity", wall("1 1 -1. 1. 0. 1."), in_group(1, " **** KX = -1.00000E+00 incorrect value, expected KX >= 0 ****")},
+        RefusedStudy{"DyniNegativeBeamDensity", beam("-8000."), in_group(1, " **** RO = -8.00000E+03 incorrect value, expected RO >= 0 ****")}),
+    [](const auto &info) { return info.param.name; });
+
 // The values at the edges of the ranges above, and zero where it is
 // admitted, run to their end.
 struct EdgeValue {
@@ -231,8 +303,31 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeValue{"PressureOnATriangleOfAFace", brick8("PUR\n1 3\n5 6 7\n1.\n")},
         EdgeValue{"FootprintOnAFaceOfABrick", brick20(footprint("1."))},
         EdgeValue{"FootprintsOfNoRow", brick8("PNC\n1. 10. 0.5 0.5 0 0\n")},
-        EdgeValue{"AccelerationOfNoDirection", square("POI\n0\n")}),
-
+        EdgeValue{"AccelerationOfNoDirection", square("POI\n0\n")},
+        // Model 4: NE at 0 and 1, B and D at 0, a tensor of rank one, KY 0.
+        EdgeValue{"RaraNoWater", rara_group("4 1 1.E-5 1.E-5 0. 0. 0.5 1. 1. 1. 0. 0. 1.")},
+        EdgeValue{"RaraWaterContentOne", rara_group("4 1 1.E-5 1.E-5 0. 1. 0.5 1. 1. 1. 0. 0. 1.")},
+        EdgeValue{"RaraExponentsZero", rara_group("4 1 1.E-5 1.E-5 0. 0.3 0.5 0. 1. 0. 0. 0. 1.")},
+        EdgeValue{"RaraTensorOfRankOne", rara_group("4 1 1.E-5 1.E-5 -1.E-5 0.3 0.5 1. 1. 1. 0. 0. 1.")},
+        EdgeValue{"RaraNoVerticalConductivity", rara_group("4 1 1.E-5 0. 0. 0.3 0.5 1. 1. 1. 0. 0. 1.")},
+        // Model 41: saturations 0 and 1, the residual equal to the natural.
+        EdgeValue{"RaraSandSaturationsZeroAndOne", rara_group("41 1 1.E-5 1.E-5 0. 1. 0. 1. 1. 2. 1. 1. 2. 1.")},
+        EdgeValue{"RaraSandResidualEqualToTheSaturation",
+                  rara_group("41 1 1.E-5 1.E-5 0. 0.3 0.5 0.5 1. 2. 1. 1. 2. 1.")},
+        // MPVF: saturations from 0 to 1, a permeability of rank one, a
+        // porosity of 1.
+        EdgeValue{"MpvfSaturationsZeroToOne", seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0. 1.\n")},
+        EdgeValue{"MpvfPermeabilityOfRankOne",
+                  mpvf_permeability("9.9999999999999998e-13 9.9999999999999998e-13 9.9999999999999998e-13")},
+        EdgeValue{"MpvfPorosityOne", seed("mpvf", " 9.81 0.3 ", " 9.81 1. ")},
+        // DTLI: no exchange, no capacity, no conduction along y, a tensor
+        // of rank one.
+        EdgeValue{"DtliNoExchange", wall("1 1 1. 1. 0. 1.", "1 1 0.")},
+        EdgeValue{"DtliNoCapacity", wall("1 1 1. 1. 0. 0.")},
+        EdgeValue{"DtliNoConductionAcross", wall("1 1 1. 0. 0. 1.")},
+        EdgeValue{"DtliTensorOfRankOne", wall("1 1 1. 1. 1. 1.")},
+        // DYNI: a massless beam.
+        EdgeValue{"DyniMasslessBeam", beam("0.")}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace
