@@ -175,8 +175,20 @@ bool nodes_on_a_face(std::string_view type, FView<int32_t> element_nodes, int32_
     int32_t nfac = 0;
     ElementFaceTable faces;
     faces_of_rule(*rule, type, element_nodes, nslots, nfac, faces);
-    for (int32_t f = 0; f < nfac; ++f)
-        if (holds(faces.nodes[f].data(), faces.nodes[f].data() + faces.count[f])) return true;
+    // A loaded quadrilateral face of the 27-node brick and of the 18-node
+    // prism holds its centre too (the faces of the tables hold their border
+    // only): the centres in the order of kH27 and kP18, 0 for none.
+    static constexpr int8_t kH27Centres[6] = {13, 27, 15, 19, 21, 17};
+    static constexpr int8_t kP18Centres[6] = {0, 0, 11, 15, 13, 0};
+    const int8_t *centres = rule->faces == kH27 ? kH27Centres : rule->faces == kP18 ? kP18Centres : nullptr;
+    for (int32_t f = 0; f < nfac; ++f) {
+        std::array<int32_t, 9> face{};
+        std::copy_n(faces.nodes[f].begin(), faces.count[f], face.begin());
+        int32_t count = faces.count[f];
+        if (centres != nullptr && centres[f] != 0 && centres[f] <= nslots)
+            face[static_cast<std::size_t>(count++)] = element_nodes(element_nodes.lower() + centres[f] - 1);
+        if (holds(face.data(), face.data() + count)) return true;
+    }
     return false;
 }
 

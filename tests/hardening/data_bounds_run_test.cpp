@@ -177,6 +177,17 @@ std::string brick20(const std::string &loads) {
                   loads);
 }
 
+// The unit cube as one MTH27 brick (its nodes by levels of xi, eta, zeta:
+// corners, edges of the base, centre of the base, ..., centre of the top).
+std::string brick27(const std::string &loads) {
+    return loaded("COOR\n1 0\n27 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+                  "0.5 0 0  1 0.5 0  0.5 1 0  0 0.5 0  0.5 0.5 0\n0 0 0.5  0.5 0 0.5  1 0 0.5  1 0.5 0.5  1 1 0.5\n"
+                  "0.5 1 0.5  0 1 0.5  0 0.5 0.5  0.5 0.5 0.5\n0.5 0 1  1 0.5 1  0.5 1 1  0 0.5 1  0.5 0.5 1\n"
+                  "ELEM\n0 0\n1 1\n1 28\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27\n"
+                  "MTH27\n1\nbrick\n1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n9 1 2 3 4 9 10 11 12 13\n1 1 1\n0\n",
+                  loads);
+}
+
 // A footprint of 0.5 x 0.5 at the centre of the plane z = zref.
 std::string footprint(const std::string &zref, const std::string &rows = "1 1") {
     return "PNC\n" + zref + " 10. 0.5 0.5 " + rows + "\n0.5 0.5 0.\n";
@@ -295,12 +306,14 @@ TEST_P(ValueAtTheEdgeOfItsRange, RunsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Hardening, ValueAtTheEdgeOfItsRange,
     ::testing::Values(
-        // Loads: a side, a face, the corners of a quadratic side, a face of
-        // a 20-node brick on its plane, one face, no direction, no footprint.
+        // Loads: a side, a face, the corners of a quadratic side, a triangle
+        // within a face, the nine nodes of a face of a 27-node brick, a face
+        // of a 20-node brick on its plane, no direction, no footprint.
         EdgeValue{"PressureOnASide", square("PUR\n1 2\n3 4\n1.\n")},
         EdgeValue{"PressureOnAFace", brick8("PUR\n1 4\n5 6 7 8\n1.\n")},
         EdgeValue{"PressureOnTheCornersOfAQuadraticSide", square8("PUR\n1 3\n3 4 0\n1.\n")},
         EdgeValue{"PressureOnATriangleOfAFace", brick8("PUR\n1 3\n5 6 7\n1.\n")},
+        EdgeValue{"PressureOnANineNodeFaceWithItsCentre", brick27("PUR\n1 9\n5 6 7 8 23 24 25 26 27\n1.\n")},
         EdgeValue{"FootprintOnAFaceOfABrick", brick20(footprint("1."))},
         EdgeValue{"FootprintsOfNoRow", brick8("PNC\n1. 10. 0.5 0.5 0 0\n")},
         EdgeValue{"AccelerationOfNoDirection", square("POI\n0\n")},
