@@ -147,15 +147,18 @@ TEST(VizoRun, LeachedProfileFollowsTheErrorFunctionAndTheMassBalance) {
 }
 
 // A face x = 0 exchanging with an outside at 100 (h = 2, exchange elements
-// under ENL), from c = 0: c = 100 [erfc(x / 2 sqrt(t)) - exp(h x + h^2 t)
+// under ENL, through a constant table or the constant coefficient of law
+// 1), from c = 0: c = 100 [erfc(x / 2 sqrt(t)) - exp(h x + h^2 t)
 // erfc(x / 2 sqrt(t) + h sqrt(t))].
-TEST(VizoRun, RobinFaceUnderAnExchangeFunction) {
+class VizoRobinFace : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(VizoRobinFace, UnderAnExchangeFunction) {
     const RectangleMesh m(0.0, 6.0, 60, 0.0, 0.05, 1, false);
     std::vector<MeshElement> elements = m.elements();
     elements.push_back({face(m, 0.0), "EB2", 2});
     std::string outside = "ENL\n2";
     for (int j = 0; j <= 100; ++j) outside += " 100.";
-    const Study s = run_voran("EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kPorous, "3 1 2. 2 -1.E3 1. 1.E3 1."}) +
+    const Study s = run_voran("EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kPorous, GetParam()}) +
                               vizo('N', 10, 1e-6, 0.5, kHundredSteps, outside + "\n", 1) + "STOP\n");
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const auto answer = [](double x, double t) {
@@ -169,6 +172,9 @@ TEST(VizoRun, RobinFaceUnderAnExchangeFunction) {
     }
     keep_on_failure(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(VizoRun, VizoRobinFace, ::testing::Values("3 1 2. 2 -1.E3 1. 1.E3 1.", "1 1 2."),
+                         [](const auto &info) { return info.index == 0 ? "ConstantTable" : "ConstantCoefficient"; });
 
 // The final state of a run of `steps` under the given method and model.
 std::vector<double> final_profile(const std::string &model, char method, double tol,
