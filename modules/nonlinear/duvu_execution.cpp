@@ -1022,10 +1022,12 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
                 reassemble = true;
                 continue;
             }
+            if (cut) report_parts("INCPARTMINI", int32_t(units / size));
+            // Judged by the method of its iterations: the returns of an
+            // initial-stress retry need not end on their surfaces.
+            out.why = increment_unconverged(s.iconv, s.nitdone, plas.niter, tol);
             if (s.elastic_matrix) plas.imet = 2;
             s.elastic_matrix = false;
-            if (cut) report_parts("INCPARTMINI", int32_t(units / size));
-            out.why = increment_unconverged(s.iconv, s.nitdone, plas.niter, tol);
             out.done = from;
             out.size = to - from;
             // Numbers that are not finite are no state to print, store or

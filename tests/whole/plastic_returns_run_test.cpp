@@ -480,8 +480,8 @@ TEST(DuncanRun, SchemeTendsToTheClosedForm) {
 
 // Under the initial-stress method the matrix is that of the group's E: an
 // E below the law's moduli is said as the group is read, naming E, K Pa
-// and KUR Pa (the iterations then diverge, status 205, as the second line
-// says).
+// and KUR Pa (the iterations then diverge, as the second line says, and the
+// increment fails even in parts: status 200).
 TEST(DuncanRun, AnEBelowTheLawsModuliIsSaidAsTheGroupIsRead) {
     Cell c;
     c.imod = 81;
@@ -490,7 +490,7 @@ TEST(DuncanRun, AnEBelowTheLawsModuliIsSaidAsTheGroupIsRead) {
     c.axial = 100;
     const Study study = run_voran(c.data(duvu(c, 1, 1)));
     EXPECT_EQ(study.exit_status, 2) << study.screen;
-    EXPECT_EQ(study.read("etude_calc.mesg"), "  205\n");
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
     const std::string listing = study.read("etude_calc.list");
     const std::string said = " WARNING: the group's E is below the law's moduli, K and KUR times PA: E = 2.00000E+04, K "
                              "PA = 5.00000E+04, KUR PA = 1.00000E+05\n the initial-stress method (IMET = 1), whose "
