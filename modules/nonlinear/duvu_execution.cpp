@@ -1014,6 +1014,9 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
         }
         if (!can_cut) {
             if (cut && plas.imet == 2 && fsec.mode == 0 && !s.elastic_matrix) {
+                // Why the tangent method failed, before the retry that may
+                // fail for a reason of its own.
+                report_unconverged(increment_unconverged(s.iconv, s.nitdone, plas.niter, tol));
                 wlig("l+e", " ");
                 wlig("l+e", std::string(10, ' ') + std::string(trim_right(message_text("INCMATELAS"))));
                 s.elastic_matrix = true;
