@@ -898,12 +898,9 @@ void bldtth() {
         throw;
     }
     close_files(run);
-    // After DTTH no condition set and no load case are left for the
-    // modules that follow.
-    condt.nset = 0;
-    if (fcond.unit != 0) io_rewind(fcond.unit);
-    cchar.nchar = 0;
-    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

@@ -225,6 +225,30 @@ void read_storage_choices(const RecordPlace &place, const StepTables &t, StepOpt
     if (options.isrc > 0) options.isrc = cont.nsig;
 }
 
+namespace {
+
+// A function of ENL exchanges through the exchange elements (EB, ET) of its
+// group whose law has a coefficient (1, 2, 3, -3, -4): a group without
+// such an element takes no flux from its function, which the listing and
+// the screen say.
+void warn_groups_without_flux(FView<int32_t> kflu, int32_t nflu) {
+    std::vector<char> exchanging(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const std::string &type = model::ktype(e);
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > elem.ngrpe || (type.compare(0, 2, "EB") != 0 && type.compare(0, 2, "ET") != 0)) continue;
+        const int32_t law = model::kprop(int64_t{g - 1} * elem.ncg + 1);
+        if (law == 1 || law == 2 || law == 3 || law == -3 || law == -4) exchanging[static_cast<std::size_t>(g)] = 1;
+    }
+    for (int32_t f = 1; f <= nflu; ++f) {
+        if (exchanging[static_cast<std::size_t>(kflu(f))] != 0) continue;
+        print_empty_line();
+        print_message(MessageLine(" " + message_text("ENLSANSFLU")) << " " + std::to_string(kflu(f)));
+    }
+}
+
+} // namespace
+
 void read_exchange_functions(const RecordPlace &place, std::string_view label, std::string_view routine,
                              int32_t nflu, int32_t npas1, FView<int32_t> kflu, FView<double> vft, bool print) {
     const int32_t nchar = cchar.nchar;
@@ -236,6 +260,7 @@ void read_exchange_functions(const RecordPlace &place, std::string_view label, s
     });
     for (int32_t f = 1; f <= nflu; ++f)
         if (kflu(f) < 1 || kflu(f) > elem.ngrpe) ervali(routine, "KFLU", kflu(f));
+    warn_groups_without_flux(kflu, nflu);
     if (!print) return;
     afflbl(2);
     afvali("NBRFONCENL", nflu, 55, 11);

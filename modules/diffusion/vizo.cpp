@@ -18,6 +18,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
 #include "model/time_lists.hpp"
@@ -357,12 +358,9 @@ void bllixi() {
     }
     close_work_files();
     vizo_m::release_all();
-    // After VIZO no condition set and no load case are left for the modules
-    // that follow.
-    condt.nset = 0;
-    if (fcond.unit != 0) io_rewind(fcond.unit);
-    cchar.nchar = 0;
-    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

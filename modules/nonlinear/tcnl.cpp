@@ -420,6 +420,7 @@ void prepare(TcnlRun &run) {
         state.vnlg = vnlg.view();
         state.vutac = vutac.view();
         state.ktac = ktac.view();
+        state.vres = vres.view();
         rptcnl(state, 1, s.ndp);
         for (int64_t i = 1; i <= int64_t{cont.nsig} * nelt; ++i) vcoel(i) += vtrav(i);
     } else {
@@ -549,7 +550,10 @@ int32_t increments(TcnlRun &run) {
         }
         if (cond.nclnz != 0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vflim(i);
-        if (incr > 1)
+        // The residual of the increment before; the first increment of a
+        // module taken up from a restart file carries the one the stopped
+        // module left.
+        if (incr > 1 || frep.read_unit != 0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
         double r0 = squared_norm(vpj.view(), neq);
         if (run.s.nn > 0)
@@ -612,6 +616,7 @@ void extcnl([[maybe_unused]] int32_t neq, int32_t nincr, double tol) {
         state.vnlg = vnlg.view();
         state.vutac = vutac.view();
         state.ktac = ktac.view();
+        state.vres = vres.view();
         rptcnl(state, 2, s.ndp);
     }
     if (esexe.mexe > 0 && nincr > 0) {

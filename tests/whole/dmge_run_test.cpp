@@ -275,42 +275,38 @@ TEST(DmgeRun, FinalStateFilesStartALaterModule) {
 }
 
 // Ten steps of 1 in one module, or five with STK and five more from t = 5
-// started by INH 3 and INU 1 on its files, in one data file or in separate
+// started by INH 3 and INU 1 on its files, in one data file and in separate
 // runs: the restarted steps start from the stored state, damaged and
 // strained (f0 = phi Y+ - Wt), so every result set of the restarted part
 // (integrity, displacements, stresses, the time) is the whole run's from
 // t = 5 on, its final state the whole run's, and both reach the closed form
 // phi(10) = 1/3 + (0.99 - 1/3) 0.94^9.
-class DmgeRestart : public ::testing::TestWithParam<bool> {};
-
-TEST_P(DmgeRestart, GoesOnFromTheStoredState) {
-    const bool one_data_file = GetParam();
+TEST(DmgeRun, RestartGoesOnFromTheStoredState) {
+    const std::string whole = "DMGE\n0\n0. 0. 0.\n11\n0. 10*1.\n" + kStk;
     const std::string first = "DMGE\n0\n0. 0. 0.\n6\n0. 5*1.\nSTK\nphi5.stk\nu5.stk\n";
     const std::string rest = "DMGE\n0\n0. 0. 0.\n6\n5. 5*1.\nINH\n3\nphi5.stk\nINU\n1\nu5.stk\n" + kStk;
-    const Study whole = run_voran(square("EXEC", 0.02, dmge(0, 11, "0. 10*1.", kStk)));
-    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    const Study cut = run_cut(one_data_file, square("EXEC", 0.02, first + rest + "STOP\n"),
-                              square("EXEC", 0.02, first + "STOP\n"), square("EXEC", 0.02, rest + "STOP\n"),
-                              {"phi5.stk", "u5.stk"});
-    ASSERT_EQ(cut.exit_status, 0) << cut.screen;
-    expect_results_continue(whole, cut, 11, 5, 6);
-    EXPECT_FLOAT_EQ(read_rsv4(cut.read("etude_calc.rsv4")).sets.back().head.v[0], 10.0f);
-    for (const char *file : {"phi.stk", "u.stk"}) {
-        const auto a = records_of(whole.read(file)), b = records_of(cut.read(file));
-        ASSERT_EQ(a.size(), 1u);
-        ASSERT_EQ(b.size(), 1u);
-        const std::vector<double> x = reals_of(a[0]), y = reals_of(b[0]);
-        ASSERT_EQ(x.size(), y.size()) << file;
-        for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(y[k], x[k], 1e-12) << file << ' ' << k;
+    StoppedRun c{square("EXEC", 0.02, ""), whole, first, rest, "", "phi5.stk"};
+    c.also = {"u5.stk"};
+    const RestartRuns r = run_stopped_and_restarted(c);
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    ASSERT_EQ(read_rsv4(r.whole.read("etude_calc.rsv4")).sets.size(), 11u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.back().head.v[0], 10.0f);
+    for (const Study *cut : {&r.together, &r.second}) {
+        for (const char *file : {"phi.stk", "u.stk"}) {
+            const auto a = records_of(r.whole.read(file)), b = records_of(cut->read(file));
+            ASSERT_EQ(a.size(), 1u);
+            ASSERT_EQ(b.size(), 1u);
+            const std::vector<double> x = reals_of(a[0]), y = reals_of(b[0]);
+            ASSERT_EQ(x.size(), y.size()) << file;
+            for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(y[k], x[k], 1e-12) << file << ' ' << k;
+        }
+        const std::vector<double> phi = final_integrity(*cut);
+        ASSERT_EQ(phi.size(), 9u);
+        for (double v : phi) EXPECT_NEAR(v, 1.0 / 3 + (0.99 - 1.0 / 3) * std::pow(0.94, 9), 1e-8);
     }
-    const std::vector<double> phi = final_integrity(cut);
-    ASSERT_EQ(phi.size(), 9u);
-    for (double v : phi) EXPECT_NEAR(v, 1.0 / 3 + (0.99 - 1.0 / 3) * std::pow(0.94, 9), 1e-8);
-    keep_on_failure(whole);
-    keep_on_failure(cut);
+    keep_on_failure(r);
 }
-
-INSTANTIATE_TEST_SUITE_P(DmgeRun, DmgeRestart, ::testing::Bool(), cut_run_name);
 
 // INH 3 and INU 1 on files that are not the final state of this model: an
 // empty one, the displacements given for the integrity, the integrity for

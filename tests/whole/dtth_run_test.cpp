@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <sstream>
@@ -93,7 +94,8 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
 // file, for both kinds of indicator.
 TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     const RectangleMesh m = strip(1.0, 10);
-    // DTTH leaves no condition set: each module gets its own.
+    // Each module gets its own condition set: the COND before it replaces
+    // the set of the module before.
     const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
     // The indicator (E = 10, Ts = 0.5, K = 1, and n = 2 for kind 2, which
     // grows with the time spent above Ts) goes on from the storage file.
@@ -241,19 +243,33 @@ TEST(DtthRun, MatrixInBlocksGivesTheResultsInMemory) {
     keep_on_failure(blocks);
 }
 
-// The second module reads its own data (a uniform 50 kept by every step)
-// and finds no condition set left by the first.
-TEST(DtthRun, SecondModuleRunsWithItsOwnDataAndNoConditionSet) {
+// The second module reads its own data and finds the condition set the
+// first found: from a uniform 50, its own LIM raises the face x = 0 by its
+// value 100 at the first step, to 150, which heats the strip from the face
+// (0.1 from it about 132 after 0.1 by the error function).
+TEST(DtthRun, SecondModuleRunsWithItsOwnDataOnTheModelsConditionSet) {
     const RectangleMesh m = strip(1.0, 10);
     const std::string first = dtth(0, std::vector<double>(4, 0.01), "INI\n1\n0.\n" + raised_at_first_step(5));
-    const std::string second = dtth(3, std::vector<double>(2, 0.05), "INI\n1\n50.\n");
+    const std::string second = dtth(3, std::vector<double>(2, 0.05), "INI\n1\n50.\n" + raised_at_first_step(3));
     const Study study = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) + "IMPR\n2 2\n" + first + second +
                                   "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     const auto values = printed_values(listing.substr(listing.rfind("NPAS1")), 2);
     ASSERT_EQ(values.size(), m.nodes.size());
-    for (const auto &[node, value] : values) EXPECT_NEAR(value, 50.0, 1e-9) << node;
+    const std::vector<int> held = face(m, 0.0);
+    for (const auto &[node, value] : values) {
+        const double x = m.nodes[size_t(node - 1)].x;
+        if (std::find(held.begin(), held.end(), node) != held.end()) {
+            EXPECT_NEAR(value, 150.0, 1e-9) << node;
+        } else {
+            EXPECT_GT(value, 50.0) << node;
+            EXPECT_LT(value, 150.0) << node;
+        }
+        if (std::fabs(x - 0.1) < 1e-12) {
+            EXPECT_GT(value, 100.0) << node;
+        }
+    }
     keep_on_failure(study);
 }
 

@@ -600,7 +600,6 @@ std::vector<int> step_iterations(const std::string &screen) {
 struct CutCase {
     const char *name;
     bool fields; // THH file, else constant fields and the traction
-    bool one_data_file;
 };
 
 class MccbRestart : public ::testing::TestWithParam<CutCase> {};
@@ -620,39 +619,58 @@ TEST_P(MccbRestart, GoesOnAsTheWholeRun) {
     auto module = [&](int npas, double t0, const std::string &cft, const std::string &file, const std::string &more) {
         std::ostringstream d;
         d.precision(17);
-        d << "0 1.E-10\n" << npas << "\n" << t0 << ' ' << npas - 1 << "*1.\n";
+        d << "MCCB\n0 1.E-10\n" << npas << "\n" << t0 << ' ' << npas - 1 << "*1.\n";
         if (!k.fields) d << "CFT\n" << cft << "\n";
         d << (k.fields ? "THH\n0\n" + file + "\n" : kConstantFields) << more;
         return d.str();
     };
-    const std::string whole_module = module(21, 0.0, "11*1. 10*0.", "heat20.rsv4", "STK\nwhole.stk\n");
-    const std::string first_module = module(11, 0.0, "11*1.", "heat0.rsv4", "STK\nhalf.stk\n");
-    const std::string rest_module = module(11, 10.0, "11*0.", "heat10.rsv4", "INI\nhalf.stk\nSTK\nrest.stk\n");
-    const StudyFiles heat = {{"heat20.rsv4", thh_history(0, 21, 8)},
-                             {"heat0.rsv4", thh_history(0, 11, 8)},
-                             {"heat10.rsv4", thh_history(10, 11, 8)}};
-    const Study whole = run_voran_with(c.data(whole_module, k.fields, material, load.str()), heat);
-    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    const Study rest = run_cut(k.one_data_file, c.data(first_module + "MCCB\n" + rest_module, k.fields, material, load.str()),
-                               c.data(first_module, k.fields, material, load.str()),
-                               c.data(rest_module, k.fields, material, load.str()), {"half.stk"}, heat);
-    ASSERT_EQ(rest.exit_status, 0) << rest.screen;
-    expect_results_continue(whole, rest, 21, 10, 11);
-    const Rsv4File w = read_rsv4(whole.read("etude_calc.rsv4"));
-    EXPECT_FLOAT_EQ(read_rsv4(rest.read("etude_calc.rsv4")).sets.back().head.v[0], 20.0f);
-    // The element results of every stored time (the sequential file's
-    // CONTR tables; the restarted module's are the last eleven of its
-    // file): the nodal stresses, xx first.
-    const std::vector<std::vector<float>> sw = tables(whole.read("etude_calc.resu"), "CONTR"),
-                                          sr = tables(rest.read("etude_calc.resu"), "CONTR");
+    // The model: the data file of the cube up to its module.
+    const std::string model = c.data("", k.fields, material, load.str());
+    StoppedRun cut{model.substr(0, model.rfind("MCCB\n")),
+                   module(21, 0.0, "11*1. 10*0.", "heat20.rsv4", "STK\nend.stk\n"),
+                   module(11, 0.0, "11*1.", "heat0.rsv4", "STK\nhalf.stk\n"),
+                   module(11, 10.0, "11*0.", "heat10.rsv4", "INI\nhalf.stk\nSTK\nend.stk\n"),
+                   "",
+                   "half.stk"};
+    cut.inputs = {{"heat20.rsv4", thh_history(0, 21, 8)},
+                  {"heat0.rsv4", thh_history(0, 11, 8)},
+                  {"heat10.rsv4", thh_history(10, 11, 8)}};
+    const RestartRuns r = run_stopped_and_restarted(cut);
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    const Rsv4File w = read_rsv4(r.whole.read("etude_calc.rsv4"));
+    ASSERT_EQ(w.sets.size(), 21u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.back().head.v[0], 20.0f);
+    const std::vector<std::vector<float>> sw = tables(r.whole.read("etude_calc.resu"), "CONTR");
     ASSERT_EQ(sw.size(), 21u);
-    ASSERT_GE(sr.size(), 11u);
-    for (size_t j = 0; j < 11; ++j) {
-        const std::vector<float> &x = sw[10 + j], &y = sr[sr.size() - 11 + j];
-        ASSERT_EQ(y.size(), x.size()) << j;
-        float size = 0.0f;
-        for (float v : x) size = std::max(size, std::fabs(v));
-        for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 2e-6 * size) << "time " << 10 + j << " " << i;
+    for (const Study *rest : {&r.together, &r.second}) {
+        // The element results of every stored time (the sequential file's
+        // CONTR tables; the restarted module's are the last eleven of its
+        // file): the nodal stresses, xx first.
+        const std::vector<std::vector<float>> sr = tables(rest->read("etude_calc.resu"), "CONTR");
+        ASSERT_GE(sr.size(), 11u);
+        for (size_t j = 0; j < 11; ++j) {
+            const std::vector<float> &x = sw[10 + j], &y = sr[sr.size() - 11 + j];
+            ASSERT_EQ(y.size(), x.size()) << j;
+            float size = 0.0f;
+            for (float v : x) size = std::max(size, std::fabs(v));
+            for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 2e-6 * size) << "time " << 10 + j << " " << i;
+        }
+        const std::vector<int> nw = step_iterations(r.whole.screen), nr = step_iterations(rest->screen);
+        ASSERT_EQ(nw.size(), 20u);
+        ASSERT_GE(nr.size(), 10u);
+        for (size_t i = 0; i < 10; ++i) EXPECT_EQ(nr[nr.size() - 10 + i], nw[10 + i]) << "step " << 11 + i;
+        const std::vector<std::string> a = records_of(r.whole.read("end.stk")), b = records_of(rest->read("end.stk"));
+        ASSERT_EQ(a.size(), 4u);
+        ASSERT_EQ(b.size(), 4u);
+        for (size_t q = 0; q < 4; ++q) {
+            const std::vector<double> x = reals_of(a[q]), y = reals_of(b[q]);
+            ASSERT_EQ(x.size(), y.size()) << q;
+            double size = 0.0;
+            for (double v : x) size = std::max(size, std::fabs(v));
+            for (size_t i = 0; i < x.size(); ++i)
+                EXPECT_NEAR(y[i], x[i], 1e-9 * size) << "record " << q + 1 << " " << i;
+        }
     }
     // The runs have moved: creep, then recovery at the corner; the
     // restrained strains' stress relaxing and growing again.
@@ -666,29 +684,11 @@ TEST_P(MccbRestart, GoesOnAsTheWholeRun) {
         EXPECT_GT(u10[x], 1.5f * u20[x]);
         EXPECT_GT(u20[x], 0.0f);
     }
-    const std::vector<int> nw = step_iterations(whole.screen), nr = step_iterations(rest.screen);
-    ASSERT_EQ(nw.size(), 20u);
-    ASSERT_GE(nr.size(), 10u);
-    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(nr[nr.size() - 10 + i], nw[10 + i]) << "step " << 11 + i;
-    const std::vector<std::string> a = records_of(whole.read("whole.stk")), b = records_of(rest.read("rest.stk"));
-    ASSERT_EQ(a.size(), 4u);
-    ASSERT_EQ(b.size(), 4u);
-    for (size_t q = 0; q < 4; ++q) {
-        const std::vector<double> x = reals_of(a[q]), y = reals_of(b[q]);
-        ASSERT_EQ(x.size(), y.size()) << q;
-        double size = 0.0;
-        for (double v : x) size = std::max(size, std::fabs(v));
-        for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 1e-9 * size) << "record " << q + 1 << " " << i;
-    }
-    keep_on_failure(whole);
-    keep_on_failure(rest);
+    keep_on_failure(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(MccbRun, MccbRestart,
-                         ::testing::Values(CutCase{"CreepAndRecoveryInOneDataFile", false, true},
-                                           CutCase{"CreepAndRecoveryInSeparateRuns", false, false},
-                                           CutCase{"ThermoHydroFieldsInOneDataFile", true, true},
-                                           CutCase{"ThermoHydroFieldsInSeparateRuns", true, false}),
+                         ::testing::Values(CutCase{"CreepAndRecovery", false}, CutCase{"ThermoHydroFields", true}),
                          [](const ::testing::TestParamInfo<CutCase> &i) { return std::string(i.param.name); });
 
 // INI on a file that is not the STK file of this model: cut after its

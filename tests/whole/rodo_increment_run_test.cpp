@@ -346,22 +346,26 @@ INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoUniaxialCube, ::testing::ValuesI
 // 1e-3 and of a quarter of it.  The explicit corrector's closed-form return
 // and the implicit corrector (a Newton return, exact) integrate the same
 // discrete system: the top's history is one to its six printed digits.
-std::string pulsed_cube(const std::string &scheme, double dt, int nincr) {
+const std::string kPulsedCubeModel =
+    "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+    "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n106 12 0 0 2.4 3e4 0.2 10 3000\n"
+    "COND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n0\n"
+    "CHAR\n1\nSOL\n0\n2\n4 5 6 7 8\n3\n0.25 0.25 0.25 0.25\n0\n";
+
+// The module of the pulse's increments from + 1 to from + nincr (tolerance
+// tol), its load factor's increments under CFT.
+std::string pulse_module(const std::string &scheme, double dt, int from, int nincr, double tol,
+                         const std::string &options) {
     std::ostringstream d;
-    d << "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
-         "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n106 12 0 0 2.4 3e4 0.2 10 3000\n"
-         "COND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n0\n"
-         "CHAR\n1\nSOL\n0\n2\n4 5 6 7 8\n3\n0.25 0.25 0.25 0.25\n0\n"
-      << rodo(1, nincr, 30, 1e-8, 1, 1) << scheme << '\n' << time_table(nincr, dt) << "CFT\n";
-    // The load factor's increments.
+    d << rodo(1, nincr, 30, tol, 1, 1) << scheme << '\n' << time_table(nincr, dt) << "CFT\n";
     const double pi = std::acos(-1.0);
-    double before = 0.0;
-    for (int i = 1; i <= nincr; ++i) {
-        const double t = i * dt, p = t <= 0.02 ? 30.0 * std::sin(pi * t / 0.02) : 0.0;
-        d << real(p - before) << (i % 6 == 0 ? "\n" : " ");
-        before = p;
-    }
-    return d.str() + "\nVVV\n1\n7\nh1\nh2\nh3\nSTOP\n";
+    const auto load = [&](int i) { return i * dt <= 0.02 ? 30.0 * std::sin(pi * i * dt / 0.02) : 0.0; };
+    for (int i = from + 1; i <= from + nincr; ++i) d << real(load(i) - load(i - 1)) << ((i - from) % 6 == 0 ? "\n" : " ");
+    return d.str() + "\n" + options;
+}
+
+std::string pulsed_cube(const std::string &scheme, double dt, int nincr) {
+    return kPulsedCubeModel + pulse_module(scheme, dt, 0, nincr, 1e-8, "VVV\n1\n7\nh1\nh2\nh3\n") + "STOP\n";
 }
 
 TEST(RodoIncrementRun, PulsedHardeningCubeExplicitCorrectorGivesTheExactReturn) {
@@ -399,13 +403,14 @@ TEST(RodoIncrementRun, NonConvergenceStopsAfterTheFollowUpAndTheRestartFile) {
     EXPECT_FALSE(has(l, "!        7   !")) << l;
     EXPECT_TRUE(has(l, "WRITING FOR RESTART ON FILE")) << l;
     EXPECT_EQ(face_reactions(l).size(), 6u);
-    // Six records: NDLT = 24, NELT x CONT1, NELT x PINL, 24, 24 values and
+    // Seven records: NDLT = 24, NELT x CONT1, NELT x PINL, 24, 24 values,
     // the time reached, 2 + 3 + ... + 7 after the six static steps of the
-    // default VTIM(I) = I.
+    // default VTIM(I) = I, and the NEQ = 8 out-of-balance forces.
     const auto records = records_of(s.read("end.rst"));
-    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(records.size(), 7u);
     for (int k : {0, 3, 4}) EXPECT_EQ(records[std::size_t(k)].size(), 4u + 24u * 8u) << k;
     EXPECT_EQ(reals_of(records[5].substr(4)), std::vector<double>{27.0});
+    EXPECT_EQ(records[6].size(), 4u + 8u * 8u);
     // Mode-2 histories in 3D: a record per node and increment, three values;
     // without TIM the static steps are VTIM(I) = I, the first ends at 2.
     const std::string h3 = s.read("h3");
@@ -417,7 +422,7 @@ TEST(RodoIncrementRun, NonConvergenceStopsAfterTheFollowUpAndTheRestartFile) {
 
 std::vector<double> restart_displacements(const Study &s, const std::string &name) {
     const auto records = records_of(s.read(name));
-    if (records.size() != 6) return {};
+    if (records.size() != 7) return {};
     return reals_of(records[0].substr(4));
 }
 
@@ -525,9 +530,7 @@ std::vector<double> summary_iterations_of(const std::string &listing) {
 // The whole run against the restarted part (the last five steps of its
 // listing, the rest run's module): the time-step headings and the
 // iterations of the convergence summary; the restart file and the node
-// histories; every set of the results file, the restarted part's against
-// the whole run's last five: the time (real 4), the convergence flag and
-// the last iteration (integers 5 and 6, with the others) and every value.
+// histories.
 void expect_rodo_continues(const Study &whole, const Study &rest) {
     const std::vector<double> tw = heading_times(whole.read("etude_calc.list")),
                               tr = heading_times(rest.read("etude_calc.list"));
@@ -560,24 +563,39 @@ void expect_rodo_continues(const Study &whole, const Study &rest) {
         ASSERT_EQ(hr.size(), 5u);
         for (size_t i = 0; i < 5; ++i) EXPECT_EQ(hr[i], hw[5 + i]) << kind << " " << i;
     }
-    expect_results_continue(whole, rest, 10, 5, 5, SetComparison{.time_word = 4});
 }
 
-class RodoCutRun : public ::testing::TestWithParam<bool> {};
-
-TEST_P(RodoCutRun, EqualsOneRun) {
+// In one data file and in separate runs; every result set of the
+// restarted part is also the whole run's, its header (the time in real 4,
+// the iterations, the ratios) and its values.
+TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRun) {
     const CutColumn k;
-    const Study whole = run_voran(k.head() + k.whole() + "STOP\n");
-    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    const Study rest = run_cut(GetParam(), k.head() + k.first() + k.rest() + "STOP\n", k.head() + k.first() + "STOP\n",
-                               k.head() + k.rest() + "STOP\n", {"five.rst"});
-    ASSERT_EQ(rest.exit_status, 0) << rest.screen;
-    expect_rodo_continues(whole, rest);
-    keep_on_failure(whole);
-    keep_on_failure(rest);
+    const RestartRuns r = run_stopped_and_restarted({k.head(), k.whole(), k.first(), k.rest(), "", "five.rst"});
+    ASSERT_TRUE(r.ok);
+    expect_rodo_continues(r.whole, r.together);
+    expect_rodo_continues(r.whole, r.second);
+    expect_results_as_whole(r, true);
+    keep_on_failure(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(RodoIncrementRun, RodoCutRun, ::testing::Bool(), cut_run_name);
+// The pulsed cube, yielding, at the tolerance 1e-3, its forty increments
+// in one run or ten, STK, then thirty from INI: the out-of-balance force
+// left by the tenth increment goes into the eleventh, after the restart as
+// without it, and the restarted part is the whole run's last thirty
+// increments (every result set, the restart file).
+TEST(RodoIncrementRun, YieldingCubeRestartedTakesUpTheOutOfBalanceForce) {
+    const double dt = 1e-3;
+    const RestartRuns r = run_stopped_and_restarted(
+        {kPulsedCubeModel, pulse_module("IMP", dt, 0, 40, 1e-3, "STK\nend.rst\n"),
+         pulse_module("IMP", dt, 0, 10, 1e-3, "STK\nten.rst\n"),
+         pulse_module("IMP", dt, 10, 30, 1e-3, "INI\nten.rst\nSTK\nend.rst\n"), "", "ten.rst"});
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    // The cube has yielded: the increments iterate.
+    EXPECT_GT(count(r.whole.read("etude_calc.list"), "!       3  !"), 5);
+    for (const Study *rest : {&r.together, &r.second}) EXPECT_EQ(rest->read("end.rst"), r.whole.read("end.rst"));
+    keep_on_failure(r);
+}
 
 // INI on a file that is not the restart file of this model: cut after its
 // second record, empty, of a column of five cells, or written by DYNI on
@@ -589,7 +607,7 @@ TEST(RodoIncrementRun, RestartFilesOfAnotherKindAreRefused) {
     const Study first = run_voran(k.head() + k.first() + "STOP\n");
     ASSERT_EQ(first.exit_status, 0) << first.screen;
     const std::vector<std::string> records = records_of(first.read("five.rst"));
-    ASSERT_EQ(records.size(), 6u);
+    ASSERT_EQ(records.size(), 7u);
     CutColumn short_column;
     short_column.c.ny = 5;
     const Study other = run_voran(short_column.head() + short_column.first() + "STOP\n");

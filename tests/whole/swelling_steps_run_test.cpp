@@ -396,7 +396,7 @@ StudyFiles drying_histories(int first, int count) {
 const std::string kRgibShrinking = "107 0 0 1 2 1 1 2 1\n1 1\n2.4 30000. 0.2 0. 30. 60. 5. 10. 1.E-5 0.002\n3.E-4 1.\n";
 
 // Twenty steps at once, or ten with STK and ten more from t = 100 with INI,
-// in one data file or in separate runs, on the cube held on both x faces:
+// in one data file and in separate runs, on the cube held on both x faces:
 // every result set of the restarted part (displacements, stresses,
 // advances, the time) is the whole run's from t = 100 on, and its STK file
 // (displacements, stresses, states, residual forces, advances) the whole
@@ -408,7 +408,6 @@ struct SwellingCut {
     const char *keyword;
     const std::string *group;
     bool humidity;
-    bool one_data_file;
 };
 
 class SwellingRestart : public ::testing::TestWithParam<SwellingCut> {};
@@ -420,51 +419,50 @@ TEST_P(SwellingRestart, ContinuesTheHistory) {
     auto histories = [&](const std::string &suffix) {
         return k.humidity ? "TMQ\n0\nthermal" + suffix + ".prtx\nHDQ\n0\nwet" + suffix + ".hrel\n" : std::string();
     };
-    StudyFiles files;
+    const std::string model = cube_data(*k.group, "");
+    StoppedRun c{model.substr(0, model.rfind("STOP\n")),
+                 module(k.keyword, 20, tim(20) + histories("20") + "STK\nend.stk\n"),
+                 module(k.keyword, 10, tim(10) + histories("0") + "STK\nhalf.stk\n"),
+                 module(k.keyword, 10, "INI\nhalf.stk\n" + tim(10, 100.0) + histories("10") + "STK\nend.stk\n"),
+                 "",
+                 "half.stk"};
     if (k.humidity)
         for (auto [suffix, first, count] : {std::tuple{"20", 0, 21}, {"0", 0, 11}, {"10", 10, 11}})
             for (auto &[name, bytes] : drying_histories(first, count))
-                files.emplace_back(name.substr(0, name.find('.')) + suffix + name.substr(name.find('.')), bytes);
-    const std::string first = module(k.keyword, 10, tim(10) + histories("0") + "STK\nhalf.stk\n");
-    const std::string rest =
-        module(k.keyword, 10, "INI\nhalf.stk\n" + tim(10, 100.0) + histories("10") + "STK\nend.stk\n");
-    const Study whole = run(*k.group, true, module(k.keyword, 20, tim(20) + histories("20") + "STK\nend.stk\n"), files);
-    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-    const Study second = run_cut(k.one_data_file, cube_data(*k.group, first + rest), cube_data(*k.group, first),
-                                 cube_data(*k.group, rest), {"half.stk"}, files);
-    ASSERT_EQ(second.exit_status, 0) << second.screen;
-    EXPECT_FALSE(has(second.screen, "nodal advances")) << second.screen;
-    expect_results_continue(whole, second, 21, 10, 11);
-    EXPECT_FLOAT_EQ(read_rsv4(second.read("etude_calc.rsv4")).sets.front().head.v[0], 100.0f);
-    const auto a = records8(whole, "end.stk"), b = records8(second, "end.stk");
+                c.inputs.emplace_back(name.substr(0, name.find('.')) + suffix + name.substr(name.find('.')), bytes);
+    const RestartRuns r = run_stopped_and_restarted(c);
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    ASSERT_EQ(read_rsv4(r.whole.read("etude_calc.rsv4")).sets.size(), 21u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.front().head.v[0], 100.0f);
+    const auto a = records8(r.whole, "end.stk");
     ASSERT_EQ(a.size(), 5u);
-    ASSERT_EQ(b.size(), 5u);
-    for (size_t q = 0; q < 5; ++q) {
-        ASSERT_EQ(a[q].size(), b[q].size()) << q;
-        for (size_t i = 0; i < a[q].size(); ++i)
-            EXPECT_NEAR(b[q][i], a[q][i], 1e-10 * (1.0 + std::fabs(a[q][i]))) << "record " << q + 1 << " " << i;
+    for (const Study *rest : {&r.together, &r.second}) {
+        EXPECT_FALSE(has(rest->screen, "nodal advances")) << rest->screen;
+        const auto b = records8(*rest, "end.stk");
+        ASSERT_EQ(b.size(), 5u);
+        for (size_t q = 0; q < 5; ++q) {
+            ASSERT_EQ(a[q].size(), b[q].size()) << q;
+            for (size_t i = 0; i < a[q].size(); ++i)
+                EXPECT_NEAR(b[q][i], a[q][i], 1e-10 * (1.0 + std::fabs(a[q][i]))) << "record " << q + 1 << " " << i;
+        }
     }
     // The point advances (slot 4 NC + 3 NPI + i of the state) and the
     // nodal ones are those of t = 200.
     const double xi = std::string(k.keyword) == "ALKA" ? 0.98814 : 0.966935;
     if (!k.humidity) {
-        EXPECT_NEAR(b[2][size_t(4 * 48 + 3 * 8)], xi, 1e-4 * xi);
-        EXPECT_NEAR(b[4][0], xi, 1e-4 * xi);
+        EXPECT_NEAR(a[2][size_t(4 * 48 + 3 * 8)], xi, 1e-4 * xi);
+        EXPECT_NEAR(a[4][0], xi, 1e-4 * xi);
     }
-    keep_on_failure(whole);
-    keep_on_failure(second);
+    keep_on_failure(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SwellingSteps, SwellingRestart,
-    ::testing::Values(SwellingCut{"AlkaInSeparateRuns", "ALKA", &kAlka, false, false},
-                      SwellingCut{"AlkaInOneDataFile", "ALKA", &kAlka, false, true},
-                      SwellingCut{"RgibInSeparateRuns", "RGIB", &kRgib, false, false},
-                      SwellingCut{"RgibShrinkingInSeparateRuns", "RGIB", &kRgibShrinking, false, false},
-                      SwellingCut{"RgibShrinkingInOneDataFile", "RGIB", &kRgibShrinking, false, true},
-                      SwellingCut{"RgibDryingInSeparateRuns", "RGIB", &kRgibShrinking, true, false},
-                      SwellingCut{"RgibDryingInOneDataFile", "RGIB", &kRgibShrinking, true, true}),
-    [](const ::testing::TestParamInfo<SwellingCut> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(SwellingSteps, SwellingRestart,
+                         ::testing::Values(SwellingCut{"Alka", "ALKA", &kAlka, false},
+                                           SwellingCut{"Rgib", "RGIB", &kRgib, false},
+                                           SwellingCut{"RgibShrinking", "RGIB", &kRgibShrinking, false},
+                                           SwellingCut{"RgibDrying", "RGIB", &kRgibShrinking, true}),
+                         [](const ::testing::TestParamInfo<SwellingCut> &i) { return std::string(i.param.name); });
 
 // An INI file of four records (no advances) gives 0 with a warning; a
 // fifth record of another length stops before it is read.

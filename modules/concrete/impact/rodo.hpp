@@ -64,6 +64,7 @@ struct RodoOptions {
     int32_t history_units[3] = {0, 0, 0}; // VVV: displacement, velocity, acceleration histories
     int32_t istk = 0;            // restart code: INI +1, STK +2, VIN +4
     double start_time = 0.0;     // the time the increments start from: 0, or the restart file's
+    bool residual_carried = false; // the restart file gave the out-of-balance force the first increment takes up
 };
 
 // A model that needs a non-symmetric matrix (record asse word 1 not 0) is
@@ -93,9 +94,11 @@ void close_rodo_files(RodoOptions &o);
 // hold the count of this model (message 400 naming the file otherwise).
 // `time`: the time reached, written as record 6 and read back from it; a
 // file of five records (kept no time) leaves it as it is, with a warning.
+// `vres`: the out-of-balance force of the last iteration (NEQ), record 7;
+// `residual` tells whether the file gave it back.
 void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vdimt, FView<double> vtv,
             FView<double> vdvt, FView<double> vta, FView<double> vdat, FView<double> vtrav, FView<int32_t> kneq,
-            int32_t &istk, double &time);
+            int32_t &istk, double &time, FView<double> vres, bool &residual);
 // D(i) = E(k) for k = kneq(i) > 0, else P(-k), i = 1..n.
 void rass(FView<double> d, FView<double> e, FView<double> p, FView<int32_t> kneq, int32_t n);
 // P(1), P(2), ... := the values of D(1..n) at the prescribed degrees of

@@ -312,7 +312,9 @@ void increment_start(RodoLoop &s, int32_t incr) {
         assemble(icod, 2, vdimi.view(), vflim.view(), none.view(), none.view(), 0, tab_mul::vaval.view());
     }
     for (int32_t i = 1; i <= neq; ++i) vflin(i) = vflim(i);
-    if (incr > 1)
+    // The out-of-balance force of the increment before, that of the run a
+    // restart continues at its first increment.
+    if (incr > 1 || s.o.residual_carried)
         for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
 }
 

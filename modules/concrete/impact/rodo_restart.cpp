@@ -2,12 +2,14 @@
 // between vectors by degree of freedom and by equation or prescribed index,
 // and the convergence test of the equilibrium iterations.
 //
-// Restart file: sequential, unformatted, big-endian; six records, each a
+// Restart file: sequential, unformatted, big-endian; seven records, each a
 // 4-byte count N then N 8-byte reals: 1 displacements by degree of freedom
 // (NDLT), 2 the element result values (NELT x CONT1), 3 the element state
 // vectors (NELT x PINL), 4 velocities and 5 accelerations by degree of
-// freedom (NDLT), 6 the time reached (1), from which a restarted run goes
-// on.  A file of the versions that kept no time ends after record 5.
+// freedom (NDLT), 6 the time reached (1), 7 the out-of-balance force left
+// by the last iteration (NEQ), from which a restarted run goes on as the
+// increments after the last one would.  A file of the versions that kept
+// neither ends after record 5.
 #include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/element_helpers.hpp"
@@ -102,7 +104,7 @@ void foimp(FView<double> p, FView<double> d, FView<int32_t> kneq, int32_t n) {
 
 void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vdimt, FView<double> vtv,
             FView<double> vdvt, FView<double> vta, FView<double> vdat, FView<double> vtrav, FView<int32_t> kneq,
-            int32_t &istk, double &time) {
+            int32_t &istk, double &time, FView<double> vres, bool &residual) {
     const int32_t ndlt = codl.ndlt;
     const int64_t ncoel = int64_t{elem.nelt} * cont.nsig, nplas = int64_t{elem.nelt} * pinl.value;
     const int32_t mode = istk % 4;
@@ -125,10 +127,12 @@ void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<d
             file.read_dofs(vtrav, kneq, vta, vdat);
         }
         double stored = 0.0;
-        if (file.read(FView<double>(&stored, 1), 1, "TIME", false))
-            time = stored;
-        else
+        if (!file.read(FView<double>(&stored, 1), 1, "TIME", false)) {
             warn_no_time(time);
+            return;
+        }
+        time = stored;
+        residual = file.read(vres, reso.neq, "NEQ", false);
     } else if (mode == 2) {
         const int32_t unit = frep.write_unit;
         afnume("ECRIREPFIC", unit, 21, 5, 0, 1, "-");
@@ -141,6 +145,7 @@ void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<d
         rass(vtrav, vta, vdat, kneq, ndlt);
         write_counted(unit, vtrav, ndlt);
         write_counted(unit, FView<double>(&time, 1), 1);
+        write_counted(unit, vres, reso.neq);
     } else {
         stop_at_once({" ERREUR PARAMETRE ISTK RPMCCI"});
     }
