@@ -10,6 +10,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/resize.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
@@ -42,27 +43,20 @@ constexpr std::size_t kNameWidth = 256;
 
 bool test_run() { return typex.value != 1; }
 
-// Stops the run (gsterr in mode 1 does not return).
-void short_initial_state(std::string_view routine, const std::string &name) {
-    const std::string file(trim_right(name));
-    print_message(" **** " + std::string(routine) + " : le fichier " + file + " ne contient pas les " +
-                  std::to_string(codl.ndlt) + " valeurs de l'etat initial ****");
-    print_message(" **** " + std::string(routine) + ": file " + file + " does not hold the " +
-                  std::to_string(codl.ndlt) + " values of the initial state ****");
-    gsterr(routine, 9999, 1);
-}
-
-// INI with M2 = 3: one unformatted record of NDLT reals from a named file.
-void read_initial_state_file(std::string_view routine, FView<double> vum) {
+// INI with M2 = 3: one unformatted record of exactly NDLT reals from a
+// named file (a record of another length is of another model); `rest`
+// reads the module's further records of the file before it is closed.
+void read_initial_state_file(std::string_view routine, FView<double> vum, const InitialStateFileRest &rest) {
     std::string name(kNameWidth, ' ');
     int32_t unit = 0;
     ficndo(2, 1, unit, name);
     std::vector<unsigned char> bytes;
-    const bool read = io_read_record(unit, bytes) == IO_OK;
-    if (!read) return short_initial_state(routine, name);
+    if (io_read_record(unit, bytes) != IO_OK) refuse_restart_record(routine, unit, 1, -1, "NDLT", codl.ndlt);
+    if (bytes.size() != 8 * std::size_t(codl.ndlt))
+        refuse_restart_record(routine, unit, 1, int64_t(bytes.size()), "NDLT", codl.ndlt);
     BigEndianReader in(bytes, unit);
-    for (int32_t i = 1; i <= codl.ndlt; ++i)
-        if (!in.get_r8(vum(i))) return short_initial_state(routine, name);
+    for (int32_t i = 1; i <= codl.ndlt; ++i) in.get_r8(vum(i));
+    if (rest) rest(unit);
     ficclo(unit);
 }
 
@@ -136,7 +130,7 @@ bool last_record_holds_more_values() {
 
 void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
                        const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav,
-                       bool on_kind_line) {
+                       bool on_kind_line, const InitialStateFileRest &rest) {
     const int32_t ndlt = codl.ndlt;
     // The kind read again before its data when they share its record.
     int32_t again = 0;
@@ -161,7 +155,7 @@ void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32
         read_group_values(reader, place, labels.groups, vum, vfg, ktrav, head);
         return;
     case 3:
-        read_initial_state_file(reader.routine, vum);
+        read_initial_state_file(reader.routine, vum, rest);
         return;
     default:
         ervali(reader.routine, "M2", kind);

@@ -173,10 +173,13 @@ void expect_same_steps(const std::vector<std::string> &got, const std::vector<st
 
 RestartRuns run_stopped_and_restarted(const StoppedRun &c) {
     RestartRuns r;
-    r.whole = run_voran(c.model + c.whole + "STOP\n");
-    r.together = run_voran(c.model + c.first + c.between + c.second + "STOP\n");
-    r.first = run_voran(c.model + c.first + "STOP\n");
-    r.second = run_voran_with(c.model + c.second + "STOP\n", {{c.file, r.first.read(c.file)}});
+    r.whole = run_voran_with(c.model + c.whole + "STOP\n", c.inputs);
+    r.together = run_voran_with(c.model + c.first + c.between + c.second + "STOP\n", c.inputs);
+    r.first = run_voran_with(c.model + c.first + "STOP\n", c.inputs);
+    StudyFiles carried = c.inputs;
+    carried.emplace_back(c.file, r.first.read(c.file));
+    for (const std::string &name : c.also) carried.emplace_back(name, r.first.read(name));
+    r.second = run_voran_with(c.model + c.second + "STOP\n", carried);
     // The end of a screen: what stopped a run.
     const auto end = [](const Study &s) {
         return s.screen.substr(s.screen.size() - std::min<size_t>(s.screen.size(), 800));
@@ -256,6 +259,15 @@ void expect_restarted_as_whole(const RestartRuns &r, const std::string &banner, 
 
 void keep_on_failure(const RestartRuns &r) {
     for (const Study *s : {&r.whole, &r.together, &r.first, &r.second}) keep_on_failure(*s);
+}
+
+void expect_restart_refused(const Study &s, const std::string &file, const std::string &why) {
+    EXPECT_EQ(s.exit_status, 1) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  400\n");
+    const std::string named = "The restart file " + file + " is not valid or empty";
+    EXPECT_NE(s.screen.find(named), std::string::npos) << s.screen;
+    EXPECT_NE(s.screen.find(why), std::string::npos) << s.screen;
+    EXPECT_NE(s.read("etude_calc.list").find(why), std::string::npos);
 }
 
 } // namespace voran::whole

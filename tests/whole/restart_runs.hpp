@@ -24,6 +24,8 @@ struct StoppedRun {
     std::string second;  // the part that goes on, its option INI naming `file`
     std::string between; // what one data file holds between the parts (the model data the first consumed)
     std::string file;    // the restart file
+    StudyFiles inputs = {};             // files every run reads (histories, fields of other studies)
+    std::vector<std::string> also = {}; // further files of the first part that the second reads
 };
 
 struct RestartRuns {
@@ -70,5 +72,10 @@ void expect_listing_as_whole(const RestartRuns &r, const std::string &banner, si
 void expect_results_as_whole(const RestartRuns &r, bool headers);
 
 void keep_on_failure(const RestartRuns &r);
+
+// A restart or storage file refused by message 400 naming it (exit 1),
+// with the line that says what its record lacks, on the screen and in the
+// listing.
+void expect_restart_refused(const Study &s, const std::string &file, const std::string &why);
 
 } // namespace voran::whole

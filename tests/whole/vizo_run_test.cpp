@@ -8,6 +8,8 @@
 // own data, those after the first finding the model's condition set; the
 // refused data.
 #include "diffusion_data.hpp"
+#include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -37,12 +39,13 @@ std::vector<int> face(const RectangleMesh &m, double x) {
 }
 
 // A VIZO module: MEXE, the method, NITER and TOL, ICONDM, DCO, NFLU,
-// NPAS1 = steps + 1, T0 = 0 and the step lengths, then the option blocks.
+// NPAS1 = steps + 1, T0 (0 unless given) and the step lengths, then the
+// option blocks.
 std::string vizo(char method, int niter, double tol, double dco, const std::vector<double> &steps,
-                 const std::string &options, int nflu = 0) {
+                 const std::string &options, int nflu = 0, double t0 = 0.0) {
     std::ostringstream d;
     d << "VIZO\n0\n" << method << '\n' << niter << ' ' << real(tol) << "\n0\n" << real(dco) << '\n' << nflu
-      << '\n' << steps.size() + 1 << "\n0.";
+      << '\n' << steps.size() + 1 << '\n' << real(t0);
     for (size_t k = 0; k < steps.size(); ++k) d << (k % 10 == 9 ? '\n' : ' ') << real(steps[k]);
     d << '\n' << options;
     return d.str();
@@ -251,6 +254,54 @@ TEST(VizoRun, SubStepsGrowByAtMostHalfAndEndAtTheTimePoint) {
     keep_on_failure(s);
 }
 
+// The sub-steps of a listing: (h, t) of each "Calcul intermediaire" line.
+std::vector<std::pair<double, double>> sub_steps(const std::string &listing) {
+    const std::string label = "Calcul intermediaire : DT,TEMPS =";
+    std::vector<std::pair<double, double>> sub;
+    for (size_t at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1)) {
+        std::istringstream in(listing.substr(at + label.size(), 24));
+        double h = 0, t = 0;
+        in >> h >> t;
+        sub.emplace_back(h, t);
+    }
+    return sub;
+}
+
+// The steps 0.01, 0.49 and 0.5 in one run, or the first two with STK and
+// the third from t = 0.5 with INI 3 on that file, in one data file and in
+// separate runs: the restarted step starts with the sub-step the first part
+// ended with, and takes the whole run's sub-steps (lengths and times),
+// values and time; its STK file is the whole run's.
+TEST(VizoRun, StepAfterTheRestartTakesTheWholeRunsSubSteps) {
+    const RestartRuns r = run_stopped_and_restarted(
+        {"EXEC\n" + uncut_model(), vizo('P', 10, 1e-8, 0.05, {0.01, 0.49, 0.5}, "INI\n0\n1\n1.\nSTK\nend.stk\n"),
+         vizo('P', 10, 1e-8, 0.05, {0.01, 0.49}, "INI\n0\n1\n1.\nSTK\nhalf.stk\n"),
+         vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n3\nhalf.stk\nSTK\nend.stk\n", 0, 0.5), "", "half.stk"});
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    ASSERT_EQ(read_rsv4(r.whole.read("etude_calc.rsv4")).sets.size(), 4u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.back().head.v[0], 1.0f);
+    // The sub-steps of the third step: those after t = 0.5 (in the cut
+    // run's listing, those of its last module).
+    auto after_half = [](const std::vector<std::pair<double, double>> &all) {
+        std::vector<std::pair<double, double>> out;
+        for (auto [h, t] : all)
+            if (t > 0.5 + 1e-9) out.emplace_back(h, t);
+        return out;
+    };
+    const auto sw = after_half(sub_steps(r.whole.read("etude_calc.list")));
+    ASSERT_GT(sw.size(), 5u);
+    const std::vector<double> a = final_state(r.whole, "end.stk");
+    ASSERT_EQ(a.size(), kStrip.nodes.size());
+    for (const Study *cut : {&r.together, &r.second}) {
+        EXPECT_EQ(after_half(sub_steps(cut->read("etude_calc.list"))), sw);
+        const std::vector<double> b = final_state(*cut, "end.stk");
+        ASSERT_EQ(b.size(), a.size());
+        for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(b[k], a[k], 1e-12) << k;
+    }
+    keep_on_failure(r);
+}
+
 // The blocks on the work file (a pool of 40 words) give the values of the
 // matrix in memory; with relation elements the blocks are refused.
 TEST(VizoRun, BlocksGiveTheInMemoryValues) {
@@ -354,6 +405,49 @@ TEST(VizoRun, SubStepShrunkBelowItsFloorByTheGrowthRuleStops) {
 }
 
 // The data that stop the run.
+// INI 3 on a file that is not a storage file of this model: empty, of a
+// strip of 50 cells, or the restart file of RODO (records with a count):
+// each refused with message 400 naming the file and what its first record
+// lacks (exit 1).  The state of another module on this model (a file of
+// one record) is taken, the sub-steps starting afresh.
+TEST(VizoRun, InitialStateFileOfAnotherKindIsRefused) {
+    const std::string rest = vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n3\nhalf.stk\n", 0, 0.5);
+    const Study half = run_voran("EXEC\n" + uncut_model() +
+                                 vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n1\n1.\nSTK\nhalf.stk\n") + "STOP\n");
+    const RectangleMesh short_strip(0.0, 5.0, 50, 0.0, 0.05, 1, false);
+    const Study other = run_voran("EXEC\n" + model_records(short_strip.coordinates(), 2, short_strip.elements(),
+                                                           {kPorous}, {{face(short_strip, 0.0), 0.0}}) +
+                                  vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n1\n1.\nSTK\nhalf.stk\n") + "STOP\n");
+    ASSERT_EQ(half.exit_status, 0) << half.screen;
+    ASSERT_EQ(other.exit_status, 0) << other.screen;
+    const std::string state = records_of(half.read("half.stk")).at(0);
+    std::string counted = be32(uint32_t(state.size() / 8)) + state;
+    counted = be32(uint32_t(counted.size())) + counted + be32(uint32_t(counted.size()));
+    struct BadFile {
+        const char *name;
+        std::string bytes;
+        const char *why;
+    };
+    const BadFile bad[] = {
+        {"Empty", "", "the file ends before its record 1 (NDLT = 202)"},
+        {"OfAnotherModel", other.read("half.stk"), "its record 1 holds 102 values, this model has NDLT = 202"},
+        {"OfAnotherModule", counted, "its record 1 holds 1620 bytes, this model has NDLT = 202"},
+    };
+    for (const BadFile &b : bad) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran_with("EXEC\n" + uncut_model() + rest + "STOP\n", {{"half.stk", b.bytes}});
+        expect_restart_refused(s, "half.stk", b.why);
+        keep_on_failure(s);
+    }
+    const Study taken = run_voran_with("EXEC\n" + uncut_model() + rest + "STOP\n",
+                                       {{"half.stk", state.empty() ? "" : be32(uint32_t(state.size())) + state +
+                                                                               be32(uint32_t(state.size()))}});
+    EXPECT_EQ(taken.exit_status, 0) << taken.screen;
+    // Afresh: the first sub-step is the whole step.
+    EXPECT_EQ(sub_steps(taken.read("etude_calc.list")).size(), 0u);
+    for (const Study *s : {&half, &other, &taken}) keep_on_failure(*s);
+}
+
 TEST(VizoRun, RefusedDataStop) {
     struct Case {
         const char *name;
