@@ -178,10 +178,6 @@ void msg311(std::string_view routine, int64_t size_thousands) {
     stop(routine, 311);
 }
 
-namespace {
-
-// The line of message 400 that names the file on `unit`, after two blank
-// lines.
 void print_file_not_valid(int32_t unit, int32_t kind) {
     static constexpr const char *kinds[] = {"FICHMAIL", "FICHDATA", "FICHRESU", "FICHRSTT"};
     // A kind outside 1 to 4 has no text of its own: the line goes on with the
@@ -193,8 +189,6 @@ void print_file_not_valid(int32_t unit, int32_t kind) {
     print_empty_line();
     print_message(MessageLine(" **** " + what) << " " + significant(name) << " " + voc("FICNONCONF") + " ****");
 }
-
-} // namespace
 
 void msg400(std::string_view routine, int32_t unit, int32_t kind) {
     print_file_not_valid(unit, kind);

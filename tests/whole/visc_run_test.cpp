@@ -396,7 +396,7 @@ TEST(ViscRun, RefusedData) {
         {"short CFT", columns_data(2, 1, mat, visc(kSteps, false, "CFT\n1\nvft.bin\n")), {{"vft.bin", short_cft}},
          "  400\n", ""},
         {"another model", columns_data(2, 2, mat, visc(kSteps, false, "INI\nother.rep\n")), {{"other.rep", other_file}},
-         "  312\n", ""},
+         "  312\n", "The restart file other.rep is not valid or empty"},
         {"short restart", columns_data(2, 1, mat, visc(kSteps, false, "INI\nother.rep\n")),
          {{"other.rep", other_file.substr(0, other_file.size() / 2)}}, "  400\n", ""},
     };
