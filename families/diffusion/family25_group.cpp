@@ -4,6 +4,7 @@
 // layout of KPROP and VPROP: families/diffusion/family25.hpp.
 #include "families/diffusion/family25.hpp"
 #include "fe/family_routines.hpp"
+#include "fe/shapes/integration.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/messages.hpp"
@@ -34,7 +35,7 @@ void prel25(GroupReaderCall &c) {
     for (int32_t i = 0; i < 3; ++i) vprop(4 + i) = 0.0001 * vprop(1 + i);
     cont.nsig = std::max(cont.nsig, 18);
     cont.ncomp = std::max(cont.ncomp, 2);
-    pint.lpint = std::max(pint.lpint, 477);
+    pint.lpint = std::max(pint.lpint, static_cast<int32_t>(group_work_block_length(c, 2, 477)));
     pint.npg_max = std::max(pint.npg_max, 9);
 
     if (esexe.mexe == 0) return;
