@@ -481,6 +481,24 @@ TEST(PlaneBeamRuns, NegativeSectionIsRefusedAsRead) {
     keep_on_failure(study);
 }
 
+// A beam whose end nodes coincide is refused as its group is read, with
+// the status of an incorrect value.
+TEST(PlaneBeamRuns, CoincidentEndNodesAreRefusedWithTheirStatus) {
+    Model m;
+    m.groups = {group_record(1, kAr)};
+    const Model::Beam &b = m.beam(1, 2, 1, {0.0, 0.0}, 0.0, 3.0);
+    const int twin = m.node(3.0, 0.0);
+    m.elements.push_back({"PB2", {b.nodes.back(), twin}, 1, 3.0, 3.0});
+    const Study study = run_voran("EXEC\n" + m.coor_elem() + "COND\n1\nIMP\n" +
+                                  by_rank({{b.nodes.front(), {0, 0, 0}}}, {1, 2, 3}) + kRun);
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.screen.find("PROBABLE DATA ERROR / ELEMENT        2 (FAMILY 03 PBx): COINCIDENT NODES"),
+              std::string::npos)
+        << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
+    keep_on_failure(study);
+}
+
 // With the Gmsh output on, a frame of PB3 beams goes to the file as lines of
 // three nodes with its end and middle forces, after a run that ends well.
 TEST(PlaneBeamRuns, ThreeNodeBeamsReachTheGmshFile) {
