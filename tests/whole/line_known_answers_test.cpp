@@ -415,6 +415,36 @@ std::string surface_force(const std::vector<std::vector<int>> &faces, const Vec3
     return "FOS\n" + std::to_string(faces.size()) + " " + std::to_string(nnfac) + "\n" + ints(slots) + reals(values);
 }
 
+class LineDiffusionShapeTest : public ::testing::TestWithParam<const char *> {};
+
+// Steady diffusion (DB, family 21) and seepage (SB, family 25) on the plane
+// shapes of most points and nodes, a distorted square held at 0 on its left
+// edge and 10 on its right one: every node takes 10 x.
+TEST_P(LineDiffusionShapeTest, LargestShapesCarryTheLinearField) {
+    const std::string type = GetParam();
+    Mesh m;
+    const Vec3 lo{0.0, 0.0, 0.0}, hi{1.0, 1.0, 0.0};
+    fill_2d(m, make_grid(m, lo, hi, 2, 2, 0, 0.4), type);
+    Supports sup;
+    for (int n = 1; n <= m.nnt(); ++n) {
+        if (std::fabs(m.at(n)[0] - lo[0]) < 1e-12) sup.set(n, 1, 0.0);
+        if (std::fabs(m.at(n)[0] - hi[0]) < 1e-12) sup.set(n, 1, 10.0);
+    }
+    // Seepage of model 1, which every shape of the family computes.
+    const std::string record = type.substr(0, 2) == "DB" ? "1 1 2. 2. 0. 1." : "1 1 1.E-5 1.E-5 0.";
+    const std::string data = "EXEC\n" + model_data(m, record) + cond_data(sup, 1) + kLineRun;
+    Study study;
+    const ListingCase c = run_case(data, 1, study);
+    ASSERT_EQ(static_cast<int>(c.displacements.size()), m.nnt());
+    // Six digits are printed.
+    for (const auto &[n, u] : c.displacements) EXPECT_NEAR(u[0], 10.0 * m.at(n)[0], 5e-5) << "node " << n;
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiffusionShapes, LineDiffusionShapeTest,
+                         ::testing::Values("DBT15", "DBQ9", "SBT15", "SBT10", "SBQ9"),
+                         [](const auto &info) { return std::string(info.param); });
+
 struct GmshTriangle {
     const char *type;
     int gmsh_type, nodes;
