@@ -45,27 +45,19 @@ struct Mesh {
         mids.emplace(key, n);
         return n;
     }
-    // The node a third of the way from a to b (shared: the same node for
-    // the elements on both sides of the edge).
-    int third(int a, int b) {
-        auto it = thirds.find({a, b});
-        if (it != thirds.end()) return it->second;
+    // The node a third (quarter) of the way from a to b, shared: the same
+    // node for the elements on both sides of the edge.
+    int third(int a, int b) { return on_edge(a, b, 3, thirds); }
+    int quarter(int a, int b) { return on_edge(a, b, 4, quarters); }
+    std::map<std::pair<int, int>, int> thirds, quarters;
+    int on_edge(int a, int b, int n, std::map<std::pair<int, int>, int> &made) {
+        auto it = made.find({a, b});
+        if (it != made.end()) return it->second;
         const Vec3 &p = at(a), &q = at(b);
-        const int n = add({(2 * p[0] + q[0]) / 3, (2 * p[1] + q[1]) / 3, (2 * p[2] + q[2]) / 3});
-        thirds.emplace(std::pair{a, b}, n);
-        return n;
+        const int m = add({((n - 1) * p[0] + q[0]) / n, ((n - 1) * p[1] + q[1]) / n, ((n - 1) * p[2] + q[2]) / n});
+        made.emplace(std::pair{a, b}, m);
+        return m;
     }
-    std::map<std::pair<int, int>, int> thirds;
-    // The node a quarter of the way from a to b, shared like the thirds.
-    int quarter(int a, int b) {
-        auto it = quarters.find({a, b});
-        if (it != quarters.end()) return it->second;
-        const Vec3 &p = at(a), &q = at(b);
-        const int n = add({(3 * p[0] + q[0]) / 4, (3 * p[1] + q[1]) / 4, (3 * p[2] + q[2]) / 4});
-        quarters.emplace(std::pair{a, b}, n);
-        return n;
-    }
-    std::map<std::pair<int, int>, int> quarters;
     // A node inside the triangle a, b, c at barycentric weights (wa, wb, wc).
     int inside(int a, int b, int c, double wa, double wb, double wc) {
         Vec3 p{};
