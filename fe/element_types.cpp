@@ -4,6 +4,8 @@
 #include "records/model.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace voran {
 
@@ -146,6 +148,42 @@ void calnco(int32_t g, const FArray<int32_t> &kpgre, const FArray<std::string> &
         negaus(ktype(e), npg);
         nmax = std::max({nmax, npc, npg});
     }
+}
+
+int32_t corner_count(std::string_view type, int32_t ndim) {
+    const char shape = char_at(type, 3);
+    if (ndim == 2) return shape == 'T' ? 3 : shape == 'Q' ? 4 : 0;
+    if (ndim == 3) return shape == 'T' ? 4 : shape == 'P' ? 6 : shape == 'H' ? 8 : 0;
+    return 0;
+}
+
+double longest_corner_edge(std::string_view type, int32_t ndim, FView<double> x) {
+    using Edge = std::pair<int32_t, int32_t>;
+    static constexpr Edge kTetrahedron[] = {{1, 2}, {2, 3}, {3, 1}, {1, 4}, {2, 4}, {3, 4}};
+    static constexpr Edge kPrism[] = {{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 6}, {6, 4}, {1, 4}, {2, 5}, {3, 6}};
+    static constexpr Edge kBrick[] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}, {5, 6}, {6, 7},
+                                      {7, 8}, {8, 5}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
+    const int32_t corners = corner_count(type, ndim);
+    double longest = 0.0;
+    const auto measure = [&](int32_t a, int32_t b) {
+        double s = 0.0;
+        for (int32_t k = 1; k <= ndim; ++k) {
+            const double d = x(int64_t(b - 1) * ndim + k) - x(int64_t(a - 1) * ndim + k);
+            s += d * d;
+        }
+        longest = std::max(longest, std::sqrt(s));
+    };
+    if (ndim == 2) {
+        // The corners go round the polygon.
+        for (int32_t a = 1; a <= corners; ++a) measure(a, a == corners ? 1 : a + 1);
+    } else if (corners == 4) {
+        for (const Edge &e : kTetrahedron) measure(e.first, e.second);
+    } else if (corners == 6) {
+        for (const Edge &e : kPrism) measure(e.first, e.second);
+    } else if (corners == 8) {
+        for (const Edge &e : kBrick) measure(e.first, e.second);
+    }
+    return longest;
 }
 
 } // namespace voran

@@ -46,6 +46,13 @@ void forget_module_notes();
 // The file on `unit` is not valid or empty; kind 1 mesh, 2 data, 3 results,
 // 4 restart.
 [[noreturn]] void msg400(std::string_view routine, int32_t unit, int32_t kind);
+// The same stop for a restart or storage file on `unit` whose record
+// `record` this model cannot take, then a line that says why: the file ends
+// before it (held_bytes < 0), or it holds held_bytes bytes (told as 8-byte
+// values when they are whole ones) where the model has `what` = `needed`
+// values (what names the count, e.g. "NELT*PINL").
+[[noreturn]] void refuse_restart_record(std::string_view routine, int32_t unit, int32_t record, int64_t held_bytes,
+                                        std::string_view what, int64_t needed);
 // The first word of the data file is not TEST or EXEC.
 [[noreturn]] void msg403(std::string_view routine, std::string_view word);
 // A file named in the data does not exist.
@@ -56,6 +63,10 @@ void forget_module_notes();
 [[noreturn]] void msg500(std::string_view routine, std::string_view keyword);
 // A material model not available in the family.
 [[noreturn]] void msg504(std::string_view routine, int32_t model);
+// The same stop for the material model of element group `group` while the
+// group is read: first the line that names the group ("LECPROPGR" and its
+// number, as a read error of the group gives it).
+[[noreturn]] void refuse_group_model(std::string_view routine, int32_t group, int32_t model);
 // An unknown element family.
 [[noreturn]] void msg602(std::string_view routine, int32_t family);
 // Discontinuous group numbering: no group `group`.

@@ -130,6 +130,8 @@ void prel03(GroupReaderCall &c) {
         // A beam's shear modulus E/(2(1 + nu)) stays defined at nu = 0.5.
         check_group_modulus("PREL03", c.g, "YOUNG", vprop(2));
         check_group_poisson("PREL03", c.g, "NU", vprop(3), true);
+        // A negative density gives a negative mass and upward self weight.
+        check_group_range("PREL03", c.g, "RO", vprop(1), at_least(0.0));
         // IMOD 2 reduces the stored forces by E / E_in.
         if (kprop(1) == 2 && vprop(4) == 0.0)
             beam_group_error(kFamily, c.g, "MODULE INITIAL NUL POUR IMOD=", "ZERO INITIAL MODULUS FOR IMOD=",

@@ -31,7 +31,10 @@ inline constexpr int32_t kConsolidationNodes3d = 27;
 inline constexpr int32_t kToolboxModel = 10000;
 
 // Mechanical real parameters of material model imod in family 41 (kel41) and
-// family 42 (kel42); 0 when the family has none, or imod is outside 1..125.
+// family 42 (kel42): the reals its record holds in the solid family of the
+// same dimension (model 80: 84, its most); 0 when the family has none (imod
+// outside 1..120, the models 58, 59 and 74 of their own modules, and 105 to
+// 108 and 119, whose solids read them through readers of their own).
 int32_t kel41(int32_t imod);
 int32_t kel42(int32_t imod);
 // Hydraulic-block slot of the models laid out as "mechanical reals, then the
@@ -43,6 +46,17 @@ int32_t jgw3(int32_t imod);
 int32_t hydraulic_slot(int32_t ndim, int32_t imod, FView<int32_t> kprop);
 
 // ---- Material and hydraulic data (consolidation_materials.cpp) ----------
+
+// The mechanical reals of a group of classical model imod (1 to 120) in
+// family 41 (ndim 2) or 42 (ndim 3) from its reals vprop, laid out as a
+// solid family's group of the same model holds them, into p (its first
+// size() reals, at least 100; the rest cleared): the hydraulic block of the
+// orthotropic layouts left out, then what the solid readers derive from the
+// record (2D model 20: the unit normal of its plane in slots 7 to 9 and, in
+// plane stress (inat 3), the thickness in slot 10).  Returns their count, 0
+// for a model the family holds no record of.
+int32_t solid_parameters(int32_t ndim, int32_t imod, int32_t inat, double thickness, FView<double> vprop,
+                         FView<double> p);
 
 // 2D elasticity D of a family-41 group (xx, yy, xy, and zz in axisymmetry;
 // 3 x 3 or 4 x 4 by columns, d at least 256 reals, cleared).  mode 0: D
@@ -60,6 +74,15 @@ void calk42(FView<double> k, FView<double> vprop, int32_t imod, int32_t kprop16,
 // Water constants (gw, n, beta) of a group; zero for the models without flow.
 void calc41(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16);
 void calc42(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16);
+// The consolidation coefficient of a group (its properties kprop, vprop;
+// `type` the type of its elements) of family 41 (ndim 2) or 42 (ndim 3):
+// c = k M / (gw (1 + n beta M)), k the smallest permeability on the
+// diagonal of its tensor and M the smallest normal term of its elasticity
+// (the oedometric modulus of an isotropic soil; E for a toolbox group), gw,
+// n, beta its water constants: the slowest drainage of the group.  0 for a
+// group without water, flow or stiffness, and for model 3 of family 41,
+// whose heads the step matrix leaves uncoupled.
+double consolidation_coefficient(std::string_view type, int32_t ndim, FView<int32_t> kprop, FView<double> vprop);
 // r = A u for the full n x n element matrix A (by columns) of an element of
 // m = n / (NDIM + 1) nodes: the displacement rows (1 .. NDIM m) take whole
 // columns, the head rows only the head part of their column and of u.
@@ -110,6 +133,12 @@ void inisp0(FView<int32_t> kn, FView<double> vprop, FView<double> x, FView<doubl
 // node-pair blocks (at least 256 and 25 reals in 2D, 2200 each in 3D).
 void rig41(ElementCall &c, FView<double> d_work, FView<double> blocks_work);
 void rig42(ElementCall &c, FView<double> d_work, FView<double> blocks_work);
+
+// The stresses that option 71 gives at the points of element c (family 41,
+// ndim 2, or 42, ndim 3) for the displacements of its values c.vdle (the
+// element's unknowns in node order, heads left out) under the group's
+// elasticity, NSIG a point, into sig (6 values a point for 27 points).
+void consolidation_increment_stresses(ElementCall &c, int32_t ndim, FView<double> sig);
 
 // The nodal result records of an element of ndim + 1 unknowns per node
 // into vpts: per node its ns stresses (sig, ns a node), then the ndim

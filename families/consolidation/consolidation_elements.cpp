@@ -81,6 +81,14 @@ struct ConsolidationElement {
     void matrix();
     void water_column();
     void results();
+    // The group's elasticity as options 7, 71 and 72 take it.
+    void elasticity(FView<double> d, FView<double> blocks, int32_t &stride);
+    // The stresses of option 71 of the nodal displacements u (NDIM a node,
+    // global frame) at the points of the rule of record nolint into sig;
+    // returns the points' count.
+    int32_t point_stresses(FView<double> u, FView<double> d, int32_t stride, FView<double> sig, FView<double> vn,
+                           FView<double> vdn);
+    void increment_stresses(FView<double> sig);
     void point_strains();
     void body_forces();
     void stress_forces();
@@ -153,12 +161,7 @@ void ConsolidationElement::results() {
     // Elasticity at the points and permeability.
     std::array<double, 2200> d{}, blocks{};
     int32_t stride = 0;
-    if (imod == kToolboxModel)
-        consolidation_toolbox_matrices(c, ndim, 0, view(d), view(blocks), stride);
-    else if (plane)
-        cald41(c.vpree(1), c.vprel, inat, imod, 0, view(d), view(blocks), stride, c.type);
-    else
-        cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 0, view(d), view(blocks), stride, nno, ndle, c.npi, c.type, icod);
+    elasticity(view(d), view(blocks), stride);
     std::array<double, 9> k{};
     if (plane)
         calk41(view(k), c.vprel, imod, c.kprop(16), c.kprop(17));
@@ -195,7 +198,6 @@ void ConsolidationElement::results() {
     }
 
     if (icod != 72 && c.nrep > 0) tradep(view(u), ndim, ndim, 2, c.nrep, c.krep, c.vrep);
-    int32_t npts = 0;
     if (icod == 7) {
         if (!plane)
             cont2(c.nodes, c.vcore, view(sig), c.kprop, view(u), view(vn), view(vdn), view(d), stride, nno, c.type);
@@ -204,15 +206,7 @@ void ConsolidationElement::results() {
         else
             cont1p(c.nodes, c.vcore, view(sig), c.kprop, view(u), view(vn), view(vdn), view(d), stride, nno, c.type);
     } else if (icod == 71) {
-        if (!plane)
-            contg2(c.nodes, c.vcore, view(sig), c.kprop, view(u), view(vn), view(vdn), view(d), stride, 1, nno, npts,
-                   c.type);
-        else if (inat == 2)
-            contga(c.nodes, c.vcore, view(sig), c.kprop, view(u), view(vn), view(vdn), view(d), stride, 1, nno, npts,
-                   c.type);
-        else
-            contrg(c.nodes, c.vcore, view(sig), c.kprop, view(u), view(vn), view(vdn), view(d), stride, 1, nno, npts,
-                   c.type);
+        point_stresses(view(u), view(d), stride, view(sig), view(vn), view(vdn));
     } else {
         // Option 72: the point values of the stresses and of the two groups
         // of the state vector (from words 1 and C1 + 1, C1 = NV P1) to the
@@ -261,6 +255,40 @@ void ConsolidationElement::results() {
 
 // Option 711: the total strains at the integration points of the stresses
 // (2 NDIM a point), from the displacements of the element vector.
+void ConsolidationElement::elasticity(FView<double> d, FView<double> blocks, int32_t &stride) {
+    if (imod == kToolboxModel)
+        consolidation_toolbox_matrices(c, ndim, 0, d, blocks, stride);
+    else if (plane)
+        cald41(c.vpree(1), c.vprel, inat, imod, 0, d, blocks, stride, c.type);
+    else
+        cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 0, d, blocks, stride, nno, ndle, c.npi, c.type, icod);
+}
+
+int32_t ConsolidationElement::point_stresses(FView<double> u, FView<double> d, int32_t stride, FView<double> sig,
+                                             FView<double> vn, FView<double> vdn) {
+    int32_t npts = 0;
+    if (!plane)
+        contg2(c.nodes, c.vcore, sig, c.kprop, u, vn, vdn, d, stride, 1, nno, npts, c.type);
+    else if (inat == 2)
+        contga(c.nodes, c.vcore, sig, c.kprop, u, vn, vdn, d, stride, 1, nno, npts, c.type);
+    else
+        contrg(c.nodes, c.vcore, sig, c.kprop, u, vn, vdn, d, stride, 1, nno, npts, c.type);
+    return npts;
+}
+
+void ConsolidationElement::increment_stresses(FView<double> sig) {
+    std::array<double, 2200> d{}, blocks{};
+    int32_t stride = 0;
+    elasticity(view(d), view(blocks), stride);
+    std::array<double, 3 * kMaxNodes> u{};
+    for (int32_t n = 1; n <= nno; ++n)
+        for (int32_t i = 1; i <= ndim; ++i) u[std::size_t((n - 1) * ndim + i - 1)] = c.vdle((n - 1) * (ndim + 1) + i);
+    if (c.nrep > 0) tradep(view(u), ndim, ndim, 2, c.nrep, c.krep, c.vrep);
+    std::array<double, kMaxNodes> vn{};
+    std::array<double, 3 * kMaxNodes> vdn{};
+    point_stresses(view(u), view(d), stride, sig, view(vn), view(vdn));
+}
+
 void ConsolidationElement::point_strains() {
     const int32_t p1 = pint.npg_max;
     if (p1 > capacity) ertblo(routine, "P1", p1, capacity);
@@ -343,6 +371,11 @@ void ConsolidationElement::run() {
 }
 
 } // namespace
+
+void consolidation_increment_stresses(ElementCall &c, int32_t ndim, FView<double> sig) {
+    ConsolidationElement e(c, ndim);
+    e.increment_stresses(sig);
+}
 
 void elem41(ElementCall &c) {
     // Written only when it changes: the next elements' stiffness may run

@@ -9,12 +9,19 @@
 //   or kel + 9 (3D); VPROP(NCM + 1) the thickness in plane stress.
 //
 // The first record gives IMOD (and INAT); it is read again, whole, with the
-// model's reals.
+// model's reals: those of the model's record in the solid family of the
+// same dimension (kel41, kel42), then the hydraulic block.  A model that
+// family holds no record of is refused; the reals are checked as the solids
+// check them, in their layout.  3D model 2 keeps phi - 90 in VPROP(8), as
+// the 3D solids do.
 #include "families/consolidation/consolidation.hpp"
 #include "fe/family_routines.hpp"
 #include "records/families.hpp"
 
+#include "families/solids/solid_groups.hpp"
+#include "families/solids/visco_elastic.hpp"
 #include "fe/element_types.hpp"
+#include "fe/solid_helpers.hpp"
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
@@ -30,6 +37,7 @@
 #include "records/model.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace voran {
@@ -37,6 +45,8 @@ namespace voran {
 namespace {
 
 const std::string kNoTitle(80, ' ');
+// The parameter vector of a classical law: the 100 reals of trsvpm.
+constexpr int32_t kLawParameters = 100;
 constexpr const char *kJnat[] = {"DEFORMPLAN", "DEFORMAXIS", "CONTRPLANE"};
 
 struct Family {
@@ -92,34 +102,62 @@ void young_poisson_density(FView<double> vprop) {
     value("MASSVOLU", vprop(1));
 }
 
-// The mechanical block of a family-41 group (n reals read).
-void print_mechanics_2d(int32_t imod, int32_t inat, int32_t n, FView<double> vprop) {
+// The model's parameters after its elastic constants, as the solid
+// families print them: p in their layout, n reals.
+void print_law_parameters(int32_t ndim, int32_t imod, int32_t n, FView<double> p) {
+    int32_t ianis = 0;
+    deanis(imod, ianis);
+    int32_t first = 4;
+    if (ndim == 2 && ianis == 1) first = imod == 36 ? 10 : 8;
+    if (ndim == 3 && imod == 35) first = 9;
+    if (imod >= 10 && imod <= 50) {
+        impcri(imod, first, n, p);
+    } else if (imod >= 51 && imod <= 65) {
+        impvis(imod, p);
+    } else if (imod == 66) {
+        value("COEFRAYRIG", p(4));
+        value("COEFRAYMAS", p(5));
+    } else if (imod >= 76 && imod <= 100) {
+        impnli(imod, n, p);
+    }
+}
+
+// The transversely isotropic constants of slots 1 to 7 (2D).
+void transversely_isotropic_2d(FView<double> vprop) {
+    model_title("ELLINORTHO");
+    constexpr const char *keys[] = {"MASSVOLU",   "MELASTDIR1", "MELASTDIR2", "POISSODIR1",
+                                    "POISSODIR2", "MODCISAIL",  "ANGLEOD1OX"};
+    for (int32_t k = 1; k <= 7; ++k) value(keys[k - 1], vprop(k));
+}
+
+// The mechanical block of a family-41 group: vprop its reals, p and n
+// those of the model as solid_parameters lays them out.
+void print_mechanics_2d(int32_t imod, int32_t inat, FView<double> vprop, FView<double> p, int32_t n) {
     const auto thickness = [&] {
         if (inat == 3) value("EPAISSEURC", vprop(elem.ncm + 1));
     };
+    int32_t ianis = 0;
+    deanis(imod, ianis);
     if (imod == 1 || imod == 3) {
         model_title("ELASTILINE");
         young_poisson_density(vprop);
         afflbl(2);
         thickness();
     }
-    if (imod == 2 || imod == 34) {
-        model_title("ELLINORTHO");
-        constexpr const char *keys[] = {"MASSVOLU",   "MELASTDIR1", "MELASTDIR2", "POISSODIR1",
-                                        "POISSODIR2", "MODCISAIL",  "ANGLEOD1OX"};
-        for (int32_t k = 1; k <= 7; ++k) value(keys[k - 1], vprop(k));
+    if (ianis == 1) {
+        transversely_isotropic_2d(vprop);
         thickness();
     }
     if (imod > 9) {
         model_title("ELASTPLAST");
-        if (imod != 34) young_poisson_density(vprop);
+        if (ianis == 0) young_poisson_density(vprop);
         thickness();
-        impcri(imod, imod == 34 ? 14 : 4, n, vprop);
+        print_law_parameters(2, imod, n, p);
     }
 }
 
-// The mechanical block of a family-42 group (n reals read).
-void print_mechanics_3d(int32_t imod, int32_t n, FView<double> vprop) {
+// The mechanical block of a family-42 group (as print_mechanics_2d).
+void print_mechanics_3d(int32_t imod, FView<double> vprop, FView<double> p, int32_t n) {
     if (imod == 1) {
         model_title("ELASLINISO");
         young_poisson_density(vprop);
@@ -138,7 +176,7 @@ void print_mechanics_3d(int32_t imod, int32_t n, FView<double> vprop) {
     if (imod > 9) {
         model_title("ELASTPLAST");
         if (imod != 35) young_poisson_density(vprop);
-        if (imod != kToolboxModel) impcri(imod, imod == 35 ? 18 : 4, n, vprop);
+        if (imod != kToolboxModel) print_law_parameters(3, imod, n, p);
     }
 }
 
@@ -157,7 +195,7 @@ void print_hydraulics(const Family &f, int32_t j, FView<double> vprop) {
         afvalr(f.ndim == 2 ? k2d[k - 1] : k3d[k - 1], vprop(j + 2 + k), 45, 21);
 }
 
-void print_group(const Family &f, GroupReaderCall &c, int32_t imod, int32_t inat, int32_t n) {
+void print_group(const Family &f, GroupReaderCall &c, int32_t imod, int32_t inat, FView<double> p, int32_t n) {
     FView<double> vprop = c.vprop;
     const int32_t nel = list_group_elements(c);
     afnety(nel, imod, 55, 11, 2, f.ndim == 2 ? 1 : 2);
@@ -171,9 +209,9 @@ void print_group(const Family &f, GroupReaderCall &c, int32_t imod, int32_t inat
     if (imod == kToolboxModel)
         imp000(c.kprop, vprop, f.ndim);
     else if (f.ndim == 2)
-        print_mechanics_2d(imod, inat, n, vprop);
+        print_mechanics_2d(imod, inat, vprop, p, n);
     else
-        print_mechanics_3d(imod, n, vprop);
+        print_mechanics_3d(imod, vprop, p, n);
     // A toolbox group without HYDR has no hydraulic block to print.
     const int32_t j = hydraulic_slot(f.ndim, imod, c.kprop);
     if (j >= 1) print_hydraulics(f, j, vprop);
@@ -185,6 +223,18 @@ void print_group(const Family &f, GroupReaderCall &c, int32_t imod, int32_t inat
         aftinu(42, 3);
         numv3d(*c.knte, *c.kpnte, *c.kpgre, elem.nelt, c.g);
     }
+}
+
+// The reals on the record of a model-80 group (family 41): 4 + 4 NPH,
+// NPH its phases (the fourth real), at most the 20 its 84 slots hold.  The
+// record is read again whole afterwards.
+int32_t model80_reals(const Family &f, const RecordPlace &place, int32_t g, FView<double> vprop) {
+    int32_t imod = 0, inat = 0;
+    read_values(place, "IMOD(=80),INAT+4param reels", imod, inat, vprop(1), vprop(2), vprop(3), vprop(4));
+    io_backspace(esexe.data_unit);
+    const double phases = std::trunc(vprop(4));
+    if (!(phases >= 0.0 && 4.0 + 4.0 * phases <= kel41(80))) refuse_group_value(f.routine, g, "NPH", vprop(4));
+    return 4 + 4 * static_cast<int32_t>(phases);
 }
 
 void read_group(const Family &f, GroupReaderCall &c) {
@@ -213,14 +263,12 @@ void read_group(const Family &f, GroupReaderCall &c) {
         read_values(place, "IMOD,INAT", imod, inat);
     else
         read_values(place, "IMOD", imod);
-    // Material models outside the tables (121 to 125 included) have no
-    // parameter count and no hydraulic slot: their data have no place in the
-    // group.  The listing names the group before the model.
-    if (!((imod >= 1 && imod <= 120) || imod == kToolboxModel)) {
-        print_empty_line();
-        afqcq("LECPROPGR", fixed(fformat1("(I7)", c.g), 10), " ", 7);
-        msg504(f.routine, imod);
-    }
+    // A model the solid family of the same dimension holds no record of
+    // (outside 1 to 120, or 0 in its table), or one that only its own
+    // module computes, has no place in the group: refused, the listing
+    // naming the group before the model.
+    const int32_t reals = f.ndim == 2 ? kel41(imod) : kel42(imod);
+    if (imod != kToolboxModel && reals == 0) refuse_group_model(f.routine, c.g, imod);
     // The problem kind names the analysis and the elastic matrix.
     if (f.ndim == 2 && (inat < 1 || inat > 3)) ervali(f.routine, "INAT", inat);
     io_backspace(esexe.data_unit);
@@ -239,14 +287,24 @@ void read_group(const Family &f, GroupReaderCall &c) {
         lec000(kprop, vprop, f.ndim, icas);
         if (esexe.mexe == 0) return;
         afnomf(kNoTitle, f.title, c.g, 2);
-        print_group(f, c, imod, inat, 0);
+        print_group(f, c, imod, inat, FView<double>(), 0);
         return;
     }
 
-    const int32_t n = f.ndim == 2 ? kel41(imod) + 6 : kel42(imod) + 9;
+    // The record: the model's reals as the solid family reads them, then
+    // the hydraulic block (the orthotropic layouts hold it after the
+    // elastic constants).  Model 80 in 2D gives the 4 + 4 N reals of its N
+    // phases: the hydraulic block keeps its slot after the 84 of 20 phases.
+    const int32_t on_record = f.ndim == 2 && imod == 80 ? model80_reals(f, place, c.g, vprop) : reals;
+    for (int32_t k = on_record + 1; k <= reals; ++k) vprop(k) = 0.0;
     FRefs refs{imod};
     if (f.ndim == 2) refs.emplace_back(inat);
-    for (int32_t k = 1; k <= n; ++k) refs.emplace_back(vprop(k));
+    if (orthotropic_layout(f, imod)) {
+        for (int32_t k = 1; k <= reals + f.hydraulic; ++k) refs.emplace_back(vprop(k));
+    } else {
+        for (int32_t k = 1; k <= on_record; ++k) refs.emplace_back(vprop(k));
+        for (int32_t k = reals + 1; k <= reals + f.hydraulic; ++k) refs.emplace_back(vprop(k));
+    }
     if (f.ndim == 3) {
         read_record(place, "IMOD + parametres", refs);
     } else if (inat == 3) {
@@ -257,15 +315,31 @@ void read_group(const Family &f, GroupReaderCall &c) {
     }
     kprop(1) = imod;
     if (f.ndim == 2) kprop(2) = inat;
-    if (orthotropic_layout(f, imod))
-        check_transversely_isotropic(f.routine, c.g, inat, f.ndim, vprop);
-    else if (!(f.ndim == 3 && imod >= 3 && imod <= 9))
-        check_group_elasticity(f.routine, c.g, "YOUNG", vprop(2), "NU", vprop(3));
+    // The model's reals as its law takes them, checked as the solid
+    // families check them.
+    FArray<double> p(kLawParameters);
+    const int32_t n = solid_parameters(f.ndim, imod, inat, f.ndim == 2 && inat == 3 ? vprop(elem.ncm + 1) : 0.0,
+                                       vprop, p.view());
+    check_solid_model(f.routine, f.ndim, imod, p.view(), c.g);
+    check_classical_data(f.routine, c.g, imod, inat, f.ndim, p.view(), n);
     raise_scales(f, imod, kprop, vprop);
 
-    if (esexe.mexe == 0) return;
-    afnomf(kNoTitle, f.title, c.g, 2);
-    print_group(f, c, imod, inat, n);
+    // The printer of models 47 and 48 also completes their parameters, as
+    // in the solid families: always printed, the completed reals kept (their
+    // layout is the solids').
+    const bool completes = imod == 47 || imod == 48;
+    const int32_t mexe_in = esexe.mexe;
+    if (esexe.mexe != 0 || completes) {
+        esexe.mexe = std::max(mexe_in, 1);
+        afnomf(kNoTitle, f.title, c.g, 2);
+        print_group(f, c, imod, inat, p.view(), n);
+        if (completes)
+            for (int32_t k = 1; k <= n; ++k) vprop(k) = p(k);
+        esexe.mexe = mexe_in;
+    }
+    // The print shows the angle as read; the elasticity of the element and
+    // of the law takes phi - 90, as the 3D solids' group does.
+    if (f.ndim == 3 && imod == 2) vprop(8) -= 90.0;
 }
 
 } // namespace

@@ -7,12 +7,15 @@
 // axisymmetry; the elasticity D by columns.
 #include "families/consolidation/consolidation.hpp"
 
+#include "families/solids/solid_groups.hpp"
 #include "fe/dense_solvers.hpp"
 #include "fe/elasticity.hpp"
+#include "fe/solid_helpers.hpp"
 #include "kernel/messages.hpp"
 #include "records/model.hpp"
 
 #include <array>
+#include <initializer_list>
 
 namespace voran {
 
@@ -20,19 +23,13 @@ namespace {
 
 constexpr int32_t kModels = 125;
 
-// Mechanical real parameters of material models 1 to 125 (0: none), 25 a line.
-constexpr std::array<int32_t, kModels> kKel41{
-    3,  7,  6,  7,  7,  4,  4,  9,  9,  6,  4,  5,  6,  7,  5,  9,  11, 8,  5,  7,  8,  8, 8,  6,  11,
-    9,  23, 16, 9,  11, 16, 7,  7,  15, 14, 21, 10, 11, 7,  11, 9,  5,  23, 7,  8,  0,  9, 12, 8,  6,
-    6,  44, 9,  10, 9,  0,  0,  0,  0,  0,  9,  9,  9,  0,  0,  5,  0,  0,  0,  0,  0,  0, 0,  0,  0,
-    10, 7,  9,  12, 84, 13, 9,  9,  0,  0,  0,  0,  6,  30, 13, 15, 9,  7,  21, 11, 9,  0, 12, 0,  0,
-    0,  11, 5,  7,  7,  16, 7,  6,  0,  3,  3,  3,  3,  0,  0,  0,  0,  0,  7,  0,  0,  0, 0,  0,  0};
-constexpr std::array<int32_t, kModels> kKel42{
-    3,  8,  0,  0,  7,  4,  4,  0,  0,  6,  4,  5,  6,  7,  5,  9,  11, 8,  5,  9,  8,  8, 8,  6,  8,
-    9,  23, 16, 9,  11, 16, 0,  0,  15, 16, 21, 0,  11, 12, 0,  9,  0,  31, 7,  8,  6,  9, 12, 8,  0,
-    6,  44, 9,  10, 9,  0,  0,  0,  0,  0,  9,  9,  9,  0,  0,  5,  0,  0,  0,  0,  0,  0, 0,  0,  0,
-    10, 7,  9,  12, 84, 13, 9,  9,  0,  0,  0,  0,  6,  6,  13, 15, 9,  7,  21, 11, 9,  0, 0,  0,  0,
-    0,  11, 5,  7,  7,  16, 7,  0,  0,  3,  3,  3,  3,  0,  0,  0,  0,  0,  7,  9,  0,  0, 0,  0,  0};
+// The models that only their own modules compute (the MCCB concrete laws 58
+// and 59, the large strains of model 74): no consolidation group holds them.
+bool outside_consolidation(int32_t imod) { return imod == 58 || imod == 59 || imod == 74; }
+
+// The models that the solid families read through a reader of their own,
+// whose record is not a list of reals.
+bool own_reader(int32_t imod) { return (imod >= 105 && imod <= 108) || imod == 119; }
 
 constexpr bool in_table(int32_t imod) { return imod >= 1 && imod <= kModels; }
 
@@ -59,8 +56,14 @@ void water_constants(FView<double> h, FView<double> vprop, int32_t j) {
 
 } // namespace
 
-int32_t kel41(int32_t imod) { return in_table(imod) ? kKel41[static_cast<std::size_t>(imod - 1)] : 0; }
-int32_t kel42(int32_t imod) { return in_table(imod) ? kKel42[static_cast<std::size_t>(imod - 1)] : 0; }
+// A consolidation group holds the reals of its model's record in a solid
+// family, read in the same order, then its hydraulic block.
+int32_t kel41(int32_t imod) {
+    return in_table(imod) && !outside_consolidation(imod) && !own_reader(imod) ? solid_model_reals(2, imod) : 0;
+}
+int32_t kel42(int32_t imod) {
+    return in_table(imod) && !outside_consolidation(imod) && !own_reader(imod) ? solid_model_reals(3, imod) : 0;
+}
 int32_t jgw2(int32_t imod) { return imod >= 1 && imod <= 120 ? kel41(imod) + 1 : 0; }
 int32_t jgw3(int32_t imod) { return imod >= 1 && imod <= 120 ? kel42(imod) + 1 : 0; }
 
@@ -70,17 +73,37 @@ int32_t hydraulic_slot(int32_t ndim, int32_t imod, FView<int32_t> kprop) {
     return ndim == 2 ? jgw2(imod) : jgw3(imod);
 }
 
+int32_t solid_parameters(int32_t ndim, int32_t imod, int32_t inat, double thickness, FView<double> vprop,
+                         FView<double> p) {
+    int32_t n = ndim == 2 ? kel41(imod) : ndim == 3 ? kel42(imod) : 0;
+    for (int64_t i = 1; i <= p.size(); ++i) p(i) = 0.0;
+    // The orthotropic layouts hold the hydraulic block after the elastic
+    // constants, where the solids' laws read their further parameters.
+    const int32_t elastic = orthotropic(ndim, imod) ? (ndim == 2 ? 7 : 8) : n;
+    const int32_t skip = elastic < n ? (ndim == 2 ? 6 : 9) : 0;
+    for (int32_t i = 1; i <= n; ++i) p(i) = vprop(i <= elastic ? i : i + skip);
+    // What the solid readers derive from the record: the plane's normal of
+    // model 20 in 2D.
+    if (ndim == 2 && imod == 20) {
+        store_plane_normal(p, n, 1, 0);
+        if (inat == 3) p(n + 1) = thickness;
+    }
+    return n;
+}
+
 void cald41(double ep, FView<double> vprop, int32_t inat, int32_t imod, int32_t mode, FView<double> d, FView<double> db,
             int32_t &stride, std::string_view type) {
     // The law decides which of the plane laws of the 2D solids applies:
-    // isotropic (E, nu in slots 2, 3), orthotropic (E1, E2, nu1, nu2, G,
-    // angle in slots 2..7) or a compliance in the material axes (models 8
-    // and 9, slots 2..9).
-    int32_t law = 0;
-    if (imod == 1 || imod == 3 || imod == 4 || (imod > 9 && imod != 34))
-        law = 1;
-    else if (imod == 2 || imod == 34)
+    // isotropic (E, nu in slots 2, 3), transversely isotropic as the solids
+    // take it (E1, E2, nu1, nu2, G, angle in slots 2..7: models 2, 34, 36,
+    // 37 and 40) or a compliance in the material axes (models 8 and 9,
+    // slots 2..9).
+    int32_t law = 0, ianis = 0;
+    deanis(imod, ianis);
+    if (ianis == 1)
         law = 2;
+    else if (imod == 1 || imod == 3 || imod == 4 || imod > 9)
+        law = 1;
     else if (imod == 8 || imod == 9)
         law = imod;
     if (law == 2 && !(vprop(2) < 1e-20 && vprop(3) < 1e-20)) {
@@ -128,6 +151,49 @@ void calc41(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16)
 
 void calc42(FView<double> h, FView<double> vprop, int32_t imod, int32_t kprop16) {
     water_constants(h, vprop, flow_slot(3, imod, kprop16));
+}
+
+double consolidation_coefficient(std::string_view type, int32_t ndim, FView<int32_t> kprop, FView<double> vprop) {
+    const int32_t imod = kprop(1);
+    std::array<double, 3> water{};
+    std::array<double, 9> k{};
+    if (ndim == 2) {
+        calc41(FView<double>(water.data(), 3), vprop, imod, kprop(16));
+        calk41(FView<double>(k.data(), 4), vprop, imod, kprop(16), kprop(17));
+    } else {
+        calc42(FView<double>(water.data(), 3), vprop, imod, kprop(16));
+        calk42(FView<double>(k.data(), 9), vprop, imod, kprop(16), kprop(17));
+    }
+    const double gw = water[0], n = water[1], beta = water[2];
+    // Model 3 of family 41 keeps its heads uncoupled in the step matrix.
+    if (!(gw > 0.0) || (ndim == 2 && imod == 3)) return 0.0;
+    // The smallest of the terms on the diagonals: the slowest direction.
+    const auto smallest = [](std::initializer_list<double> terms) {
+        double m = 0.0;
+        for (double t : terms)
+            if (t > 0.0 && (m == 0.0 || t < m)) m = t;
+        return m;
+    };
+    const double kmin = ndim == 2 ? smallest({k[0], k[3]}) : smallest({k[0], k[4], k[8]});
+    double modulus = 0.0;
+    if (imod == kToolboxModel) {
+        modulus = vprop(2);
+    } else {
+        std::array<double, 2200> d{}, blocks{};
+        int32_t stride = 0;
+        if (ndim == 2) {
+            cald41(1.0, vprop, kprop(2), imod, 0, FView<double>(d.data(), 256), FView<double>(blocks.data(), 25),
+                   stride, type);
+            const int32_t ld = kprop(2) == 2 ? 4 : 3;
+            modulus = smallest({d[0], d[std::size_t(ld + 1)]});
+        } else {
+            cald2(FView<int32_t>(), vprop, FView<double>(), FView<double>(), imod, 0, FView<double>(d.data(), 2200),
+                  FView<double>(blocks.data(), 2200), stride, 0, 0, 0, type, 2);
+            modulus = smallest({d[0], d[7], d[14]});
+        }
+    }
+    if (!(kmin > 0.0) || !(modulus > 0.0)) return 0.0;
+    return kmin * modulus / (gw * (1.0 + n * beta * modulus));
 }
 
 void multkm(FView<double> a, FView<double> u, FView<double> r, int32_t n) {

@@ -6,6 +6,7 @@
 // variables (variable-major) after them.
 #include "families/consolidation/vudi_element.hpp"
 
+#include "families/consolidation/consolidation.hpp"
 #include "families/consolidation/creep_correction.hpp"
 #include "families/solids/duvu_element.hpp"
 #include "families/solids/solids.hpp"
@@ -16,6 +17,7 @@
 #include "kernel/stop.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
+#include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
 #include <algorithm>
@@ -27,53 +29,29 @@ namespace {
 
 constexpr int32_t kToolbox = 10000;
 
-// Parameter counts of the 2D (kel01) and 3D (kel02) constitutive routines,
-// by material model; a model not listed has none.
-struct CountTable {
-    std::array<int8_t, 126> n{};
-    constexpr CountTable(std::initializer_list<std::pair<int, int>> entries) {
-        for (const auto &[m, k] : entries) n[std::size_t(m)] = int8_t(k);
-    }
-};
+// The creep model 124 of the 2D groups (its 21 reals: the plane law's and
+// the creep block's); the creep models are no classical models of the solids.
+constexpr int32_t kCreepReals2d = 21;
 
-constexpr CountTable kel01{
-    {1, 3},   {2, 7},   {3, 6},   {4, 7},   {5, 5},   {8, 9},   {9, 9},   {10, 6},  {11, 4},  {12, 5},  {13, 6},
-    {14, 7},  {15, 5},  {16, 9},  {17, 11}, {18, 8},  {19, 5},  {20, 7},  {21, 8},  {22, 8},  {23, 8},  {24, 5},
-    {25, 11}, {26, 9},  {27, 23}, {28, 15}, {29, 9},  {30, 11}, {31, 10}, {32, 7},  {33, 7},  {34, 15}, {35, 14},
-    {36, 21}, {37, 10}, {38, 11}, {39, 12}, {40, 11}, {41, 9},  {42, 5},  {45, 8},  {46, 6},  {47, 9},  {48, 12},
-    {50, 6},  {51, 6},  {52, 20}, {53, 9},  {54, 10}, {61, 9},  {62, 9},  {63, 9},  {76, 10}, {77, 7},  {78, 9},
-    {79, 12}, {80, 84}, {81, 13}, {82, 9},  {83, 8},  {88, 6},  {89, 30}, {90, 13}, {91, 15}, {92, 9},  {93, 7},
-    {94, 21}, {95, 11}, {96, 9},  {110, 3}, {111, 3}, {112, 3}, {113, 3}, {124, 21}};
-
-constexpr CountTable kel02{
-    {1, 3},   {2, 8},   {5, 7},   {6, 4},   {7, 4},   {10, 6},  {11, 4},  {12, 5},  {13, 6},  {14, 7},  {15, 5},
-    {16, 9},  {17, 11}, {18, 8},  {19, 5},  {20, 9},  {21, 8},  {22, 8},  {23, 8},  {24, 6},  {25, 8},  {26, 9},
-    {27, 23}, {28, 16}, {29, 9},  {30, 11}, {31, 16}, {34, 15}, {35, 16}, {36, 21}, {38, 11}, {39, 12}, {41, 9},
-    {43, 31}, {44, 7},  {45, 8},  {46, 6},  {47, 9},  {48, 12}, {49, 8},  {51, 6},  {52, 44}, {53, 9},  {54, 10},
-    {55, 9},  {61, 9},  {62, 9},  {63, 9},  {66, 5},  {76, 10}, {77, 7},  {78, 9},  {79, 12}, {80, 84}, {81, 13},
-    {82, 9},  {83, 9},  {88, 6},  {89, 6},  {90, 13}, {91, 15}, {92, 9},  {93, 7},  {94, 21}, {95, 11}, {96, 9},
-    {102, 11}, {103, 5}, {104, 7}, {105, 7}, {106, 16}, {107, 7}, {110, 3}, {111, 3}, {112, 3}, {113, 3},
-    {119, 7}, {120, 9}};
-
-int32_t count_of(int32_t imod, int32_t ndimf) {
-    if (imod < 1 || imod > 125) return 0;
-    if (ndimf == 2) return kel01.n[std::size_t(imod)];
-    if (ndimf == 3) return kel02.n[std::size_t(imod)];
-    return 0;
-}
+// The non-linear elastic models (76 to 100): their procedures leave no
+// elastic prediction in the state they return.
+bool without_prediction(int32_t imod) { return imod >= 76 && imod <= 100; }
 
 template <std::size_t N> FView<double> view(std::array<double, N> &a) { return FView<double>(a.data(), N); }
 
 } // namespace
 
-void trsvpm(int32_t imod, FView<double> vprop, FView<double> p, int32_t ndimf) {
+void trsvpm(int32_t imod, int32_t inat, double thickness, FView<double> vprop, FView<double> p, int32_t ndimf) {
     if (imod == kToolbox) {
         for (int32_t i = 1; i <= 100; ++i) p(i) = vprop(i);
         return;
     }
-    const int32_t k = count_of(imod, ndimf);
-    for (int32_t i = 1; i <= k; ++i) p(i) = vprop(i);
-    for (int32_t i = k + 1; i <= 100; ++i) p(i) = 0.0;
+    if (imod == 124 || imod == 125) {
+        const int32_t k = imod == 124 && ndimf == 2 ? kCreepReals2d : 0;
+        for (int32_t i = 1; i <= 100; ++i) p(i) = i <= k ? vprop(i) : 0.0;
+        return;
+    }
+    solid_parameters(ndimf, imod, inat, thickness, vprop, p);
 }
 
 void relax_creep(FView<int32_t> kprop, FView<double> p, FView<double> s, int32_t nsig, int32_t npi) {
@@ -88,10 +66,14 @@ void relax_creep(FView<int32_t> kprop, FView<double> p, FView<double> s, int32_t
 
 int32_t vudi_point_variables() { return std::max(tvplas.nvar, 4); }
 
+int32_t vudi_kinematic_words() {
+    return kinematic_state_needed(model::kprop.view(), elem.ngrpe) ? kKinematicWords : 0;
+}
+
 void check_rscsnl_capacity(int32_t ndim) {
     const int32_t nsig = ndim == 2 ? 4 : 6, npt = pint.npg_max;
     if (npt * nsig > kRscsnlStresses) ertblo("RSCSNL", "S0", npt * nsig, kRscsnlStresses);
-    const int64_t state = 2 * int64_t{npt} * nsig + int64_t{vudi_point_variables()} * npt;
+    const int64_t state = 2 * int64_t{npt} * nsig + int64_t{vudi_point_variables() + vudi_kinematic_words()} * npt;
     if (state > kRscsnlState) ertblo("RSCSNL", "PK", int32_t(std::min<int64_t>(state, INT32_MAX)), kRscsnlState);
     if (pint.lpint > kRscsnlRecord) ertblo("RSCSNL", "VINT", pint.lpint, kRscsnlRecord);
 }
@@ -117,7 +99,10 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
     // The points' internal variables, variable-major after the two stress
     // tables: the classical laws' four scalars, the toolbox's variables.
     const int32_t nvar = vudi_point_variables();
-    if (2 * npt * nsig + nvar * npt > kRscsnlState) ertblo("RSCSNL", "PK", 2 * npt * nsig + nvar * npt, kRscsnlState);
+    // Model 28 keeps the kinematic state of its points after them.
+    const int32_t kinematic = imod == 28 ? kKinematicWords * npt : 0;
+    if (2 * npt * nsig + nvar * npt + kinematic > kRscsnlState)
+        ertblo("RSCSNL", "PK", 2 * npt * nsig + nvar * npt + kinematic, kRscsnlState);
     if (nnel * ndimf > 81) ertblo("RSCSNL", "U", nnel * ndimf, 81);
 
     // Gathered: start stresses, the packed state, the displacements.
@@ -131,7 +116,7 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
             s0[w] = sf[w] = pk[w] = c.vpts(int64_t(p - 1) * slot + i);
             pk[std::size_t(ns) + w] = c.vlong(c1 + int64_t(p - 1) * slot + i);
         }
-    for (int32_t k = 1; k <= nvar * npt; ++k) pk[std::size_t(2 * ns + k - 1)] = c.vlong(2 * int64_t(c1) + k);
+    for (int32_t k = 1; k <= nvar * npt + kinematic; ++k) pk[std::size_t(2 * ns + k - 1)] = c.vlong(2 * int64_t(c1) + k);
     for (int32_t n = 1; n <= nnel; ++n)
         for (int32_t d = 1; d <= ndimf; ++d)
             u[std::size_t((n - 1) * ndimf + d - 1)] = c.vdle(int64_t(n - 1) * (ndimf + 1) + d);
@@ -139,7 +124,7 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
 
     if (icod != 50) {
         std::array<double, 100> p{};
-        trsvpm(imod, c.vprel, view(p), ndimf);
+        trsvpm(imod, inat, ndimf == 2 && inat == 3 ? c.vpree(1) : 0.0, c.vprel, view(p), ndimf);
         const int32_t mode = icod == 74 ? 4 : 1;
         // The initialisation adds the law's stored start stresses to the
         // given ones: handed both, it would double the element's stresses
@@ -164,8 +149,20 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         // creep forces, and the relaxed stresses are what is stored.
         if ((imod == 124 || imod == 125) && icod == 51 && toto.iter == 1)
             relax_creep(c.kprop, view(p), view(s0), nsig, npi);
-        if (icod != 74)
-            for (int32_t k = 0; k < ns; ++k) sf[std::size_t(k)] = pk[std::size_t(k)] - (icod == 51 ? s0[std::size_t(k)] : 0.0);
+        if (icod == 51 && without_prediction(imod)) {
+            // The non-linear elastic laws integrate their own path from the
+            // start stresses and keep no elastic prediction: the stresses out
+            // of balance are those the iteration's solution made (the start
+            // stresses and option 71's stresses of the increment, the
+            // group's elasticity) less the law's.
+            std::array<double, kRscsnlStresses> increment{};
+            consolidation_increment_stresses(c, ndimf, view(increment));
+            for (int32_t k = 0; k < npi * nsig; ++k)
+                sf[std::size_t(k)] += increment[std::size_t(k)] - s0[std::size_t(k)];
+            for (int32_t k = npi * nsig; k < ns; ++k) sf[std::size_t(k)] = 0.0;
+        } else if (icod == 51) {
+            for (int32_t k = 0; k < ns; ++k) sf[std::size_t(k)] = pk[std::size_t(k)] - s0[std::size_t(k)];
+        }
     }
 
     if (icod != 74) {
@@ -195,7 +192,8 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
             c.vlong(int64_t(p - 1) * slot + i) = icod == 50 ? sf[w] : pk[w];
             c.vlong(c1now + int64_t(p - 1) * slot + i) = pk[std::size_t(ns) + w];
         }
-    for (int32_t k = 1; k <= nvar * npt; ++k) c.vlong(2 * int64_t(c1now) + k) = pk[std::size_t(2 * ns + k - 1)];
+    for (int32_t k = 1; k <= nvar * npt + kinematic; ++k)
+        c.vlong(2 * int64_t(c1now) + k) = pk[std::size_t(2 * ns + k - 1)];
 }
 
 } // namespace voran

@@ -14,16 +14,20 @@ namespace voran {
 
 // Capacities of rscsnl's fixed tables: point stresses (27 points of 6
 // components), the packed state handed to the constitutive pass (stresses,
-// plastic strains and up to 99 variables of 27 points) and the element's
+// plastic strains, up to 99 variables and model 28's kinematic state of 27
+// points) and the element's
 // integration record.  VUDI checks them when it starts.
 inline constexpr int32_t kRscsnlStresses = 162;
-inline constexpr int32_t kRscsnlState = 2 * kRscsnlStresses + 99 * 27;
+inline constexpr int32_t kRscsnlState = 2 * kRscsnlStresses + 99 * 27 + 27 * 27;
 inline constexpr int32_t kRscsnlRecord = 10000;
 
 // The internal variables a point keeps in VUDI's element state: tvplas word
 // 1 (the largest tally of the groups, the toolbox's plastic indicator
 // included), at least the four scalars of the classical laws.
 int32_t vudi_point_variables();
+// The words a point keeps after them for the kinematic state of material
+// model 28, when a group of the model has it (kKinematicWords), else 0.
+int32_t vudi_kinematic_words();
 
 // Stops the run (ertblo, message 801) when the model's largest element does
 // not fit rscsnl's tables: pint word 1 points of NSIG stresses, the packed
@@ -61,9 +65,11 @@ bool vudi_pass_on_team(std::string_view type, FView<int32_t> kprop, int32_t icod
 void relax_creep(FView<int32_t> kprop, FView<double> p, FView<double> s, int32_t nsig, int32_t npi);
 
 // The 100 material parameters p of model imod from the group's real
-// properties vprop: all 100 for the toolbox (10000), else the model's
-// count in the table of the dimension (0 for an unknown model or
-// dimension), the rest 0.
-void trsvpm(int32_t imod, FView<double> vprop, FView<double> p, int32_t ndimf);
+// properties vprop: all 100 for the toolbox (10000); for a classical model
+// its reals as a solid group of the same record holds them
+// (solid_parameters, with the problem kind inat and the plane-stress
+// thickness); 21 for the creep model 124 in 2D; the rest 0 (all of them for
+// an unknown model or dimension).
+void trsvpm(int32_t imod, int32_t inat, double thickness, FView<double> vprop, FView<double> p, int32_t ndimf);
 
 } // namespace voran

@@ -16,6 +16,15 @@ namespace voran {
 // Real parameters of non-linearity type imnl of family 45 (0 for none).
 int32_t non_linearity_count(int32_t imnl);
 
+// The consolidation coefficient of a group of family 45 (d 2) or 46 (d 3)
+// under its drained elasticity: c = k / (b^2 / M_oed + 1/M), k the smallest
+// permeability on the diagonal of its tensor, M_oed the oedometric modulus
+// (E / (1 - nu^2) in plane stress; the smaller of E1, E2 for the orthotropic
+// model 2), b the Biot coefficient (the larger of b1, b2) and M the Biot
+// modulus: the slowest drainage of the group.  0 for a group without flow
+// or stiffness.
+double poroelastic_consolidation_coefficient(int32_t d, FView<int32_t> kprop, FView<double> vprop);
+
 // Tie of the mid-side pressures and temperature to the mean of their edge's
 // corners (T6, Q8 in 2D; T10, P15 in 3D).  rignd: the full ndle x ndle
 // element matrix in block order, loc its localisation vector in the same

@@ -327,4 +327,35 @@ void prel45(GroupReaderCall &c) { read_group(k45, c); }
 
 void prel46(GroupReaderCall &c) { read_group(k46, c); }
 
+double poroelastic_consolidation_coefficient(int32_t d, FView<int32_t> kprop, FView<double> vprop) {
+    const int32_t e = d * (d + 1) / 2; // the components of the permeability tensor
+    const bool orthotropic = kprop(1) == 2;
+    // Orthotropic layout: E1, E2, the Poisson ratios, G and the angles, then
+    // the fluid density, the porosity, 1/M, the permeabilities and b1, b2.
+    const int32_t hydraulic = orthotropic ? (d == 2 ? 10 : 11) : 6;
+    const double inverse_m = vprop(hydraulic);
+    double kmin = 0.0;
+    for (int32_t i = 1; i <= d; ++i) {
+        const double k = vprop(hydraulic + i);
+        if (k > 0.0 && (kmin == 0.0 || k < kmin)) kmin = k;
+    }
+    double modulus = 0.0, b = 0.0;
+    if (orthotropic) {
+        // The stiffer constants of the Poisson ratios left out: the modulus
+        // errs low.
+        modulus = std::min(vprop(2), vprop(3));
+        b = std::max(vprop(hydraulic + e + 1), vprop(hydraulic + e + 2));
+    } else {
+        const PoroelasticCoefficients p = campel(vprop, d);
+        const double nu = p.poisson;
+        modulus = d == 2 && kprop(2) == 3 ? p.young / (1.0 - nu * nu)
+                                           : p.young * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu));
+        b = p.biot;
+    }
+    if (!(kmin > 0.0) || !(modulus > 0.0)) return 0.0;
+    const double storage = b * b / modulus + inverse_m;
+    return storage > 0.0 ? kmin / storage : 0.0;
+}
+
 } // namespace voran
+

@@ -68,8 +68,10 @@ void model_title(std::string_view key) { aftitr(key, 11, 2, " "); }
 
 } // namespace
 
-void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, int32_t igr) {
-    const bool three = std::string_view(routine) == "PREL02";
+int32_t prel01_reals(int32_t imod) { return imod >= 1 && imod <= 120 ? kel01[static_cast<std::size_t>(imod - 1)] : 0; }
+
+void check_solid_model(const char *routine, int32_t ndim, int32_t imod, FView<double> vprop, int32_t igr) {
+    const bool three = ndim == 3;
     // Melanie's plane law (34) works on the stresses of a plane element,
     // its 3D law (35) on those of a solid: on the other family their local
     // iterations could only fail.
@@ -149,7 +151,7 @@ void read_solid_model(int32_t ndim, int32_t imod, FView<int32_t> kprop, FView<do
         // would be left where the next group's title is expected.
         if (alkrgi.value == 1) return lec107(kprop, vprop, ndim, igr);
         if (alkrgi.value == 2) return lec107_rgib(kprop, vprop, ndim, igr);
-        msg504(ndim == 2 ? "PREL01" : "PREL02", imod);
+        refuse_group_model(ndim == 2 ? "PREL01" : "PREL02", igr, imod);
     default: break;
     }
 }
@@ -358,15 +360,15 @@ void prel01(GroupReaderCall &c) {
         read_values(place, "IMOD,INAT", imod, inat);
         if (imod == 66) dynii.damping = 1;
         if (imod >= 1 && imod <= 120) {
-            n = kel01[static_cast<std::size_t>(imod - 1)];
+            n = prel01_reals(imod);
             if431.count = n;
-            if (n == 0) msg504("PREL01", imod);
+            if (n == 0) refuse_group_model("PREL01", g, imod);
         } else if (imod == 10000) {
             n = 1;
             if431.count = 1;
         } else {
             if431.count = 0;
-            msg504("PREL01", imod);
+            refuse_group_model("PREL01", g, imod);
         }
         // A problem kind outside 1 to 3 names no analysis and no elastic
         // matrix: refused as a data error.
@@ -422,7 +424,7 @@ void prel01(GroupReaderCall &c) {
         if (imod == 20) store_plane_normal(vprop, n, inat, ncm);
 
         if (imod >= 102 && imod <= 104 && (inat == 2 || inat == 3)) msgerr("PREL01", 411, 1, imod);
-        check_solid_model("PREL01", imod, vprop, g);
+        check_solid_model("PREL01", 2, imod, vprop, g);
         if (imod != 10000) check_classical_data("PREL01", g, imod, inat, 2, vprop, n);
         if (imod == 47 || imod == 48) {
             // Their printer also completes the parameters: always printed.

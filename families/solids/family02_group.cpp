@@ -39,6 +39,8 @@ const std::string kNoTitle(80, ' ');
 
 } // namespace
 
+int32_t prel02_reals(int32_t imod) { return imod >= 1 && imod <= 120 ? kel02[static_cast<std::size_t>(imod - 1)] : 0; }
+
 void prel02(GroupReaderCall &c) {
     FView<int32_t> kprop = c.kprop;
     FView<double> vprop = c.vprop;
@@ -63,15 +65,15 @@ void prel02(GroupReaderCall &c) {
         read_values(place, "IMOD", imod);
         if (imod == 66) dynii.damping = 1;
         if (imod >= 1 && imod <= 120) {
-            n = kel02[static_cast<std::size_t>(imod - 1)];
+            n = prel02_reals(imod);
             if431.count = n;
-            if (n == 0) msg504("PREL02", imod);
+            if (n == 0) refuse_group_model("PREL02", g, imod);
         } else if (imod == 10000) {
             n = 1;
             if431.count = 1;
         } else {
             if431.count = 0;
-            msg504("PREL02", imod);
+            refuse_group_model("PREL02", g, imod);
         }
         io_backspace(esexe.data_unit);
         kprop(1) = imod;
@@ -97,7 +99,7 @@ void prel02(GroupReaderCall &c) {
             read_record(place, "IMOD + param reels", refs);
         }
 
-        check_solid_model("PREL02", imod, vprop, g);
+        check_solid_model("PREL02", 3, imod, vprop, g);
         if (imod != 10000) check_classical_data("PREL02", g, imod, 0, 3, vprop, n);
         if (imod == 47 || imod == 48) {
             esexe.mexe = 1;

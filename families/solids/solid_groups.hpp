@@ -8,6 +8,17 @@
 
 namespace voran {
 
+// The reals of material model imod that the group reader of family 1
+// (prel01_reals) or family 2 (prel02_reals) reads from the model's record
+// after IMOD (and INAT), before anything the reader derives from them (the
+// normal of model 20); 0 when the family offers no such model (imod outside
+// 1 to 120 included).  Model 80 reads 4 + 4 N of its 84, N its phases.
+int32_t prel01_reals(int32_t imod);
+int32_t prel02_reals(int32_t imod);
+inline int32_t solid_model_reals(int32_t ndim, int32_t imod) {
+    return ndim == 2 ? prel01_reals(imod) : ndim == 3 ? prel02_reals(imod) : 0;
+}
+
 // Prints the characteristics block of material model imod (the titles and
 // labelled values of the model's real parameters VPROP(1..n)), in the layout
 // of family 1 (ndim 2, with the thickness line VPROP(ncm + 1) when inat is 3)
@@ -21,10 +32,12 @@ void print_solid_model_block(int32_t ndim, FView<int32_t> kprop, FView<double> v
 // the run naming the model.
 void print_solid_model_printers(int32_t ndim, FView<int32_t> kprop, FView<double> vprop, int32_t igr);
 
-// Refuses, naming group igr, the parameters of model imod that its law
-// cannot take: model 45 divides by the difference of its compressive
-// strengths fcp (VPROP(4)) and fci (VPROP(7)), so they must differ.
-void check_solid_model(const char *routine, int32_t imod, FView<double> vprop, int32_t igr);
+// Refuses, naming group igr, model imod in a group of dimension ndim (2 or
+// 3) that its law cannot compute there (Melanie's plane law 34 in 3D, its
+// 3D law 35 in 2D), and the parameters that its law cannot take: model 45
+// divides by the difference of its compressive strengths fcp (VPROP(4)) and
+// fci (VPROP(7)), so they must differ; model 74 needs a fibre direction.
+void check_solid_model(const char *routine, int32_t ndim, int32_t imod, FView<double> vprop, int32_t igr);
 // The reals of material model 58 (the MCCB concrete law) that it divides by:
 // ft (message 120), Poisson's ratio (108), xi_s, tau_c and the times of the
 // nk Kelvin units it uses (status 1001).

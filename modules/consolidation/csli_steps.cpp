@@ -19,6 +19,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "modules/consolidation/consolidation.hpp"
+#include "modules/consolidation/short_steps.hpp"
 #include "modules/linear/line.hpp"
 #include "output/results_file.hpp"
 #include "records/families.hpp"
@@ -166,6 +167,7 @@ void excsli_steps() {
     store(h, 0);
 
     const double s0 = std::sqrt(cock.emax / cock.kmax);
+    const ShortStepBound short_steps = short_step_bound(1.0);
     double dt_previous = 0.0;
     float seconds = 0.0f;
     for (int32_t j = 1; j <= npas; ++j) {
@@ -224,6 +226,7 @@ void excsli_steps() {
         affpdtmp(j, dynir.time, dt, 5);
         wlig("e", " ");
         affpdt(j, dynir.time, 11, 0);
+        warn_short_step(short_steps, j, dt, ShortStepRemedy::undrained_start);
         if (options.mexe(2) == 1) {
             afflbl(2);
             aftitr("VECDEPLCHY", 41, 4, "-");

@@ -5,6 +5,7 @@
 #include "modules/consolidation/vudi.hpp"
 
 #include "families/consolidation/vudi_element.hpp"
+#include "fe/family_dispatch.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/print_helpers.hpp"
 #include "fe/skyline_plan.hpp"
@@ -17,6 +18,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "model/data_records.hpp"
 #include "model/time_lists.hpp"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -121,7 +124,8 @@ void allocate_arrays(int32_t npas1, int32_t ncond, int32_t nnmax) {
     fresh_array(vtrav, std::max({ndlt, nelt * lpinl, nsig * nelt, nnt}));
     fresh_array(vplas, nelt * lpinl);
     fresh_array(vres, ndlt);
-    fresh_array(vnoli, 4 * nsig);
+    // One element's state vector passes through it.
+    fresh_array(vnoli, std::max(4 * nsig, lpinl));
     fresh_array(vinit, nsig * nelt);
     fresh_array(vdum1, ndlt);
     fresh_array(ksre, npas1);
@@ -183,6 +187,35 @@ void svkneq(FView<int32_t> kneq, FView<int32_t> list, int32_t n, int32_t &count)
         if (kneq(i) <= 0) list(++count) = i;
 }
 
+// The consolidation groups whose laws VUDI's constitutive pass cannot take,
+// refused before anything is computed, the group and the model named: the
+// secant law 83 (DUVU's total-load execution alone computes it), the laws
+// whose points integrate nothing (the stresses would stay as they start),
+// inclusions (model 43's, the toolbox's reinforcements), and the
+// anisotropic Tresca law 40 outside plane strain, as DUVU refuses it.
+void refuse_laws_vudi_cannot_take() {
+    std::vector<char> seen(std::size_t(elem.ngrpe) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > elem.ngrpe || seen[std::size_t(g)]) continue;
+        seen[std::size_t(g)] = 1;
+        int32_t ifam = 0, ierr = 0;
+        family(model::ktype(e), ifam, ierr);
+        if (ierr != 0 || (ifam != 41 && ifam != 42)) continue;
+        const FView<int32_t> kprop = model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1);
+        if (kprop(elem.ncg - 1) == 0) continue; // an inactive group is elastic
+        const int32_t imod = kprop(1);
+        if (imod == 83) refuse_group_law("BLCSNL", g, imod, "LOISECANTE", "IMOD", imod);
+        const int32_t code = imod >= 1 && imod <= 100 ? procedure_code(imod) : -1;
+        if (code == 8 || code == 9) refuse_group_law("BLCSNL", g, imod, "VUDISANSLOI", "IMOD", imod);
+        // Inclusions stiffen the solids' matrix and carry stresses of their
+        // own: the consolidation elements hold neither.
+        const FView<double> vprop = model::vprop.view().at(int64_t(g - 1) * (elem.ncm + elem.nprel) + 1);
+        if (group_has_inclusions(kprop, vprop)) refuse_group_law("BLCSNL", g, imod, "SANSINCLUS", "IMOD", imod);
+        if (imod == 40 && (ifam == 42 || kprop(2) != 1)) refuse_anisotropic_tresca("BLCSNL", g);
+    }
+}
+
 void blcsnl() {
     using namespace vudi_m;
     // Every degree of freedom becomes an equation for the penalties; COND's
@@ -217,10 +250,14 @@ void blcsnl() {
                    h.npas1, csli.npas);
 
             read_time_record(h.npas1);
+            refuse_laws_vudi_cannot_take();
 
             // The element state: stresses, plastic strains, then the points'
             // internal variables (a toolbox group may keep more than four).
-            pinl.value = 2 * cont.nsig + vudi_point_variables() * pint.npg_max;
+            // The classical laws address their points' kinematic state (model
+            // 28) after four variables at least.
+            if (tvplas.nvar < 4) tvplas.nvar = 4;
+            pinl.value = 2 * cont.nsig + (vudi_point_variables() + vudi_kinematic_words()) * pint.npg_max;
             const int32_t nnmax = codl.ndim == 2 ? 9 : 27;
             alloc_m::motabr(model::vdimp, std::max(condt.nclt_max, 1));
             fflu.words.deallocate();

@@ -10,6 +10,7 @@
 #include "fe/residual_ranges.hpp"
 #include "fe/workfiles.hpp"
 #include "kernel/fortio/format.hpp"
+#include "kernel/messages.hpp"
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -25,6 +26,7 @@ void convcp(int32_t n, FView<double> r, FView<double> ref, double tol, double &r
             FView<int32_t> list, int32_t nlist) {
     conv = 1;
     rate = 0.0;
+    bool lost = false;
     if (n >= 1) {
         // The listed entries, marked once: the list is in increasing order
         // but need not be.
@@ -41,14 +43,20 @@ void convcp(int32_t n, FView<double> r, FView<double> ref, double tol, double &r
             rate = std::sqrt(sr / sf);
         else
             rate = sr < 1.0e-20 ? 0.0 : 1.0;
+        // A residual that is no number converges to nothing: the step stops
+        // the run as the non-linear modules stop on it (message 206).
+        lost = std::isnan(sr) || std::isnan(sf);
+        if (lost) rate = sr + sf;
     }
-    if (tol > 1.0e-10 && rate > tol) conv = 0;
-    if (esexe.mexe < 2) return;
-    const int32_t unit = esexe.listing_unit;
-    if (iter == 1)
-        fwrite(unit, "(30X,36('-'),/,30X,'! iteration   ! taux sur le residu !',/,30X,36('-'))");
-    fwrite(unit, "(30X,'!',2X,I6,5X,'!',2X,E12.5,6X,'!')", iter, rate);
-    if (conv == 1) fwrite(unit, "(30X,36('-'))");
+    if (tol > 1.0e-10 && (rate > tol || lost)) conv = 0;
+    if (esexe.mexe >= 2) {
+        const int32_t unit = esexe.listing_unit;
+        if (iter == 1)
+            fwrite(unit, "(30X,36('-'),/,30X,'! iteration   ! taux sur le residu !',/,30X,36('-'))");
+        fwrite(unit, "(30X,'!',2X,I6,5X,'!',2X,E12.5,6X,'!')", iter, rate);
+        if (conv == 1) fwrite(unit, "(30X,36('-'))");
+    }
+    if (lost) msgerr("CONVCP", 206, 0, 9999);
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include "kernel/stop.hpp"
 #include "model/earlier_results.hpp"
 #include "modules/consolidation/consolidation.hpp"
+#include "modules/consolidation/short_steps.hpp"
 #include "modules/consolidation/vudi_helpers.hpp"
 #include "modules/consolidation/vudi_state.hpp"
 #include "modules/linear/line.hpp"
@@ -36,6 +37,7 @@
 #include "records/families.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
+#include "records/laws.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
@@ -72,6 +74,7 @@ struct Run {
     HeldDofs held{};               // heads at zero pore pressure (INP mode 3)
     FArray<int32_t> unmeasured{};  // left out of the convergence norms: klim1, then the held heads
     int32_t nunmeasured = 0;
+    ShortStepBound short_steps{};  // the steps too short for the nodal heads
     double dt_previous = 0.0, sbase = 0.0;
     int32_t unconverged = 0;     // steps that ended at NITER
     int32_t iterations = 0;      // iterations of the latest step
@@ -338,11 +341,15 @@ void initial_state(Run &r) {
            ifact, cock.scale);
 
     vfm.fill(0.0);
+    // The laws fitted on a triaxial test start from the initial stresses of
+    // the load cases, as under DUVU.
+    noli.initial_stress = 0;
     if (r.options.cft == 1 && cchar.nchar > 0) {
         io_rewind(fchar.unit_vectors);
         for (int32_t l = 1; l <= cchar.nchar; ++l) {
             const int32_t flag = read_load_record(vfg.view(), "EXCSNL", vbid.view());
             if (flag != 0) {
+                noli.initial_stress = 1;
                 const int64_t n = int64_t(cont.nsig) * nelt;
                 for (int64_t i = 1; i <= n; ++i) vcoel(i) = vbid(i);
                 rgdt.icod = 73;
@@ -438,6 +445,7 @@ void time_step(Run &r, int32_t k) {
     wlig("e", " ");
     affpdtmp(k, dynir.time, dt, 5);
     wlig("e", " ");
+    warn_short_step(r.short_steps, k, dt, ShortStepRemedy::refine);
 
     const int32_t rebuild = std::fabs((dt - r.dt_previous) / dt) >= 1e-10 ? 0 : 1;
     int32_t refac = 0;
@@ -588,6 +596,7 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
     for (int32_t i = 1; i <= nlim1; ++i) r.unmeasured(i) = klim1(i);
     r.nunmeasured = nlim1;
     for (int32_t d : r.held.dofs) r.unmeasured(++r.nunmeasured) = d;
+    r.short_steps = short_step_bound(1.0);
     for (int32_t k = 1; k <= csli.npas; ++k) {
         time_step(r, k);
         const int32_t c1 = cont.nsig;

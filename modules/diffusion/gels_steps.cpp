@@ -44,6 +44,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace voran {
 
@@ -345,6 +347,30 @@ void sorvog(double t, double frozen, double delta, int32_t unit, int32_t mode) {
     fwrite(unit, "(1X,E15.5,5X,E15.5,5X,E15.5)", t, frozen, delta);
 }
 
+// For its lifetime, when `on`: the prescribed values of model::vdimp at
+// the prescribed nodes of u (one unknown a node), the values it held put
+// back afterwards.
+class StoredPrescribedValues {
+  public:
+    StoredPrescribedValues(FView<double> u, bool on) : u_(u) {
+        if (!on) return;
+        for (int32_t i = 1; i <= codl.ndlt; ++i)
+            if (model::kneq(i) < 0) {
+                kept_.emplace_back(i, u(i));
+                u(i) = model::vdimp(-model::kneq(i));
+            }
+    }
+    ~StoredPrescribedValues() {
+        for (const auto &[i, v] : kept_) u_(i) = v;
+    }
+    StoredPrescribedValues(const StoredPrescribedValues &) = delete;
+    StoredPrescribedValues &operator=(const StoredPrescribedValues &) = delete;
+
+  private:
+    FView<double> u_;
+    std::vector<std::pair<int32_t, double>> kept_;
+};
+
 // The frozen volume of the state, printed and copied to the SVG file.
 void volgel(const GelsRun &run, double t, int32_t mode, double &previous) {
     double frozen = 0.0, total = 0.0, delta = 0.0;
@@ -471,7 +497,13 @@ void gels_time_loop(GelsRun &run, const StepTables &t) {
     nodal_print(run);
     if (element_results_wanted(run)) element_results();
     volgel(run, time, 1, previous);
-    store_time_point(run, t, header, time, 0);
+    {
+        // The initial state is stored as it is printed: the prescribed
+        // temperatures of time point 1 at their nodes.  The state the first
+        // step starts from keeps the initial temperatures there.
+        const StoredPrescribedValues shown(vum.view(), !run.restarted);
+        store_time_point(run, t, header, time, 0);
+    }
     element_prints(run);
 
     for (int32_t step = 1; step < run.npas1; ++step) {

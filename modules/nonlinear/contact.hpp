@@ -80,7 +80,8 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
 // place and the released part added to `change`; true when the point was
 // brought to the apex of its criterion.  Laws 1 to 3: O = CFREIN / (k
 // tan(phi) tan(psi) + k / 2) and the criterion value `crit` of the friction
-// test; law 4: the multiplier CNV F / (k tan(phi) tan(psi) + k / 2).
+// test (in 3D the excess of the resultant shear, taken along it); law 4:
+// the multiplier CNV F / (k tan(phi) tan(psi) + k / 2).
 bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, double k, double c, double tanphi,
                     double tanpsi, double o, double crit, int32_t ndim);
 bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
@@ -114,6 +115,7 @@ void charge(FView<double> work, FView<double> total, FView<double> vft, int32_t 
 struct ContactState {
     FView<double> vut, vtrav, vcoel, vplas, vsig, vnlg, vutac;
     FView<int32_t> ktac;
+    FView<double> vres; // TCNL: the out-of-balance forces the last increment left
 };
 // The TCNL restart file: mode 2 writes, mode 1 reads (ndp 1: without the
 // displacements).

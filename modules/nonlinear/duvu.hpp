@@ -114,6 +114,17 @@ void reset_solver_choice();
 void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype, FView<int32_t> kpgre,
             int32_t &imet, int32_t &variant);
 
+// The anisotropic Tresca law (model 40) of group g outside plane strain:
+// the line that names the group, then message 415.
+[[noreturn]] void refuse_anisotropic_tresca(std::string_view routine, int32_t g);
+
+// Whether a continuum group (integer properties kprop, reals vprop) holds
+// inclusions, whose stresses DUVU takes out of the element stresses and back
+// around every increment (options 543, 544): model 43 with one or two
+// families of inclusions, or a toolbox group with reinforcements.  The
+// modules without that pass refuse such a group.
+bool group_has_inclusions(FView<int32_t> kprop, FView<double> vprop);
+
 // Whether the initial constitutive pass visits an element of this type and
 // material model.
 bool gets_initial_pass(std::string_view type, int32_t imod);

@@ -107,14 +107,11 @@ void reinforcement_count(double value) {
 // solved.
 void refuse_tangent_method_without_tangent(int32_t g, int32_t imod, int32_t imet) {
     if (imet != 2 || imod < 1 || imod > 100 || procedure_code(imod) != 1) return;
-    print_empty_line();
-    afqcq("LECPROPGR", fixed(fformat1("(I7)", g), 10), " ", 7);
-    print_message(MessageLine(" **** " + message_text("DUVUSANSTG")) << " (IMOD = " + std::to_string(imod) + ") ****");
-    ervali("CALGOR", "IMET", imet);
+    refuse_group_law("CALGOR", g, imod, "DUVUSANSTG", "IMET", imet);
 }
 
 // B3: the rules of the material models, in order.
-void model_rules(GroupProperties &group, int32_t elastic_law, int32_t &imet, ScanState &s) {
+void model_rules(int32_t g, GroupProperties &group, int32_t elastic_law, int32_t &imet, ScanState &s) {
     const int32_t imod = group.k(1), kind = group.k(2);
     FView<double> p = group.p;
     if (imod == 16 || imod == 17 || imod == 95) s.non_associated = 1;
@@ -142,11 +139,26 @@ void model_rules(GroupProperties &group, int32_t elastic_law, int32_t &imet, Sca
         return;
     }
     if ((imod == 10 || imod == 19 || imod == 88) && kind == 3 && imet > 1) change_method(imet, 4);
-    if (imod == 40 && (kind != 1 || codl.ndim == 3)) msgerr("CALGOR", 415, 1, 9999);
+    if (imod == 40 && (kind != 1 || codl.ndim == 3)) refuse_anisotropic_tresca("CALGOR", g);
     if (imod == 42 && codl.ndim == 3) msgerr("CALGOR", 416, 1, 9999);
 }
 
 } // namespace
+
+void refuse_anisotropic_tresca(std::string_view routine, int32_t g) {
+    print_empty_line();
+    afqcq("LECPROPGR", fixed(fformat1("(I7)", g), 10), " ", 7);
+    msgerr(routine, 415, 1, 9999);
+}
+
+bool group_has_inclusions(FView<int32_t> kprop, FView<double> vprop) {
+    const int32_t imod = kprop(1);
+    if (imod == 43) {
+        const int32_t families = integer_part(vprop(7));
+        return families == 1 || families == 2;
+    }
+    return imod == 10000 && kprop(13) != 0;
+}
 
 void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype, FView<int32_t> kpgre,
             int32_t &imet, int32_t &variant) {
@@ -176,7 +188,7 @@ void calgor(FView<int32_t> kprop, FView<double> vprop, FView<std::string> ktype,
                 if (std::fabs(group.p(12) - group.p(13)) >= 0.001) s.non_associated = 1;
             }
             refuse_tangent_method_without_tangent(g, imod, imet);
-            model_rules(group, elastic_law, imet, s);
+            model_rules(g, group, elastic_law, imet, s);
             // The critical-state and cap models return a step of the
             // tangent method in parts: its tangent is not symmetric.
             if (imod == 18 || imod == 30 || imod == 38 || imod == 49) s.unsymmetric_step = true;

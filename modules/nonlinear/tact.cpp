@@ -268,7 +268,9 @@ void bltact() {
         tact_m::release_all();
         throw;
     }
-    for (int32_t *u : {&frigi.unit1, &frigi.unit2, &fint.unit})
+    // The restart files too: the one STK wrote is complete when the module
+    // ends, for a later module of the run to read.
+    for (int32_t *u : {&frigi.unit1, &frigi.unit2, &fint.unit, &frep.read_unit, &frep.write_unit})
         if (*u != 0) {
             ficclo(*u);
             *u = 0;

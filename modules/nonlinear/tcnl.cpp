@@ -11,6 +11,7 @@
 // contact state, a phase or a damage growth asks for it.
 #include "modules/nonlinear/tcnl.hpp"
 
+#include "families/solids/duvu_element.hpp"
 #include "fe/element_helpers.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/group_queries.hpp"
@@ -39,6 +40,7 @@
 #include "modules/nonlinear/duvu.hpp"
 #include "modules/nonlinear/nonlinear.hpp"
 #include "modules/nonlinear/tact.hpp"
+#include "output/group_index.hpp"
 #include "output/group_results.hpp"
 #include "output/results_file.hpp"
 #include "records/fe.hpp"
@@ -55,6 +57,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -142,6 +145,30 @@ void close_module_units() {
         }
 }
 
+// The groups whose laws TCNL cannot compute as DUVU does, refused, the
+// group named, before anything is computed: the secant law 83 (variant 2
+// of the group scan: DUVU's total-load execution of its own), model 94
+// (variant 3: DUVU stops on it with the text of message 505), and the
+// inclusions of model 43 and of the toolbox, whose stresses DUVU takes out
+// and back around every increment, a pass TCNL has not.
+void refuse_laws_tcnl_cannot_take(int32_t variant) {
+    std::vector<char> seen(std::size_t(elem.ngrpe) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > elem.ngrpe || seen[std::size_t(g)]) continue;
+        seen[std::size_t(g)] = 1;
+        int32_t continuum = 0, beam = 0, bar = 0;
+        family_indicators(family_of_type(model::ktype(e), "BLTCNL"), continuum, beam, bar);
+        if (continuum != 1) continue;
+        const FView<int32_t> kprop = model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1);
+        const FView<double> vprop = model::vprop.view().at(int64_t(g - 1) * (elem.ncm + elem.nprel) + 1);
+        const int32_t imod = kprop(1);
+        if (variant == 2 && imod == 83) refuse_group_law("BLTCNL", g, imod, "LOISECANTE", "IMOD", imod);
+        if (variant == 3 && imod == 94) refuse_group_law("BLTCNL", g, imod, "MSGERR505", "IMOD", imod);
+        if (group_has_inclusions(kprop, vprop)) refuse_group_law("BLTCNL", g, imod, "SANSINCLUS", "IMOD", imod);
+    }
+}
+
 } // namespace
 
 void bltcnl() {
@@ -179,8 +206,13 @@ void bltcnl() {
         int32_t variant = 1;
         calgor(model::kprop.view(), model::vprop.view(), model::ktype.view(), model::kpgre.view(), plas.imet,
                variant);
+        refuse_laws_tcnl_cannot_take(variant);
         if (tvplas.nvar <= 3) tvplas.nvar = 4;
-        const int64_t pv = int64_t{pint.npg_max} * tvplas.nvar + 2 * int64_t{cont.nsig};
+        // With a group of material model 28 the state holds the kinematic
+        // state of the points, as in DUVU.
+        const int64_t kinematic =
+            kinematic_state_needed(model::kprop.view(), elem.ngrpe) ? int64_t{kKinematicWords} * pint.npg_max : 0;
+        const int64_t pv = int64_t{pint.npg_max} * tvplas.nvar + 2 * int64_t{cont.nsig} + kinematic;
         const int64_t all = pv * std::max(elem.nelt, 1);
         if (pv > INT32_MAX || all > INT32_MAX) array_allocation_failed(all, sizeof(double));
         pinl.value = static_cast<int32_t>(pv);
@@ -354,16 +386,20 @@ void prepare(TcnlRun &run) {
     nolint.icod = s.icod2;
     integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
            fint.unit2, pint.lpint, fint.nrec_block, rgdt.icod);
+    // The initial stresses of the load cases come first, as in DUVU: the
+    // initial material state starts from them, and the laws fitted on a
+    // triaxial test (models 78, 79, 81) take their moduli from them.
+    sigz.initial_stress = 0;
+    if (cchar.nchar > 0)
+        calvch(model::kneq, neq, vpj.view(), vch.view(), vcoel.view(), vtrav.view(), sigz.initial_stress);
+    noli.initial_stress = sigz.initial_stress;
+    if (sigz.initial_stress == 1) element_pass(73, vui.view(), vcoel.view(), 0);
     if (frep.read_unit == 0)
         initac(model::vcorg, model::kpnte, model::knte, model::ktype, model::kpgre, ktac.view(), model::kprop);
     epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(3 + codl.ndim));
     reptac(model::knte, model::kpnte, model::ktype, kinte1.view(), model::vcorg, vcore.view(), vplas.view(),
            pinl.value);
-    sigz.initial_stress = 0;
-    if (cchar.nchar > 0)
-        calvch(model::kneq, neq, vpj.view(), vch.view(), vcoel.view(), vtrav.view(), sigz.initial_stress);
     if (sigz.initial_stress == 1) {
-        element_pass(73, vui.view(), vcoel.view(), 0);
         for (int64_t i = 1; i <= sv; ++i) vsig(i) = 0.0;
         conini(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, kinte1.view(), fint.unit,
                pint.lpint, vint.view(), vplas.view(), pinl.value, vcoel.view(), vcone.view(), ktac.view(),
@@ -384,6 +420,7 @@ void prepare(TcnlRun &run) {
         state.vnlg = vnlg.view();
         state.vutac = vutac.view();
         state.ktac = ktac.view();
+        state.vres = vres.view();
         rptcnl(state, 1, s.ndp);
         for (int64_t i = 1; i <= int64_t{cont.nsig} * nelt; ++i) vcoel(i) += vtrav(i);
     } else {
@@ -513,7 +550,10 @@ int32_t increments(TcnlRun &run) {
         }
         if (cond.nclnz != 0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vflim(i);
-        if (incr > 1)
+        // The residual of the increment before; the first increment of a
+        // module taken up from a restart file carries the one the stopped
+        // module left.
+        if (incr > 1 || frep.read_unit != 0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
         double r0 = squared_norm(vpj.view(), neq);
         if (run.s.nn > 0)
@@ -576,6 +616,7 @@ void extcnl([[maybe_unused]] int32_t neq, int32_t nincr, double tol) {
         state.vnlg = vnlg.view();
         state.vutac = vutac.view();
         state.ktac = ktac.view();
+        state.vres = vres.view();
         rptcnl(state, 2, s.ndp);
     }
     if (esexe.mexe > 0 && nincr > 0) {

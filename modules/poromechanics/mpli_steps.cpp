@@ -28,6 +28,7 @@
 #include "kernel/lineio.hpp"
 #include "model/data_records.hpp"
 #include "model/time_lists.hpp"
+#include "modules/consolidation/short_steps.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/poromechanics/coupled_modules.hpp"
 #include "modules/poromechanics/prescribed_conditions_file.hpp"
@@ -305,6 +306,7 @@ void exmpli(int32_t npas1) {
         IntervalStart start{FArray<double>(std::max(reso.neq, 1)), FArray<double>(model::vdimp.size())};
         start.take();
         float seconds = 0.0f;
+        const ShortStepBound short_steps = short_step_bound(pas.theta);
         int32_t k = 1, counter = 0;
         affpdt(k, vtemps(k + 1), 11, 0);
         for (;;) {
@@ -320,6 +322,7 @@ void exmpli(int32_t npas1) {
                 affpdtmp(counter, t, dt, 5);
                 wlig("e", " ");
             }
+            warn_short_step(short_steps, counter, dt, ShortStepRemedy::zero_first_step);
             if (ncl > 0)
                 prescribed_values(
                     model::kneq.view(), [&](int32_t j) { return factor(vcond, j, npas1, t, k); },

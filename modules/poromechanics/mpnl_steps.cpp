@@ -34,6 +34,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "model/data_records.hpp"
+#include "modules/consolidation/short_steps.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/poromechanics/coupled_modules.hpp"
 #include "modules/poromechanics/mpli.hpp"
@@ -488,6 +489,7 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
     s.store(t, 0);
 
     const int32_t npas = mpli.npas, neq = reso.neq;
+    const ShortStepBound short_steps = short_step_bound(pas.theta);
     bool failed = false;
     double dt_previous = 0.0;
     for (int32_t k = 1; k <= npas; ++k) {
@@ -511,6 +513,7 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
                 affpdtmp(s.counter, t, dt, 5);
                 wlig("e", " ");
             }
+            warn_short_step(short_steps, s.counter, dt, ShortStepRemedy::zero_first_step);
             s.prescribed(t, tprev, k);
             substep_loads(vft, vtemps.view(), vpt.view(), vpi.view(), vtrav.view(), npas1, t, tprev, k, kRoutine);
             for (int32_t i = 1; i <= neq; ++i) {

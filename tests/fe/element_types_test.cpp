@@ -3,6 +3,8 @@
 #include "records/model.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
+#include <cmath>
+
 namespace voran {
 namespace {
 
@@ -79,6 +81,31 @@ TEST_F(ElementTypes, LargestPointCountOfAGroup) {
     EXPECT_EQ(n, 8);
     calnco(3, kpgre, ktype, n);
     EXPECT_EQ(n, 0);
+}
+
+// The corners come first in every type's numbering: a Q8 of sides 2 and 1
+// (its mid-sides, anywhere, not read), a T6 with a hypotenuse of 5 and a
+// brick of edges 1, 2 and 3.
+TEST_F(ElementTypes, CornersAndTheLongestEdgeBetweenThem) {
+    EXPECT_EQ(corner_count("CBQ8    ", 2), 4);
+    EXPECT_EQ(corner_count("OBT63   ", 2), 3);
+    EXPECT_EQ(corner_count("CTH20   ", 3), 8);
+    EXPECT_EQ(corner_count("CTP15   ", 3), 6);
+    EXPECT_EQ(corner_count("CTT10   ", 3), 4);
+    EXPECT_EQ(corner_count("CBIQ8   ", 2), 0);
+    FArray<double> q8{0, 0, 2, 0, 2, 1, 0, 1, 9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_DOUBLE_EQ(longest_corner_edge("CBQ8    ", 2, q8.view()), 2.0);
+    FArray<double> t6{0, 0, 4, 0, 0, 3};
+    EXPECT_DOUBLE_EQ(longest_corner_edge("CBT6    ", 2, t6.view()), 5.0);
+    FArray<double> h8(24);
+    const double corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 3}, {1, 0, 3}, {1, 2, 3}, {0, 2, 3}};
+    for (int n = 0; n < 8; ++n)
+        for (int k = 0; k < 3; ++k) h8(3 * n + k + 1) = corners[n][k];
+    EXPECT_DOUBLE_EQ(longest_corner_edge("CTH20   ", 3, h8.view()), 3.0);
+    // The tetrahedron's edges include its three from corner 4.
+    FArray<double> t4{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 7};
+    EXPECT_DOUBLE_EQ(longest_corner_edge("CTT10   ", 3, t4.view()), std::sqrt(50.0));
+    EXPECT_EQ(longest_corner_edge("CBIQ8   ", 2, q8.view()), 0.0);
 }
 
 } // namespace

@@ -27,14 +27,21 @@ constexpr int kNx = 4;
 // jump, shear stiffness half of it.
 constexpr double kThickness = 1e-6 * kL / 2.0, kKn = kCoeri / kThickness, kKt = kKn / 2.0;
 
+// The mesh: nx elements a layer over the length, the block's height, the
+// interface's COERI.
+struct Pad {
+    int nx = kNx;
+    double length = kL, height = 0.5, coeri = kCoeri;
+};
+
 struct Law {
     int imod = 2;
     double c = 10.0, phi = 30.0, psi = 0.0, rt = 1000.0;
     double normal() const { return 100.0 / std::tan(phi * M_PI / 180.0); } // N tan(phi) = 100
 };
 
-// Pad 0..L x 0..0.5 and block 0..L x 0.5..0.5 + height (kNx MBQ8 each,
-// nodes row by row), kNx FDQ6 between them, the spring RG1 on the block's
+// Pad 0..L x 0..0.5 and block 0..L x 0.5..0.5 + height (nx MBQ8 each,
+// nodes row by row), nx FDQ6 between them, the spring RG1 on the block's
 // top-left node.
 struct PadCase {
     std::string data;
@@ -44,7 +51,9 @@ struct PadCase {
 // The push of each increment as a fraction of H: in equal steps unless
 // `push` gives them.
 PadCase pad_case(const std::string &module, const Law &law, int nincr, int niterm,
-                 const std::vector<double> &push = {}, double height = 0.5) {
+                 const std::vector<double> &push = {}, const Pad &mesh = {}) {
+    const int nx = mesh.nx;
+    const double length = mesh.length, height = mesh.height;
     std::vector<std::pair<double, double>> nodes;
     const auto row = [&](double y, int n, double step) {
         std::vector<int> ids;
@@ -54,15 +63,15 @@ PadCase pad_case(const std::string &module, const Law &law, int nincr, int niter
         }
         return ids;
     };
-    const double dx = kL / kNx;
+    const double dx = length / nx;
     struct Rows {
         std::vector<int> bottom, middle, top;
     };
     const auto layer = [&](double y0, double h) {
         Rows r;
-        r.bottom = row(y0, 2 * kNx + 1, dx / 2);
-        r.middle = row(y0 + h / 2, kNx + 1, dx);
-        r.top = row(y0 + h, 2 * kNx + 1, dx / 2);
+        r.bottom = row(y0, 2 * nx + 1, dx / 2);
+        r.middle = row(y0 + h / 2, nx + 1, dx);
+        r.top = row(y0 + h, 2 * nx + 1, dx / 2);
         return r;
     };
     const Rows pad = layer(0.0, 0.5), block = layer(0.5, height);
@@ -70,14 +79,14 @@ PadCase pad_case(const std::string &module, const Law &law, int nincr, int niter
     std::vector<std::string> types;
     std::vector<int> groups;
     for (const Rows *r : {&pad, &block})
-        for (int i = 0; i < kNx; ++i) {
+        for (int i = 0; i < nx; ++i) {
             const auto &b = r->bottom, &m = r->middle, &t = r->top;
             elements.push_back({b[2 * i], b[2 * i + 2], t[2 * i + 2], t[2 * i], b[2 * i + 1], m[i + 1], t[2 * i + 1],
                                 m[i]});
             types.push_back("MBQ8");
             groups.push_back(r == &pad ? 1 : 2);
         }
-    for (int i = 0; i < kNx; ++i) {
+    for (int i = 0; i < nx; ++i) {
         const auto &p = pad.top, &b = block.bottom;
         elements.push_back({p[2 * i], p[2 * i + 2], b[2 * i + 2], b[2 * i], p[2 * i + 1], b[2 * i + 1]});
         types.push_back("FDQ6");
@@ -90,36 +99,40 @@ PadCase pad_case(const std::string &module, const Law &law, int nincr, int niter
     std::ostringstream d;
     d.precision(17);
     d << "EXEC\nCOOR\n2 0\n" << nodes.size() << " 2\n";
-    for (const auto &[x, y] : nodes) d << x << ' ' << y << "  ";
-    d << "\nELEM\n4 0\n" << elements.size() << " 4\n";
-    int at = 1;
-    d << at;
-    for (const auto &e : elements) d << ' ' << (at += static_cast<int>(e.size()));
-    d << '\n';
+    // Eight values a line: a record reads 128 columns.
+    const auto lines = [&](const auto &values) {
+        for (size_t i = 0; i < values.size(); ++i) d << values[i] << (i % 8 == 7 || i + 1 == values.size() ? '\n' : ' ');
+    };
+    for (const auto &[x, y] : nodes) d << x << ' ' << y << '\n';
+    d << "ELEM\n4 0\n" << elements.size() << " 4\n";
+    std::vector<int> starts{1};
+    for (const auto &e : elements) starts.push_back(starts.back() + static_cast<int>(e.size()));
+    lines(starts);
     for (const auto &e : elements) {
         for (const int n : e) d << n << ' ';
         d << '\n';
     }
-    for (const auto &t : types) d << t << ' ';
-    d << '\n';
-    for (const int g : groups) d << g << ' ';
-    d << "\npad\n1 1 0.0 3.0E4 0.0\nblock\n1 1 0.0 3.0E4 0.0\ninterface\n"
-      << law.imod << " 1 1 " << kCoeri << ' ' << law.rt << ' ' << law.c << ' ' << law.phi << ' ' << law.psi
+    lines(types);
+    lines(groups);
+    d << "pad\n1 1 0.0 3.0E4 0.0\nblock\n1 1 0.0 3.0E4 0.0\ninterface\n"
+      << law.imod << " 1 1 " << mesh.coeri << ' ' << law.rt << ' ' << law.c << ' ' << law.phi << ' ' << law.psi
       << (law.imod == 4 ? " 1.0" : "") << "\nspring\n1 1  1.  " << kSpring << '\n';
     d << "COND\n1\nNUL\n1\n" << pad.bottom.front() << ' ' << pad.bottom.back() << " 1\n1 1\n0\n";
     // The consistent nodal forces of a uniform traction on the top edges.
     std::vector<double> share(block.top.size(), 0.0);
-    for (int i = 0; i < kNx; ++i) {
-        share[size_t(2 * i)] += dx / 6 / kL;
-        share[size_t(2 * i + 1)] += 4 * dx / 6 / kL;
-        share[size_t(2 * i + 2)] += dx / 6 / kL;
+    for (int i = 0; i < nx; ++i) {
+        share[size_t(2 * i)] += dx / 6 / length;
+        share[size_t(2 * i + 1)] += 4 * dx / 6 / length;
+        share[size_t(2 * i + 2)] += dx / 6 / length;
     }
     const auto sol = [&](int dof, double total) {
-        d << "CHAR\n1\nSOL\n0\n2\n" << block.top.size();
-        for (const int n : block.top) d << ' ' << n;
-        d << '\n' << dof << '\n';
-        for (const double s : share) d << total * s << ' ';
-        d << "\n0\n";
+        d << "CHAR\n1\nSOL\n0\n2\n" << block.top.size() << '\n';
+        lines(block.top);
+        d << dof << '\n';
+        std::vector<double> forces;
+        for (const double s : share) forces.push_back(total * s);
+        lines(forces);
+        d << "0\n";
     };
     sol(2, -law.normal());
     sol(1, kH);
@@ -189,7 +202,9 @@ double last_ux(const std::string &listing, int node) {
 }
 
 // Simpson's weights of the three points of an FDQ6 over its length.
-double weight(size_t point) { return (point % 3 == 1 ? 4.0 : 1.0) / 6.0 * kL / kNx; }
+double weight(size_t point, const Pad &mesh = {}) {
+    return (point % 3 == 1 ? 4.0 : 1.0) / 6.0 * mesh.length / mesh.nx;
+}
 
 struct Slide {
     const char *module;
@@ -228,21 +243,69 @@ TEST_P(BlockOnItsPad, TransmitsCohesionAndFrictionWithEverySlidingPointOnItsLimi
     keep_on_failure(s);
 }
 
-// Every run within NITERM = 100 iterations, law 4 without a cohesion too.
-std::vector<Slide> slides() {
+// Every run within NITERM = 100 iterations, under TACT and TCNL, in 1, 4 and
+// 10 increments.
+std::vector<Slide> slides(const std::vector<Law> &laws) {
     std::vector<Slide> v;
     for (const char *module : {"TACT", "TCNL"})
-        for (const Law &law :
-             {Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}, Law{4, 10.0, 30.0, 0.0}, Law{4, 0.0, 30.0, 0.0}})
+        for (const Law &law : laws)
             for (const int nincr : {1, 4, 10}) v.push_back({module, law, nincr});
     return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, BlockOnItsPad, ::testing::ValuesIn(slides()), [](const auto &info) {
+std::string slide_name(const ::testing::TestParamInfo<Slide> &info) {
     const Slide &c = info.param;
     return std::string(c.module) + "Law" + std::to_string(c.law.imod) + "C" + std::to_string(int(c.law.c)) + "In" +
            std::to_string(c.nincr);
-});
+}
+
+// Law 4 without a cohesion too.
+INSTANTIATE_TEST_SUITE_P(Runs, BlockOnItsPad,
+                         ::testing::ValuesIn(slides({Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0},
+                                                     Law{4, 10.0, 30.0, 0.0}, Law{4, 0.0, 30.0, 0.0}})),
+                         slide_name);
+
+// A shorter, stiffer base (L = 1, twelve elements, COERI ten times the
+// other's) under the same loads: the block tips, its base swings from
+// tension to compression from one point to the next, and each point's limit
+// follows its normal stress.  Pushed at once as in steps the iterations
+// settle (they swung between two states, the shear each sliding point
+// handed back whole moving the normal stresses that set its limit): every
+// point in contact slides on its limit max(0, C - sn tan(phi)), an opened
+// one carries nothing, and the spring takes H less what the base carries.
+class StiffPad : public ::testing::TestWithParam<Slide> {};
+
+TEST_P(StiffPad, PushedAtOnceSettlesWithEveryPointOnItsLimit) {
+    const Slide &c = GetParam();
+    const Pad mesh{.nx = 12, .length = 1.0, .height = 0.5, .coeri = 0.15};
+    const double tanphi = std::tan(c.law.phi * M_PI / 180.0);
+    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100, {}, mesh);
+    const Study s = run_voran(pad.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * mesh.nx)) << listing;
+    double transmitted = 0.0, normal = 0.0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        transmitted += weight(i, mesh) * r.sigt;
+        normal += weight(i, mesh) * r.sign;
+        if (r.code == 0) {
+            EXPECT_EQ(r.sign, 0.0) << "point " << i + 1;
+            EXPECT_EQ(r.sigt, 0.0) << "point " << i + 1;
+            continue;
+        }
+        EXPECT_EQ(r.code, 3) << "point " << i + 1;
+        const double limit = std::max(0.0, c.law.c - r.sign * tanphi);
+        EXPECT_NEAR(r.sigt, limit, 1e-4 * (c.law.c + std::fabs(r.sign) * tanphi) + 1e-3) << "point " << i + 1;
+    }
+    EXPECT_NEAR(normal, -c.law.normal(), 1e-4 * c.law.normal());
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), kH - transmitted, 1e-4 * kH);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StiffPad, ::testing::ValuesIn(slides({Law{2, 10.0, 30.0, 0.0}, Law{2, 0.0, 30.0, 0.0}})),
+                         slide_name);
 
 // With psi the plastic part of the jump opens tan(psi) per unit of plastic
 // slip: dun - sn / Kn = tan(psi) (dut - t / Kt) at every sliding point; the
@@ -291,7 +354,7 @@ class LiftingPad : public ::testing::TestWithParam<Slide> {};
 TEST_P(LiftingPad, SlidesOnTheContactLeftWithTheHeelOpen) {
     const Slide &c = GetParam();
     const double tanphi = std::tan(c.law.phi * M_PI / 180.0);
-    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100, {}, 0.75);
+    const PadCase pad = pad_case(c.module, c.law, c.nincr, 100, {}, Pad{.height = 0.75});
     const Study s = run_voran(pad.data);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string listing = s.read("etude_calc.list");

@@ -6,6 +6,7 @@
 // every increment; the module ends at PMAX, at ARCMIN after
 // failed attempts, and continues from a restart file; the modules before
 // and after it find and leave the model as read.
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -408,6 +409,45 @@ TEST(GdefStretchRun, RestartContinuesFromTheStoredState) {
     EXPECT_NE(b.read("etude_calc.list").find("! ITER!  ALPHA   !    BETA   !"), std::string::npos);
     keep_on_failure(a);
     keep_on_failure(b);
+}
+
+// The square (elastic, model 11 of a yield stress out of reach) pulled to
+// the force 200 under the total Lagrangian formulation, its loss of area
+// monitored (SRF on its corners): with nu = 0
+// the area grows as the length, (S0 - S) / S0 = -d with 1000 (1 + d)
+// ((1 + d)^2 - 1) / 2 = 200, d = 0.1597.  Stopped at half the force (STK)
+// and taken up (INI, the force reached as load case 2), the second part
+// measures the loss against the area of the square as meshed, as the run
+// that never stopped does, and ends at its value, in one data file and in
+// two runs (it measured it against the area of the deformed square).
+TEST(GdefStretchRun, AContourTakenUpMeasuresItsLossAgainstTheMeshedArea) {
+    const std::string contour = "SRF\n4\n1 3 9 7\n";
+    const std::string model = stretch(kStiffBulk, {20.0}, "");
+    StoppedRun c;
+    c.model = model.substr(0, model.rfind("STOP\n"));
+    c.whole = gdef(0, 10, 2, 1, 10.0, 20.0, contour);
+    c.first = gdef(0, 10, 2, 1, 5.0, 20.0, contour + "STK\na.stk\n");
+    c.second = "CHAR\n1\nPUR\n2 2\n3 6 6 9\n20.\n" + gdef(0, 10, 2, 1, 5.0, 20.0, contour + "INI\na.stk\n");
+    c.file = "a.stk";
+    const RestartRuns r = run_stopped_and_restarted(c);
+    ASSERT_TRUE(r.ok);
+    const std::vector<Line> whole = curve(r.whole.read("etude_calc.gnp")),
+                            first = curve(r.first.read("etude_calc.gnp")),
+                            second = curve(r.second.read("etude_calc.gnp")),
+                            together = curve(r.together.read("etude_calc.gnp"));
+    ASSERT_FALSE(whole.empty());
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NEAR(whole.back().load, 200.0, 1e-6);
+    EXPECT_NEAR(whole.back().d, -0.1597, 2e-4);
+    EXPECT_NEAR(first.back().load, 100.0, 1e-6);
+    EXPECT_NEAR(second.back().load, 100.0, 1e-6);
+    // The second part's losses go on from the first part's.
+    EXPECT_LT(second.front().d, first.back().d);
+    EXPECT_NEAR(second.back().d, whole.back().d, 1e-6 * std::fabs(whole.back().d));
+    ASSERT_EQ(together.size(), first.size() + second.size());
+    EXPECT_NEAR(together.back().d, second.back().d, 1e-12);
+    keep_on_failure(r);
 }
 
 // Linear hardening (model 21 as above, yield at 0.1) pulled to 0.12 and

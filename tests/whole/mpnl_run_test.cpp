@@ -12,6 +12,12 @@
 namespace voran::whole {
 namespace {
 
+int count_of(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 std::string mpnl(int imet1, int npas1, const std::string &times, const std::string &options, int niter = 10) {
     return "MPNL\n0\n" + std::to_string(niter) + " 1.E-6\n" + std::to_string(imet1) + '\n' + std::to_string(npas1) +
            '\n' + times + '\n' + options;
@@ -91,6 +97,95 @@ TEST(MpnlColumnLikeMpli, EveryStoredValue) {
     EXPECT_GT(compared, 1000u);
     keep_on_failure(a);
     keep_on_failure(b);
+}
+
+// A step shorter than h^2 / (kappa theta c) (h = 0.1 m, c = 0.01 m2/s;
+// kappa 16 for the pressures at every node, 6 for the mixed OBQ84; theta
+// 2/3 for IMET1 0, 1 otherwise and in MPLI) is warned of, the step of
+// length 0 (the undrained start) and a longer step are not.
+struct ShortStepCase {
+    const char *name, *type;
+    bool mpli;
+    int imet1;
+    const char *times, *warning; // warning "": none
+};
+
+std::string one_step_module(const ShortStepCase &c) {
+    const std::string options = "CFT\n0 1 1\n" + kStorageFiles;
+    if (c.mpli) return "MPLI\n0\n3\n" + std::string(c.times) + '\n' + options;
+    return mpnl(c.imet1, 3, c.times, options);
+}
+
+TEST(MpnlColumnShortSteps, AreWarnedOfBelowTheBound) {
+    const ShortStepCase cases[] = {
+        {"semi-implicit", "OBQ8", false, 0, "0 0.001 0.5",
+         "time step      1 of length 1.00000E-03 is shorter than 9.37500E-02 = h*h/(16 theta c):"},
+        {"Newton", "OBQ8", false, 3, "0 0.001 0.5",
+         "time step      1 of length 1.00000E-03 is shorter than 6.25000E-02 = h*h/(16 theta c):"},
+        {"mixed", "OBQ84", false, 0, "0 0.1 0.3",
+         "time step      1 of length 1.00000E-01 is shorter than 2.50000E-01 = h*h/(6 theta c):"},
+        {"MPLI", "OBQ8", true, 0, "0 0 0.001",
+         "time step      2 of length 1.00000E-03 is shorter than 6.25000E-02 = h*h/(16 theta c):"},
+        {"undrained start", "OBQ8", false, 0, "0 0 0.1", ""},
+        {"MPLI undrained start", "OBQ8", true, 0, "0 0 0.1", ""},
+    };
+    const Column m(2);
+    for (const ShortStepCase &c : cases) {
+        const Study s = run_voran(column_data(m, c.type, one_step_module(c)));
+        ASSERT_EQ(s.exit_status, 0) << c.name << ' ' << s.dir;
+        const std::string listing = s.read("etude_calc.list");
+        const int warned = count_of(listing, "WARNING: time step");
+        if (*c.warning == 0) {
+            EXPECT_EQ(warned, 0) << c.name;
+        } else {
+            EXPECT_EQ(warned, 1) << c.name;
+            EXPECT_EQ(count_of(listing, c.warning), 1) << c.name << '\n' << listing;
+            EXPECT_EQ(count_of(s.screen, c.warning), 1) << c.name;
+            EXPECT_EQ(count_of(listing, "consolidation coefficient of group     1: h = 1.00000E-01, c = 1.00000E-02"),
+                      1)
+                << c.name;
+            EXPECT_EQ(count_of(listing, "take a first step of length 0 (undrained start)"), 1) << c.name;
+            EXPECT_EQ(count_of(listing, "the mixed types (OBT63, OBQ84,"), std::string(c.type) == "OBQ8" ? 1 : 0)
+                << c.name;
+        }
+        keep_on_failure(s);
+    }
+}
+
+// Steps of 0.1 s from rest under the Newton method (above the bound 0.0625
+// s): no warning, and at t = 5 s the settlement and every pressure of the
+// column's edge x = 0 of Terzaghi's series (c = 0.01 m2/s, H = 1 m, p0 =
+// 100 kPa under the drained top).
+TEST(MpnlColumnShortSteps, StepsAboveTheBoundFollowTerzaghi) {
+    const Column m(2);
+    const Study s = run_voran(column_data(m, "OBQ8", mpnl(3, 51, "0 50*0.1", "CFT\n0 50*1\n" + kStorageFiles)));
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
+    EXPECT_EQ(count_of(s.read("etude_calc.list"), "WARNING: time step"), 0);
+    const std::vector<double> p = storage_record(s, "p.stk"), u = storage_record(s, "u.stk");
+    ASSERT_EQ(p.size(), m.nodes.size());
+    ASSERT_EQ(u.size(), 2 * m.nodes.size());
+    const double t = 5.0, c = 0.01;
+    const auto series = [&](double depth, bool degree) {
+        double sum = 0.0;
+        for (int k = 0; k < 200; ++k) {
+            const double n = 2 * k + 1, decay = std::exp(-n * n * M_PI * M_PI * c * t / 4.0);
+            sum += degree ? 8.0 / (n * n * M_PI * M_PI) * decay : 4.0 / (n * M_PI) * std::sin(n * M_PI * depth / 2.0) * decay;
+        }
+        return degree ? 1.0 - sum : 1e5 * sum;
+    };
+    int checked = 0;
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        if (m.nodes[size_t(n - 1)][0] != 0.0) continue;
+        EXPECT_NEAR(p[size_t(n - 1)], series(1.0 - m.height(n), false), 1e3) << "node " << n;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 21);
+    double settlement = 0.0;
+    for (int n : m.top()) settlement -= u[size_t(2 * (n - 1) + 1)];
+    settlement /= double(m.top().size());
+    // Undrained 1.2e5 / (E_oed + b^2 M) = 1/600 m, drained 1.2e5 / E_oed = 0.01 m.
+    EXPECT_NEAR(settlement, 1.0 / 600 + (0.01 - 1.0 / 600) * series(0.0, true), 2.5e-5);
+    keep_on_failure(s);
 }
 
 } // namespace

@@ -24,7 +24,9 @@ namespace {
 
 // A text without the lines that carry dates or times.
 std::string masked(const std::string &text) {
-    static const std::regex clock("[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}|[Tt][Ii][Mm][Ee]|[Tt][Ee][Mm][Pp][Ss]");
+    // Dates are printed with their day and month padded by blanks
+    // (" 1/ 1/2027").
+    static const std::regex clock("[0-9 ]?[0-9]/[0-9 ]?[0-9]/[0-9]{4}|[Tt][Ii][Mm][Ee]|[Tt][Ee][Mm][Pp][Ss]");
     std::string out;
     size_t at = 0;
     while (at < text.size()) {
@@ -314,9 +316,11 @@ std::string vudi_strip(int nx, int ny, const std::string &module,
     return s + "IMPR\n2 2\n" + module + "STOP\n";
 }
 
-// The soils of the strip, and (OtherSoils) Mohr-Coulomb with depth (25),
+// The soils of the strip, (OtherSoils) Mohr-Coulomb with depth (25),
 // with hardening (21 affine, 22 parabolic), non-associated (50) and
-// Cam-Clay (18).
+// Cam-Clay (18), and (NonLinearElasticSoils) the power law of the trace
+// (76) and the dilatant elasticity (88), whose residual takes the
+// elasticity's stresses of the increment.
 class VudiThreads : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
@@ -333,8 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                "affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.",
                                                "nonassociated\n50 1 0. 1.0E4 0.3 8. 30. 10.",
                                                "camclay\n18 1 0. 1.0E4 0.3 0.2 0.05 1.0 0.5 100.",
-                                               "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196."}),
-    [](const auto &info) { return info.index == 0 ? std::string("StripSoils") : std::string("OtherSoils"); });
+                                               "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196."},
+                      std::vector<std::string>{"powerlaw\n76 1 0. 3.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.",
+                                               "dilatancy\n88 1 0. 1.E4 0.3 1.E-6 0. 0."}),
+    [](const auto &info) {
+        return info.index == 0 ? std::string("StripSoils")
+               : info.index == 1 ? std::string("OtherSoils")
+                                 : std::string("NonLinearElasticSoils");
+    });
 
 } // namespace
 } // namespace voran::whole

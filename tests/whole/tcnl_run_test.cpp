@@ -6,6 +6,8 @@
 // the single run would; a phase starts with a new factorisation.
 #include "contact_cubes.hpp"
 #include "linear_hardening.hpp"
+#include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -379,6 +381,65 @@ TEST(TcnlRestart, StoredStateGoesOnAsTheSingleRun) {
     expect_close(c.reals[0], increment, 1e-6, "displacements after NDP");
     expect_close(c.reals[3], a.reals[3], 1e-6, "stresses after NDP");
     for (const Study *st : {&single, &first, &later, &ndp}) keep_on_failure(*st);
+}
+
+// The block of linear hardening on the smooth base pressed past its first
+// yield stress SY = 20 (to 25) and stopped there (STK), then taken up (INI)
+// with the rest as increments over the restored load (to 30 and 35), goes
+// on as the module that never stopped: the out-of-balance forces left by
+// the first increment (a tolerance of 1e-4 leaves some well above the
+// round-off) go into the second, as in the whole run, and every iteration,
+// ratio, displacement and stress follows (MEXE 2: every iteration
+// reported).
+TEST(TcnlRestart, TheRestartedModuleIsTheTailOfTheWholeOne) {
+    using namespace hardening;
+    const std::string law =
+        "12 1 0.0 " + real(kE) + " " + real(kNu) + " " + real(kSy / std::sqrt(3.0)) + " " + real(kH);
+    for (const std::string solver : {"", "MIP\n"}) {
+        SCOPED_TRACE(solver);
+        const auto module = [&](const std::string &factors, const std::string &options) {
+            const std::string data = smooth_base_case(factors, options + solver, law);
+            const size_t at = data.find("TCNL\n1\n");
+            std::string records = data.substr(at + 7, data.rfind("STOP\n") - at - 7);
+            // A tolerance that leaves out-of-balance forces well above the
+            // round-off.
+            records.replace(records.find(" 1e-7\n"), 6, " 1e-4\n");
+            return "TCNL\n2\n" + records;
+        };
+        const std::string data = smooth_base_case("1.", "", law);
+        StoppedRun c;
+        c.model = data.substr(0, data.find("TCNL\n"));
+        c.whole = module("25. 30. 35.", "");
+        c.first = module("25.", "STK\nfirst.bin\n");
+        c.second = module("5. 10.", "INI\nfirst.bin\n");
+        c.file = "first.bin";
+        const RestartRuns r = run_stopped_and_restarted(c);
+        expect_restarted_as_whole(r, "L O A D   S T E P   N U M B E R", 2);
+
+        // A file of the earlier layout, whose third record is empty, is
+        // taken as it always was: without the forces, the second part ends
+        // at the whole run's state to the tolerance.
+        const std::vector<std::string> records = records_of(r.first.read("first.bin"));
+        ASSERT_EQ(records.size(), 9u);
+        ASSERT_EQ(records[2].size(), 4u + 8u * 32u);
+        std::string older;
+        for (size_t i = 0; i < records.size(); ++i) older += framed(i == 2 ? std::string() : records[i]);
+        const Study old = run_voran_with(c.model + c.second + "STOP\n", {{"first.bin", older}});
+        ASSERT_EQ(old.exit_status, 0) << old.screen;
+        const Rsv4File a = read_rsv4(old.read("etude_calc.rsv4")), b = read_rsv4(r.whole.read("etude_calc.rsv4"));
+        ASSERT_FALSE(a.sets.empty());
+        ASSERT_FALSE(b.sets.empty());
+        const Rsv4Block *u = a.sets.back().find("NodesByGroup", 2), *v = b.sets.back().find("NodesByGroup", 2);
+        ASSERT_NE(u, nullptr);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(u->values.size(), v->values.size());
+        double scale = 0.0;
+        for (float x : v->values) scale = std::max(scale, std::fabs(double(x)));
+        ASSERT_GT(scale, 0.0);
+        for (size_t i = 0; i < v->values.size(); ++i) EXPECT_NEAR(u->values[i], v->values[i], 1e-3 * scale) << i;
+        keep_on_failure(old);
+        keep_on_failure(r);
+    }
 }
 
 TEST(TcnlRestart, AFileToWriteThatTheRunReadsIsRefused) {

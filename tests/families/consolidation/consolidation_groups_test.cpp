@@ -93,8 +93,9 @@ TEST_F(ConsolidationGroups, LayoutsOfTheModelClasses) {
         // Model 34: 7 elastic constants, hydraulic block 8..13, 8 plastic
         // parameters 14..21.
         {"34 1 2. 300. 200. .2 .1 50. 30. 10. .3 0. 4. 8. 6. 1. 2. 3. 4. 5. 6. 7. 8.\n", 34, 1, 21, 300.0, 8.0, -1.0},
-        // A model without a count in the family: its hydraulic block only.
-        {"46 1 10. .3 0. 4. 5. 6.\n", 46, 1, 6, 0.3, 6.0, -1.0},
+        // Model 80: the 4 + 4 N reals of its N phases, as the solids read
+        // them; the hydraulic block after the 84 of 20 phases.
+        {"80 1 2. 500. .2 1. 300. .2 10. 20. 10. .3 0. 4. 5. 6.\n", 80, 1, 90, 500.0, 6.0, -1.0},
     };
     for (const Case &t : cases) {
         reset();
@@ -208,9 +209,11 @@ INSTANTIATE_TEST_SUITE_P(Records, ConsolidationRefusals,
                              Refusal{"Toolbox3d", "CTH20   ", "10000\nHYDR\n", "1106"}),
                          [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
-// Models 121 to 125 have no parameter count and no hydraulic slot in these
-// families: the group is refused with message 504, and the listing names the
-// group and the model.
+// A model that the solid family of the same dimension holds no record of
+// (121 to 125, 46 in 2D, 3, 42 and 50 in 3D), that only its own module
+// computes (58, 59, 74) or that the solids read through a reader of their
+// own (105 to 108, 119): the group is refused with message 504, and the
+// listing names the group and the model.
 struct WithoutData {
     const char *name, *type, *record;
     int32_t model;
@@ -239,7 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WithoutData{"Model125", "CBQ8    ", "125 2 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 125},
                       WithoutData{"Model122In3d", "CTH8    ", "122 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 122},
                       WithoutData{"Model124In3d", "CTH8    ", "124 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 124},
-                      WithoutData{"Model125In3d", "CTH8    ", "125 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 125}),
+                      WithoutData{"Model125In3d", "CTH8    ", "125 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 125},
+                      WithoutData{"Model46", "CBQ8    ", "46 1 10. .3 0. 4. 5. 6.\n", 46},
+                      WithoutData{"Model58", "CBQ8    ", "58 1 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 58},
+                      WithoutData{"Model74", "CBQ8    ", "74 1 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 74},
+                      WithoutData{"Model105", "CBQ8    ", "105 1 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 105},
+                      WithoutData{"Model119", "CBQ8    ", "119 1 0. 1000. .3 10. .3 0. 1. 1. 0.\n", 119},
+                      WithoutData{"Model3In3d", "CTH8    ", "3 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 3},
+                      WithoutData{"Model42In3d", "CTH8    ", "42 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 42},
+                      WithoutData{"Model59In3d", "CTH8    ", "59 0. 1000. .3 10. .3 0. 1. 1. 1. 0. 0. 0.\n", 59}),
     [](const ::testing::TestParamInfo<WithoutData> &i) { return std::string(i.param.name); });
 
 TEST_F(ConsolidationGroups, ReadErrorsNameTheirRecord) {

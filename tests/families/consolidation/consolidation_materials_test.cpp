@@ -5,6 +5,7 @@
 // water constants at the slots of each layout, the refusals, and the split
 // product of the coupled matrices.
 #include "families/consolidation/consolidation.hpp"
+#include "families/solids/solid_groups.hpp"
 
 #include "records/model.hpp"
 #include "tests/families/family_test_support.hpp"
@@ -107,7 +108,9 @@ TEST_F(ConsolidationMaterials, OrthotropicElasticityTurnsWithItsAngle) {
     vprop(6) = g;
     const double k = nu2 * nu2 * e1 / e2, n = 1 - nu1 - 2 * k;
     const double d11 = (1 - k) * e1 / (n * (1 + nu1)), d12 = e1 * nu2 / n, d22 = e2 * (1 - nu1) / n;
-    for (int32_t imod : {2, 34}) {
+    // The transversely isotropic models of the solids: 2, 34, and the
+    // criteria on that elasticity 36, 37 and 40.
+    for (int32_t imod : {2, 34, 36, 37, 40}) {
         vprop(7) = 0.0;
         elasticity(imod, 2, 0);
         EXPECT_NEAR(D(1, 1, 4), d11, 1e-10);
@@ -142,6 +145,51 @@ TEST_F(ConsolidationMaterials, OrthotropicElasticityTurnsWithItsAngle) {
             EXPECT_NEAR(D(3, 3, 3), kEp * g, 1e-10);
         }
     }
+}
+
+// A consolidation group holds the reals of its model's record in the solid
+// family of its dimension; the laws receive them in the solids' layout.
+TEST_F(ConsolidationMaterials, ModelsHoldTheRecordOfTheirSolidFamily) {
+    for (int32_t imod = 1; imod <= 125; ++imod) {
+        const bool own = imod == 58 || imod == 59 || imod == 74 || (imod >= 105 && imod <= 108) || imod == 119;
+        EXPECT_EQ(kel41(imod), own ? 0 : solid_model_reals(2, imod)) << imod;
+        EXPECT_EQ(kel42(imod), own ? 0 : solid_model_reals(3, imod)) << imod;
+    }
+    // The counts that differed: Hoek-Brown's m, the models 43, 44 and 49,
+    // Hill's 3D criterion, the power laws.
+    EXPECT_EQ(kel41(24), 6);
+    EXPECT_EQ(kel41(43), 23);
+    EXPECT_EQ(kel41(44), 7);
+    EXPECT_EQ(kel41(49), 8);
+    EXPECT_EQ(kel42(46), 10);
+    EXPECT_EQ(kel41(92), 16);
+}
+
+TEST_F(ConsolidationMaterials, LawParametersInTheLayoutOfTheSolids) {
+    FArray<double> p(100);
+    for (int32_t k = 1; k <= 40; ++k) vprop(k) = k;
+    // Plain models: the count of the record, the rest cleared.
+    EXPECT_EQ(solid_parameters(2, 24, 1, 0.0, vprop.view(), p.view()), 6);
+    for (int32_t k = 1; k <= 100; ++k) EXPECT_EQ(p(k), k <= 6 ? double(k) : 0.0) << k;
+    // Melanie's law (34): its plastic parameters after the 7 elastic
+    // constants, the hydraulic block 8..13 left out; in 3D (35) after 8 and
+    // the block 9..17.
+    EXPECT_EQ(solid_parameters(2, 34, 1, 0.0, vprop.view(), p.view()), 15);
+    for (int32_t k = 1; k <= 15; ++k) EXPECT_EQ(p(k), k <= 7 ? double(k) : double(k + 6)) << k;
+    EXPECT_EQ(solid_parameters(3, 35, 0, 0.0, vprop.view(), p.view()), 16);
+    for (int32_t k = 1; k <= 16; ++k) EXPECT_EQ(p(k), k <= 8 ? double(k) : double(k + 9)) << k;
+    // Model 20 in 2D: the plane's angle (degrees) becomes its normal, the
+    // thickness follows in plane stress.
+    vprop(7) = 30.0;
+    EXPECT_EQ(solid_parameters(2, 20, 3, 0.5, vprop.view(), p.view()), 9);
+    EXPECT_NEAR(p(7), -0.5, 1e-15);
+    EXPECT_NEAR(p(8), std::sqrt(3.0) / 2, 1e-15);
+    EXPECT_EQ(p(9), 0.0);
+    EXPECT_EQ(p(10), 0.5);
+    EXPECT_EQ(p(11), 0.0);
+    // A model the family holds no record of: nothing.
+    EXPECT_EQ(solid_parameters(2, 46, 1, 0.0, vprop.view(), p.view()), 0);
+    for (int32_t k = 1; k <= 100; ++k) EXPECT_EQ(p(k), 0.0) << k;
 }
 
 TEST_F(ConsolidationMaterials, OrthotropicEdgeCases) {

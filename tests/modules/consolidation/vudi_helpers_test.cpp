@@ -54,6 +54,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ConvergenceTable : public testing::ModelSandbox {};
 
+// A residual that is no number (a law's NaN) stops the run as the other
+// non-linear modules stop (message 206), also where its reference is none
+// or the tolerance passes every iteration: it is never a converged step.
+TEST_F(ConvergenceTable, NotANumberStopsTheRun) {
+    esexe.mexe = 0;
+    for (const double tol : {1e-6, 1e-11}) {
+        std::vector<double> r{1.0, std::nan("")}, ref{1.0, 1.0};
+        std::vector<int32_t> list{0};
+        double rate = 0.0;
+        int32_t conv = -1;
+        EXPECT_EQ(testing::exit_status_of([&] { convcp(2, view(r), view(ref), tol, rate, 3, conv, view(list), 0); }),
+                  2)
+            << tol;
+        EXPECT_NE(status_file().find("206"), std::string::npos) << status_file();
+        r = {1.0, 1.0};
+        ref = {std::nan(""), 0.0};
+        EXPECT_EQ(testing::exit_status_of([&] { convcp(2, view(r), view(ref), tol, rate, 3, conv, view(list), 0); }),
+                  2)
+            << tol;
+    }
+}
+
 // The table head at the first iteration, a row each iteration, the closing
 // line only on convergence.
 TEST_F(ConvergenceTable, ClosesOnlyOnConvergence) {
@@ -92,17 +114,17 @@ TEST_F(RscsnlCapacity, CheckedWhenTheModuleStarts) {
 TEST(ParameterVector, CopiesTheModelsCountAndClearsTheRest) {
     std::vector<double> vprop(100), p(100, 9.0);
     for (int32_t i = 0; i < 100; ++i) vprop[size_t(i)] = i + 1.0;
-    trsvpm(124, view(vprop), view(p), 2);
+    trsvpm(124, 1, 0.0, view(vprop), view(p), 2);
     for (int32_t i = 1; i <= 100; ++i) EXPECT_EQ(p[size_t(i - 1)], i <= 21 ? double(i) : 0.0) << i;
     for (int32_t ndimf : {2, 3}) {
         std::fill(p.begin(), p.end(), 9.0);
-        trsvpm(125, view(vprop), view(p), ndimf);
+        trsvpm(125, 1, 0.0, view(vprop), view(p), ndimf);
         for (double v : p) EXPECT_EQ(v, 0.0);
     }
-    trsvpm(10, view(vprop), view(p), 3);
+    trsvpm(10, 0, 0.0, view(vprop), view(p), 3);
     EXPECT_EQ(p[5], 6.0);
     EXPECT_EQ(p[6], 0.0);
-    trsvpm(10000, view(vprop), view(p), 2);
+    trsvpm(10000, 1, 0.0, view(vprop), view(p), 2);
     EXPECT_EQ(p[99], 100.0);
 }
 
@@ -159,7 +181,7 @@ TEST_F(CreepRelaxation, NothingWhileCreepIsOffOrNotStarted) {
     // A model whose parameters the vector does not carry (125 in 2D).
     std::vector<double> vprop(100, 1.0);
     kprop[0] = 125;
-    trsvpm(125, view(vprop), view(p), 2);
+    trsvpm(125, 1, 0.0, view(vprop), view(p), 2);
     expect_unchanged();
 }
 
