@@ -185,20 +185,45 @@ void check_tolerance(std::string_view module, std::string_view routine, std::str
     if (!(value >= 0.0)) refuse_real_value(routine, std::string(module) + " " + std::string(parameter), value);
 }
 
-void check_count_at_most(std::string_view module, std::string_view routine, std::string_view parameter,
-                         int64_t value, int64_t most) {
-    if (value <= most) return;
+namespace {
+
+// " **** MODULE PARAMETER = value incorrect value, at most BOUND ****".
+[[noreturn]] void refuse_above(std::string_view module, std::string_view routine, std::string_view parameter,
+                               int64_t value, const std::string &bound) {
     print_empty_line();
     print_message(MessageLine(" **** " + std::string(module) + " " + std::string(trim_right(parameter)))
                   << " = " + std::to_string(value) << " " + message_text("MSGERR1001") + ","
-                  << " " + message_text("COMPTEAUPL") + " " + std::to_string(most) + " ****");
+                  << " " + message_text("COMPTEAUPL") + " " + bound + " ****");
     gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
 }
 
-void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter, double value) {
+void print_group_line(int32_t group) {
     print_empty_line();
     afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
+}
+
+} // namespace
+
+void check_count_at_most(std::string_view module, std::string_view routine, std::string_view parameter,
+                         int64_t value, int64_t most) {
+    if (value <= most) return;
+    refuse_above(module, routine, parameter, value, std::to_string(most));
+}
+
+void refuse_group_above(std::string_view module, std::string_view routine, int32_t group,
+                        std::string_view parameter, int64_t value, std::string_view bound, int64_t most) {
+    print_group_line(group);
+    refuse_above(module, routine, parameter, value, std::string(bound) + " = " + std::to_string(most));
+}
+
+void refuse_group_integer(std::string_view routine, int32_t group, std::string_view parameter, int32_t value) {
+    print_group_line(group);
+    ervali(routine, parameter, value);
+}
+
+void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter, double value) {
+    print_group_line(group);
     refuse_real_value(routine, parameter, value);
 }
 

@@ -55,6 +55,15 @@ void check_count_at_most(std::string_view module, std::string_view routine, std:
 // ("LECPROPGR" and its number, as a read error of the group gives it).
 [[noreturn]] void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter,
                                      double value);
+// The same for an integer parameter, its value as ervali writes it.
+[[noreturn]] void refuse_group_integer(std::string_view routine, int32_t group, std::string_view parameter,
+                                       int32_t value);
+// A parameter of group `group` above a bound that another datum of the run
+// sets: the group's line, then " **** AXIF NHAR = 3 incorrect value, at
+// most NORDRE = 1 ****"; code 1001, mode 1.
+[[noreturn]] void refuse_group_above(std::string_view module, std::string_view routine, int32_t group,
+                                     std::string_view parameter, int64_t value, std::string_view bound,
+                                     int64_t most);
 // The elastic constants of element group `group`, checked while the group
 // is read; a value outside its physical range is refused as above, naming
 // the group and the value.  A modulus (Young's, shear, bulk, a stiffness)

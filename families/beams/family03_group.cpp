@@ -139,6 +139,11 @@ void prel03(GroupReaderCall &c) {
         if (needs_reduced_section(kprop(1)) && vprop(ncm + 2) <= 0.0)
             beam_group_error(kFamily, c.g, "SECTION REDUITE NULLE POUR IMOD=", "ZERO REDUCED SECTION FOR IMOD=",
                              kprop(1));
+        // The section: an area and an inertia that stiffen, a reduced
+        // section that is not negative (0: no shear flexibility).
+        check_group_modulus("PREL03", c.g, "SECTION", vprop(ncm + 1), false);
+        check_group_modulus("PREL03", c.g, "SECTIONRED", vprop(ncm + 2));
+        check_group_modulus("PREL03", c.g, "MOMINERTIE", vprop(ncm + 3), false);
     } else {
         kprop(1) = 1;
         for (int32_t k = 1; k <= 3; ++k) vprop(k) = 0.0;

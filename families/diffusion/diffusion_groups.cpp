@@ -45,15 +45,7 @@ void raise_group_sizes(const GroupReaderCall &c, int32_t ndim, int32_t least) {
     calnco(c.g, *c.kpgre, *c.ktype, npg);
     cont.nsig = std::max(cont.nsig, ndim * npg);
     cont.ncomp = std::max(cont.ncomp, ndim);
-    int64_t room = least;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if ((*c.kpgre)(e) != c.g) continue;
-        const std::string &type = (*c.ktype)(e);
-        int32_t nnode = 0, npoints = 0;
-        nb_noeuds_elem(type, nnode);
-        negaus(type, npoints);
-        room = std::max(room, work_block_length(ndim, nnode, npoints, type.size() > 2 && type[2] == 'I'));
-    }
+    const int64_t room = group_work_block_length(c, ndim, least);
     pint.lpint = std::max(pint.lpint, static_cast<int32_t>(room));
     pint.npg_max = std::max(pint.npg_max, npg);
     four.value = 2;

@@ -27,6 +27,11 @@ void cpint2(FView<int32_t> kn, int32_t &npi, FView<double> w, FView<double> xi, 
 // products (INEL (INEL + 1) / 2).
 int64_t derivative_products_length(int32_t ndim, int32_t inel);
 int64_t work_block_length(int32_t ndim, int32_t inel, int32_t npi, bool infinite);
+// The largest work block of the element types of group g (NDIM reference
+// coordinates, the full rule of each shape, the infinite types "..I" with
+// their mapping derivatives), and at least `least`: what an element of the
+// group may write into the integration record.
+int64_t group_work_block_length(const GroupReaderCall &c, int32_t ndim, int64_t least);
 
 // Fill areas 2 to 5 (3b too for the infinite elements) from the weights
 // (area 1) and the point coordinates.  Areas 4 and 5 are cleared first

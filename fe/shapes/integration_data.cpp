@@ -12,6 +12,7 @@
 // The sums of areas 4 and 5 are in reference coordinates (no Jacobian).
 #include "fe/shapes/integration.hpp"
 
+#include "fe/element_types.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/shapes/shape_algebra.hpp"
 #include "fe/shapes/shapes.hpp"
@@ -19,6 +20,7 @@
 #include "records/fe.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,19 @@ int64_t derivative_products_length(int32_t ndim, int32_t inel) {
 int64_t work_block_length(int32_t ndim, int32_t inel, int32_t npi, bool infinite) {
     const int64_t per_point = 1 + static_cast<int64_t>(inel) * (1 + (infinite ? 2 : 1) * ndim);
     return npi * per_point + derivative_products_length(ndim, inel) + static_cast<int64_t>(inel) * (inel + 1) / 2;
+}
+
+int64_t group_work_block_length(const GroupReaderCall &c, int32_t ndim, int64_t least) {
+    int64_t room = least;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if ((*c.kpgre)(e) != c.g) continue;
+        const std::string &type = (*c.ktype)(e);
+        int32_t nnode = 0, npoints = 0;
+        nb_noeuds_elem(type, nnode);
+        negaus(type, npoints);
+        room = std::max(room, work_block_length(ndim, nnode, npoints, type.size() > 2 && type[2] == 'I'));
+    }
+    return room;
 }
 
 namespace {

@@ -747,10 +747,12 @@ void sodtth(DtthRun &run, FView<int32_t> ksre, FView<double> f, FView<double> g,
         }
         pargrp(f, a.tabsp.view(), a.ktrav.view(), 0, 1);
         if (sequential_file()) resu_real_table("D_AV_REAC", g, ndlt);
-        // G under the title of what it holds: the imported temperatures
-        // with THR, else the sulfate-reaction indicator.
+        // G under the title of what it holds, in the results file and the
+        // Gmsh file alike: the imported temperatures with THR, else the
+        // sulfate-reaction indicator.
         taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, run.thr ? 6 : 5, true);
-        if (postpro.ipgmsh == 1) gechno(1.0, g, a.ktrav.view(), "Hydration degree", 1, "GMSH");
+        if (postpro.ipgmsh == 1)
+            gechno(1.0, g, a.ktrav.view(), run.thr ? "Imported temperature" : "Sulfate reaction indicator", 1, "GMSH");
         element_field("GRAD", a.vcoel.view(), a.tabsp.view(), 1);
         element_field("VITS", a.vvit.view(), a.tabsp.view(), 2);
     }

@@ -632,15 +632,21 @@ TEST(DtthRun, AdiabaticBlockWarmsAsTheHeatLawReleases) {
     keep_on_failure(late);
 }
 
-// With Gmsh output on, every stored time point gets its field "Hydration
-// degree" (component DH) beside the temperatures.
-TEST(DtthRun, GmshOutputHoldsTheHydrationDegreeField) {
+// With Gmsh output on, every stored time point gets the module's second
+// nodal field under the name the results file gives it, "Sulfate reaction
+// indicator" (component RSI), beside the temperatures.
+TEST(DtthRun, GmshOutputHoldsTheIndicatorFieldUnderItsName) {
     const RectangleMesh m = strip(1.0, 2);
     const Study study = run_voran("EXEC\nEXPO\n1\n" + model(m, {}) +
                                   dtth(0, {1.0, 1.0}, "INI\n1\n20.\n" + adiabatic_law(kFourPoints)) + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string msh = study.read("etude_calc.msh");
-    for (int set : {0, 1, 2}) EXPECT_EQ(count(msh, "\"(" + std::to_string(set) + ")_DH\""), 1) << set;
+    for (int set : {0, 1, 2}) EXPECT_EQ(count(msh, "\"(" + std::to_string(set) + ")_RSI\""), 1) << set;
+    EXPECT_EQ(count(msh, "_DH\""), 0);
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_FALSE(f.sets.empty());
+    EXPECT_NE(f.sets[0].find("NodesByGroup", 1, "Sulfate reaction indicator"), nullptr);
     keep_on_failure(study);
 }
 

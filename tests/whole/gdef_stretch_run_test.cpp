@@ -516,6 +516,37 @@ TEST(GdefStretchRun, APlasticRunInTwoPartsEqualsTheRunInOne) {
 
 // GDEF moves the coordinates as it goes; a LINE after it computes on the
 // mesh as read: 20 on a unit square of modulus 1000 stretches it by 0.02.
+// Under KF 3 a square turned by half a turn in one increment (every node
+// of it held at u = -2 x) has a singular deformation gradient at
+// mid-increment: the run says so, not a plastic failure of its elastic
+// law, and ends as a non-convergence.  A second square, held and pulled,
+// gives the module its equations.
+TEST(GdefStretchRun, AHalfTurnInOneIncrementIsNamed) {
+    std::ostringstream s;
+    s << "EXEC\nCOOR\n1 0\n13 2\n";
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) s << 0.5 * col << ' ' << 0.5 * row << '\n';
+    s << "3 0\n4 0\n4 1\n3 1\nELEM\n1 0\n5 1\n1 5 9 13 17 21\n1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8 10 11 12 13\n"
+      << "MBQ4 MBQ4 MBQ4 MBQ4 MBQ4\n1 1 1 1 1\nsq\n" << kStiffBulk << "\nCOND\n1\nIMP\n";
+    for (int rank = 1; rank <= 2; ++rank) {
+        s << "2\n9 1 2 3 4 5 6 7 8 9\n" << rank << '\n';
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) s << -2 * 0.5 * (rank == 1 ? col : row) << ' ';
+        s << '\n';
+    }
+    s << "2\n2 10 13\n1\n0. 0.\n2\n1 10\n2\n0.\n0\nCHAR\n1\nSOL\n0\n2\n2 11 12\n1\n1. 1.\n0\n"
+      << "GDEF\n0\n1 10 1e-4 1\n1\n3\n1. 1e6 1e-10 4.\n1. 21\nSTOP\n";
+    const Study study = run_voran(s.str());
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("***  SINGULAR DEFORMATION GRADIENT AT MID-INCREMENT: TOO LARGE A ROTATION FOR ONE "
+                           "INCREMENT  ***"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("DEFORMATION PLASTIQUE EXCESSIVE"), std::string::npos);
+    keep_on_failure(study);
+}
+
 TEST(GdefStretchRun, ALineAfterItRunsOnTheUndeformedMesh) {
     const Study study = run_voran(stretch(kElastic, {20.0}, gdef(0, 10, 2, 0, 10.0, 20.0) + "LINE\n1\n0 0\n"));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
