@@ -378,28 +378,6 @@ void element_stresses(Run &run) {
           vnoli.view(), vcoel.view(), run.none.view(), 1, rgdt.icod);
 }
 
-// Counts of codes 1, 0, 3, 4 over copy 2; a bonded point of law 3 slides.
-std::array<int32_t, 4> count_states() {
-    using namespace tact_m;
-    std::array<int32_t, 4> counts{};
-    const int64_t n = point_slots();
-    int64_t e = 0;
-    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
-        if (!is_interface(model::ktype(ie))) continue;
-        ++e;
-        const int32_t law = model::kprop(int64_t{model::kpgre(ie) - 1} * elem.ncg + 1);
-        for (int32_t k = 1; k <= kinte(2 * int64_t{ie}); ++k) {
-            int32_t &code = ktac(n + (e - 1) * tact2.word(1) + k);
-            if (code == jproc::contact && law == 3) code = jproc::sliding;
-            if (code == 1) ++counts[0];
-            if (code == 0) ++counts[1];
-            if (code == 3) ++counts[2];
-            if (code == 4) ++counts[3];
-        }
-    }
-    return counts;
-}
-
 void print_results(int32_t mode) {
     using namespace tact_m;
     if (cond.nclnz != 0)
@@ -564,7 +542,7 @@ void increment(Run &run, int32_t incr) {
             }
             convta(vui.view(), vut.view(), vres.view(), vpj.view(), fnorm, line.iter, line.iconv, run.tol, line.ratio2,
                    line.ratio3, line.ratio1, incr, 2);
-            line.counts = count_states();
+            line.counts = count_states(ktac.view(), kinte.view());
             line.substep = substep;
             if (esexe.mexe > 1) {
                 imconv(opt.iauto, line);

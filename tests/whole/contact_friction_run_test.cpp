@@ -288,6 +288,36 @@ INSTANTIATE_TEST_SUITE_P(Runs, GradedPad, ::testing::ValuesIn(slides({Law{2, 10.
                                                                       Law{2, 0.0, 30.0, 0.0}})),
                          slide_name);
 
+// ITG 11 keeps the reduced rule, and with it the toe point that sticks below
+// its limit: every point prints the code of its state, 3 on its limit, 1
+// within its criterion (a point that stopped sliding printed the code of
+// its old slide, 4, with CRIT -167.9).
+TEST(GradedPad, TheReducedRuleOfOptionItgKeepsTheToeStuckAndPrintsItSticking) {
+    const double tanphi = std::tan(M_PI / 6.0);
+    for (const char *module : {"TACT", "TCNL"}) {
+        const Law law{2, 10.0, 30.0, 0.0};
+        const PadCase pad = pad_case(module, law, 1, 100, {}, kGraded, "ITG\n11\n");
+        const Study s = run_voran(pad.data);
+        ASSERT_EQ(s.exit_status, 0) << module << s.screen;
+        const std::string listing = s.read("etude_calc.list");
+        const std::vector<PointRow> rows = last_interface_table(listing);
+        ASSERT_EQ(rows.size(), size_t(3 * kGraded.nx)) << listing;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const PointRow &r = rows[i];
+            const double limit = law.c - r.sign * tanphi;
+            if (r.code == 3) {
+                EXPECT_NEAR(r.sigt, limit, 1e-3 * limit) << module << " point " << i + 1;
+                continue;
+            }
+            EXPECT_EQ(r.code, 1) << module << " point " << i + 1;
+            EXPECT_LT(r.crit, 0.0) << module << " point " << i + 1;
+            EXPECT_LT(std::fabs(r.sigt), limit) << module << " point " << i + 1;
+        }
+        EXPECT_EQ(rows.back().code, 1) << module << " the toe";
+        keep_on_failure(s);
+    }
+}
+
 // A shorter, stiffer base (L = 1, twelve elements, COERI ten times the
 // other's) under the same loads: the block tips, its base swings from
 // tension to compression from one point to the next, and each point's limit
