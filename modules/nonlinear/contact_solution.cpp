@@ -737,6 +737,17 @@ void refuse_dilatancy_in_3d(std::string_view routine) {
     });
 }
 
+FArray<int32_t> full_rule_groups(int32_t icod, bool elastic_only) {
+    FArray<int32_t> codes(std::max(elem.ngrpe, 1));
+    codes.fill(icod);
+    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
+        if (!reduced_rule_leaves_free_modes(model::ktype(ie))) continue;
+        const int32_t law = group_law(ie);
+        if (!elastic_only || (law >= 1 && law <= 9)) codes(model::kpgre(ie)) = 1;
+    }
+    return codes;
+}
+
 void begin_return_step(FView<double> vsig) {
     const int64_t s = int64_t{tact2.word(2)} * tact2.word(12);
     for (int64_t i = 2 * s + 1; i <= 3 * s; ++i) vsig(i) = 0.0;

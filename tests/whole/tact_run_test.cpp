@@ -72,25 +72,8 @@ std::vector<PointRow> interface_rows(const std::string &listing) {
 
 // The horizontal displacement of a node in the last nodal print.
 double last_ux(const std::string &listing, int node) {
-    std::istringstream in(listing);
-    double ux = std::nan("");
-    bool inside = false;
-    for (std::string l; std::getline(in, l);) {
-        if (l.find("PARAMETERS VALUES") != std::string::npos) {
-            inside = true;
-            continue;
-        }
-        if (!inside) continue;
-        const auto w = words_of(l);
-        if (w.size() != 3 && w.size() != 6) continue;
-        try {
-            for (std::size_t k = 0; k + 2 < w.size(); k += 3)
-                if (std::stoi(w[k]) == node) ux = std::stod(w[k + 1]);
-        } catch (...) {
-            inside = false;
-        }
-    }
-    return ux;
+    const std::vector<std::array<double, 2>> prints = plane_node_displacements(listing, node);
+    return prints.empty() ? std::nan("") : prints.back()[0];
 }
 
 // Lower block 0..1 on nodes 1-8, upper block gap..1+gap on nodes 9-16.
@@ -456,13 +439,17 @@ TEST(TactRun, DefaultIntegrationKeepsOneBrickASideRegular) { expect_cube_column(
 // theta every point slides on its limit -sn tan(phi) along the slide, and
 // the interface transmits -N tan(phi) along it and nothing across (bounded
 // along the tangents of the points' frames, x and y, each shear took the
-// whole limit: 1.37 times it along a slide at 30 degrees).  ITG 1: the
-// full rule of the bricks (TCNL's reduced one leaves the upper brick, held
-// at its top only, with modes of no energy once its base slides).
+// whole limit: 1.37 times it along a slide at 30 degrees).  ITG 1, or no
+// ITG: the full rule of the elastic bricks (the reduced one leaves the upper
+// brick, held at its top only, modes of no energy once its base slides: TCNL
+// without ITG stopped on a zero pivot, status 100, turned by 45 degrees, and
+// at every angle on the multifrontal solver).
 struct TurnedBlock {
     const char *module;
     int law;
     double theta;
+    bool itg = true;
+    const char *solver = "";
 };
 
 class TurnedCubes : public ::testing::TestWithParam<TurnedBlock> {};
@@ -472,7 +459,8 @@ TEST_P(TurnedCubes, TransmitTheSameFrictionAlongTheSlideAndNoneAcross) {
     const double tanphi = std::tan(M_PI / 6.0), a = c.theta * M_PI / 180.0;
     const Study s = run_voran(sliding_cubes_case(c.theta, 0.05, 0.005, c.law,
                                                  std::string("IMPR\n2 2\n") + c.module +
-                                                     "\n1\n1 100 1e-8\n1 1 1 1\n1e-4\n1.0\nITG\n1\n"));
+                                                     "\n1\n1 100 1e-8\n1 1 1 1\n1e-4\n1.0\n" +
+                                                     (c.itg ? "ITG\n1\n" : "") + c.solver));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const std::string listing = s.read("etude_calc.list");
     const std::vector<Point3D> points = last_3d_interface_table(listing);
@@ -502,11 +490,16 @@ TEST_P(TurnedCubes, TransmitTheSameFrictionAlongTheSlideAndNoneAcross) {
 INSTANTIATE_TEST_SUITE_P(Runs, TurnedCubes,
                          ::testing::Values(TurnedBlock{"TACT", 2, 0.0}, TurnedBlock{"TACT", 2, 30.0},
                                            TurnedBlock{"TACT", 4, 30.0}, TurnedBlock{"TCNL", 2, 30.0},
-                                           TurnedBlock{"TCNL", 4, 30.0}, TurnedBlock{"TACT", 2, 45.0}),
+                                           TurnedBlock{"TCNL", 4, 30.0}, TurnedBlock{"TACT", 2, 45.0},
+                                           TurnedBlock{"TACT", 2, 30.0, false}, TurnedBlock{"TCNL", 2, 30.0, false},
+                                           TurnedBlock{"TCNL", 2, 45.0, false}, TurnedBlock{"TCNL", 4, 45.0, false},
+                                           TurnedBlock{"TCNL", 2, 0.0, false, "MUL\n1 0\n"},
+                                           TurnedBlock{"TCNL", 4, 30.0, false, "MUL\n1 0\n"}),
                          [](const auto &info) {
                              const TurnedBlock &c = info.param;
                              return std::string(c.module) + "Law" + std::to_string(c.law) + "Turned" +
-                                    std::to_string(int(c.theta));
+                                    std::to_string(int(c.theta)) + (c.itg ? "" : "WithoutItg") +
+                                    (*c.solver != 0 ? "Multifrontal" : "");
                          });
 
 // DUVU on the same turned block (its interface stiffness stays bonded, the

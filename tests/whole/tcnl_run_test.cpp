@@ -9,6 +9,7 @@
 #include "record_bytes.hpp"
 #include "restart_runs.hpp"
 #include "results_reader.hpp"
+#include "strip_footing.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,46 @@ INSTANTIATE_TEST_SUITE_P(Solvers, TcnlSmoothBase, ::testing::Values("", "MUL\n1 
                          [](const auto &info) {
                              return info.param.empty() ? "Skyline" : info.param[1] == 'U' ? "Multifrontal" : "Mip";
                          });
+
+// ---------------------------------------------------------- plastic footing
+
+// The vertical displacement of `node` in every nodal print of a listing.
+std::vector<double> vertical_displacements(const std::string &listing, int node) {
+    std::vector<double> out;
+    for (const auto &u : plane_node_displacements(listing, node)) out.push_back(u[1]);
+    return out;
+}
+
+// A flexible strip footing on a Mohr-Coulomb soil of MBQ8 (c = 10, phi = 0)
+// pressed to 10, 30, 45 and 50 (Prandtl's limit 51.4): the plastic soil
+// keeps the reduced rule of its stresses in the stiffness of TCNL too (the
+// full rule there, with the stresses on the reduced points, stiffens it:
+// 6.5 % less settlement at 50, and it carries more than the limit), so
+// that TCNL settles as DUVU does.
+TEST(TcnlFooting, ThePlasticSoilSettlesAsUnderDuvu) {
+    const PlaneModel m = strip_footing({0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10},
+                                       {0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5},
+                                       "10 1 0.0 1.0E4 0.3 10. 0. 0.", false);
+    int centre = 0;
+    for (size_t i = 0; i < m.x.size(); ++i)
+        if (m.x[i][0] == 0.0 && m.x[i][1] == 0.0) centre = static_cast<int>(i + 1);
+    ASSERT_GT(centre, 0);
+    const std::string factors = "10. 30. 45. 50.\n";
+    const Study duvu = run_voran(m.data("DUVU\n1\n4 1000 1e-4\n1\n" + factors));
+    const Study tcnl = run_voran(m.data("TCNL\n1\n4 1000 1e-4\n0 0 0 0\n" + factors));
+    ASSERT_EQ(duvu.exit_status, 0) << duvu.screen;
+    ASSERT_EQ(tcnl.exit_status, 0) << tcnl.screen;
+    const std::vector<double> reference = vertical_displacements(duvu.read("etude_calc.list"), centre);
+    const std::vector<double> settled = vertical_displacements(tcnl.read("etude_calc.list"), centre);
+    ASSERT_EQ(reference.size(), 4u);
+    ASSERT_EQ(settled.size(), 4u);
+    // Plastic at 50: more than three times the elastic settlement, five
+    // times that of the first pressure.
+    EXPECT_LT(settled[3], 3.0 * 5.0 * settled[0]);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(settled[i], reference[i], 1e-5 * std::fabs(reference[i])) << i;
+    keep_on_failure(duvu);
+    keep_on_failure(tcnl);
+}
 
 // ------------------------------------------------------------ restart files
 
@@ -656,8 +697,10 @@ TEST(TcnlFrozenContactTests, AnIncrementPastTheFrictionCriterionIsNotReportedCon
     // ITERP 0: the tests are switched off for good in increment 2, and the
     // shear grows on points whose states no longer follow: the increment
     // that ends past the criterion names its points and the run stops
-    // without convergence, the converged increments stored.
-    const Study off = run_voran(tipping_case("STG\n0 1\n"));
+    // without convergence, the converged increments stored.  (ITG 11: on
+    // the reduced rule of the blocks; their full rule, the default, leaves
+    // every frozen point within its criterion, a converged run.)
+    const Study off = run_voran(tipping_case("STG\n0 1\nITG\n11\n"));
     EXPECT_EQ(off.exit_status, 2) << off.screen;
     EXPECT_EQ(off.read("etude_calc.mesg"), "  200\n");
     const std::string listing = off.read("etude_calc.list");
