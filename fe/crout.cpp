@@ -5,6 +5,7 @@
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/thread_counts.hpp"
+#include "records/solvers.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,11 @@ constexpr double kSymmetricPivotLimit = 0x1p-51;
 int64_t height(FView<int64_t> kld, int32_t j) { return kld(j + 1) - kld(j); }
 
 // A bad pivot of equation ik under the policy ipiv: message 100, then
-// policy 2, policy 4 of sol0 and policy 3 of sol1 (silently) become -2 and
-// the caller returns (true); any other policy stops the run (routine
-// `routine`, code 100).
+// policy 2, policy 4 of sol0 and policies 3 and kTangentPivots (silently)
+// become -2 and the caller returns (true); any other policy stops the run
+// (routine `routine`, code 100).
 bool bad_pivot(const char *routine, double pivot, int32_t ik, int32_t &ipiv, bool nonsymmetric) {
-    const bool silent = nonsymmetric && ipiv == 3;
+    const bool silent = (nonsymmetric && ipiv == 3) || ipiv == types::kTangentPivots;
     if (!silent) msg100(pivot, ik);
     if (ipiv == 2 || silent || (!nonsymmetric && ipiv == 4)) {
         ipiv = -2;
@@ -129,7 +130,7 @@ bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<do
         return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
     }
     if (ipiv == 4) return !(std::fabs(vkgd(ik)) > limit) && bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
-    if (ipiv == 0 || vkgd(ik) > 0.0) return false;
+    if (ipiv == 0 || ipiv == types::kTangentPivots || vkgd(ik) > 0.0) return false;
     return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
 }
 
@@ -400,7 +401,8 @@ struct Pivots {
     FView<int32_t> left_alone;
     int32_t isolve;
 
-    // false when a bad pivot under policy 2 or 4 ends the factorisation.
+    // false when a bad pivot under policy 2, 4 or kTangentPivots ends the
+    // factorisation.
     bool finish_group(const Group &g, int32_t g0, int64_t o, int32_t &ipiv) const {
         for (int32_t t = 0; t < g.count; ++t) {
             const int32_t ik = g.column[t];
@@ -438,7 +440,8 @@ struct Pivots {
             // Policy 4 leaves the sign alone (an indefinite tangent) and
             // refuses only a pivot that vanishes.
             const bool bad = ipiv == 4 ? std::fabs(vkgd(ik)) <= limit : vkgd(ik) <= limit;
-            if (ipiv != 0 && bad && bad_pivot("SOL0", vkgd(ik), ik, ipiv, false)) return false;
+            if (ipiv != 0 && ipiv != types::kTangentPivots && bad && bad_pivot("SOL0", vkgd(ik), ik, ipiv, false))
+                return false;
             if (isolve != 0) forward(vkgs, vfg, kld, ik, o);
         }
         return true;
@@ -508,7 +511,7 @@ void team_units(const Pivots &p, int32_t lo, int32_t hi, std::vector<Group> &uni
 // s - 1; then the calling thread reduces the rows of each group inside the
 // step and finishes the group, as one thread does, while the others reduce
 // the rows above step s (final too) of the next step's columns, and the
-// calling thread joins them when it is done.  false when a bad pivot under policy 2 ends the factorisation:
+// calling thread joins them when it is done.  false when a bad pivot under policy 2 or kTangentPivots ends the factorisation:
 // the step's later groups and the next step's columns are then put back as
 // they were, as one thread leaves them.  Any other stop is thrown again
 // after the team.
@@ -530,7 +533,7 @@ bool factorise_on_team(const Pivots &p, int32_t first, int32_t last, int64_t o, 
     const auto prepare = [&](int32_t s) {
         const int32_t lo = step_lo[std::size_t(s)], hi = step_lo[std::size_t(s) + 1] - 1;
         team_units(p, lo, hi, units[s % 2]);
-        before[s % 2].keep(vkgs, vkgs, ipiv == 2, kld(lo) - o, kld(hi + 1) - kld(lo), false);
+        before[s % 2].keep(vkgs, vkgs, ipiv == 2 || ipiv == types::kTangentPivots, kld(lo) - o, kld(hi + 1) - kld(lo), false);
     };
     if (steps > 0) prepare(0);
     int32_t stopped_at = -1, refused_group_end = 0; // the step and group of a refused pivot
@@ -622,7 +625,7 @@ bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FVie
     const auto step_first = [&](int32_t s) { return first + s * kFactorStep; };
     const auto step_last = [&](int32_t s) { return std::min(last, first + (s + 1) * kFactorStep - 1); };
     StepCopy before[2]; // step s's in slot s % 2
-    const bool may_return = ipiv == 2 || ipiv == 3;
+    const bool may_return = ipiv == 2 || ipiv == 3 || ipiv == types::kTangentPivots;
     const auto keep = [&](int32_t s) {
         const int32_t lo = step_first(s), hi = step_last(s);
         before[s % 2].keep(vkgs, vkgi, may_return, kld(lo) - o, kld(hi + 1) - kld(lo), true);

@@ -22,7 +22,8 @@ namespace voran {
 // factors (may equal unit_in).  isolve != 0 also solves for vfg.  Pivot
 // policy ipiv (types::gerpiv): 0 no test; 2 message 100 and return with -2;
 // 4 the same for a pivot that vanishes, a negative one passing (an
-// indefinite tangent); any other value message 100 and stop (code 100).  A
+// indefinite tangent); kTangentPivots as 0, returning with -2 silently
+// where 0 stops; any other value message 100 and stop (code 100).  A
 // pivot is bad at or below (policy 4: of magnitude at or below) 2^-51 x its
 // column height x (|assembled diagonal| + the sum of |c2 c1| taken from it);
 // a column without terms has its diagonal tested so.  Only an equation that
@@ -42,7 +43,8 @@ void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int
             FView<int32_t> keb, int32_t unit, int32_t nbloc, int32_t lbloc, int32_t nrec);
 
 // K = L V.  ifac 1 factorises, isolve 1 solves.  Pivot policy: 0 no test;
-// 2 message 100 and return with -2; 3 return with -2 silently; 4 the test
+// 2 message 100 and return with -2; 3 return with -2 silently;
+// kTangentPivots as 0, returning with -2 silently where 0 stops; 4 the test
 // of an unsymmetric matrix whose pivots may be negative (the integral-
 // equation systems): a pivot whose magnitude is at or below sol0's limit
 // (2^-51 x its column height x (|assembled diagonal| + the sum of |products|

@@ -33,6 +33,20 @@ inline constexpr std::size_t kCountedArrayBytes = std::size_t{1} << 20;
 // Adds `bytes` (negative when released) to the bytes held by the arrays'
 // counted blocks.
 void count_array_bytes(int64_t bytes);
+// The name of the array a module allocates while the scope lives: the stop
+// of a failed allocation names it with its bytes ("cannot allocate the
+// array VPLAS (800000 bytes)") instead of the count and size of its items.
+extern thread_local const char *allocating_array_name;
+class NamedAllocation {
+  public:
+    explicit NamedAllocation(const char *name) : previous_(allocating_array_name) { allocating_array_name = name; }
+    ~NamedAllocation() { allocating_array_name = previous_; }
+    NamedAllocation(const NamedAllocation &) = delete;
+    NamedAllocation &operator=(const NamedAllocation &) = delete;
+
+  private:
+    const char *previous_;
+};
 
 #ifdef VORAN_CHECK_BOUNDS
 [[noreturn]] inline void array_bounds_failed(const char *what, int64_t i, int64_t lo, int64_t hi) {

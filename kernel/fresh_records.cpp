@@ -140,6 +140,7 @@ void fresh_shared_records() {
     asse = {};
     cchar = {};
     condt = {};
+    sets_taken = {};
     cont = {};
     impr = {};
     pint = {};

@@ -185,21 +185,108 @@ void check_tolerance(std::string_view module, std::string_view routine, std::str
     if (!(value >= 0.0)) refuse_real_value(routine, std::string(module) + " " + std::string(parameter), value);
 }
 
-void check_count_at_most(std::string_view module, std::string_view routine, std::string_view parameter,
-                         int64_t value, int64_t most) {
-    if (value <= most) return;
+namespace {
+
+// " **** MODULE PARAMETER = value incorrect value, at most BOUND ****".
+[[noreturn]] void refuse_above(std::string_view module, std::string_view routine, std::string_view parameter,
+                               int64_t value, const std::string &bound) {
     print_empty_line();
     print_message(MessageLine(" **** " + std::string(module) + " " + std::string(trim_right(parameter)))
                   << " = " + std::to_string(value) << " " + message_text("MSGERR1001") + ","
-                  << " " + message_text("COMPTEAUPL") + " " + std::to_string(most) + " ****");
+                  << " " + message_text("COMPTEAUPL") + " " + bound + " ****");
     gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
 }
 
-void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter, double value) {
+void print_group_line(int32_t group) {
     print_empty_line();
     afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
+}
+
+} // namespace
+
+void check_count_at_most(std::string_view module, std::string_view routine, std::string_view parameter,
+                         int64_t value, int64_t most) {
+    if (value <= most) return;
+    refuse_above(module, routine, parameter, value, std::to_string(most));
+}
+
+void refuse_group_above(std::string_view module, std::string_view routine, int32_t group,
+                        std::string_view parameter, int64_t value, std::string_view bound, int64_t most) {
+    print_group_line(group);
+    refuse_above(module, routine, parameter, value, std::string(bound) + " = " + std::to_string(most));
+}
+
+void refuse_group_integer(std::string_view routine, int32_t group, std::string_view parameter, int32_t value) {
+    print_group_line(group);
+    ervali(routine, parameter, value);
+}
+
+void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter, double value) {
+    print_group_line(group);
     refuse_real_value(routine, parameter, value);
+}
+
+bool ValueRange::holds(double value) const {
+    if (!std::isfinite(value)) return false;
+    const bool low_ok = low_admitted ? value >= low : value > low;
+    const bool high_ok = high_admitted ? value <= high : value < high;
+    return low_ok && high_ok;
+}
+
+namespace {
+
+// A bound as the range shows it: a whole number as an integer, any other
+// value as the refused value is written.
+std::string bound_text(double v) {
+    if (std::fabs(v) < 1e9 && v == std::floor(v)) return std::to_string(static_cast<int64_t>(v));
+    return trim(fformat1("(1P,E12.5)", v));
+}
+
+[[noreturn]] void refuse_outside(std::string_view routine, std::string_view label, const std::string &value,
+                                 std::string_view name, const ValueRange &range) {
+    print_message(MessageLine(" **** " + std::string(trim_right(label)))
+                  << " = " + value << " " + message_text("MSGERR1001") + ","
+                  << " " + message_text("VALATTENDU") + " " + range.condition(name) + " ****");
+    gsterr(routine, 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
+} // namespace
+
+std::string ValueRange::condition(std::string_view name) const {
+    const std::string n(trim_right(name));
+    const bool has_low = low > -HUGE_VAL, has_high = high < HUGE_VAL;
+    const std::string below = low_admitted ? " <= " : " < ", beyond = high_admitted ? " <= " : " < ";
+    if (has_low && has_high) return bound_text(low) + below + n + beyond + bound_text(high);
+    if (has_low) return n + (low_admitted ? " >= " : " > ") + bound_text(low);
+    if (has_high) return n + beyond + bound_text(high);
+    return n;
+}
+
+void check_count_range(std::string_view module, std::string_view routine, std::string_view name, int64_t value,
+                       const ValueRange &range) {
+    if (range.holds(static_cast<double>(value))) return;
+    print_empty_line();
+    refuse_outside(routine, std::string(module) + " " + std::string(name), std::to_string(value), name, range);
+}
+
+void check_group_range(std::string_view routine, int32_t group, std::string_view name, double value,
+                       const ValueRange &range) {
+    if (range.holds(value)) return;
+    print_empty_line();
+    afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
+    print_empty_line();
+    refuse_outside(routine, name, trim(fformat1("(1P,E12.5)", value)), name, range);
+}
+
+void check_group_tensor_pair(std::string_view routine, int32_t group, std::string_view name_i, double ii,
+                             std::string_view name_j, double jj, std::string_view name_ij, double ij) {
+    check_group_range(routine, group, name_i, ii, at_least(0.0));
+    check_group_range(routine, group, name_j, jj, at_least(0.0));
+    // A rounding's worth of room for a tensor of rank one.
+    const double most = std::sqrt(ii * jj) * (1.0 + 1e-12);
+    check_group_range(routine, group, name_ij, ij, between(-most, most));
 }
 
 void check_group_modulus(std::string_view routine, int32_t group, std::string_view parameter, double value,

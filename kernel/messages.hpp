@@ -12,6 +12,7 @@
 
 #include "kernel/vocabulary.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,15 @@ void check_count_at_most(std::string_view module, std::string_view routine, std:
 // ("LECPROPGR" and its number, as a read error of the group gives it).
 [[noreturn]] void refuse_group_value(std::string_view routine, int32_t group, std::string_view parameter,
                                      double value);
+// The same for an integer parameter, its value as ervali writes it.
+[[noreturn]] void refuse_group_integer(std::string_view routine, int32_t group, std::string_view parameter,
+                                       int32_t value);
+// A parameter of group `group` above a bound that another datum of the run
+// sets: the group's line, then " **** AXIF NHAR = 3 incorrect value, at
+// most NORDRE = 1 ****"; code 1001, mode 1.
+[[noreturn]] void refuse_group_above(std::string_view module, std::string_view routine, int32_t group,
+                                     std::string_view parameter, int64_t value, std::string_view bound,
+                                     int64_t most);
 // The elastic constants of element group `group`, checked while the group
 // is read; a value outside its physical range is refused as above, naming
 // the group and the value.  A modulus (Young's, shear, bulk, a stiffness)
@@ -82,6 +92,37 @@ void check_group_elasticity(std::string_view routine, int32_t group, std::string
 // ****"); code 1001, mode 1.
 [[noreturn]] void refuse_group_law(std::string_view routine, int32_t group, int32_t imod, std::string_view key,
                                    std::string_view parameter, int32_t value);
+// The values a datum may take: a lower and an upper bound, each admitted
+// or not (an absent bound is infinite).  A value that is not finite lies in
+// no range.
+struct ValueRange {
+    double low = -HUGE_VAL, high = HUGE_VAL;
+    bool low_admitted = true, high_admitted = true;
+    bool holds(double value) const;
+    // The range as a condition on `name`: "NFAC >= 1", "PO > 0",
+    // "0 <= THETAS <= 1".
+    std::string condition(std::string_view name) const;
+};
+inline ValueRange at_least(double low) { return ValueRange{low, HUGE_VAL, true, true}; }
+inline ValueRange above(double low) { return ValueRange{low, HUGE_VAL, false, true}; }
+inline ValueRange between(double low, double high) { return ValueRange{low, high, true, true}; }
+// A count of the data outside its range, refused as it is read, naming the
+// module or load that reads it and the range (" **** PUR NFAC = 0 incorrect
+// value, expected NFAC >= 1 ****"); code 1001, mode 1.
+void check_count_range(std::string_view module, std::string_view routine, std::string_view name, int64_t value,
+                       const ValueRange &range);
+// A datum of element group `group` outside its range, refused while the
+// group is read: the line that names the group, then " **** KX =
+// -1.00000E+00 incorrect value, expected KX >= 0 ****"; code 1001, mode 1.
+void check_group_range(std::string_view routine, int32_t group, std::string_view name, double value,
+                       const ValueRange &range);
+// Two diagonal words (i, j) of a conductivity or permeability tensor of
+// group `group` and the word (i, j) between them, checked as above for a
+// positive semi-definite tensor, so that no direction conducts against the
+// gradient: both diagonal words not negative, the other at most their
+// geometric mean in magnitude.
+void check_group_tensor_pair(std::string_view routine, int32_t group, std::string_view name_i, double ii,
+                             std::string_view name_j, double jj, std::string_view name_ij, double ij);
 // A sizing parameter too small: number 308 (NCG), 309 (NCM) or 310 (NPREL)
 // with the size needed; mode 1.
 [[noreturn]] void msgtvq(std::string_view routine, int32_t number, int32_t required);

@@ -178,7 +178,7 @@ void msg311(std::string_view routine, int64_t size_thousands) {
     stop(routine, 311);
 }
 
-void msg400(std::string_view routine, int32_t unit, int32_t kind) {
+void print_file_not_valid(int32_t unit, int32_t kind) {
     static constexpr const char *kinds[] = {"FICHMAIL", "FICHDATA", "FICHRESU", "FICHRSTT"};
     // A kind outside 1 to 4 has no text of its own: the line goes on with the
     // file name.
@@ -188,6 +188,28 @@ void msg400(std::string_view routine, int32_t unit, int32_t kind) {
     print_empty_line();
     print_empty_line();
     print_message(MessageLine(" **** " + what) << " " + significant(name) << " " + voc("FICNONCONF") + " ****");
+}
+
+void msg400(std::string_view routine, int32_t unit, int32_t kind) {
+    print_file_not_valid(unit, kind);
+    print_empty_line();
+    print_data_error();
+    stop(routine, 400);
+}
+
+void refuse_restart_record(std::string_view routine, int32_t unit, int32_t record, int64_t held_bytes,
+                           std::string_view what, int64_t needed) {
+    print_file_not_valid(unit, 4);
+    const std::string need = std::string(trim_right(what)) + " = " + std::to_string(needed);
+    // Its values when the record holds whole 8-byte reals, else its bytes.
+    const bool reals = held_bytes % 8 == 0;
+    if (held_bytes < 0)
+        print_message(MessageLine(" **** " + voc("RSTFINAVAN")) << " " + num(record) << " (" + need + ") ****");
+    else
+        print_message(MessageLine(" **** " + voc("RSTENREGIS"))
+                      << " " + num(record) << " " + voc("RSTCONTIEN")
+                      << " " + std::to_string(reals ? held_bytes / 8 : held_bytes)
+                      << " " + voc(reals ? "RSTVALMODE" : "RSTOCTMODE") << " " + need + " ****");
     print_empty_line();
     print_data_error();
     stop(routine, 400);

@@ -46,6 +46,16 @@ void forget_module_notes();
 // The file on `unit` is not valid or empty; kind 1 mesh, 2 data, 3 results,
 // 4 restart.
 [[noreturn]] void msg400(std::string_view routine, int32_t unit, int32_t kind);
+// Its line that names the file, after two blank lines, for a stop of its
+// own that follows.
+void print_file_not_valid(int32_t unit, int32_t kind);
+// The same stop for a restart or storage file on `unit` whose record
+// `record` this model cannot take, then a line that says why: the file ends
+// before it (held_bytes < 0), or it holds held_bytes bytes (told as 8-byte
+// values when they are whole ones) where the model has `what` = `needed`
+// values (what names the count, e.g. "NELT*PINL").
+[[noreturn]] void refuse_restart_record(std::string_view routine, int32_t unit, int32_t record, int64_t held_bytes,
+                                        std::string_view what, int64_t needed);
 // The first word of the data file is not TEST or EXEC.
 [[noreturn]] void msg403(std::string_view routine, std::string_view word);
 // A file named in the data does not exist.

@@ -96,9 +96,17 @@ bool allocation_refused(int64_t count, std::size_t elem_size) {
     return bytes >= kWeighedRequestBytes && request_exceeds_memory(bytes, current_memory_figures());
 }
 
+thread_local const char *allocating_array_name = nullptr;
+
 [[noreturn]] void array_allocation_failed(int64_t count, std::size_t elem_size) {
     std::vector<std::string> lines = {" STOP : memoire insuffisante", " STOP : out of memory"};
-    if (elem_size != 0) {
+    int64_t bytes = 0;
+    if (elem_size != 0 && allocating_array_name != nullptr && count >= 0 &&
+        !__builtin_mul_overflow(count, static_cast<int64_t>(elem_size), &bytes)) {
+        const std::string name = allocating_array_name, size = std::to_string(bytes);
+        lines = {" STOP : allocation impossible du tableau " + name + " (" + size + " octets)",
+                 " STOP : cannot allocate the array " + name + " (" + size + " bytes)"};
+    } else if (elem_size != 0) {
         const std::string size = std::to_string(count) + " elements de " + std::to_string(elem_size) + " octets";
         const std::string size_en = std::to_string(count) + " elements of " + std::to_string(elem_size) + " bytes";
         lines = {" STOP : allocation impossible de " + size, " STOP : cannot allocate " + size_en};

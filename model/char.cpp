@@ -181,6 +181,13 @@ void exchar() {
     char_m::kinte2.deallocate();
     char_m::kinte2.allocate(std::max<int64_t>(2 * int64_t{elem.nelt}, 1));
     rgdt.icod = 1;
+    // The first case after a module that took the cases in force starts
+    // them anew.
+    if (sets_taken.loads) {
+        sets_taken.loads = false;
+        cchar.nchar = 0;
+        if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    }
     cchar.nchar += 1;
     cchar.nlines = 1;
     cchar.once = 0;

@@ -29,8 +29,14 @@ struct ConditionSet {
 };
 
 // Appends a set at the file's current position (record fcond); counted in
-// record condt when NCLT > 0.
+// record condt when NCLT > 0.  The first set after a module that took the
+// sets in force (record sets_taken) starts the file anew.
 void write_condition_set(const ConditionSet &set);
+
+// At the end of a module that numbers and loads the model for its whole
+// run: its condition sets and load cases stay in force for the modules
+// after it, until the next COND (CHAR) starts the sets (cases) anew.
+void leave_sets_until_redefined();
 
 // Reads the next counted set (NCLT > 0) from the file's current position,
 // passing over the sets of the COND modules that prescribed nothing (they

@@ -1,7 +1,9 @@
 // The prescribed-conditions file: per COND module one set, big-endian
 // sequential records: header NCLT, NCLNZ, NREP; when NCLT > 0 the NCLT
 // degree-of-freedom numbers and their values; when NREP > 0 the frame nodes
-// and their (NDIM - 1) x NREP angles.
+// and their (NDIM - 1) x NREP angles.  A module that runs on the sets as a
+// whole leaves them to the modules after it; the next COND then starts the
+// file anew (and the next CHAR the load cases).
 #include "kernel/fortio/units.hpp"
 #include "kernel/stop.hpp"
 #include "model/cond.hpp"
@@ -26,7 +28,17 @@ bool get(std::vector<unsigned char> &bytes) { return io_read_record(fcond.unit, 
 
 } // namespace
 
+void leave_sets_until_redefined() {
+    sets_taken.conditions = true;
+    sets_taken.loads = true;
+}
+
 void write_condition_set(const ConditionSet &set) {
+    if (sets_taken.conditions) {
+        sets_taken.conditions = false;
+        condt.nset = 0;
+        if (fcond.unit != 0) io_rewind(fcond.unit);
+    }
     BigEndianWriter w;
     w.put_i4(set.nclt);
     w.put_i4(set.nclnz);

@@ -59,6 +59,9 @@ void efdiff(FView<float> vcong, FView<double> vsg, FView<double> vsglob) {
     int32_t ng = 0;
     read_values(kEfd, "NG:NB DE GRPES AVEC EFF DIFF", ng);
     if (ng > char_m::knum.size()) ervali("EFDIFF", "NG", ng);
+    // A negative count would read no line and leave the group lines to be
+    // taken as load types.
+    check_count_range("EFD", "EFDIFF", "NG", ng, at_least(0));
     const int32_t lu = esexe.listing_unit;
     if (esexe.mexe >= 2) {
         afflbl(3);

@@ -102,6 +102,27 @@ bool matches(const FaceRule &rule, std::string_view type) {
     return false;
 }
 
+// The first rule that matches the type, null when none does.
+template <std::size_t N> const FaceRule *face_rule(const FaceRule (&rules)[N], std::string_view type) {
+    const auto rule = std::find_if(std::begin(rules), std::end(rules), [&](const FaceRule &r) { return matches(r, type); });
+    return rule == std::end(rules) ? nullptr : rule;
+}
+
+// The faces of the element from its rule.
+void faces_of_rule(const FaceRule &rule, std::string_view type, FView<int32_t> element_nodes, int32_t nslots,
+                   int32_t &nfac, ElementFaceTable &faces) {
+    nfac = rule.nfac_fd >= 0 && type.starts_with("FD") ? rule.nfac_fd : rule.nfac;
+    for (int32_t f = 0; f < nfac; ++f) {
+        int32_t k = 0;
+        for (const int8_t position : rule.faces[f]) {
+            if (position == 0) break;
+            // A connectivity shorter than the type's leaves the slot empty.
+            faces.nodes[f][k++] = position <= nslots ? element_nodes(element_nodes.lower() + position - 1) : 0;
+        }
+        faces.count[f] = k;
+    }
+}
+
 // The face table of the first rule that matches; a type that none matches
 // stops the run at once, naming the routine on the screen and the type in
 // the run's language on the listing.
@@ -110,10 +131,10 @@ void element_faces(const FaceRule (&rules)[N], std::string_view routine, std::st
                    FView<int32_t> element_nodes, int32_t nslots, int32_t &nfac, ElementFaceTable &faces) {
     faces = ElementFaceTable{};
     nfac = 0;
-    const auto rule = std::find_if(std::begin(rules), std::end(rules), [&](const FaceRule &r) { return matches(r, type); });
+    const FaceRule *rule = face_rule(rules, type);
     std::string name(type.substr(0, std::min<std::size_t>(type.size(), 8)));
     name.resize(8, ' ');
-    if (rule == std::end(rules)) {
+    if (rule == nullptr) {
         std::string local = vocabulary_text("FACLOCMESG");
         local.resize(std::max<std::size_t>(local.size(), 34), ' ');
         wlig("l", local + name);
@@ -121,16 +142,7 @@ void element_faces(const FaceRule (&rules)[N], std::string_view routine, std::st
         screen.resize(34, ' ');
         stop_at_once({screen + name});
     }
-    nfac = rule->nfac_fd >= 0 && type.starts_with("FD") ? rule->nfac_fd : rule->nfac;
-    for (int32_t f = 0; f < nfac; ++f) {
-        int32_t k = 0;
-        for (const int8_t position : rule->faces[f]) {
-            if (position == 0) break;
-            // A connectivity shorter than the type's leaves the slot empty.
-            faces.nodes[f][k++] = position <= nslots ? element_nodes(element_nodes.lower() + position - 1) : 0;
-        }
-        faces.count[f] = k;
-    }
+    faces_of_rule(*rule, type, element_nodes, nslots, nfac, faces);
 }
 
 } // namespace
@@ -143,6 +155,41 @@ void facloc(std::string_view type, FView<int32_t> element_nodes, int32_t nslots,
 void faclo2(std::string_view type, FView<int32_t> element_nodes, int32_t nslots, int32_t &nfac,
             ElementFaceTable &faces) {
     element_faces(kPlaneRules, "FACLO2", type, element_nodes, nslots, nfac, faces);
+}
+
+bool nodes_on_a_face(std::string_view type, FView<int32_t> element_nodes, int32_t nslots, FView<int32_t> nodes,
+                     int32_t n) {
+    const auto holds = [&](const int32_t *first, const int32_t *last) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t node = nodes(nodes.lower() + i);
+            if (node != 0 && std::find(first, last, node) == last) return false;
+        }
+        return true;
+    };
+    if (nslots < 1) return false;
+    const FaceRule *rule = codl.ndim == 2 ? face_rule(kPlaneRules, type) : face_rule(kSolidRules, type);
+    if (rule == nullptr) {
+        const int32_t *first = &element_nodes(element_nodes.lower());
+        return holds(first, first + nslots);
+    }
+    int32_t nfac = 0;
+    ElementFaceTable faces;
+    faces_of_rule(*rule, type, element_nodes, nslots, nfac, faces);
+    // A loaded quadrilateral face of the 27-node brick and of the 18-node
+    // prism holds its centre too (the faces of the tables hold their border
+    // only): the centres in the order of kH27 and kP18, 0 for none.
+    static constexpr int8_t kH27Centres[6] = {13, 27, 15, 19, 21, 17};
+    static constexpr int8_t kP18Centres[6] = {0, 0, 11, 15, 13, 0};
+    const int8_t *centres = rule->faces == kH27 ? kH27Centres : rule->faces == kP18 ? kP18Centres : nullptr;
+    for (int32_t f = 0; f < nfac; ++f) {
+        std::array<int32_t, 9> face{};
+        std::copy_n(faces.nodes[f].begin(), faces.count[f], face.begin());
+        int32_t count = faces.count[f];
+        if (centres != nullptr && centres[f] != 0 && centres[f] <= nslots)
+            face[static_cast<std::size_t>(count++)] = element_nodes(element_nodes.lower() + centres[f] - 1);
+        if (holds(face.data(), face.data() + count)) return true;
+    }
+    return false;
 }
 
 void trcomp(FView<int32_t> a, FView<int32_t> b, int32_t na, int32_t nb, int32_t &flag) {

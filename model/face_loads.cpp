@@ -14,7 +14,10 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "model/data_records.hpp"
+#include "model/element_faces.hpp"
 #include "model/listing.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -125,6 +128,41 @@ void beam_face(int32_t owner, FView<int32_t> face, int32_t nnf, int32_t inat) {
     for (int32_t k = 1; k <= 9; ++k) char_m::vefc(9 * int64_t(p - 1) + k) += record(k);
 }
 
+// Face i (its nnfac slots) must lie on a side or a face of an element that
+// holds its first node; refused otherwise, naming the load, the face, its
+// nodes and the first element that holds its first two nodes.
+void check_face_on_an_element(std::string_view keyword, int32_t i, FView<int32_t> face, int32_t nnfac,
+                              const NodeElements &by_node) {
+    int32_t first = 0, second = 0;
+    for (int32_t s = 1; s <= nnfac; ++s) {
+        if (face(s) == 0) continue;
+        if (first == 0)
+            first = face(s);
+        else if (second == 0)
+            second = face(s);
+    }
+    if (second == 0) return;
+    int32_t named = 0;
+    for (int32_t c = by_node.first(first); c < by_node.first(first + 1); ++c) {
+        const int32_t e = by_node.list(c);
+        const int32_t begin = model::kpnte(e), nslots = model::kpnte(e + 1) - begin;
+        if (nodes_on_a_face(model::ktype(e), model::knte.at(begin), nslots, face, nnfac)) return;
+        bool holds_second = false;
+        for (int32_t k = begin; k < begin + nslots; ++k) holds_second = holds_second || model::knte(k) == second;
+        if (named == 0 && holds_second) named = e;
+    }
+    if (named == 0) return;
+    print_empty_line();
+    MessageLine line(" **** " + std::string(trim_right(keyword)) + " " + message_text("CHARFACETT") + " " +
+                     std::to_string(i) + ", " + message_text("CHARFACNDS"));
+    for (int32_t s = 1; s <= nnfac; ++s)
+        if (face(s) != 0) line << " " + std::to_string(face(s));
+    line << message_text("CHARFACNON") << " " + std::to_string(named) + " (" + trim(model::ktype(named)) + ") ****";
+    print_message(line);
+    gsterr("PRECHA", 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
 } // namespace
 
 void precha(int32_t inat, std::string_view keyword) {
@@ -139,10 +177,12 @@ void precha(int32_t inat, std::string_view keyword) {
     }
     int32_t nfac = 0, nnfac = 0;
     read_values(place, "NB FACES ET NB MAX NDS/FACE ", nfac, nnfac);
-    // A face of more slots than an element has nodes (or than the face
+    // Without a face the next records would be read as this load's lists; a
+    // face of more slots than an element has nodes (or than the face
     // routines take) cannot be integrated.
-    if (nfac < 0) ervali("PRECHA", "NFAC", nfac);
-    if (nnfac < 1 || nnfac > std::min(elem.nnel, 10)) ervali("PRECHA", "NNFAC", nnfac);
+    const std::string load(trim_right(keyword));
+    check_count_range(load, "PRECHA", "NFAC", nfac, at_least(1));
+    check_count_range(load, "PRECHA", "NNFAC", nnfac, between(1, std::min(elem.nnel, 10)));
     forep.nfac = nfac;
     forep.nnfac = nnfac;
     const int32_t row = nnfac + 1;
@@ -183,13 +223,16 @@ void precha(int32_t inat, std::string_view keyword) {
     }
     // The element that carries a face is found from its first two nodes: a
     // face whose first two nodes share no element has no owner to be loaded
-    // as, and is refused.
+    // as, and is refused; so is a face whose nodes lie on no side or face of
+    // an element (a diagonal), which would load the element's inside.
     if (nnfac >= 2) {
         const NodeElements by_node = node_elements(model::knte, model::kpnte);
         for (int32_t i = 1; i <= nfac; ++i) {
-            const int32_t n1 = char_m::knum(int64_t(i - 1) * row + 1), n2 = char_m::knum(int64_t(i - 1) * row + 2);
+            FView<int32_t> face = char_m::knum.at(int64_t(i - 1) * row + 1);
+            const int32_t n1 = face(1), n2 = face(2);
             if (n1 >= 1 && n2 >= 1 && !side_has_element(n1, n2, model::knte, model::kpnte, by_node))
                 ervali("PRECHA", "FACETTE", i);
+            check_face_on_an_element(keyword, i, face, nnfac, by_node);
         }
     }
     const int64_t nvf = values_read(inat, nfac, nnfac, ndim);

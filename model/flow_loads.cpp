@@ -21,15 +21,16 @@ namespace voran {
 
 namespace {
 
-// Reads NG and the NG pairs (group, value): group numbers into knum, values
-// into vals.  NG and every group number are checked before use.
-int32_t read_pairs(std::string_view keyword, std::string_view label, std::string_view routine,
+// Reads NG and the NG pairs (group, value) of load type `load`: group
+// numbers into knum, values into vals.  NG and every group number are
+// checked before use.
+int32_t read_pairs(std::string_view keyword, std::string_view load, std::string_view label, std::string_view routine,
                    std::vector<double> &vals) {
     FreeRecord rec(keyword, label);
     int32_t ng = 0;
     rec.get(ng);
     if (ng > elem.ngrpe) msgerr(routine, 449, 1, ng);
-    if (ng < 0) ervali(routine, "NG", ng);
+    check_count_range(load, routine, "NG", ng, at_least(0));
     vals.assign(static_cast<std::size_t>(ng), 0.0);
     for (int32_t i = 1; i <= ng; ++i) {
         rec.get(char_m::knum(i));
@@ -45,7 +46,7 @@ int32_t read_pairs(std::string_view keyword, std::string_view label, std::string
 void dvucha() {
     if (esexe.mexe > 0) aftich("DEBITVOLUM", 2, "-", cchar.nlines);
     std::vector<double> dv;
-    const int32_t ng = read_pairs("DVxx", "NG,KG(I),DV(I),I=1,NG       ", "DVUCHA", dv);
+    const int32_t ng = read_pairs("DVxx", rgdt.icod == 82 ? "DVS" : "DVU", "NG,KG(I),DV(I),I=1,NG       ", "DVUCHA", dv);
     if (esexe.mexe > 1) {
         afflbl(2);
         afvali("NBRGROUPCO", ng, 45, 11);
@@ -73,7 +74,7 @@ void dvucha() {
 void echang() {
     if (esexe.mexe > 0) aftich("FLUXECHLIN", 2, "-", cchar.nlines);
     std::vector<double> theta;
-    const int32_t ng = read_pairs("ECH ", "NG,KG(I),TETAE(I),I=1,NG    ", "ECHANG", theta);
+    const int32_t ng = read_pairs("ECH ", "ECH", "NG,KG(I),TETAE(I),I=1,NG    ", "ECHANG", theta);
     for (int32_t i = 1; i <= ng; ++i) char_m::vfvg(i) = theta[static_cast<std::size_t>(i - 1)];
     const int32_t lu = esexe.listing_unit;
     if (esexe.mexe > 1) {

@@ -6,7 +6,10 @@
 #include "model/char.hpp"
 
 #include "fe/shapes/rule_suppliers.hpp"
+#include "kernel/fortio/format.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "model/data_records.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -41,6 +44,60 @@ void face_functions(double xi, double eta, double n[8]) {
 
 double cross(const PlanePoint &o, const PlanePoint &a, const PlanePoint &b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+[[noreturn]] void refuse_footprints(MessageLine line) {
+    print_empty_line();
+    print_message(line << " ****");
+    gsterr("PNCCHA", 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
+
+// The footprints load the faces of 20-node hexahedra (eight nodes on the
+// plane z = ZREF) and nothing else: a 2D model, an element of another type
+// with a face on the plane that no loaded face covers (three nodes or more
+// on the plane, one of them on no loaded face), or a plane that holds no
+// such face, would take the load without a word and give no force.  The
+// element's own nodes are compared with ZREF exactly, as the load does.
+void check_footprint_faces(double zref) {
+    const int32_t nelt = elem.nelt;
+    const auto refuse_element = [](int32_t e) {
+        refuse_footprints(MessageLine(" **** PNC: " + message_text("PNCHEXA20N"))
+                          << " " + std::to_string(e) + " (" + trim(model::ktype(e)) + ")");
+    };
+    if (codl.ndim != 3) {
+        if (nelt >= 1) refuse_element(1);
+        return;
+    }
+    const auto on_plane = [&](int32_t n) { return n != 0 && model::vcorg(3 * int64_t(n - 1) + 3) == zref; };
+    std::vector<char> loaded(static_cast<std::size_t>(codl.nnt) + 1, 0);
+    int32_t faces = 0;
+    for (int32_t e = 1; e <= nelt; ++e) {
+        const int32_t first = model::kpnte(e);
+        if (model::kpnte(e + 1) - first != 20) continue;
+        int32_t found = 0;
+        for (int32_t s = first; s < first + 20; ++s) found += on_plane(model::knte(s)) ? 1 : 0;
+        if (found != 8) continue;
+        ++faces;
+        for (int32_t s = first; s < first + 20; ++s)
+            if (on_plane(model::knte(s))) loaded[static_cast<std::size_t>(model::knte(s))] = 1;
+    }
+    for (int32_t e = 1; e <= nelt; ++e) {
+        const int32_t first = model::kpnte(e), last = model::kpnte(e + 1);
+        if (last - first == 20) continue;
+        int32_t found = 0;
+        bool uncovered = false;
+        for (int32_t s = first; s < last; ++s) {
+            const int32_t n = model::knte(s);
+            if (!on_plane(n)) continue;
+            ++found;
+            uncovered = uncovered || loaded[static_cast<std::size_t>(n)] == 0;
+        }
+        if (found >= 3 && uncovered) refuse_element(e);
+    }
+    if (faces == 0)
+        refuse_footprints(MessageLine(" **** PNC: " + message_text("PNCSANSFAC"))
+                          << " " + trim(fformat1("(1P,E23.15)", zref)));
 }
 
 } // namespace
@@ -137,15 +194,17 @@ void pnccha() {
     double zref = 0, pres = 0, a = 0, b = 0;
     int32_t ncol = 0, nlig = 0;
     read_values(place, "ZREF,PRES,A,B,NCOL,NLIG", zref, pres, a, b, ncol, nlig);
-    // The footprint table holds 50 rows of 50 values.
-    if (nlig < 0 || nlig > 50) ervali("PNCCHA", "NLIG", nlig);
-    if (ncol < 0 || ncol > 16) ervali("PNCCHA", "NCOL", ncol);
+    // The footprint table holds 50 rows of 50 values; a row of no footprint
+    // would be read as an empty line, the next data line.
+    check_count_range("PNC", "PNCCHA", "NLIG", nlig, between(0, 50));
+    check_count_range("PNC", "PNCCHA", "NCOL", ncol, between(nlig > 0 ? 1 : 0, 16));
     FArray2<double> table(50, 50);
     for (int32_t j = 1; j <= nlig; ++j) {
         FArray<double> row(std::max(3 * ncol, 1));
         read_array(place, "X,Y,THETA (NCOL EMPREINTES)", row.view(), 3 * ncol);
         for (int32_t c = 1; c <= 3 * ncol; ++c) table(j, c) = row(c);
     }
+    if (nlig >= 1) check_footprint_faces(zref);
     if (codl.ndim != 3) return;
     std::vector<PlanePoint> cross_pts, corners_in, face_in, face_out;
     for (int32_t e = 1; e <= elem.nelt; ++e) {

@@ -60,6 +60,9 @@ void geosta(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
     int32_t nc = 0;
     read_values(kGeo, "NC: NB DE COUCHES CONT GEOST", nc);
     if (nc > 100) msgerr("GEOSTA", 800, 1, 100);
+    // No layer would read the layers' record from an empty line, the next
+    // data line.
+    check_count_range("CHAR", "GEOSTA", "NC", nc, at_least(1));
     const int32_t nlay = std::max(nc, 0);
     FArray<double> values(std::max(4 * nlay, 1));
     read_array(kGeo, "HSUP,PV,CPL1,CPL2-CONT GEOST", values.view(), 4 * int64_t{nlay});

@@ -63,6 +63,7 @@ int32_t read_group_list(FreeRecord &rec, std::string_view routine) {
     int32_t ng = 0;
     rec.get(ng);
     if (ng > char_m::knum.size()) ervali(routine, "NG", ng);
+    check_count_range("SIG", routine, "NG", ng, at_least(0));
     for (int32_t i = 1; i <= ng; ++i) rec.get(char_m::knum(i));
     for (int32_t i = 1; i <= ng; ++i)
         if (char_m::knum(i) < 1 || char_m::knum(i) > elem.ngrpe) ervali(routine, "IGR", char_m::knum(i));

@@ -45,6 +45,9 @@ void poicha() {
     } else {
         int32_t ndirfv = 0;
         read_values(place, "NDIRFV", ndirfv);
+        // A negative count would read no line and leave the data lines to
+        // be taken as load types.
+        check_count_range("POI", "POICHA", "NDIRFV", ndirfv, at_least(0));
         if (esexe.mexe >= 2) {
             afflbl(1);
             aftitr("MASVOLELEM", 31, 3, " ");
@@ -59,7 +62,7 @@ void poicha() {
             rec.get(ng);
             // The count is checked before any group number is stored.
             if (ng > elem.ngrpe) refuse_group_count("POICHA", 445, ng);
-            if (ng < 0) ervali("POICHA", "NG", ng);
+            check_count_range("POI", "POICHA", "NG", ng, at_least(0));
             for (int32_t i = 1; i <= ng; ++i) rec.get(char_m::knum(i));
             double v[3] = {};
             for (int32_t k = 0; k < nvec; ++k) rec.get(v[k]);

@@ -47,8 +47,9 @@ std::string gmsh_real(double value);
 // Mesh.
 
 // Gmsh type and node placement of an element type (10 characters: the
-// 8-character name and two blanks).  skip 1: the element is not exported.
-// A type the table lacks stops the run (code 601).
+// 8-character name and two blanks).  skip 1: the element is not exported;
+// skip 2: a type the table lacks, left out of the file (the mesh writer
+// warns of it once per type).
 void type_elem_gmsh(std::string_view type_name, int32_t &gmsh_type, FArray<int32_t> &placement, int32_t &skip);
 // Node count of a Gmsh type of the table (0 for another).
 int32_t gmsh_type_nodes(int32_t gmsh_type);

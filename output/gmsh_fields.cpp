@@ -193,24 +193,23 @@ void renseigner_cham_elno_groupe(FView<float> values, int32_t nvalues, int32_t n
 
     if (t == "2D Beam Force results" || t == "3D Beam Force results" || t == "2D Truss Force results" ||
         t == "3D Truss Force results") {
-        // End or node values: 2 ends of 3 (PB2), of 6 (PT2), 2 or 3 nodes of 1.
+        // End or node values: 2 ends of 3 (PB2), of 6 (PT2), the ends and
+        // the middle (PB3, PT3), 2 or 3 nodes of 1; another type gives none
+        // (the mesh leaves it out).
         int32_t pmax = 0, clast = 0;
         for (int32_t e = 1; e <= nel; ++e) {
             const std::string type = fixed(type_names(e), 8);
             const std::string_view t3 = std::string_view(type).substr(0, 3);
             int32_t np = 0, nc = 0;
             if (t3 == "PB2") np = 2, nc = 3;
+            else if (t3 == "PB3") np = 3, nc = 3;
             else if (t3 == "PT2") np = 2, nc = 6;
+            else if (t3 == "PT3") np = 3, nc = 6;
             else if (t3 == "BB2" || t3 == "BT2") np = 2, nc = 1;
             else if (t3 == "BB3" || t3 == "BT3") np = 3, nc = 1;
-            else {
-                io_write_line(eclav.screen, " Erreur fatale (RENSEIGNER_CHAM_ELNO_GROUPE) : element " + fixed(type, 10) +
-                                                " non prevu");
-                errtyp("RENSEIGNER_CHAM_ELNO_GROUPE", trim_right(type), 2, 0);
-            }
             points[static_cast<std::size_t>(e - 1)] = np;
             pmax = std::max(pmax, np);
-            clast = nc;
+            if (nc != 0) clast = nc;
         }
         packed.reserve(static_cast<std::size_t>(nel) * static_cast<std::size_t>(pmax * clast));
         for (int32_t e = 1; e <= nel; ++e)
@@ -289,9 +288,9 @@ void gerer_ecrire_cham_elno_gmsh(const GmshElnoBank &bank) {
         for (std::size_t e = 0; e < f.elements.size(); ++e) {
             int32_t gtype = 0, skip = 0;
             type_elem_gmsh(f.types[e], gtype, placement, skip);
-            if (skip == 1) continue;
-            written[e] = 1;
             const int32_t n = f.points[e];
+            if (skip != 0 || n <= 0) continue;
+            written[e] = 1;
             const int32_t nodes = gmsh_type_nodes(gtype);
             where[e].resize(static_cast<std::size_t>(std::max(n, 0)));
             for (int32_t q = 1; q <= n; ++q) {

@@ -2,6 +2,7 @@
 // mesh sections.
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace voran {
 
@@ -77,11 +80,17 @@ const GmshRow *gmsh_row(std::string_view name, bool &skip) {
         hex27{12, joined(9, {12, 14, 10, 21, 11, 22, 13, 24, 15, 25, 16, 23, 27, 17, 19, 20, 18, 26})},
         prism18{13, joined(6, {7, 10, 8, 9, 16, 11, 18, 12, 17, 13, 15, 14})}, quad8{16, identity(8)},
         hex20{17, joined(9, {12, 14, 10, 11, 13, 15, 16, 17, 19, 20, 18})},
-        prism15{18, joined(6, {7, 10, 8, 9, 11, 12, 13, 15, 14})};
+        prism15{18, joined(6, {7, 10, 8, 9, 11, 12, 13, 15, 14})},
+        // The plane triangles of degree 3 and 4, whose file order is the
+        // corners, each side's nodes from its first corner to its second,
+        // then the inner nodes (the place of each node of the element).
+        tri10{21, {1, 2, 3, 4, 6, 8, 5, 7, 9, 10}}, tri15{23, {1, 2, 3, 5, 8, 11, 4, 6, 7, 9, 10, 12, 14, 15, 13}};
     skip = false;
     const std::string padded = fixed(name, 10);
     const std::string_view n = padded;
     const std::string_view s2 = n.substr(2, 2), s3 = n.substr(2, 3);
+    // Beams of three nodes (ends, then the middle): lines of degree 2.
+    if (begins(n, {"PB3", "PT3"})) return &line3;
     if (begins(n, {"PB", "PT", "PM", "BB2", "BT2", "FB2", "EB2", "KRB2", "KRT2"})) return &line2;
     if (s2 == "T3") return &tri3;
     if (s2 == "Q4") return &quad4;
@@ -91,7 +100,8 @@ const GmshRow *gmsh_row(std::string_view name, bool &skip) {
     if (begins(n, {"BB3", "BT3", "FB3", "EB3", "KRB3", "KRT3"})) return &line3;
     if (s2 == "T6") return &tri6;
     if (s2 == "Q9") return &quad9;
-    if (s3 == "T10") return &tet10;
+    if (s3 == "T10") return codl.ndim == 2 ? &tri10 : &tet10;
+    if (s3 == "T15") return &tri15;
     if (s3 == "H27") return &hex27;
     if (s3 == "P18") return &prism18;
     if (s2 == "Q8") return &quad8;
@@ -112,11 +122,9 @@ void type_elem_gmsh(std::string_view type_name, int32_t &gmsh_type, FArray<int32
         return;
     }
     if (row == nullptr) {
-        // A type the export does not know: said plainly, with an end code.
-        const std::string field = fixed(type_name, 10);
-        io_write_line(eclav.screen, " Erreur fatale (TYPE_ELEM_GMSH) :" + std::string(94, ' ') + "element " + field +
-                                        " non prevu");
-        errtyp("TYPE_ELEM_GMSH", trim_right(field), 2, 0);
+        // A type the file cannot hold: left out (the mesh writer says so).
+        skip = 2;
+        return;
     }
     gmsh_type = row->type;
     if (placement.size() < static_cast<int64_t>(row->placement.size())) placement.allocate(100);
@@ -141,6 +149,8 @@ int32_t gmsh_type_nodes(int32_t gmsh_type) {
     case 16: return 8;
     case 17: return 20;
     case 18: return 15;
+    case 21: return 10;
+    case 23: return 15;
     default: return 0;
     }
 }
@@ -172,10 +182,20 @@ void gerer_ecrire_maillage_gmsh(int32_t ndim, FView<double> vcorg, int32_t nnt, 
     tags.reserve(static_cast<std::size_t>(nelt));
     if (nelt > 0) nodes.reserve(static_cast<std::size_t>(kpnte(nelt + 1) - kpnte(1)));
     FArray<int32_t> placement(100);
+    std::vector<std::string> left_out;
     for (int32_t j = 1; j <= nelt; ++j) {
         int32_t gtype = 0, skip = 0;
         type_elem_gmsh(fixed(ktype(j), 8) + "  ", gtype, placement, skip);
-        if (skip == 1) continue;
+        if (skip == 2 && std::find(left_out.begin(), left_out.end(), ktype(j)) == left_out.end()) {
+            // The analysis is done: its file shows the rest of the mesh.
+            left_out.push_back(ktype(j));
+            const std::string name(trim_right(ktype(j)));
+            wlig("l+e", " ");
+            wlig("l+e", " Fichier Gmsh : les elements de type " + name + " n'y sont pas ecrits (type que le format "
+                        "ne connait pas)");
+            wlig("l+e", " Gmsh file: the elements of type " + name + " are left out (a type the format cannot hold)");
+        }
+        if (skip != 0) continue;
         const int32_t count = kpnte(j + 1) - kpnte(j);
         start.push_back(static_cast<int32_t>(nodes.size()) + 1);
         element_numbers.push_back(j);

@@ -74,6 +74,16 @@ struct Condt {
 };
 inline Condt condt;
 
+// The condition sets and load cases in force were taken by a module that
+// numbers and loads the model for its whole run (DTTH, VIZO, MPNL, DEVO,
+// LIMI): the modules after it find them as it did, and the first COND (the
+// first CHAR) read after it starts the sets (the load cases) anew.
+struct SetsTaken {
+    bool conditions = false;
+    bool loads = false;
+};
+inline SetsTaken sets_taken;
+
 // Sizes of the element result tables, raised by the group readers.
 struct Cont {
     int32_t nsig = 0;    // word 1: largest number of result values stored per element

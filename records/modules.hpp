@@ -234,6 +234,9 @@ struct Gpla {
     FArray<int32_t> word = FArray<int32_t>(2008); // words 1-2008
 };
 inline Gpla gpla;
+// Word 5 of gpla: 1 a law failed at a point (plastic failure), this value
+// the deformation gradient at mid-increment is singular.
+inline constexpr int32_t kSingularMidpointGradient = 2;
 
 // The kinematic formulation KF of the running large-displacement module (0
 // outside it): under KF 1 the solid families' tangent (code 22) takes the

@@ -14,6 +14,12 @@ inline int32_t isolv = 0;   // solver: 0 skyline, 1 multifrontal, 2 PARDISO
 inline int32_t iio = 0;     // multifrontal factors: 0 in memory, 1 on work files
 inline int32_t ignd = 0;    // ordering of the multifrontal set-up
 inline int32_t gerpiv = 0;  // pivot policy on input, pivot result on output
+// The pivot policy of a tangent matrix that may be singular or indefinite
+// (past a softening point or at a peak of a law): the factorisation tests
+// its pivots as under the module's default policy (the skyline factors let
+// a negative pivot pass), but gives up silently (-2) where that policy
+// would stop the run, so that the caller takes another matrix.
+inline constexpr int32_t kTangentPivots = 6;
 inline int32_t ispace = 0;  // real space figure of the out-of-core factorisation
 inline int32_t ispacei = 0; // integer space figure of the out-of-core factorisation
 } // namespace types

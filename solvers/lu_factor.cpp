@@ -2,6 +2,7 @@
 
 #include "kernel/stop.hpp"
 #include "kernel/thread_counts.hpp"
+#include "records/solvers.hpp"
 #include "solvers/generated_elements.hpp"
 #include "solvers/multifrontal_factor.hpp"
 #include "solvers/pattern_graphs.hpp"
@@ -118,7 +119,14 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
         const int32_t missing = fr.ncand - npiv - nnull;
         // Null pivots are set aside for good: no later list holds them.
         remaining -= npiv + nnull;
-        if (ep(h) == 0 && missing != 0) stop_at_once({free_format_line("IL MANQUE", {missing}) + " PIVOT(S)"});
+        if (ep(h) == 0 && missing != 0) {
+            // A singular tangent: the caller takes another matrix.
+            if (types::gerpiv == types::kTangentPivots) {
+                types::gerpiv = -2;
+                return;
+            }
+            stop_at_once({free_format_line("IL MANQUE", {missing}) + " PIVOT(S)"});
+        }
         fr.npiv = npiv;
         fr.nnull = nnull;
         nnull_total += nnull;

@@ -356,16 +356,18 @@ void Factorisation::move_real_stack() {
     bottom_r_ = rcur_ - len;
 }
 
-// Pivot policy: 3 silent abandon, 2 message and abandon, otherwise message
-// and end of the run.  Policy 4 (an indefinite matrix whose sign the caller
-// does not test) is taken as 2: a Cholesky factor has no negative pivot to
-// pass.  Returns true when the factorisation is abandoned.
+// Pivot policy: 3 and kTangentPivots silent abandon, 2 message and abandon,
+// otherwise message and end of the run.  Policy 4 (an indefinite matrix
+// whose sign the caller does not test) is taken as 2: a Cholesky factor has
+// no negative pivot to pass.  Returns true when the factorisation is
+// abandoned.
 bool Factorisation::pivot_failed(int32_t k, int32_t c, double d) {
     if (worker_) throw WorkerFailure{};
     const int32_t eq = kbicn_(klptn_(k) + 1 + c);
     const int32_t policy = types::gerpiv;
-    if (policy != 3) msg100(d, eq);
-    if (policy != 2 && policy != 3 && policy != 4) gsterr(io_ ? "FAC_MULTI_IO" : "FAC_MULTI", 100, 0);
+    const bool silent = policy == 3 || policy == types::kTangentPivots;
+    if (!silent) msg100(d, eq);
+    if (policy != 2 && policy != 4 && !silent) gsterr(io_ ? "FAC_MULTI_IO" : "FAC_MULTI", 100, 0);
     types::gerpiv = -2;
     return true;
 }

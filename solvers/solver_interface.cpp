@@ -165,7 +165,15 @@ void resoud(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<do
         call_pardiso(d);
         if (iopt == -1) d.b.deallocate();
         // A zero or non-positive pivot of a known equation: message 100.
+        // Under policies 2 (message), 3 and kTangentPivots (silently) the
+        // factorisation is given up and the caller told (-2), as the other
+        // solvers do.
         if (d.error == -4 && d.iparm(30) >= 1 && d.iparm(30) <= neq) {
+            if (iopt == 0 && (types::gerpiv == 2 || types::gerpiv == 3 || types::gerpiv == types::kTangentPivots)) {
+                if (types::gerpiv == 2) msg100(0.0, d.iparm(30));
+                types::gerpiv = -2;
+                return;
+            }
             msg100(0.0, d.iparm(30));
             gsterr("PARDISO", 100, 1);
         }

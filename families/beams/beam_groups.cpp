@@ -21,7 +21,8 @@ namespace {
         for (int u : units) fwrite_items(u, fmt, items);
     for (const char *text : {" --> FIN DU PROGRAMME ", ""})
         for (int u : units) fwrite(u, "(A)", std::string(text));
-    stop_at_once({});
+    // Data refused: the status of an incorrect value.
+    stop_at_once({}, 1001);
 }
 
 } // namespace

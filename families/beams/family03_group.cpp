@@ -130,6 +130,8 @@ void prel03(GroupReaderCall &c) {
         // A beam's shear modulus E/(2(1 + nu)) stays defined at nu = 0.5.
         check_group_modulus("PREL03", c.g, "YOUNG", vprop(2));
         check_group_poisson("PREL03", c.g, "NU", vprop(3), true);
+        // A negative density gives a negative mass and upward self weight.
+        check_group_range("PREL03", c.g, "RO", vprop(1), at_least(0.0));
         // IMOD 2 reduces the stored forces by E / E_in.
         if (kprop(1) == 2 && vprop(4) == 0.0)
             beam_group_error(kFamily, c.g, "MODULE INITIAL NUL POUR IMOD=", "ZERO INITIAL MODULUS FOR IMOD=",
@@ -137,6 +139,11 @@ void prel03(GroupReaderCall &c) {
         if (needs_reduced_section(kprop(1)) && vprop(ncm + 2) <= 0.0)
             beam_group_error(kFamily, c.g, "SECTION REDUITE NULLE POUR IMOD=", "ZERO REDUCED SECTION FOR IMOD=",
                              kprop(1));
+        // The section: an area and an inertia that stiffen, a reduced
+        // section that is not negative (0: no shear flexibility).
+        check_group_modulus("PREL03", c.g, "SECTION", vprop(ncm + 1), false);
+        check_group_modulus("PREL03", c.g, "SECTIONRED", vprop(ncm + 2));
+        check_group_modulus("PREL03", c.g, "MOMINERTIE", vprop(ncm + 3), false);
     } else {
         kprop(1) = 1;
         for (int32_t k = 1; k <= 3; ++k) vprop(k) = 0.0;

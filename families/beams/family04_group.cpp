@@ -41,6 +41,10 @@ namespace voran {
 
 namespace {
 
+// The labels of the standard section: A, Ar2, Ar3, J, I2, I3.
+constexpr const char *kSectionKeys[6] = {"SECTION",    "SECTIONRD2", "SECTIONRD3",
+                                         "MOMINERTOR", "MOMINERFX2", "MOMINERFX3"};
+
 const std::string kNoTitle(80, ' ');
 constexpr std::string_view kFamily = "04 PTx";
 constexpr int32_t kFrictionBeams = 5; // if431 word 1 of the family-437 reader
@@ -132,8 +136,14 @@ struct GroupReader {
         check_group_modulus("PREL04", g, "YOUNG", vprop(2));
         check_group_poisson("PREL04", g, "NU", vprop(3), true);
         if (imod == 2) check_group_modulus("PREL04", g, "YOUNG(IN)", vprop(4));
+        // A negative density gives a negative mass and upward self weight.
+        check_group_range("PREL04", g, "RO", vprop(1), at_least(0.0));
         if (needs_reduced_sections(imod) && vprop(ncm + 2) * vprop(ncm + 3) == 0.0)
             beam_group_error(kFamily, g, "SECTION REDUITE NULLE POUR IMOD=", "ZERO REDUCED SECTION FOR IMOD=", imod);
+        // The section: an area and bending inertias that stiffen; reduced
+        // sections and the torsion inertia not negative.
+        for (int32_t k : {1, 5, 6}) check_group_modulus("PREL04", g, kSectionKeys[k - 1], vprop(ncm + k), false);
+        for (int32_t k : {2, 3, 4}) check_group_modulus("PREL04", g, kSectionKeys[k - 1], vprop(ncm + k));
         normalise_axis(vprop.at(ncm + 11), g);
         if (esexe.mexe != 0) print_standard(imod);
         if (friction) if431.count = 5;
@@ -152,8 +162,7 @@ struct GroupReader {
         afflbl(2);
         aftitr("CARACTGEOM", 6, 4, "-");
         afflbl(2);
-        const char *keys[6] = {"SECTION", "SECTIONRD2", "SECTIONRD3", "MOMINERTOR", "MOMINERFX2", "MOMINERFX3"};
-        for (int32_t k = 1; k <= 6; ++k) afvalr(keys[k - 1], vprop(ncm + k), 50, 16);
+        for (int32_t k = 1; k <= 6; ++k) afvalr(kSectionKeys[k - 1], vprop(ncm + k), 50, 16);
         axes_lines(vprop(ncm + 7), vprop(ncm + 8), vprop(ncm + 9), vprop(ncm + 10), vprop.at(ncm + 11));
     }
 
@@ -197,6 +206,8 @@ struct GroupReader {
             kprop(2 * i + 3) = model;
             read_array(place(), "parametres de comportement", vprop.at(offset + 1), n);
             check_classical_data("PREL04", g, model, 0, 3, vprop.at(offset + 1), n);
+            // Every law's first value is the fibres' density.
+            check_group_range("PREL04", g, "RO", vprop(offset + 1), at_least(0.0));
             kprop(2 * i + 4) = offset;
             offset += n;
             largest = std::max(largest, model);

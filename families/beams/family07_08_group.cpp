@@ -102,6 +102,8 @@ void read_law(int32_t family, GroupReaderCall &c, int32_t section) {
     // in slot 2.
     if (kprop(1) != 59) check_group_modulus(family == 7 ? "PREL07" : "PREL08", c.g, "YOUNG", vprop(2));
     if (imod == 1 || imod == 59 || (family == 7 && imod == 2)) vprop(1) = 0.0;
+    // Law 3 carries the density: a negative one gives a negative mass.
+    if (imod == 3) check_group_range(family == 7 ? "PREL07" : "PREL08", c.g, "RO", vprop(1), at_least(0.0));
     if (imod == 14) check_bilinear(family, c.g, vprop);
 }
 

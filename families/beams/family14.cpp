@@ -298,6 +298,8 @@ struct Reader14 {
             kprop(2 * i + 3) = model;
             read_array(place(), "parametres materiau", vprop.at(offset + 1), n);
             check_classical_data("PREL14", g, model, 0, 3, vprop.at(offset + 1), n);
+            // Every law's first value is the fibres' density.
+            check_group_range("PREL14", g, "RO", vprop(offset + 1), at_least(0.0));
             kprop(2 * i + 4) = offset;
             offset += n;
             largest = std::max(largest, model);
@@ -325,6 +327,7 @@ struct Reader14 {
             if (offset + n > ncm) msgtvq("LEC146", 309, offset + n);
             read_array(place(), "params de la loi consideree", vprop.at(offset + 1), n);
             check_group_elasticity("LEC146", g, "YOUNG", vprop(offset + 2), "NU", vprop(offset + 3));
+            check_group_range("LEC146", g, "RO", vprop(offset + 1), at_least(0.0));
             check_impact_damage("LEC146", g, laws[2], vprop.at(offset + 4 + np + nv));
             if (laws[0] == 47 || laws[0] == 48) esexe.mexe = 2;
             if (laws[1] != 0) parvs14(vprop, laws[1], np, offset);

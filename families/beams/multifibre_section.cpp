@@ -39,7 +39,8 @@ double chord(FView<double> vcore, Vec3 &x) {
                                         "'L''AXE DE LA POUTRE DE COORDONNEES :',6E12.5,//,10X,"
                                         "'ERREUR D UTILISATION ** ARRET DU PROGRAMME **')";
     for (int unit : {eclav.screen, esexe.listing_unit}) fwrite_items(unit, format, values);
-    stop_at_once({});
+    // A reference vector that gives no plane: an incorrect value.
+    stop_at_once({}, 1001);
 }
 
 // The pre-rotation phi (g6, degrees) to first order.

@@ -233,6 +233,9 @@ void conpp_2n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
     const NodeValues n1 = local_values(u, 1, b.c, b.s), n2 = local_values(u, 2, b.c, b.s);
     const double l = b.l, ei = b.e * b.inertia, d = n2.vl - n1.vl, r1 = n1.rot, r2 = n2.rot;
     const double n0 = b.e * b.area * (n2.ul - n1.ul) / l;
+    // The normal force of the bar along the centroids (u - e rotation at
+    // the nodes), as the stiffness of these formulations takes it.
+    const double n_centroid = n0 - b.e * b.area * b.ecc * (r2 - r1) / l;
     const double mean_moment = ei * (r2 - r1) / l;
     // Shear of the linear interpolations: G Ar (dv/dx - mean rotation).
     const double shear_strain_force = b.ar * b.g * (d - (r1 + r2) * l / 2.0) / l;
@@ -250,18 +253,19 @@ void conpp_2n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
     }
     case 12: {
         const CubicBendingForces f = cubic_bending_forces(ei, l, n1.vl, r1, n2.vl, r2);
-        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, f.t, f.m[p - 1]);
+        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n_centroid, f.t, f.m[p - 1]);
         return;
     }
     case 14: {
         // The shear rigidity of the stiffness: G Ar phi / (1 + phi), which
         // makes the element exact in shear (T = P on a cantilever).
         const double phi = shear_parameter(b, false);
-        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, shear_strain_force * phi / (1.0 + phi), mean_moment);
+        for (int32_t p = 1; p <= 3; ++p)
+            set_point(s, p, n_centroid, shear_strain_force * phi / (1.0 + phi), mean_moment);
         return;
     }
     case 13: case 15: case 16:
-        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, shear_strain_force, mean_moment);
+        for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n_centroid, shear_strain_force, mean_moment);
         return;
     default:
         for (int32_t p = 1; p <= 3; ++p) set_point(s, p, n0, 0.0, 0.0);
@@ -291,9 +295,11 @@ void conpp_3n(FView<double> u, FView<double> vcore, FView<double> vpg, FView<dou
         t = b.ar * b.g * (n2.vl - n1.vl - n3.rot * l) / l;
     }
     const double m = ei * (n2.rot - n1.rot) / l;
-    set_point(s, 1, ea * (4.0 * n3.ul - 3.0 * n1.ul - n2.ul) / l, t, m);
-    set_point(s, 2, ea * (n1.ul + 3.0 * n2.ul - 4.0 * n3.ul) / l, t, m);
-    set_point(s, 3, ea * (n2.ul - n1.ul) / l, t, m);
+    // The axial displacements of the centroids (u - e rotation).
+    const double u1 = n1.ul - b.ecc * n1.rot, u2 = n2.ul - b.ecc * n2.rot, u3 = n3.ul - b.ecc * n3.rot;
+    set_point(s, 1, ea * (4.0 * u3 - 3.0 * u1 - u2) / l, t, m);
+    set_point(s, 2, ea * (u1 + 3.0 * u2 - 4.0 * u3) / l, t, m);
+    set_point(s, 3, ea * (u2 - u1) / l, t, m);
 }
 
 void conpp_3n_combi(FView<double> u, FView<double> vcore, FView<double> vpg, FView<double> vpe, FView<double> s,

@@ -18,8 +18,11 @@
 //
 // Every formulation but rigpp_old is a sum of congruence products B^T C B
 // over the element's degrees of freedom: the axial bar, the bending and
-// shear terms on (v, rotation) per node, rotation terms and the coupling of
-// an eccentric centroid.  phi = 12 E I / (G Ar L^2) is the shear parameter
+// shear terms on (v, rotation) per node and rotation terms.  An eccentric
+// centroid: the classical beam of IMOD 11 bends about the line of the nodes
+// (I + A e^2) with its coupling; the other formulations take the bar along
+// the line of the centroids (rigid links from the nodes), which gives the
+// coupling and the A e^2 term together.  phi = 12 E I / (G Ar L^2) is the shear parameter
 // (0 for IMOD 1, 2, 4 and 11 when Ar is 0).
 #include "families/beams/plane_beam.hpp"
 
@@ -60,11 +63,17 @@ class Products {
         for (int64_t i = 1; i <= int64_t{n_} * n_; ++i) k_(i) = 0.0;
     }
 
-    // The bar: E A / L times the one-dimensional pattern iint.
-    void axial(int32_t iint) {
+    // The bar: E A / L times the one-dimensional pattern iint.  With
+    // `at_centroid` the bar is the line of the centroids, u - e rotation
+    // per node (u = c U + s V): its congruence holds the coupling of the
+    // offset and the A e^2 of bending about the line of the nodes, so that
+    // the offset beam is the centred one seen through rigid links.
+    void axial(int32_t iint, bool at_centroid = false) {
         FArray<double> c(int64_t{inel_} * inel_), sel(int64_t{inel_} * n_);
         calcvknr(c.view(), inel_, b_.e * b_.area / b_.l, iint);
         calcmat1(sel.view(), inel_, n_, b_.c, b_.s, 0.0);
+        if (at_centroid)
+            for (int32_t node = 1; node <= inel_; ++node) sel(node + int64_t{inel_} * (3 * node - 1)) = -b_.ecc;
         add(c, inel_, sel);
     }
 
@@ -84,9 +93,8 @@ class Products {
     }
 
     // Coupling of the centroid offset e on (u, rotation) per node, u = c U
-    // + s V; skipped when e is 0 unless `always`.
-    void coupling(bool always) {
-        if (!always && b_.ecc == 0.0) return;
+    // + s V, of the classical beam (which bends about the line of the nodes).
+    void coupling() {
         const int32_t rows = 2 * inel_;
         FArray<double> c(int64_t{rows} * n_), sel(int64_t{rows} * n_);
         calcvkcr(c.view(), rows, n_, b_.e * b_.area * b_.ecc / b_.l);
@@ -165,17 +173,16 @@ void rigpp_2n_orig(FView<double> vpe, FView<double> vpg, FView<double> vcore, FV
     calcvktr(shear.view(), 4, ks, b.l, 1);
     for (int32_t i = 1; i <= 16; ++i) bending(i) += shear(i);
     sum.transverse(bending);
-    sum.coupling(true);
+    sum.coupling();
 }
 
 void rigpp_2n_batoz(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k) {
     const PlaneBeam b = parpp(vcore, vpg, vpe);
     Products sum(k, 2, b);
-    sum.axial(1);
+    sum.axial(1, true);
     FArray<double> bending(16);
     calcvktr(bending.view(), 4, b.e * b.inertia / (b.l * b.l2), b.l, 12);
     sum.transverse(bending);
-    sum.coupling(false);
 }
 
 void rigpp_2n_vars(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k, int32_t imod) {
@@ -191,37 +198,34 @@ void rigpp_2n_vars(FView<double> vpe, FView<double> vpg, FView<double> vcore, FV
         ks = 12.0 * b.e * b.inertia / (b.l * b.l2 * (1.0 + phi));
     }
     Products sum(k, 2, b);
-    sum.axial(1);
+    sum.axial(1, true);
     sum.rotations(kb, 1);
     FArray<double> shear(16);
     calcvktr(shear.view(), 4, ks, b.l, shear_pattern);
     sum.transverse(shear);
-    sum.coupling(false);
 }
 
 void rigpp_3n_orig(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k) {
     const PlaneBeam b = parpp(vcore, vpg, vpe);
     Products sum(k, 3, b);
-    sum.axial(1);
+    sum.axial(1, true);
     FArray<double> bending = exact_three_node_bending(b.e * b.inertia, b.g * b.ar, shear_parameter(b, true), b.l);
     sum.transverse(bending);
-    sum.coupling(false);
 }
 
 void rigpp_3n_batoz(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k) {
     const PlaneBeam b = parpp(vcore, vpg, vpe);
     Products sum(k, 3, b);
-    sum.axial(2);
+    sum.axial(2, true);
     FArray<double> bending = quintic_bending(b.e * b.inertia / (b.l * b.l2), b.l);
     sum.transverse(bending);
-    sum.coupling(false);
 }
 
 void rigpp_3n_vars(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k, int32_t imod) {
     const PlaneBeam b = parpp(vcore, vpg, vpe);
     const double ks = b.g * b.ar / b.l, l = b.l;
     Products sum(k, 3, b);
-    sum.axial(2);
+    sum.axial(2, true);
     sum.rotations(b.e * b.inertia / b.l, 2);
     FArray<double> shear(36);
     if (imod == 18) {
@@ -230,7 +234,6 @@ void rigpp_3n_vars(FView<double> vpe, FView<double> vpg, FView<double> vcore, FV
         calcvktr(shear.view(), 6, ks, l, imod);
     }
     sum.transverse(shear);
-    sum.coupling(false);
 }
 
 void rigpp_3n_combi(FView<double> vpe, FView<double> vpg, FView<double> vcore, FView<double> k, int32_t ndim,

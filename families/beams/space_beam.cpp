@@ -54,7 +54,8 @@ SpaceBeam geometry(FView<double> vcore, FView<double> vpg) {
                                         "'l''axe de la poutre de coordonnees :',6E12.5,//,10X,"
                                         "'ERREUR D UTILISATION ** ARRET DU PROGRAMME **')";
     for (const std::string &line : format_records(format, values).lines) print_message(line);
-    stop_at_once({});
+    // A reference vector that gives no plane: an incorrect value.
+    stop_at_once({}, 1001);
 }
 
 // Entry (i, j) of a 12 x 12 or 18 x 18 matrix by columns.

@@ -45,15 +45,7 @@ void raise_group_sizes(const GroupReaderCall &c, int32_t ndim, int32_t least) {
     calnco(c.g, *c.kpgre, *c.ktype, npg);
     cont.nsig = std::max(cont.nsig, ndim * npg);
     cont.ncomp = std::max(cont.ncomp, ndim);
-    int64_t room = least;
-    for (int32_t e = 1; e <= elem.nelt; ++e) {
-        if ((*c.kpgre)(e) != c.g) continue;
-        const std::string &type = (*c.ktype)(e);
-        int32_t nnode = 0, npoints = 0;
-        nb_noeuds_elem(type, nnode);
-        negaus(type, npoints);
-        room = std::max(room, work_block_length(ndim, nnode, npoints, type.size() > 2 && type[2] == 'I'));
-    }
+    const int64_t room = group_work_block_length(c, ndim, least);
     pint.lpint = std::max(pint.lpint, static_cast<int32_t>(room));
     pint.npg_max = std::max(pint.npg_max, npg);
     four.value = 2;
@@ -165,9 +157,80 @@ void van_genuchten_table(FView<int32_t> kprop, FView<double> vprop, int32_t k, c
     spline(x, w_slopes, w, -(n - 1));
 }
 
+namespace {
+
+struct Datum {
+    int32_t word; // after the k tensor words
+    const char *name;
+    ValueRange range;
+};
+
+// The data of each model after its tensor, with the ranges of their laws:
+// capacities, storage coefficients and dispersions are not negative;
+// porosities, saturations and water contents lie in [0, 1]; the scale
+// coefficients of the retention and permeability laws (A, C of model 4; A,
+// Ae of models 41 and 42) are positive, since at zero the law jumps at the
+// saturation to no conductivity or no water; their exponents and the other
+// coefficients are not negative (a negative one divides by zero at some
+// suction or makes the capacity negative); the exponent N of model 42 is at
+// least 1 (M = 1 - 1/N); the reference pressure PO, which the suction is
+// divided by, is positive.
+std::vector<Datum> model_data(int32_t imod) {
+    const ValueRange none = at_least(0.0), unit = between(0.0, 1.0), positive = above(0.0);
+    if (imod == 1 || (imod >= 110 && imod <= 113)) return {{1, "CC", none}};
+    if (imod == 2 || (imod >= 210 && imod <= 213)) return {{1, "CE", none}};
+    switch (imod) {
+    case 3: return {{1, "CE", none}};
+    case 4:
+        return {{1, "NE", unit},     {2, "A", positive}, {3, "B", none},   {4, "C", positive},
+                {5, "D", none},      {6, "CER", none},   {7, "CES", none}, {8, "PO", positive}};
+    case 6: return {{1, "ALPHA", none}, {2, "BETA", none}, {3, "CE", none}};
+    case 10: return {{1, "CE", none}, {2, "CF", none}};
+    case 40: return {{1, "NE", unit}};
+    case 41:
+        return {{1, "NE", unit}, {2, "SRIRR", unit}, {3, "SRSN", unit}, {4, "A", positive}, {5, "B", none},
+                {6, "C", none},  {7, "AE", positive}, {8, "BE", none},  {9, "CE", none}};
+    case 42:
+        return {{1, "NE", unit},          {2, "SRIRR", unit}, {3, "SRSN", unit}, {4, "ALPHA", none},
+                {5, "BETA", at_least(1.0)}, {6, "AE", positive}, {7, "BE", none},   {8, "CE", none}};
+    case 43:
+    case 44:
+        return {{1, "THETAS", unit}, {2, "THETAR", unit}, {3, "ALPHA", none}, {4, "N (VAN GENUCHTEN)", none},
+                {5, "M", none},      {6, "A", none},      {7, "N", none},     {8, "PO", positive}};
+    default: return {};
+    }
+}
+
+// The conductivity (permeability, diffusivity) tensor of k words, KX, KY,
+// KXY in 2D, KX, KY, KZ, KXY, KYZ, KXZ in 3D, by pairs of its diagonal.
+void check_tensor(FView<double> v, int32_t k, const char *routine, int32_t g) {
+    if (k == 3) {
+        check_group_tensor_pair(routine, g, "KX", v(1), "KY", v(2), "KXY", v(3));
+        return;
+    }
+    check_group_tensor_pair(routine, g, "KX", v(1), "KY", v(2), "KXY", v(4));
+    check_group_tensor_pair(routine, g, "KY", v(2), "KZ", v(3), "KYZ", v(5));
+    check_group_tensor_pair(routine, g, "KX", v(1), "KZ", v(3), "KXZ", v(6));
+}
+
+} // namespace
+
+void check_model_data(FView<double> vprop, int32_t imod, int32_t k, const char *routine, int32_t g) {
+    // Models -3, -4, 88 (the moisture law of DTTH: A, B, Q, T0) and 90, 96
+    // carry laws of their own; 5 has no record, 7 and 8 no tensor.
+    const bool tensor = imod == 1 || imod == 2 || imod == 3 || imod == 4 || imod == 6 || imod == 10 || imod == 40 ||
+                        (imod >= 41 && imod <= 44) || (imod >= 110 && imod <= 113) || (imod >= 210 && imod <= 213);
+    if (!tensor) return;
+    check_tensor(vprop, k, routine, g);
+    for (const Datum &d : model_data(imod)) check_group_range(routine, g, d.name, vprop(k + d.word), d.range);
+    // The residual saturation or water content is at most the saturated one.
+    if (imod == 41 || imod == 42) check_group_range(routine, g, "SRSN", vprop(k + 3), between(vprop(k + 2), 1.0));
+    if (imod == 43 || imod == 44)
+        check_group_range(routine, g, "THETAR", vprop(k + 2), between(0.0, vprop(k + 1)));
+}
+
 void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &imod, int32_t k,
                             std::vector<double> &soil, const char *routine, int32_t g) {
-    if ((imod == 4 || imod == 43 || imod == 44) && vprop(k + 8) == 0.0) ervali(routine, "PO", 0);
     if (imod == 44) {
         // w divides by THETAS; X divides by A and raises 100^(1/n) - 1 over
         // alpha to 1/m.
@@ -176,6 +239,7 @@ void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &
         for (const auto &[word, name] : kNonZero)
             if (vprop(k + word) == 0.0) refuse_group_value(routine, g, name, vprop(k + word));
     }
+    check_model_data(vprop, imod, k, routine, g);
     if (imod == 44) van_genuchten_table(kprop, vprop, k, routine);
     if (imod == 8) {
         for (int32_t i = 1; i <= 8; ++i) soil.push_back(vprop(i));

@@ -67,9 +67,19 @@ void require_increasing(FView<double> x, int32_t n, int32_t imod, const char *ro
 // 310); N = 0 stops at once.
 void van_genuchten_table(FView<int32_t> kprop, FView<double> vprop, int32_t k, const char *routine);
 
+// The data of group g's model imod (k tensor words) against the ranges of
+// its laws, as the group is read: the conductivity tensor positive
+// semi-definite, capacities and storage coefficients not negative,
+// porosities, saturations and water contents within [0, 1] (the residual
+// at most the saturated), the coefficients of the retention and
+// permeability laws of models 4 and 41 to 44 within theirs; a datum outside
+// stops through check_group_range, naming the group, the datum and its
+// range.  Models -3, -4, 5, 7, 8, 88, 90 and 96 are left to their own
+// checks.
+void check_model_data(FView<double> vprop, int32_t imod, int32_t k, const char *routine, int32_t g);
+
 // After the record of group g's model given by parameters (k tensor
-// words): the reference pressure PO (word k + 8) of models 4, 43 and 44, by
-// which their laws divide, must not be 0; model 44 refuses THETAS, alpha and
+// words): its data are checked (check_model_data); model 44 refuses THETAS, alpha and
 // A at 0, which its table divides by or raises to the exponents, and builds
 // its table; model 8 becomes model 7 (imod and KPROP(1)), its record as read
 // kept in `soil`.

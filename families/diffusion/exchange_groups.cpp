@@ -61,9 +61,10 @@ void raise_exchange_sizes(const GroupReaderCall &c, const ExchangeFamily &f) {
 
 // Model 3: CE, the count NC and the NC pairs (X, relative coefficient);
 // the table must fit the group's NCM slots with its slopes (message 806),
-// hold two points at least and increase strictly.
-void read_exchange_table(const RecordPlace &place, const ExchangeFamily &f, FRefs head, FView<int32_t> kprop,
-                         FView<double> vprop) {
+// hold two points at least and increase strictly, CE and the relative
+// coefficients not negative.
+void read_exchange_table(const RecordPlace &place, const ExchangeFamily &f, int32_t g, FRefs head,
+                         FView<int32_t> kprop, FView<double> vprop) {
     const char *label = f.edges() ? "IMOD(=3),INAT + params" : "IMOD(=3) + params";
     int32_t nc = 0;
     head.emplace_back(vprop(1));
@@ -79,6 +80,9 @@ void read_exchange_table(const RecordPlace &place, const ExchangeFamily &f, FRef
     read_record(place, label, head);
     const FView<double> x = vprop.at(2);
     require_increasing(x, nc, 3, f.routine);
+    // The coefficient CE times the relative ones: none negative.
+    check_group_range(f.routine, g, "CE", vprop(1), at_least(0.0));
+    for (int32_t j = 1; j <= nc; ++j) check_group_range(f.routine, g, "HR", vprop(1 + int64_t{nc} + j), at_least(0.0));
     kprop(3) = nc;
     spline(x, vprop.at(2 + 2 * int64_t{nc}), vprop.at(2 + int64_t{nc}), nc - 1);
 }
@@ -150,6 +154,8 @@ void read_exchange_group(GroupReaderCall &c, const ExchangeFamily &f) {
         case 6:
             head.emplace_back(vprop(1));
             read_record(place, f.edges() ? "IMOD(=1/2/6),INAT+1coeff ech" : "IMOD(=1/2/6) + 1 coeff d ech", head);
+            // A negative coefficient takes heat out where the outside is warmer.
+            check_group_range(f.routine, c.g, "H", vprop(1), at_least(0.0));
             break;
         case 88:
             for (int32_t k = 1; k <= 3; ++k) head.emplace_back(vprop(k));
@@ -163,7 +169,7 @@ void read_exchange_group(GroupReaderCall &c, const ExchangeFamily &f) {
             // Both laws of model -4 divide by its time TEMP.
             if (imod == -4 && vprop(5) == 0.0) refuse_group_value(f.routine, c.g, "TEMP", vprop(5));
             break;
-        case 3: read_exchange_table(place, f, head, kprop, vprop); break;
+        case 3: read_exchange_table(place, f, c.g, head, kprop, vprop); break;
         default: ervali(f.routine, "IMOD", imod);
         }
     }

@@ -210,6 +210,7 @@ void prel21(GroupReaderCall &c) {
             for (int32_t k = 1; k <= 4; ++k) head.emplace_back(vprop(k));
             read_triplet_table(place, imod == 3 ? kNonLinearLabel : "IMOD=40,INAT+ points", head, imod, kprop,
                                vprop, "PREL21");
+            check_model_data(vprop, imod, 3, "PREL21", g);
             n = kprop(3);
         } else if (imod == 90 || imod == 96) {
             read_porous_medium(place, kprop, vprop, imod);

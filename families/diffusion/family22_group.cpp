@@ -217,6 +217,7 @@ void prel22(GroupReaderCall &c) {
             for (int32_t k = 1; k <= 7; ++k) head.emplace_back(vprop(k));
             read_triplet_table(place, imod == 3 ? "IMOD(=3) + params" : "IMOD=40 + points", head, imod, kprop, vprop,
                                "PREL22");
+            check_model_data(vprop, imod, 6, "PREL22", g);
             n = kprop(3);
         } else if (infinite_model(imod) && !infinite_decay_3d(imod)) {
             refuse_decay(imod);

@@ -3,7 +3,9 @@
 // reduced tensor of the unsaturated part, 1e-4 times it, is derived.  The
 // layout of KPROP and VPROP: families/diffusion/family25.hpp.
 #include "families/diffusion/family25.hpp"
+#include "fe/element_types.hpp"
 #include "fe/family_routines.hpp"
+#include "fe/shapes/integration.hpp"
 
 #include "kernel/display.hpp"
 #include "kernel/messages.hpp"
@@ -32,10 +34,15 @@ void prel25(GroupReaderCall &c) {
         for (int32_t i = 1; i <= 3; ++i) vprop(i) = 0.0;
     }
     for (int32_t i = 0; i < 3; ++i) vprop(4 + i) = 0.0001 * vprop(1 + i);
-    cont.nsig = std::max(cont.nsig, 18);
+    // Two flux components at each point or node, and the integration
+    // record, of the group's largest shape (at least those of the 9-point
+    // quadrangle).
+    int32_t nco = 0;
+    calnco(c.g, *c.kpgre, *c.ktype, nco);
+    cont.nsig = std::max({cont.nsig, 18, 2 * nco});
     cont.ncomp = std::max(cont.ncomp, 2);
-    pint.lpint = std::max(pint.lpint, 477);
-    pint.npg_max = std::max(pint.npg_max, 9);
+    pint.lpint = std::max(pint.lpint, static_cast<int32_t>(group_work_block_length(c, 2, 477)));
+    pint.npg_max = std::max({pint.npg_max, 9, nco});
 
     if (esexe.mexe == 0) return;
     static const std::string no_title(80, ' ');

@@ -118,7 +118,9 @@ void rig6(InterfaceElement &e, FView<double> ke, int32_t idle, int32_t icod);
 // while sliding holds EN - dilation GT, the normal strain less the opening.
 double sliding_dilation(const InterfaceElement &e, int32_t state);
 // The NC local stresses (2D 0, SN, T; 3D 0, 0, SN, 0, T2, T1) of point k
-// from the element's degree-of-freedom values U.
+// from the element's degree-of-freedom values U; in axisymmetry a point on
+// the axis, which weighs nothing, takes the normal strain a + b r^2 of the
+// element's two other points at r = 0.
 void sigloc(const InterfaceElement &e, FView<double> u, int32_t k, FView<double> sig);
 // Adds to F (IDLE) the nodal forces of the stresses SIGMA (2 NDIM per point)
 // of the points whose stresses are released.

@@ -35,7 +35,7 @@
 // Laws (group integer 1; real properties COERI, RT, C, PHI, PSI, angles in
 // radians): 1 adhesion, the point stays elastic; 2 and 4 Coulomb friction
 // with cohesion, F = SN tan(PHI) + |T| - C, tensile strength RT and
-// dilatancy PSI (law 2 takes each 3D shear alone, law 4 their norm); 3
+// dilatancy PSI (in 3D the norm of the two shears); 3
 // perfect sliding (no shear), tensile strength RT.  Normal stiffness COERI,
 // shear stiffness COERI / 2, per unit strain across the layer.
 #include "families/joints/family06.hpp"
@@ -150,34 +150,20 @@ void point_return(const Law &l, int32_t ndim, Compact &s, double &opening) {
         for (int32_t j = 1; j < ndim; ++j) s[static_cast<std::size_t>(j)] = 0.0;
         return;
     }
+    // The resultant of the shears (one in 2D, two in 3D) against the
+    // criterion, so that the law does not turn with the point's frame.
     const double scale_ref = std::fabs(l.c) + std::fabs(s[0] * l.tphi);
-    if (ndim == 2 || l.imod == 4) {
-        double tnorm = 0.0;
-        for (int32_t j = 1; j < ndim; ++j) tnorm += s[static_cast<std::size_t>(j)] * s[static_cast<std::size_t>(j)];
-        tnorm = std::sqrt(tnorm);
-        const double f = s[0] * l.tphi + tnorm - l.c;
-        if (!(f > 1e-12 * (scale_ref + tnorm))) return;
-        double scale = 0.0;
-        if (!slide(l, f, tnorm, s[0], scale)) {
-            apex(l, s, ndim);
-            return;
-        }
-        for (int32_t j = 1; j < ndim; ++j) s[static_cast<std::size_t>(j)] *= scale;
-    } else {
-        // Law 2 in 3D: each shear against the criterion alone.
-        for (int32_t j = 2; j >= 1; --j) {
-            double &t = s[static_cast<std::size_t>(j)];
-            const double tnorm = std::fabs(t), f = tnorm + s[0] * l.tphi - l.c;
-            if (!(f > 1e-12 * (scale_ref + tnorm))) continue;
-            double scale = 0.0;
-            if (!slide(l, f, tnorm, s[0], scale)) {
-                s[0] -= l.kn * l.tpsi * tnorm / l.kt;
-                t = 0.0;
-            } else {
-                t *= scale;
-            }
-        }
+    double tnorm = 0.0;
+    for (int32_t j = 1; j < ndim; ++j) tnorm += s[static_cast<std::size_t>(j)] * s[static_cast<std::size_t>(j)];
+    tnorm = std::sqrt(tnorm);
+    const double f = s[0] * l.tphi + tnorm - l.c;
+    if (!(f > 1e-12 * (scale_ref + tnorm))) return;
+    double scale = 0.0;
+    if (!slide(l, f, tnorm, s[0], scale)) {
+        apex(l, s, ndim);
+        return;
     }
+    for (int32_t j = 1; j < ndim; ++j) s[static_cast<std::size_t>(j)] *= scale;
     if (s[0] * l.tphi - l.c > 0.0) apex(l, s, ndim);
 }
 

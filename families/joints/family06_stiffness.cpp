@@ -16,6 +16,10 @@
 // and the stiffness of a point is (Bn^T D Bn + Bt^T D Bt) w det J, w the
 // point's weight (times EP in plane stress, times 2 pi r in axisymmetry).
 //
+// In axisymmetry a point on the axis weighs nothing (2 pi r = 0, as the
+// solids' consistent share of its node): its normal stress is taken from
+// the two other points of its element (sigloc).
+//
 // Local strain vector (the order of the local stresses): 2D (eps_tt,
 // eps_nn, gamma_tn); 3D (eps_11, eps_22, eps_nn, gamma_12, gamma_2n,
 // gamma_1n).  Local stresses: 2D (0, SN, T); 3D (0, 0, SN, 0, T2, T1), SN
@@ -209,6 +213,25 @@ double face1_radius(FView<double> x, double xi) {
 
 } // namespace
 
+namespace {
+
+// In an axisymmetric element, the end point k (1 or 3) whose two nodes lie
+// on the axis (radii below 1e-5 of the element's largest, single
+// precision, as the stiffness takes them): the other end point; 0 for any
+// other point or element.
+int32_t axis_point(const InterfaceElement &e, int32_t k) {
+    if (e.ndim != 2 || e.kprop(2) != 2 || (k != 1 && k != 3) || e.npg != 3) return 0;
+    const InterfaceShape shape = interface_shape(e.type);
+    double largest = 0.0;
+    for (int32_t n = 1; n <= e.nnode; ++n) largest = std::max(largest, std::fabs(e.x(2 * n - 1)));
+    const double limit = largest * 9.999999747378752e-06;
+    const bool on_axis = std::fabs(e.x(2 * lower_node(shape, k) - 1)) <= limit &&
+                         std::fabs(e.x(2 * upper_node(shape, k) - 1)) <= limit;
+    return on_axis && largest > 0.0 ? 4 - k : 0;
+}
+
+} // namespace
+
 void rig6(InterfaceElement &e, FView<double> ke, int32_t idle, int32_t icod) {
     const int32_t ndim = e.ndim, imod = e.kprop(1), inat = e.kprop(2), nc = ndim == 2 ? 3 : 6;
     const double k = e.vprop(1);
@@ -268,13 +291,33 @@ void sigloc(const InterfaceElement &e, FView<double> u, int32_t k, FView<double>
         kt = sliding ? 0.0 : coeri / 2.0;
     }
     const std::array<double, 6> moduli = local_moduli(ndim, kn, kt);
-    const PointGeometry g = point_geometry(e, k);
     FArray<double> b(int64_t{ndim} * ndim * idle), strains(int64_t{nc} * idle);
-    calvl6(e, k, 1, 0, b);
-    local_strains(g, b, idle, strains);
-    std::array<double, 6> strain{};
-    for (int32_t q = 1; q <= nc; ++q)
-        for (int32_t j = 1; j <= idle; ++j) strain[size_t(q - 1)] += strains(int64_t{j - 1} * nc + q) * u(j);
+    // The local strains of point j from U.
+    const auto strain_at = [&](int32_t j) {
+        const PointGeometry g = point_geometry(e, j);
+        calvl6(e, j, 1, 0, b);
+        local_strains(g, b, idle, strains);
+        std::array<double, 6> v{};
+        for (int32_t q = 1; q <= nc; ++q)
+            for (int32_t i = 1; i <= idle; ++i) v[size_t(q - 1)] += strains(int64_t{i - 1} * nc + q) * u(i);
+        return v;
+    };
+    std::array<double, 6> strain = strain_at(k);
+    const int32_t far = axis_point(e, k);
+    if (far != 0) {
+        // A point on the axis stands for no part of the ring (its weight
+        // 2 pi r is nil, as the solids' consistent share of its node is),
+        // so that nothing holds its node pair and its own normal strain is
+        // no measure of the contact.  The normal strain of the interface
+        // there is even in r: extended from the element's two other points
+        // (at radii rm and rf, both in contact) as a + b r^2.
+        const auto radius = [&](int32_t j) {
+            const InterfaceShape shape = interface_shape(e.type);
+            return (e.x(2 * lower_node(shape, j) - 1) + e.x(2 * upper_node(shape, j) - 1)) / 2.0;
+        };
+        const double rm = radius(2), rf = radius(far), em = strain_at(2)[1], ef = strain_at(far)[1];
+        strain[1] = (em * rf * rf - ef * rm * rm) / (rf * rf - rm * rm);
+    }
     // A dilatant point sliding in 2D, as its stiffness has it.
     if (imod != 3) strain[1] -= sliding_dilation(e, s) * strain[2];
     for (int32_t q = 1; q <= nc; ++q) sig(q) = moduli[static_cast<std::size_t>(q - 1)] * strain[size_t(q - 1)];

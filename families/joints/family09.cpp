@@ -69,6 +69,15 @@ void check_dofs(std::string_view routine, FView<int32_t> kprop, int32_t first, i
     }
 }
 
+void penalty_forces(FView<double> vfe, FView<double> vdle, FView<int32_t> kprop, int32_t first,
+                    FView<double> coefficients, int32_t n, int32_t ndln, double factor) {
+    double d = 0.0;
+    for (int32_t i = 1; i <= n; ++i) d += coefficients(i) * vdle(dof_position(i, kprop(first + i - 1), ndln));
+    for (int64_t k = 1; k <= int64_t(n) * ndln; ++k) vfe(k) = 0.0;
+    for (int32_t i = 1; i <= n; ++i)
+        vfe(dof_position(i, kprop(first + i - 1), ndln)) += factor * coefficients(i) * d;
+}
+
 void penalty_matrix(FView<double> vke, FView<double> coefficients, int32_t n, double factor) {
     probc(vke, coefficients, coefficients, n, 1, n);
     if (factor != 1.0)
@@ -165,19 +174,24 @@ void prel09(GroupReaderCall &c) {
 //
 //   ICOD 2, 21, 24  penalty matrix c c^T (packed when the assembly is
 //                   symmetric), one equation number kept per node, IDLE = N;
+//   ICOD 6, 624     penalty forces c c^T u on the element's unknowns (the
+//                   reactions; the localisation is left as gathered);
 //   ICOD 52         penalty forces K w on the accumulated unknowns w (kept
 //                   in argument 12, updated with the increment U);
 //   ICOD 553, 554   refused (ervali);
 //   any other       nothing.
 void elem09(ElementCall &c) {
     const int32_t n = c.inel, ndln = codl.ndln, icod = c.icod;
-    if (icod == 2 || icod == 21 || icod == 24 || icod == 52)
+    if (icod == 2 || icod == 6 || icod == 21 || icod == 24 || icod == 52 || icod == 624)
         relation::check_dofs("ELEM09", c.kprop, 1, n, ndln, c.nodes, c.ie);
     if (icod == 2 || icod == 21 || icod == 24) {
         relation::penalty_matrix(c.vke, c.vprel, n, 1.0);
         if (asse.nsym == 0) comp(c.vke, n);
         relation::compact_localisation(c.kloce, c.kprop, 1, n, ndln);
         c.idle = n;
+    } else if (icod == 6 || icod == 624) {
+        // The combined matrix of code 24 is the penalty alone.
+        relation::penalty_forces(c.vfe, c.vdle, c.kprop, 1, c.vprel, n, ndln, 1.0);
     } else if (icod == 52) {
         std::vector<double> w(static_cast<std::size_t>(n) + 1, 0.0);
         for (int32_t i = 1; i <= n; ++i) {

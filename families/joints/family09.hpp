@@ -42,6 +42,13 @@ void check_dofs(std::string_view routine, FView<int32_t> kprop, int32_t first, i
 // The full n x n matrix c c^T by columns, times `factor`.
 void penalty_matrix(FView<double> vke, FView<double> coefficients, int32_t n, double factor);
 
+// The forces of the penalty on the element's unknowns (code 6, the
+// reactions): vfe = factor c (c . u) at the selected positions of the
+// interface layout (d_i = kprop(first + i - 1)), every other entry 0; the
+// localisation stays as gathered.
+void penalty_forces(FView<double> vfe, FView<double> vdle, FView<int32_t> kprop, int32_t first,
+                    FView<double> coefficients, int32_t n, int32_t ndln, double factor);
+
 // The printed lines of the relation groups of families 9 and 18 (labels of
 // width 50 from column 11): the degree-of-freedom numbers idl(1..n), then
 // the coefficients coefficients(1..n).

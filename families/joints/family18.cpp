@@ -154,10 +154,7 @@ void elem18(ElementCall &c) {
     if (icod == 6) {
         // F = COEF c (c . u), placed at the selected positions of the
         // element's unknowns (the localisation is left as gathered).
-        double d = 0.0;
-        for (int32_t i = 1; i <= n; ++i) d += vprop(i) * c.vdle(relation::dof_position(i, kprop(i + 1), ndln));
-        for (int64_t k = 1; k <= int64_t(n) * ndln; ++k) c.vfe(k) = 0.0;
-        for (int32_t i = 1; i <= n; ++i) c.vfe(relation::dof_position(i, kprop(i + 1), ndln)) += vprop(n + 1) * vprop(i) * d;
+        relation::penalty_forces(c.vfe, c.vdle, kprop, 2, vprop, n, ndln, vprop(n + 1));
         return;
     }
     if (icod == 7) return;

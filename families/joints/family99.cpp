@@ -114,6 +114,8 @@ void prel99(GroupReaderCall &c) {
 //
 //   ICOD 2, 24            penalty matrix c c^T, packed, one equation number
 //                         kept per node, IDLE = N;
+//   ICOD 6, 624           a linear relation (kind 1): its penalty forces
+//                         c c^T u on the element's unknowns (the reactions);
 //   ICOD 2100, 2110       tangent of the curve relation (row J2 of the
 //                         element matrix);
 //   ICOD 2111             the same, and the residual of the relation in the
@@ -133,6 +135,11 @@ void elem99(ElementCall &c) {
         comp(c.vke, n);
         relation::compact_localisation(c.kloce, kprop, 2, n, ndln);
         c.idle = n;
+        return;
+    }
+    if ((icod == 6 || icod == 624) && kprop(1) == 1) {
+        relation::check_dofs("ELEM99", kprop, 2, n, ndln, c.nodes, c.ie);
+        relation::penalty_forces(c.vfe, c.vdle, kprop, 2, vprop, n, ndln, 1.0);
         return;
     }
     if (icod != 2100 && icod != 2110 && icod != 2111) return;

@@ -167,6 +167,12 @@ void prel51(GroupReaderCall &c) {
         // The mechanics of every model is the plane-strain elasticity of
         // E and nu (parameters 2 and 3), which divides by 1 - 2 nu.
         if (nc >= 3) check_group_elasticity(kReader, c.g, "YOUNG", vprop(2), "NU", vprop(3));
+        // Model 51: the porosity of the vertex volumes and the intrinsic
+        // permeability kxx, kxy, kyy of the transmissibilities.
+        if (imod == 51) {
+            check_group_range(kReader, c.g, "N", vprop(9), between(0.0, 1.0));
+            check_group_tensor_pair(kReader, c.g, "KXX", vprop(10), "KYY", vprop(12), "KXY", vprop(11));
+        }
     } else {
         if (kprop(1) < 1 || kprop(1) > 100) ervali(kReader, "IMOD", kprop(1));
         if (kprop(2) < 1 || kprop(2) > 3) ervali(kReader, "INAT", kprop(2));

@@ -8,6 +8,7 @@
 //   VPROP(1) density, VPROP(2) Young's modulus, VPROP(3) Poisson's ratio.
 #include "fe/element_types.hpp"
 #include "fe/family_routines.hpp"
+#include "fe/shapes/integration.hpp"
 #include "kernel/display.hpp"
 #include "kernel/messages.hpp"
 #include "model/connectivity_listing.hpp"
@@ -35,12 +36,13 @@ void prel11(GroupReaderCall &c) {
     four.value = 1;
 
     // Six stresses at each point or node; the integration block of the
-    // plane shapes (weights, shape functions, derivatives, products).
+    // group's largest plane shape (weights, shape functions, derivatives,
+    // products): a cubic or quartic triangle needs more than a quadrangle.
     int32_t nco = 0;
     calnco(g, *c.kpgre, *c.ktype, nco);
     cont.nsig = std::max(cont.nsig, 6 * nco);
     cont.ncomp = std::max(cont.ncomp, 6);
-    pint.lpint = std::max(pint.lpint, 477);
+    pint.lpint = std::max(pint.lpint, static_cast<int32_t>(group_work_block_length(c, 2, 477)));
     pint.npg_max = std::max(pint.npg_max, nco);
 
     if (kprop(elem.ncg - 1) == 0) {
@@ -61,6 +63,9 @@ void prel11(GroupReaderCall &c) {
     read_values(place, "IMOD,NHAR,ISYM,RHO,YNG,POISS", kprop(1), kprop(2), kprop(3), vprop(1), vprop(2), vprop(3));
     check_group_elasticity("PREL11", g, "YOUNG", vprop(2), "NU", vprop(3));
     const int32_t nhar = kprop(2), isym = kprop(3);
+    // The sign of a harmonic is its symmetry indicator's; a negative NHAR
+    // would turn u_theta over.
+    if (nhar < 0) refuse_group_integer("PREL11", g, "NHAR", nhar);
     axis.harmonic = nhar;
     axis.symmetry = isym;
     if (esexe.mexe == 0) return;

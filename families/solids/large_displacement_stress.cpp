@@ -93,14 +93,14 @@ void contgd(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
             int32_t n, int32_t npg, int32_t ndof, int32_t icod) {
     if (icod == 77) {
         sigma0(x, sig, vlong, kprop, u, vn, vdn, vprop, ndim, mask, n, npg, ndof, icod);
-        if (gpla.word(5) != 1) gpla.word(ie + 6) = mask;
+        if (gpla.word(5) == 0) gpla.word(ie + 6) = mask;
     } else if (icod == 78) {
         sigma1(x, sig, vlong, kprop, u, vn, vdn, vprop, ndim, mask, ie, n, npg, ndof, icod);
     } else if (icod == 79) {
         updated_lagrangian_stop();
     } else if (icod == 80) {
         stress(x, sig, vlong, kprop, u, vn, vdn, vprop, ndim, mask, n, ndof, npg, icod);
-        if (gpla.word(5) != 1) gpla.word(ie + 6) = mask;
+        if (gpla.word(5) == 0) gpla.word(ie + 6) = mask;
     }
 }
 
@@ -203,8 +203,10 @@ void stress(FView<double> x, FView<double> sig, FView<double> vlong, FView<int32
         double jh = 0.0;
         int32_t singular = 0;
         invers(fhi, jh, singular);
-        if (singular != 0) { // the mid-point configuration is degenerate
-            gpla.word(5) = 1;
+        if (singular != 0) {
+            // The mid-point configuration is degenerate (a half turn within
+            // the increment): no law is at fault, the increment is.
+            gpla.word(5) = kSingularMidpointGradient;
             return;
         }
         produt(m, f, fhi);

@@ -27,6 +27,11 @@ void cpint2(FView<int32_t> kn, int32_t &npi, FView<double> w, FView<double> xi, 
 // products (INEL (INEL + 1) / 2).
 int64_t derivative_products_length(int32_t ndim, int32_t inel);
 int64_t work_block_length(int32_t ndim, int32_t inel, int32_t npi, bool infinite);
+// The largest work block of the element types of group g (NDIM reference
+// coordinates, the full rule of each shape, the infinite types "..I" with
+// their mapping derivatives), and at least `least`: what an element of the
+// group may write into the integration record.
+int64_t group_work_block_length(const GroupReaderCall &c, int32_t ndim, int64_t least);
 
 // Fill areas 2 to 5 (3b too for the infinite elements) from the weights
 // (area 1) and the point coordinates.  Areas 4 and 5 are cleared first
@@ -53,14 +58,22 @@ void sigini(FView<int32_t> kn, FView<double> sig, FView<double> unused, FView<do
 // pass a routine of its own with the same contract.
 using ElementRoutine = void (*)(ElementCall &);
 
+// Whether the reduced rule (ICOD 11) leaves a solid of this type modes of no
+// energy: the 2 x 2 rule of the 8-node quadrilaterals (MBQ8, RBQ8) leaves
+// one, the 2 x 2 x 2 rule of the 20-node bricks (MTH20) six.  The other
+// reduced rules (the triangles T6 and T10, the tetrahedron T10) keep every
+// deformation of their shape stiff; the other shapes have one rule.
+bool reduced_rule_leaves_free_modes(std::string_view type);
+
 // Builds the integration-data file on `unit` and the table kinte (2 words
-// per element: first record, NPI) for the option code icod.  Elements share
-// the block of the first earlier element of the same type name (and, for
-// the infinite types and the surface elements of family 13, the same word 1
-// of their group: the decay code, the kind).
+// per element: first record, NPI) for the option code icod, or for the code
+// of the element's group in `group_codes` when it is given (NGRPE codes).
+// Elements share the block of the first earlier element of the same type
+// name and code (and, for the infinite types and the surface elements of
+// family 13, the same word 1 of their group: the decay code, the kind).
 void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FView<double> vint, FView<int32_t> kinte, int32_t unit, int32_t lrec,
-            int32_t nrec_block, int32_t icod, ElementRoutine routine = nullptr);
+            int32_t nrec_block, int32_t icod, ElementRoutine routine = nullptr, FView<int32_t> group_codes = {});
 // Whether the integration block of an element of this type is computed for
 // the element (transition elements: it depends on which of their mid-side or
 // edge nodes they have) rather than shared by the record of its type.

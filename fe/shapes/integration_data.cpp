@@ -12,6 +12,7 @@
 // The sums of areas 4 and 5 are in reference coordinates (no Jacobian).
 #include "fe/shapes/integration.hpp"
 
+#include "fe/element_types.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/shapes/shape_algebra.hpp"
 #include "fe/shapes/shapes.hpp"
@@ -19,6 +20,7 @@
 #include "records/fe.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -27,6 +29,7 @@
 namespace voran {
 
 using shape_algebra::chars_are;
+using shape_algebra::shape_code_is;
 
 int64_t derivative_products_length(int32_t ndim, int32_t inel) {
     return static_cast<int64_t>(ndim) * ndim * inel * (inel + 1) / 2;
@@ -35,6 +38,19 @@ int64_t derivative_products_length(int32_t ndim, int32_t inel) {
 int64_t work_block_length(int32_t ndim, int32_t inel, int32_t npi, bool infinite) {
     const int64_t per_point = 1 + static_cast<int64_t>(inel) * (1 + (infinite ? 2 : 1) * ndim);
     return npi * per_point + derivative_products_length(ndim, inel) + static_cast<int64_t>(inel) * (inel + 1) / 2;
+}
+
+int64_t group_work_block_length(const GroupReaderCall &c, int32_t ndim, int64_t least) {
+    int64_t room = least;
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        if ((*c.kpgre)(e) != c.g) continue;
+        const std::string &type = (*c.ktype)(e);
+        int32_t nnode = 0, npoints = 0;
+        nb_noeuds_elem(type, nnode);
+        negaus(type, npoints);
+        room = std::max(room, work_block_length(ndim, nnode, npoints, type.size() > 2 && type[2] == 'I'));
+    }
+    return room;
 }
 
 namespace {
@@ -231,9 +247,14 @@ void forget_integration_block() {
 
 bool transition_type(std::string_view type) { return chars_are(type, 3, "QT") || chars_are(type, 3, "HT"); }
 
+bool reduced_rule_leaves_free_modes(std::string_view type) {
+    const bool quadrilateral = chars_are(type, 1, "MB") || chars_are(type, 1, "RB");
+    return (quadrilateral && shape_code_is(type, "Q8")) || (chars_are(type, 1, "MT") && shape_code_is(type, "H20"));
+}
+
 void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FArray<int32_t> &kprop, FView<double> vint, FView<int32_t> kinte, int32_t unit, int32_t lrec,
-            int32_t nrec_block, int32_t icod, ElementRoutine routine) {
+            int32_t nrec_block, int32_t icod, ElementRoutine routine, FView<int32_t> group_codes) {
     const int32_t nelt = elem.nelt;
     // The file gets new blocks: none read before stands for them.
     forget_integration_block();
@@ -244,7 +265,9 @@ void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
     // shared, found without a search over the elements before.
     std::unordered_map<std::string, int32_t> first_of;
     for (int32_t ie = 1; ie <= nelt; ++ie) {
-        const std::string key = block_key(ktype, kpgre, kprop, ie);
+        const bool by_group = group_codes.size() > 0;
+        const int32_t code = by_group ? group_codes(kpgre(ie)) : icod;
+        const std::string key = block_key(ktype, kpgre, kprop, ie) + (by_group ? "#" + std::to_string(code) : "");
         const auto found = first_of.find(key);
         if (found != first_of.end()) {
             const int32_t j = found->second;
@@ -254,7 +277,7 @@ void integr(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
         }
         first_of.emplace(key, ie);
         for (int32_t k = 1; k <= lrec; ++k) vint(k) = 0.0;
-        const int32_t npi = set_up_block(knte, kpnte, ktype, kpgre, kprop, vint, ie, icod, routine);
+        const int32_t npi = set_up_block(knte, kpnte, ktype, kpgre, kprop, vint, ie, code, routine);
         if (npi < 1) continue; // entry (0, 0)
         ecrit(unit, irec, vint, lrec);
         kinte(2 * static_cast<int64_t>(ie) - 1) = irec;

@@ -156,6 +156,17 @@ void sherma(FView<double> u, FView<double> v, FView<double> ainv, FView<double> 
 
 void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
             double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode);
+// The mode of criter that starts a return from a prediction SIG outside
+// the surface: as mode 1, with DG and DLAM the flow and the multiplier of
+// the law's own return to its surface where it has one (Nova 1982: the
+// flow of the stress returned to, on its branch or at their junction; DF
+// stays the gradient at SIG), mode 1's everywhere else.
+constexpr int32_t kCriterionReturn = 11;
+// criter without the clearing of the multiplier at a point inside its
+// surface (F <= 0): there DLAM = F r < 0, and the state values moved by it,
+// a pass back toward the surface of a return that went past it.
+void criterion_pass(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f,
+                    double &pa, double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode);
 // The hardening modulus H of a single-surface criterion at a point: the term
 // of its multiplier lambda = F / (DF:C:DG + H), -dF/dkappa dkappa/dlambda of
 // the law, which the elastoplastic tangent D - (D DG)(D DF)^T / (DF:D:DG + H)

@@ -9,11 +9,13 @@
 
 namespace voran {
 
-void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
-            double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode) {
+void criterion_pass(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f,
+                    double &pa, double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode) {
     const int32_t imod = kprop(1);
     const int32_t inat = ndim == 2 ? kprop(2) : 0;
     if (imod < 10) ervali("CRITER [1]", "IMOD", imod);
+    // Only Nova 1982 has a return of its own.
+    if (mode == kCriterionReturn && imod != 17) mode = 1;
     switch (imod) {
     case 10:
     case 44: crit10(sig, df, dg, vprop, f, dlam, pb, 10, mode); break;
@@ -52,8 +54,13 @@ void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
     case 66: return; // no criterion: nothing is written
     default: ervali("CRITER [2]", "IMOD", imod);
     }
-    // A NaN F leaves DLAM as the routine wrote it.
-    if (f <= 0.0) dlam = 0.0;
+}
+
+void criter(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa,
+            double &dlam, double &pb, FView<int32_t> kprop, int32_t ndim, int32_t mode) {
+    criterion_pass(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, mode);
+    // A NaN F leaves DLAM as the routine wrote it; model 66 writes nothing.
+    if (kprop(1) != 66 && f <= 0.0) dlam = 0.0;
 }
 
 double criterion_hardening(const Tensor &sig, const Tensor &epsp, FView<double> vprop, double pa, double pb,

@@ -116,6 +116,15 @@ double surface_multiplier(double f, double scale, double linear, const Value &va
     return linear;
 }
 
+// The stress change C:DG of a unit multiplier (not scaled) along the flow DG.
+Tensor nova82_stress_flow(const Tensor &dg, FView<double> vprop) {
+    const double ss = scale(vprop), nu = vprop(3);
+    Tensor cdg;
+    for (int32_t k = 1; k <= 9; ++k) cdg(k) = ss * dg(k);
+    for (int32_t i = 1; i <= 3; ++i) cdg(i, i) += ss * nu / (1.0 - 2.0 * nu) * trace(dg);
+    return cdg;
+}
+
 // The plastic multiplier lambda (not scaled) of Nova 1982's return along the
 // flow DG from SIG, at which the stress SIG - lambda C:DG and the pressure
 // pc(EPSP + lambda DG) = pcr exp((D eps_d - eps_v)/(L - B0)) are on the
@@ -123,10 +132,7 @@ double surface_multiplier(double f, double scale, double linear, const Value &va
 double nova82_multiplier(const Tensor &sig, const Tensor &epsp, const Tensor &dg, FView<double> vprop, double pcr,
                          double f, double linear) {
     const double b0 = vprop(4), bl = vprop(7), d = vprop(8);
-    const double ss = scale(vprop), nu = vprop(3);
-    Tensor cdg;
-    for (int32_t k = 1; k <= 9; ++k) cdg(k) = ss * dg(k);
-    for (int32_t i = 1; i <= 3; ++i) cdg(i, i) += ss * nu / (1.0 - 2.0 * nu) * trace(dg);
+    const Tensor cdg = nova82_stress_flow(dg, vprop);
     bool found = false;
     return surface_multiplier(
         f, 1.0, linear,
@@ -141,6 +147,16 @@ double nova82_multiplier(const Tensor &sig, const Tensor &epsp, const Tensor &dg
             return nova82_value(st, pcr * std::exp((d * ed - ev) / (bl - b0)), vprop);
         },
         found);
+}
+
+// The stress ratio q/p at SIG - lambda C:DG, the end of a return along DG.
+double nova82_end_ratio(const Tensor &sig, const Tensor &dg, FView<double> vprop, double lam) {
+    const Tensor cdg = nova82_stress_flow(dg, vprop);
+    Tensor st, s;
+    for (int32_t k = 1; k <= 9; ++k) st(k) = sig(k) - lam * cdg(k);
+    double rj2 = 0.0, sm = 0.0;
+    deviator(st, s, rj2, sm);
+    return kRoot3 * rj2 / -sm;
 }
 
 } // namespace
@@ -237,37 +253,134 @@ void crit17(const Tensor &sig, const Tensor &epsp, Tensor &df, Tensor &dg, FView
             return 2.0 / 3.0 * (d / ed) * contract(ep, gd) - evg;
         };
         const double pc = pa, eta = q / p;
-        double hf = 0.0;
-        if (mm / 2.0 < eta) {
-            f = eta - mm + m * std::log(p * a / (r0 * pc));
-            if (mode == 0) return;
-            // The dilatancy k^(1/mu - 1) with k = b^(mu/(1 - mu)) is b itself,
-            // b = (Mm/(1 - mu) - eta)(1 - mu)/(Mm mu); written as b it stays
-            // real where b < 0 (a ratio beyond Mm/(1 - mu)).
-            const double ad = (mm - eta * (1.0 - mu)) / (mm * mu);
-            for (int32_t k = 1; k <= 9; ++k) df(k) = 3.0 * s(k) / (2.0 * p * q);
-            dg = df;
-            for (int32_t i = 1; i <= 3; ++i) {
-                df(i, i) += q / (3.0 * p * p) - m / (3.0 * p);
-                dg(i, i) += q / (3.0 * p * p) - ad * mm / (3.0 * p);
+        const bool deviatoric = mm / 2.0 < eta;
+        if (deviatoric) f = eta - mm + m * std::log(p * a / (r0 * pc));
+        else f = 1.0 + l * eta * eta - (pc / p) * (pc / p);
+        if (mode == 0) return;
+        // The gradients of one branch's formula and its hardening modulus H
+        // = hf X:DG at a stress and preconsolidation pressure, the branch of
+        // the stress's ratio or the other (its formula taken past the ratio
+        // Mm/2); t between 0 and 1 mixes the cap's (0) and the deviatoric
+        // branch's (1).
+        struct Branch {
+            Tensor df, dg;
+            double h = 0.0;
+        };
+        const auto branch_at = [&](const Tensor &at, double pc_at, bool dev) {
+            Tensor sv;
+            double j2 = 0.0, mean = 0.0;
+            deviator(at, sv, j2, mean);
+            const double pv = -mean, qv = kRoot3 * j2;
+            Branch b;
+            double hf = 0.0;
+            if (dev) {
+                // The dilatancy k^(1/mu - 1) with k = b^(mu/(1 - mu)) is b
+                // itself, b = (Mm/(1 - mu) - eta)(1 - mu)/(Mm mu); written as
+                // b it stays real where b < 0 (a ratio beyond Mm/(1 - mu)).
+                const double ad = (mm - qv / pv * (1.0 - mu)) / (mm * mu);
+                if (qv > 0.0)
+                    for (int32_t k = 1; k <= 9; ++k) b.df(k) = 3.0 * sv(k) / (2.0 * pv * qv);
+                b.dg = b.df;
+                for (int32_t i = 1; i <= 3; ++i) {
+                    b.df(i, i) += qv / (3.0 * pv * pv) - m / (3.0 * pv);
+                    b.dg(i, i) += qv / (3.0 * pv * pv) - ad * mm / (3.0 * pv);
+                }
+                hf = m / (bl - b0);
+            } else {
+                for (int32_t k = 1; k <= 9; ++k) b.df(k) = 3.0 * l * sv(k) / (pv * pv);
+                for (int32_t i = 1; i <= 3; ++i)
+                    b.df(i, i) += 2.0 * (l * qv * qv - pc_at * pc_at) / (3.0 * pv * pv * pv);
+                b.dg = b.df;
+                hf = 2.0 * pc_at * pc_at / ((bl - b0) * pv * pv);
             }
-            hf = m / (bl - b0);
-        } else {
-            f = 1.0 + l * eta * eta - (pc / p) * (pc / p);
-            if (mode == 0) return;
-            for (int32_t k = 1; k <= 9; ++k) df(k) = 3.0 * l * s(k) / (p * p);
-            for (int32_t i = 1; i <= 3; ++i) df(i, i) += 2.0 * (l * q * q - pc * pc) / (3.0 * p * p * p);
-            dg = df;
-            hf = 2.0 * pc * pc / ((bl - b0) * p * p);
-        }
-        const double h = hf * hardening_rate(dg);
+            b.h = hf * hardening_rate(b.dg);
+            return b;
+        };
+        const auto flow_at = [&](const Tensor &at, double pc_at, double t) {
+            if (t <= 0.0 || t >= 1.0) return branch_at(at, pc_at, t >= 1.0);
+            const Branch c = branch_at(at, pc_at, false), v = branch_at(at, pc_at, true);
+            Branch b;
+            b.df = law::combine(1.0 - t, c.df, t, v.df);
+            b.dg = law::combine(1.0 - t, c.dg, t, v.dg);
+            b.h = (1.0 - t) * c.h + t * v.h;
+            return b;
+        };
+        Branch used = branch_at(sig, pc, deviatoric);
+        df = used.df;
+        dg = used.dg;
         // Mode 8 hands the hardening modulus back and keeps the point's
         // state, PB (its reference pressure) included.
         if (mode == 8) {
-            dlam = h;
+            dlam = used.h;
             return;
         }
-        dlam = nova82_multiplier(sig, epsp, dg, vprop, pcr, f, scaled_multiplier(df, dg, vprop, f, h) / scale(vprop));
+        const double linear = scaled_multiplier(used.df, used.dg, vprop, f, used.h) / scale(vprop);
+        double lam = nova82_multiplier(sig, epsp, used.dg, vprop, pcr, f, linear);
+        if (mode == kCriterionReturn && f > 0.0 && lam > 0.0) {
+            // The return ends on the surface along the flow of the stress it
+            // ends at (not of the prediction), on the branch of that stress:
+            // taken at the prediction, the flows of the two branches met at
+            // the ratio Mm/2 with different directions, and the stress
+            // returned jumped where a prediction (or the end of a return)
+            // crossed that ratio; the iterations of an increment whose
+            // stresses came near it circled without end (a residual that
+            // repeated itself every two or three iterations).  Where neither
+            // branch's return ends on its own side, it ends at the junction,
+            // along the mixture of the two flows that brings it there.
+            struct Return {
+                Branch b;
+                double lam = 0.0;
+                bool beyond = false; // ends past the ratio Mm/2
+            };
+            const Tensor start_sig = sig;
+            const auto backward = [&](double t, double seed) {
+                Return r;
+                r.b = flow_at(start_sig, pc, t);
+                r.lam = seed;
+                for (int32_t k = 0; k < 100; ++k) {
+                    r.lam = nova82_multiplier(start_sig, epsp, r.b.dg, vprop, pcr, f, r.lam);
+                    const Tensor cdg = nova82_stress_flow(r.b.dg, vprop);
+                    Tensor se, et;
+                    for (int32_t i = 1; i <= 9; ++i) {
+                        se(i) = start_sig(i) - r.lam * cdg(i);
+                        et(i) = epsp(i) + r.lam * r.b.dg(i);
+                    }
+                    double edv = 0.0, evv = 0.0;
+                    strain_measures(et, edv, evv);
+                    const Branch next = flow_at(se, pcr * std::exp((d * edv - evv) / (bl - b0)), t);
+                    const double change = law::norm(law::combine(1.0, next.dg, -1.0, r.b.dg));
+                    if (!(change > 1e-12 * law::norm(next.dg))) break;
+                    r.b = next;
+                }
+                r.beyond = mm / 2.0 < nova82_end_ratio(start_sig, r.b.dg, vprop, r.lam);
+                return r;
+            };
+            Return r = backward(deviatoric ? 1.0 : 0.0, lam);
+            if (r.beyond != deviatoric) {
+                const Return other = backward(deviatoric ? 0.0 : 1.0, r.lam);
+                if (other.beyond != deviatoric) {
+                    r = other;
+                } else {
+                    // The cap's return (t = 0) ends past the ratio, the
+                    // deviatoric one (t = 1) short of it.
+                    double lo = 0.0, hi = 1.0;
+                    Return at_hi = deviatoric ? r : other;
+                    for (int32_t k = 0; k < 60 && hi - lo > 1e-13; ++k) {
+                        const double t = 0.5 * (lo + hi);
+                        const Return x = backward(t, at_hi.lam);
+                        if (x.beyond) lo = t;
+                        else hi = t, at_hi = x;
+                    }
+                    r = at_hi;
+                }
+            }
+            if (r.lam > 0.0 && std::isfinite(r.lam)) {
+                used = r.b;
+                lam = r.lam;
+            }
+        }
+        dg = used.dg;
+        dlam = lam;
     }
     // pc from the plastic strain at the end of the step (lambda, not scaled).
     Tensor et;

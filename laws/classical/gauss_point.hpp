@@ -87,6 +87,25 @@ bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double
                     FView<double> vprop, FView<int32_t> kprop, int32_t ndim, const Plas &plas, FView<double> d,
                     int32_t ld);
 
+// The parts in which a plastic step of a surface closed on the pressure
+// axis goes, from the stress `start` to its elastic prediction: parts of
+// a twentieth of the stress the step starts from (the reference
+// max(|start|, 1e-3 |prediction|)), at least `least` and at most `most`
+// equal parts where that length gives fewer or more; all are of the same
+// share of the step but the last, which takes what is left.  The parts
+// follow the prediction without a jump: a count that went up by one where
+// the prediction crossed a multiple of the part's length made the stress
+// of the step jump with the iterate, and the iterations circled between
+// the counts (Nova 1982 in MPNL, a residual repeating itself every five
+// iterations).
+struct StepParts {
+    int32_t count = 1;  // the number of parts
+    double share = 1.0; // the share of the step of each part but the last
+    double last = 1.0;  // the share of the last part
+    double of(int32_t k) const { return k < count ? share : last; }
+};
+StepParts step_parts(const Tensor &start, const Tensor &prediction, int32_t least, int32_t most);
+
 // The procedure code (0 to 12) of material model IMOD 1 to 100; -1 outside.
 int32_t procedure_code(int32_t imod);
 

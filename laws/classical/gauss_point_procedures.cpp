@@ -120,11 +120,33 @@ void note_return_outside(double ratio) {
     if (!(ratio <= returns_outside.worst)) returns_outside.worst = ratio;
 }
 
+// The laws whose surface is closed on the pressure axis (the critical-state
+// and cap models): their state is the plastic strain's, and moves with a
+// pass's multiplier whatever its sign.
+bool closed_on_the_pressure_axis(int32_t imod) {
+    return imod == 17 || imod == 18 || imod == 30 || imod == 38 || imod == 49;
+}
+
+// The share of the size of a criterion's terms within which its value is
+// round-off: F is not closer to 0 than this at a state on its surface.
+constexpr double kCriterionRoundOff = 1e-12;
+
 // The plastic correction loop of the single-surface criteria, from the
 // value f0 > 0 of the criterion at the predicted stresses.  One pass unless
-// PIL = 1; then passes until TOL f0 > F, at most NITER (one at least: the
+// PIL = 1; then passes until |F| < TOL f0, at most NITER (one at least: the
 // last correction is kept when the tolerance is not met, and the point is
-// counted in returns_outside when it is still outside by more).
+// counted in returns_outside when it is still outside by more).  F is
+// closed no further than the round-off of its terms, |DF| |SIG| times
+// kCriterionRoundOff: a prediction that reaches its surface exactly (an
+// increment that ends at the preconsolidation pressure) has an f0 of that
+// round-off, which no pass brings below TOL f0.  On a surface closed on the
+// pressure axis a pass that went past the surface is followed by a pass
+// back, of the negative multiplier of the point inside (its state moved by
+// it too), as long as the return's multiplier stays positive: the point
+// ended inside by a share of f0, and the plastic strain of its step was
+// that much off the law's (Nova 1987 on the pressure axis, 0.04 % of the
+// first increment's strain).  The other criteria move their state only on
+// a plastic call (Mohr-Coulomb with hardening): their passes stop inside.
 void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f0, double &pa, double &pb,
                         const Plas &plas, int32_t &iplas) {
     const int32_t imod = c.kprop(1), inat = problem_kind(c.kprop, c.ndim);
@@ -137,11 +159,28 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
     // pass leaves a point of a curved surface or of a non-linear hardening
     // outside it by a share of the whole step.
     const bool iterate = c.iterate || (c.ndim == 2 && inat == 3) || plas.imet == 2;
-    const double tol = c.tol;
+    double closure = c.tol * f0, multiplier = 0.0;
+    const bool back = closed_on_the_pressure_axis(imod);
     Tensor df, dg; // cleared once, not between the passes
     for (int32_t pass = 1;; ++pass) {
         double dlam = 0.0, f = 0.0;
-        criter(sig, epsp, df, dg, c.vprop, f, pa, dlam, pb, c.kprop, c.ndim, 1);
+        const double pa_before = pa, pb_before = pb;
+        if (pass == 1) {
+            criter(sig, epsp, df, dg, c.vprop, f, pa, dlam, pb, c.kprop, c.ndim, kCriterionReturn);
+            closure = std::max(closure, kCriterionRoundOff * law::norm(df) * law::norm(sig));
+        } else {
+            criterion_pass(sig, epsp, df, dg, c.vprop, f, pa, dlam, pb, c.kprop, c.ndim, 1);
+        }
+        // Back inside the surface: within the closure, or where no pass back
+        // keeps the return plastic, the point stays where the passes before
+        // left it, with the state of the strain they made.
+        if (pass > 1 && f <= 0.0 &&
+            (!back || !(f < -closure) || !(dlam < 0.0) || !std::isfinite(dlam) || !(multiplier + dlam > 0.0))) {
+            pa = pa_before;
+            pb = pb_before;
+            return;
+        }
+        multiplier += dlam;
         const Tensor step = scaled(dlam / c.two_g, dg);
         switch (c.record) {
         case StrainRecord::accumulate: epsp = combine(1.0, epsp, 1.0, step); break;
@@ -151,7 +190,7 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         }
         corpla(sig, dg, c.vprop, dlam, c.depth, imod);
         out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
-        if ((iterlo.pil != 1 && !iterate) || tol * f0 > f) return;
+        if ((iterlo.pil != 1 && !iterate) || closure > std::abs(f)) return;
         // A law whose flow does not move the stress (the Bingham
         // equivalent's DG = 0) has no return to iterate.
         bool flows = dlam != 0.0;
@@ -164,7 +203,7 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
             Tensor df_end, dg_end;
             double f_end = 0.0, dlam_end = 0.0, pa_end = pa, pb_end = pb;
             criter(sig, epsp, df_end, dg_end, c.vprop, f_end, pa_end, dlam_end, pb_end, c.kprop, c.ndim, 0);
-            if (c.count_outside && !(tol * f0 >= f_end)) note_return_outside(f_end / f0);
+            if (c.count_outside && !(closure >= f_end)) note_return_outside(f_end / f0);
             return;
         }
     }
@@ -178,24 +217,6 @@ double criterion_value(const Tensor &sig, const Tensor &epsp, FView<double> vpro
     double f = 0.0, dlam = 0.0;
     criter(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, 0);
     return f;
-}
-
-bool closed_on_the_pressure_axis(int32_t imod) {
-    return imod == 17 || imod == 18 || imod == 30 || imod == 38 || imod == 49;
-}
-
-// The parts of a plastic step of the tangent method on a surface closed on
-// the pressure axis: NPAS at least, and as many as keep each part's
-// prediction within a twentieth of the stress the step starts from (at
-// most 100), so that the flow follows the step's path whatever its size.
-int32_t step_parts(const Tensor &start, const Tensor &prediction) {
-    const Tensor change = combine(1.0, prediction, -1.0, start);
-    const double size = std::sqrt(contract(change, change));
-    const double reference = std::max(std::sqrt(contract(start, start)), 1e-3 * std::sqrt(contract(prediction, prediction)));
-    const int32_t least = std::max(noli.nsub, 1);
-    if (!(size > 0.0) || !(reference > 0.0)) return least;
-    const double wanted = std::ceil(size / (0.05 * reference));
-    return wanted >= 100.0 ? std::max(least, 100) : std::max(least, static_cast<int32_t>(wanted));
 }
 
 // The plastic part of procedure 0: from `start` and the elastic prediction
@@ -212,15 +233,19 @@ void procedure0_return(const Correction &c, const Tensor &start, Tensor &sig, Te
     const int32_t imod = c.kprop(1);
     const double f0 = criterion_value(sig, epsp, c.vprop, pa, pb, c.kprop, c.ndim);
     if (!(f0 > 0.0)) return;
-    const int32_t parts = plas.imet == 2 && closed_on_the_pressure_axis(imod) ? step_parts(start, sig) : 1;
-    if (parts == 1) {
+    // NPAS parts at least, at most 100.
+    const int32_t least = std::max(noli.nsub, 1);
+    const StepParts parts = plas.imet == 2 && closed_on_the_pressure_axis(imod)
+                                ? step_parts(start, sig, least, std::max(least, 100))
+                                : StepParts{};
+    if (parts.count == 1) {
         plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
         return;
     }
-    const Tensor part = scaled(1.0 / parts, combine(1.0, sig, -1.0, start));
+    const Tensor step = combine(1.0, sig, -1.0, start);
     Tensor reached = start;
-    for (int32_t k = 1; k <= parts; ++k) {
-        reached = combine(1.0, reached, 1.0, part);
+    for (int32_t k = 1; k <= parts.count; ++k) {
+        reached = combine(1.0, reached, parts.of(k), step);
         const double fk = criterion_value(reached, epsp, c.vprop, pa, pb, c.kprop, c.ndim);
         if (fk > 0.0) plastic_correction(c, reached, epsp, fk, pa, pb, plas, iplas);
     }
@@ -697,6 +722,37 @@ bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double
         }
     }
     return true;
+}
+
+StepParts step_parts(const Tensor &start, const Tensor &prediction, int32_t least, int32_t most) {
+    StepParts parts;
+    const Tensor change = combine(1.0, prediction, -1.0, start);
+    const double size = std::sqrt(contract(change, change));
+    const double reference =
+        std::max(std::sqrt(contract(start, start)), 1e-3 * std::sqrt(contract(prediction, prediction)));
+    least = std::max(least, 1);
+    most = std::max(most, least);
+    if (!(size > 0.0) || !(reference > 0.0) || !std::isfinite(size)) {
+        parts.count = least;
+        parts.share = parts.last = 1.0 / least;
+        return parts;
+    }
+    // The part's share: a twentieth of the reference, within 1/most and
+    // 1/least of the step.
+    const double share = std::min(std::max(0.05 * reference / size, 1.0 / most), 1.0 / least);
+    // Whole parts within the round-off of the division, then what is left.
+    const double whole = std::floor(1.0 / share * (1.0 + 1e-12));
+    const double left = 1.0 - whole * share;
+    parts.share = share;
+    if (left > 1e-12) {
+        parts.count = static_cast<int32_t>(whole) + 1;
+        parts.last = left;
+    } else {
+        parts.count = static_cast<int32_t>(whole);
+        // The last whole part ends at the prediction itself.
+        parts.last = 1.0 - (whole - 1.0) * share;
+    }
+    return parts;
 }
 
 int32_t procedure_code(int32_t imod) {

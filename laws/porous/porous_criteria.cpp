@@ -334,6 +334,12 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
     trmcmp(kprop, vprop, c.view(), d);
 
     const int32_t imod = kprop(1);
+    // The start of a return: the classical criteria take it as such, the
+    // porous ones as mode 1.
+    const int32_t given = mode;
+    if (mode == kCriterionReturn &&
+        !(imod >= 10 && imod <= 50 && imod != 18 && imod != 49 && imod != 43 && imod != 39))
+        mode = 1;
     if (imod == 18 || imod == 49) {
         // Model 49 is modified Cam-Clay whose initial pc is always that of
         // the ellipse through the stress: its eighth real is not read.  (The
@@ -350,7 +356,7 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
     } else if (imod == 39) {
         crit39(se, out.nf, out.ng, c.view(), out.f, h(1), out.lambda, out.hmod, kprop, d, mode);
     } else if (imod >= 10 && imod <= 50) {
-        criter(se, epsp, out.nf, out.ng, c.view(), out.f, h(1), out.lambda, h(2), kprop, d, mode);
+        criter(se, epsp, out.nf, out.ng, c.view(), out.f, h(1), out.lambda, h(2), kprop, d, given);
     } else if (imod >= 61 && imod <= 64) {
         crit64(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, imod, pas.dt, mode);
     } else if (imod >= 68 && imod <= 75) {
@@ -363,7 +369,7 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
         return; // no criterion
     }
 
-    if (mode == 1) {
+    if (mode == 1 || mode == kCriterionReturn) {
         out.beta_nf = beta * trace(out.nf);
         out.beta_ng = beta * trace(out.ng);
         out.zero = 0.0;

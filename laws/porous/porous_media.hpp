@@ -196,6 +196,8 @@ struct PorousFlow {
 
 // sig: the total stress; sig_p the stress of the effective pressure of the
 // drained moduli (model 43); epsp the plastic strain (classical criteria).
+// Mode kCriterionReturn (the start of a return) is mode 1 but for the
+// classical criteria, which take it as criter does.
 void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &out, FView<double> vprop,
             const Tensor &sig_p, const Tensor &eps, double p, double theta, FView<int32_t> kprop, int32_t d,
             int32_t mode);

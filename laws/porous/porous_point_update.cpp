@@ -17,6 +17,7 @@
 #include "laws/porous/porous_media.hpp"
 
 #include "laws/classical/criterion_support.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "kernel/stop.hpp"
 #include "records/modules.hpp"
 
@@ -144,27 +145,13 @@ constexpr double kPassClosure = 1e-10;
 // of the whole path, so that one return from a prediction far outside
 // flows along the normal there and hardens past the stress it reaches.
 // Their step goes in parts of its elastic prediction, each returned in
-// turn: as many as keep a part within a twentieth of the stress the step
-// starts from, at most 100.
+// turn: parts of a twentieth of the stress the step starts from, at most
+// 100 (step_parts).
 bool in_parts(FView<int32_t> kprop) {
     const int32_t imod = kprop(1);
     return imod == 17 || imod == 30 || imod == 38;
 }
-
-double frobenius(const Tensor &t) {
-    double r = 0.0;
-    for (int32_t i = 1; i <= 9; ++i) r += t(i) * t(i);
-    return std::sqrt(r);
-}
-
-int32_t step_parts(const Tensor &start, const Tensor &prediction) {
-    constexpr int32_t kMostParts = 100;
-    const double size = frobenius(difference(prediction, start));
-    const double reference = std::max(frobenius(start), 1e-3 * frobenius(prediction));
-    if (!(size > 0.0) || !(reference > 0.0)) return 1;
-    const double wanted = std::ceil(size / (0.05 * reference));
-    return wanted >= kMostParts ? kMostParts : std::max(1, static_cast<int32_t>(wanted));
-}
+constexpr int32_t kMostParts = 100;
 
 // The out-of-plane strain change that makes the elastic trial's sigma_zz 0.
 double elastic_zz(const Coefficients &c, const Tensor &sig_r, const Tensor &deps, double dp, double dtheta) {
@@ -275,7 +262,7 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
             return false;
         }
         const double f_trial = flow.f;
-        criterion(t.sig, h_t, epsp, flow, 1);
+        criterion(t.sig, h_t, epsp, flow, kCriterionReturn);
         correct_isotropic(c, t, flow, sig, m, s, epsp, mp, sp, epsp, mp, sp, z, z);
         for (int32_t pass = 2; passes && pass <= kMaxPasses; ++pass) {
             std::array<double, 2> hv{h_t(1), h_t(2)};
@@ -295,7 +282,7 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     const auto update = [&](const Tensor &deps) {
         const double dp = p - p_r, dtheta = theta - theta_r;
         const Trial whole = isotropic_trial(c, sig_r, m_r, s_r, deps, dp, dtheta);
-        const int32_t n = in_parts(kprop) ? step_parts(sig_r, whole.sig) : 1;
+        const StepParts parts = in_parts(kprop) ? step_parts(sig_r, whole.sig, 1, kMostParts) : StepParts{};
         epsp = epsp_r;
         mp = mp_r;
         sp = sp_r;
@@ -303,14 +290,15 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
         std::array<double, 2> ht{h_r(1), h_r(2)};
         FView<double> h_t(ht.data(), 2);
         bool plastic = false;
-        if (n == 1) {
+        if (parts.count == 1) {
             plastic = return_trial(whole, h_t);
         } else {
-            Tensor part;
-            for (int32_t i = 1; i <= 9; ++i) part(i) = deps(i) / n;
             Trial reached{sig_r, m_r, s_r};
-            for (int32_t k = 1; k <= n; ++k) {
-                const Trial t = isotropic_trial(c, reached.sig, reached.m, reached.s, part, dp / n, dtheta / n);
+            for (int32_t k = 1; k <= parts.count; ++k) {
+                const double share = parts.of(k);
+                Tensor part;
+                for (int32_t i = 1; i <= 9; ++i) part(i) = share * deps(i);
+                const Trial t = isotropic_trial(c, reached.sig, reached.m, reached.s, part, share * dp, share * dtheta);
                 if (return_trial(t, h_t)) plastic = true;
                 reached = Trial{sig, m, s};
             }

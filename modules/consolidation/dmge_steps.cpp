@@ -156,7 +156,11 @@ void initial_state(ResultsHeader &h) {
     headfi(1, "DMGE", model::kprop.view(), model::vprop.view(), tabsp.view(), 0);
     inihead(h);
     dynir.t0 = dynir.time = vtemps(1);
-    for (int32_t d = 1; d <= codl.ndlt; ++d) vdum(d) = vum(d);
+    // The first step starts from the state INH and INU gave (the stored
+    // state of a run this one continues): its damage force at the start is
+    // that of those displacements and that integrity, undamaged and
+    // unstrained only when neither option was given.
+    for (int32_t d = 1; d <= codl.ndlt; ++d) vdum(d) = vpum(d) = vum(d);
     integration_data(vint.view(), kinte.view());
     int32_t ifact = 0;
     pndmge(vfg.view(), 0, vum.view(), vdum.view(), multipliers(1), activity(1), activity(1), 2, ifact);
@@ -320,7 +324,7 @@ void exdmge(int32_t npas1, int32_t ncond) {
     options.ncond = ncond;
     kcond.fill(1);
     vcond.fill(1.0);
-    for (int32_t n = 1; n <= codl.nnt; ++n) vum(integrity_dof(n)) = vpum(integrity_dof(n)) = 1.0;
+    for (int32_t n = 1; n <= codl.nnt; ++n) vum(integrity_dof(n)) = 1.0;
 
     if (typex.value != 1) {
         FItems times;

@@ -4,7 +4,7 @@
 //   F_i = int h(T) N_i E dS,
 // T the current field and E the control value interpolated at the point
 // from the nodal values, h the group's exchange law (-3 echnl, -4 echnlt, 3
-// echnls), assembled by equation number.
+// echnls, the constant H of laws 1 and 2), assembled by equation number.
 #include "modules/diffusion/diffusion_services.hpp"
 
 #include "fe/element_vectors.hpp"
@@ -26,9 +26,14 @@ namespace voran {
 namespace {
 
 // The exchange coefficient of law imod at t for node slot i; false for a
-// law without one.
+// law without one.  The constant coefficient H of laws 1 and 2 exchanges
+// with the function's outside value as the other laws do: the exchange
+// matrix of the step holds H, and without its flux the face would exchange
+// with an outside at 0.
 bool exchange_law(int32_t imod, double t, FView<int32_t> kprop, FView<double> vprop, int32_t i, double &h) {
     switch (imod) {
+    case 1:
+    case 2: h = vprop(1); return true;
     case -3: h = echnl(t, 0.0, 0.0, 0.0, vprop); return true;
     case -4: h = echnlt(t, 0.0, 0.0, 0.0, vprop); return true;
     case 3: {

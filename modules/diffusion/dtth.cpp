@@ -254,9 +254,14 @@ FView<double> storage_record(DtthArrays &a, int32_t r, FView<double> f, FView<do
     }
 }
 
-// INI 3: the state from a storage file of an earlier run.  A file of the
-// first four records only (written before the time above the threshold
-// was kept) starts that time from 0.
+// The count that each record of the storage file holds, as the refusals
+// name it.
+const char *storage_count_name(int32_t r) { return r == 2 ? "2*NPG*NELT" : "NDLT"; }
+
+// INI 3: the state from a storage file of an earlier run, each record of
+// exactly the length of this model (message 400 naming the file and the
+// record otherwise).  A file of the first four records only (written
+// before the time above the threshold was kept) starts that time from 0.
 void read_storage_file(DtthArrays &a) {
     std::string name(kNameWidth, ' ');
     int32_t unit = 0;
@@ -264,15 +269,15 @@ void read_storage_file(DtthArrays &a) {
     for (int32_t r = 1; r <= kStorageRecords; ++r) {
         int64_t n = 0;
         const FView<double> v = storage_record(a, r, a.vum.view(), a.vrsi.view(), n);
-        if (r == kStorageRecords) {
-            std::vector<unsigned char> bytes;
-            if (io_read_record(unit, bytes) != IO_OK) break;
-            BigEndianReader in(bytes, unit);
-            for (int64_t i = 1; i <= n; ++i)
-                if (!in.get_r8(v(i))) gsterr(kRoutine, 9999, 1);
-            break;
+        std::vector<unsigned char> bytes;
+        if (io_read_record(unit, bytes) != IO_OK) {
+            if (r == kStorageRecords) break;
+            refuse_restart_record(kRoutine, unit, r, -1, storage_count_name(r), n);
         }
-        read_real_record(unit, v, n, kRoutine);
+        if (bytes.size() != 8 * std::size_t(n))
+            refuse_restart_record(kRoutine, unit, r, int64_t(bytes.size()), storage_count_name(r), n);
+        BigEndianReader in(bytes, unit);
+        for (int64_t i = 1; i <= n; ++i) in.get_r8(v(i));
     }
     ficclo(unit);
 }
@@ -742,10 +747,12 @@ void sodtth(DtthRun &run, FView<int32_t> ksre, FView<double> f, FView<double> g,
         }
         pargrp(f, a.tabsp.view(), a.ktrav.view(), 0, 1);
         if (sequential_file()) resu_real_table("D_AV_REAC", g, ndlt);
-        // G under the title of what it holds: the imported temperatures
-        // with THR, else the sulfate-reaction indicator.
+        // G under the title of what it holds, in the results file and the
+        // Gmsh file alike: the imported temperatures with THR, else the
+        // sulfate-reaction indicator.
         taregr(g, a.tabsp.view(), a.ktrav.view(), 1.0, run.thr ? 6 : 5, true);
-        if (postpro.ipgmsh == 1) gechno(1.0, g, a.ktrav.view(), "Hydration degree", 1, "GMSH");
+        if (postpro.ipgmsh == 1)
+            gechno(1.0, g, a.ktrav.view(), run.thr ? "Imported temperature" : "Sulfate reaction indicator", 1, "GMSH");
         element_field("GRAD", a.vcoel.view(), a.tabsp.view(), 1);
         element_field("VITS", a.vvit.view(), a.tabsp.view(), 2);
     }
@@ -893,12 +900,9 @@ void bldtth() {
         throw;
     }
     close_files(run);
-    // After DTTH no condition set and no load case are left for the
-    // modules that follow.
-    condt.nset = 0;
-    if (fcond.unit != 0) io_rewind(fcond.unit);
-    cchar.nchar = 0;
-    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

@@ -10,6 +10,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/resize.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
@@ -42,27 +43,20 @@ constexpr std::size_t kNameWidth = 256;
 
 bool test_run() { return typex.value != 1; }
 
-// Stops the run (gsterr in mode 1 does not return).
-void short_initial_state(std::string_view routine, const std::string &name) {
-    const std::string file(trim_right(name));
-    print_message(" **** " + std::string(routine) + " : le fichier " + file + " ne contient pas les " +
-                  std::to_string(codl.ndlt) + " valeurs de l'etat initial ****");
-    print_message(" **** " + std::string(routine) + ": file " + file + " does not hold the " +
-                  std::to_string(codl.ndlt) + " values of the initial state ****");
-    gsterr(routine, 9999, 1);
-}
-
-// INI with M2 = 3: one unformatted record of NDLT reals from a named file.
-void read_initial_state_file(std::string_view routine, FView<double> vum) {
+// INI with M2 = 3: one unformatted record of exactly NDLT reals from a
+// named file (a record of another length is of another model); `rest`
+// reads the module's further records of the file before it is closed.
+void read_initial_state_file(std::string_view routine, FView<double> vum, const InitialStateFileRest &rest) {
     std::string name(kNameWidth, ' ');
     int32_t unit = 0;
     ficndo(2, 1, unit, name);
     std::vector<unsigned char> bytes;
-    const bool read = io_read_record(unit, bytes) == IO_OK;
-    if (!read) return short_initial_state(routine, name);
+    if (io_read_record(unit, bytes) != IO_OK) refuse_restart_record(routine, unit, 1, -1, "NDLT", codl.ndlt);
+    if (bytes.size() != 8 * std::size_t(codl.ndlt))
+        refuse_restart_record(routine, unit, 1, int64_t(bytes.size()), "NDLT", codl.ndlt);
     BigEndianReader in(bytes, unit);
-    for (int32_t i = 1; i <= codl.ndlt; ++i)
-        if (!in.get_r8(vum(i))) return short_initial_state(routine, name);
+    for (int32_t i = 1; i <= codl.ndlt; ++i) in.get_r8(vum(i));
+    if (rest) rest(unit);
     ficclo(unit);
 }
 
@@ -136,7 +130,7 @@ bool last_record_holds_more_values() {
 
 void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
                        const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav,
-                       bool on_kind_line) {
+                       bool on_kind_line, const InitialStateFileRest &rest) {
     const int32_t ndlt = codl.ndlt;
     // The kind read again before its data when they share its record.
     int32_t again = 0;
@@ -161,7 +155,7 @@ void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32
         read_group_values(reader, place, labels.groups, vum, vfg, ktrav, head);
         return;
     case 3:
-        read_initial_state_file(reader.routine, vum);
+        read_initial_state_file(reader.routine, vum, rest);
         return;
     default:
         ervali(reader.routine, "M2", kind);
@@ -231,6 +225,30 @@ void read_storage_choices(const RecordPlace &place, const StepTables &t, StepOpt
     if (options.isrc > 0) options.isrc = cont.nsig;
 }
 
+namespace {
+
+// A function of ENL exchanges through the exchange elements (EB, ET) of its
+// group whose law has a coefficient (1, 2, 3, -3, -4): a group without
+// such an element takes no flux from its function, which the listing and
+// the screen say.
+void warn_groups_without_flux(FView<int32_t> kflu, int32_t nflu) {
+    std::vector<char> exchanging(static_cast<std::size_t>(elem.ngrpe) + 1, 0);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const std::string &type = model::ktype(e);
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > elem.ngrpe || (type.compare(0, 2, "EB") != 0 && type.compare(0, 2, "ET") != 0)) continue;
+        const int32_t law = model::kprop(int64_t{g - 1} * elem.ncg + 1);
+        if (law == 1 || law == 2 || law == 3 || law == -3 || law == -4) exchanging[static_cast<std::size_t>(g)] = 1;
+    }
+    for (int32_t f = 1; f <= nflu; ++f) {
+        if (exchanging[static_cast<std::size_t>(kflu(f))] != 0) continue;
+        print_empty_line();
+        print_message(MessageLine(" " + message_text("ENLSANSFLU")) << " " + std::to_string(kflu(f)));
+    }
+}
+
+} // namespace
+
 void read_exchange_functions(const RecordPlace &place, std::string_view label, std::string_view routine,
                              int32_t nflu, int32_t npas1, FView<int32_t> kflu, FView<double> vft, bool print) {
     const int32_t nchar = cchar.nchar;
@@ -242,6 +260,7 @@ void read_exchange_functions(const RecordPlace &place, std::string_view label, s
     });
     for (int32_t f = 1; f <= nflu; ++f)
         if (kflu(f) < 1 || kflu(f) > elem.ngrpe) ervali(routine, "KFLU", kflu(f));
+    warn_groups_without_flux(kflu, nflu);
     if (!print) return;
     afflbl(2);
     afvali("NBRFONCENL", nflu, 55, 11);

@@ -11,6 +11,7 @@
 #include "output/results_file.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace voran {
@@ -111,16 +112,20 @@ void read_velocity_field(const RecordPlace &place, FView<double> vdela, int32_t 
                          FView<double> vvit, FView<float> tabsp);
 
 // The data of an initial state of kind 0 (NDLT values), 1 (one value for
-// every degree of freedom), 2 (values by element group) or 3 (a file of
-// NDLT reals) into vum, under the module's record labels; another kind
-// stops through ervali ("M2").  With `on_kind_line` the data of kinds 0 to
-// 2 follow the kind on its own record (read again from its start).
+// every degree of freedom), 2 (values by element group) or 3 (a file whose
+// first record holds the NDLT reals, refused with message 400 otherwise)
+// into vum, under the module's record labels; another kind stops through
+// ervali ("M2").  With `on_kind_line` the data of kinds 0 to 2 follow the
+// kind on its own record (read again from its start).  Kind 3: `rest`, when
+// given, reads the module's own records that follow in the file (on the
+// unit it gets) before the file is closed.
 struct InitialStateLabels {
     std::string_view values, uniform, groups;
 };
+using InitialStateFileRest = std::function<void(int32_t unit)>;
 void read_initial_kind(const StepReader &reader, const RecordPlace &place, int32_t kind,
                        const InitialStateLabels &labels, FView<double> vum, FView<double> vfg, FView<int32_t> ktrav,
-                       bool on_kind_line = false);
+                       bool on_kind_line = false, const InitialStateFileRest &rest = {});
 
 // True when the data record just read holds a number after its first
 // value (list-directed: blanks or commas between values, a '/' ends the

@@ -18,6 +18,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/numbering.hpp"
 #include "model/time_lists.hpp"
@@ -33,7 +34,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -248,9 +251,21 @@ void read_initial_state(VizoRun &run, const RecordPlace &place) {
     int32_t m3 = 0;
     read_values(place, "M3", m3);
     const StepReader reader{"VIZO", "EXDTNL", run.prints.tables};
+    // The storage file of a VIZO run hands on its last sub-step length, one
+    // real after the state; the state of another diffusion module (a file
+    // of one record, or whose second record is no such length) starts the
+    // sub-steps afresh.
+    run.substep = 1000.0;
+    const auto substep = [&run](int32_t unit) {
+        std::vector<unsigned char> bytes;
+        if (io_read_record(unit, bytes) != IO_OK || bytes.size() != 8) return;
+        BigEndianReader in(bytes, unit);
+        double h = 0.0;
+        if (in.get_r8(h) && h > 0.0 && std::isfinite(h)) run.substep = h;
+    };
     read_initial_kind(reader, place, m3,
                       {"VUMK(I),I=1,NDLT   (M3=0)", "VUM0               (M3=1)", "NG,KTRAV(I),VINIG(I),I=1,NG"},
-                      vizo_m::vumk.view(), vizo_m::vfg.view(), vizo_m::ktrav.view());
+                      vizo_m::vumk.view(), vizo_m::vfg.view(), vizo_m::ktrav.view(), false, substep);
     if (run.steps.iperm > 0) fwrite(esexe.listing_unit, "(//10X,'Initialisation en regime permanent ',/////)");
 }
 
@@ -343,12 +358,9 @@ void bllixi() {
     }
     close_work_files();
     vizo_m::release_all();
-    // After VIZO no condition set and no load case are left for the modules
-    // that follow.
-    condt.nset = 0;
-    if (fcond.unit != 0) io_rewind(fcond.unit);
-    cchar.nchar = 0;
-    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

@@ -46,6 +46,9 @@ struct VizoRun {
     int32_t stride = 0;     // values of an element block of vdela (NDIM x NNEL)
     bool enl = false;       // exchange functions given
     bool relations = false; // relation elements of family 99 present
+    // The sub-step length the time loop starts with: 1000, or the one that
+    // the storage file of INI 3 hands on from the run that wrote it.
+    double substep = 1000.0;
     StepOptions steps;      // IPERM, ISRC and the STK file
     StepPrints prints;
 };
@@ -56,7 +59,11 @@ void bllixi();
 // Checks the relation elements, reads the step table and the option blocks
 // and, in an "EXEC" run, prepares the march and runs it.
 void exlixi(VizoRun &run);
-// The set-up of an "EXEC" run and the time loop (vizo_steps.cpp).
+// The set-up of an "EXEC" run and the time loop (vizo_steps.cpp).  The
+// storage file of STK holds the state of the last time point (the record
+// INI 3 of the diffusion modules reads), then the sub-step length the run
+// ended with, so that a VIZO run started from the file goes on as the run
+// that wrote it would.
 void vizo_time_loop(VizoRun &run);
 
 } // namespace voran

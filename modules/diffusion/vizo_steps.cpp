@@ -323,7 +323,7 @@ void vizo_time_loop(VizoRun &run) {
 
     build_row_map(run);
     asse.nsym = 1;
-    double h = 1000.0;
+    double h = run.substep;
     for (int32_t step = 1; step < run.npas1; ++step) {
         for (int32_t k = 1; k <= codl.ndlt; ++k) vfm(k) = vfn(k);
         load_vector(kRoutine, tables, step + 1, vfn.view(), vfg.view());
@@ -331,6 +331,9 @@ void vizo_time_loop(VizoRun &run) {
         t = advance(run, step, t, h, letter);
         output(run, tables, header, t, step, letter);
     }
+    // After the state of the last time point, the sub-step length that a
+    // run started from the file begins with.
+    if (run.steps.storage_unit != 0) write_real_record(run.steps.storage_unit, FView<double>(&h, 1), 1, kRoutine);
     verlec();
 }
 

@@ -366,6 +366,9 @@ void blsurf() {
         exsurf(stk_unit);
         allocate_result_phase();
         if (typex.value == 1) excon1(stk_unit);
+        // The heads that STK wrote are complete when the module ends, for a
+        // later module of the run to read.
+        close_work_unit(stk_unit);
         fint.unit2 = 0;
         asse.nsym = 0;
         carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);

@@ -327,9 +327,12 @@ bool factorised_tangent(const Loop &l, FArray<double> &coordinates, FArray<doubl
 }
 
 // The tangent of the converged state, factorised, and the displacement
-// under P.
+// under P.  The small-strain matrix is that of the reference geometry, the
+// model's own coordinates (the current ones are those of a restart file's
+// deformed state when the module takes one up); the others are on the
+// current geometry.
 void tangent(const Loop &l) {
-    factorised_tangent(l, model::vcorg, gdef_m::vcon1, 1);
+    factorised_tangent(l, l.kf == 0 ? gdef_m::vcori : model::vcorg, gdef_m::vcon1, 1);
     fwrite(eclav.screen, "(7X,A37,1X,F10.1,' secondes')", std::string("Temps CPU pour assemb. et triangul. :"),
            interval_seconds());
 }
@@ -672,6 +675,12 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     double amdat = 0.0, amdat_restart = 0.0;
     int64_t n1 = 0, m = 0;
     bool states_read = false;
+    // The file gives the deformed coordinates and the total displacement:
+    // the displacement is restored, and the deformed coordinates become the
+    // current geometry only.  The reference geometry stays the model's (in
+    // vcori), from which the total Lagrangian and small-strain passes take
+    // the displacement: read back as the reference, the coordinates would
+    // count the displacement twice.
     if (frep.read_unit > 0) {
         states_read = read_gdef_restart(frep.read_unit, io_file_name(frep.read_unit), amdat_restart, n1, n2, m);
         neq = reso.neq;
@@ -694,9 +703,9 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
         for (int64_t k = 1; k <= vplas.size(); ++k) vplas1(k) = vplas(k);
     }
 
-    // Steps 14 and 15.
+    // Steps 14 and 15: the contour's area of the reference geometry.
     double s0 = 0.0;
-    gsurf(contour.nsrf, contour.num.view(), model::vcorg.view(), s0);
+    gsurf(contour.nsrf, contour.num.view(), vcori.view(), s0);
     gpla.word(2007) = 1;
     Loop loop;
     loop.neq = neq;

@@ -4,7 +4,9 @@
 //
 // Restart file, sequential unformatted (big-endian, each record framed by
 // its length), nine records, counts of 4 bytes and values of 8:
-//   1  N1 = NDIM x NNT, the node coordinates (deformed)
+//   1  N1 = NDIM x NNT, the node coordinates (deformed: read back as the
+//      current geometry of the module taken up, whose reference geometry
+//      stays the model's)
 //   2  NEQ, the total displacement by equation
 //   3  the load factor AMDAT
 //   4  N2 = NCONT x NELT, the element stresses of the last converged increment

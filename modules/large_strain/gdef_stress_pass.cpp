@@ -79,7 +79,7 @@ void congrd(FArray<double> &coords, FArray<int32_t> &knte, FArray<int32_t> &kpnt
             for (int64_t i = 1; i <= ncont; ++i) vcoel(first + i) += vcone(i);
         }
         // The loop ends after the element that failed.
-        if (gpla.word(5) == 1) return;
+        if (gpla.word(5) != 0) return;
         if (++gpla.word(2) > nelt) return;
     }
 }
@@ -152,9 +152,16 @@ void calsig(FArray<double> &vcorg, FArray<int32_t> &knte, FArray<int32_t> &kpnte
         pass(vcora, vui);
     }
 
-    if (gpla.word(5) == 1) {
+    if (gpla.word(5) != 0) {
+        if (gpla.word(5) == kSingularMidpointGradient) {
+            fwrite(esexe.listing_unit, "(/,20X,'***  GRADIENT DE LA TRANSFORMATION SINGULIER A MI-INCREMENT : "
+                                       "ROTATION TROP GRANDE POUR UN INCREMENT  ***')");
+            fwrite(esexe.listing_unit, "(20X,'***  SINGULAR DEFORMATION GRADIENT AT MID-INCREMENT: "
+                                       "TOO LARGE A ROTATION FOR ONE INCREMENT  ***')");
+        } else {
+            fwrite(esexe.listing_unit, "(/,20X,'***  DEFORMATION PLASTIQUE EXCESSIVE  ***')");
+        }
         gpla.word(5) = 0;
-        fwrite(esexe.listing_unit, "(/,20X,'***  DEFORMATION PLASTIQUE EXCESSIVE  ***')");
         result = 2;
         return;
     }

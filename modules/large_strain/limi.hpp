@@ -224,16 +224,28 @@ void lelimi(FView<double> vcorg, FView<double> vtrav, FView<double> vchyd, FView
 constexpr double kGaugeTolerance = 1e-3;
 bool gauge_converged(FView<double> dif, FView<double> dif1, int32_t k, double hp, double gp);
 
+// The gauge is the dissipation of the element variables q, which stands for
+// that of the velocity field only where the field's strain rates at the
+// points are those of their element's q: the iteration has converged when
+// their gap (muvip, mode 1) is at most kRateTolerance.  One q per element
+// meets a field whose rates vary within the elements (a slope, a footing, a
+// ring) nowhere but at rest: the gap then stays, the field freezes slowly
+// and its gauge drifts, and no gauge on the way is a bound of the load.
+constexpr double kRateTolerance = 1e-3;
+
 // The verdict after an evaluation at iteration it: 1 stable, -1 unstable,
-// 0 go on, kGaugeNotConverged when the last iteration of the last exponent
-// leaves the gauge unconverged.  The rules judge only a converged gauge.
-// hp: the gauge, gp: the functional; dif and dif1 their changes per five
-// iterations (index it / 5).
+// 0 go on; at the last iteration of the last exponent, kRatesNotTied when
+// the gap of the rates exceeds kRateTolerance (the try cannot be judged),
+// else kGaugeNotConverged when the gauge has not converged.  The rules
+// judge only a converged iteration.  hp: the gauge, gp: the functional;
+// dif and dif1 their changes per five iterations (index it / 5); gap: the
+// gap of the rates after the iteration.
 constexpr int32_t kGaugeNotConverged = 2;
+constexpr int32_t kRatesNotTied = 3;
 // `settled`: the iterations' own test (option GIT) found the element
 // variables settled, the gauge with them.
 int32_t actcha(int32_t it, FView<double> dif, FView<double> dif1, int32_t niterg, int32_t jiter, int32_t last,
-               double hp, double gp, bool settled = false);
+               double hp, double gp, double gap, bool settled = false);
 // The mean of |v(1..n)|.
 double sornor(FView<double> v, int32_t n);
 
@@ -255,9 +267,12 @@ struct LimiSearch {
 // The right-hand side of the multipliers: minus the integral of B^T (art -
 // RO f) over every element, compressed to the equations into rhs.
 void resplp(double ro, FView<double> rhs);
-// Mode 1: art += RO (strain rate - f) at every point; mode 2 (ICOM 1): the
+// Mode 1: art += RO (strain rate - f) at every point, and into `gap` the
+// gap of the rates: the norm of the strain rates less their element's f
+// over that of the larger of the two, integrated over the points (tensor
+// components; 0 for a field and variables at rest); mode 2 (ICOM 1): the
 // incompressibility measure, the integral of |div u|.
-void muvip(FView<double> velocity, double ro, int32_t mode, double &div);
+void muvip(FView<double> velocity, double ro, int32_t mode, double &div, double *gap = nullptr);
 // The velocities and element values of the final field to the results files.
 void solimi(FView<double> velocity, FView<double> vcoel);
 

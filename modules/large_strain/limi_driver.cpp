@@ -33,6 +33,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
+#include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "modules/linear/line.hpp"
 #include "modules/nonlinear/duvu.hpp"
@@ -267,11 +268,16 @@ bool gauge_converged(FView<double> dif, FView<double> dif1, int32_t k, double hp
 }
 
 int32_t actcha(int32_t it, FView<double> dif, FView<double> dif1, int32_t niterg, int32_t jiter, int32_t last,
-               double hp, double gp, bool settled) {
+               double hp, double gp, double gap, bool settled) {
     const int32_t k = it / 5, m = std::max(jiter, 20);
+    const bool end = it == niterg && last == 1;
+    // The gauge of rates the field does not have bounds nothing: a field
+    // that fails its variables can seem to carry less than the structure
+    // does (a vertical cut judged unstable below its limit).
+    if (!(gap <= kRateTolerance)) return end ? kRatesNotTied : 0;
     // A gauge still on its way says nothing of the load yet: the trends
     // below read the way it goes, not where it ends.
-    if (!settled && !gauge_converged(dif, dif1, k, hp, gp)) return it == niterg && last == 1 ? kGaugeNotConverged : 0;
+    if (!settled && !gauge_converged(dif, dif1, k, hp, gp)) return end ? kGaugeNotConverged : 0;
     const auto at = [&](FView<double> v, int32_t i) { return i >= 1 ? v(i) : 0.0; };
     const auto rising = [&] {
         return at(dif, k) > 0.0 && at(dif, k - 1) > 0.0 && at(dif, k - 2) > 0.0 && at(dif, k - 3) > 0.0;
@@ -369,9 +375,11 @@ void resplp(double ro, FView<double> rhs) {
         if (model::kneq(i) > 0) rhs(++k) = vtrav(i);
 }
 
-void muvip(FView<double> velocity, double ro, int32_t mode, double &div) {
+void muvip(FView<double> velocity, double ro, int32_t mode, double &div, double *gap) {
     using namespace limi_m;
     div = 0.0;
+    // The squared norms of rate - f, of the rates and of f.
+    double apart = 0.0, rates = 0.0, variables = 0.0;
     const int32_t ndim = codl.ndim, nc = components(), per_point = 2 * ndim;
     int64_t points_before = 0;
     for (int32_t e = 1; e <= elem.nelt; ++e) {
@@ -392,8 +400,16 @@ void muvip(FView<double> velocity, double ro, int32_t mode, double &div) {
         for (int32_t p = 1; p <= npi; ++p) {
             const FView<double> d = vcone.at(int64_t(p - 1) * per_point + 1);
             if (mode == 1) {
-                for (int32_t c = 1; c <= active; ++c)
-                    art(points_before * nc + int64_t(p - 1) * nc + c) += (d(c) - f(int64_t(e - 1) * nc + c)) * ro;
+                const double w = vint(p) * det * limi_point_factor(e, vint.view(), vcore.view(), npi, nnel, p);
+                for (int32_t c = 1; c <= active; ++c) {
+                    const double q = f(int64_t(e - 1) * nc + c);
+                    art(points_before * nc + int64_t(p - 1) * nc + c) += (d(c) - q) * ro;
+                    // A shear counts twice in the norm of a tensor.
+                    const double twice = ndim == 3 ? (c >= 4 ? 2.0 : 1.0) : (c == 3 ? 2.0 : 1.0);
+                    apart += twice * w * (d(c) - q) * (d(c) - q);
+                    rates += twice * w * d(c) * d(c);
+                    variables += twice * w * q * q;
+                }
             } else if (limi.icom == 1) {
                 double trace = 0.0;
                 for (int32_t c = 1; c <= ndim; ++c) trace += d(c);
@@ -403,6 +419,10 @@ void muvip(FView<double> velocity, double ro, int32_t mode, double &div) {
             }
         }
         points_before += npi;
+    }
+    if (gap != nullptr) {
+        const double scale = std::max(rates, variables);
+        *gap = scale > 0.0 ? std::sqrt(apart / scale) : 0.0;
     }
 }
 
@@ -551,14 +571,29 @@ void isochoric_note() {
     wlig("l+e", trim_right(message_text("LIMIISOCH2")));
 }
 
-// A try whose gauge did not converge: no verdict, and the run stops as a
-// non-convergence.
-[[noreturn]] void gauge_not_converged(double coef) {
-    wlig("l+e", " ");
-    wlig("l+e", std::string(trim_right(message_text("LIMIJAUGNC"))) + fformat1("(F14.5)", coef));
+// After a try left without a verdict: the note of isochoric groups, and the
+// run stops as a non-convergence.
+[[noreturn]] void stop_without_verdict() {
     if (isochoric_groups()) isochoric_note();
     fwrite(0, "(//)");
     msgerr("EXLIMI", 200, 2, 9999);
+}
+
+// A try whose gauge did not converge.
+[[noreturn]] void gauge_not_converged(double coef) {
+    wlig("l+e", " ");
+    wlig("l+e", std::string(trim_right(message_text("LIMIJAUGNC"))) + fformat1("(F14.5)", coef));
+    stop_without_verdict();
+}
+
+// A try whose field's rates stayed apart from their variables: LIMI cannot
+// judge it, and says why.
+[[noreturn]] void cannot_judge(double coef, double gap) {
+    wlig("l+e", " ");
+    wlig("l+e", std::string(trim_right(message_text("LIMINOJUG1"))) + fformat1("(F14.5)", coef));
+    wlig("l+e", std::string(trim_right(message_text("LIMINOJUG2"))) + fformat1("(1PE11.3)", gap));
+    wlig("l+e", trim_right(message_text("LIMINOJUG3")));
+    stop_without_verdict();
 }
 
 } // namespace
@@ -639,7 +674,7 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
 
     // Steps 14 to 26.
     FArray<double> rhs(std::max(neq, 1)), tdxnor(kTdxnor);
-    double hp = 0.0, gp = 0.0, hp_before = 0.0, gp_before = 0.0, div = 0.0;
+    double hp = 0.0, gp = 0.0, hp_before = 0.0, gp_before = 0.0, div = 0.0, gap = 0.0;
     int32_t tries = 0;
     for (;;) {
         fwrite(eclav.screen, "(1X)");
@@ -694,7 +729,7 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
                         settled = true;
                     }
                 }
-                muvip(vui.view(), h.ro, 1, div);
+                muvip(vui.view(), h.ro, 1, div, &gap);
                 const bool evaluation = it == 1 || it == niterg || it % 5 == 0;
                 if (evaluation) {
                     // The gauge compared with 1 and the functional.
@@ -711,9 +746,10 @@ void exlimi(int32_t neq, int32_t nclt, int32_t niterg) {
                     gp_before = gp;
                 }
                 if (it % 5 == 0 || it == niterg)
-                    verdict = actcha(it, dif.view(), dif1.view(), niterg, h.jiter, last, hp, gp, settled);
+                    verdict = actcha(it, dif.view(), dif1.view(), niterg, h.jiter, last, hp, gp, gap, settled);
             }
         }
+        if (verdict == kRatesNotTied) cannot_judge(s.coef, gap);
         if (verdict == kGaugeNotConverged) gauge_not_converged(s.coef);
         if (verdict == 0) break;
         const bool ends = s.move(verdict);
@@ -811,11 +847,9 @@ void bllimi() {
         throw;
     }
     release_arrays();
-    // Step 17.
-    condt.nset = 0;
-    cchar.nchar = 0;
-    if (fcond.unit > 0) io_rewind(fcond.unit);
-    if (fchar.unit_vectors > 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

@@ -161,6 +161,24 @@ void require_three_dofs_per_node() {
     }
 }
 
+// A group of family 11 that fixes its harmonic (NHAR not 99) is computed in
+// that harmonic whatever part is solved: past NORDRE it is a harmonic the
+// run neither loads nor recombines.  Refused with the group, its NHAR and
+// the run's NORDRE.
+void require_group_harmonics_within(int32_t nordre) {
+    std::vector<bool> seen(static_cast<std::size_t>(elem.ngrpe) + 1, false);
+    for (int32_t e = 1; e <= elem.nelt; ++e) {
+        const int32_t g = model::kpgre(e);
+        if (g < 1 || g > elem.ngrpe || seen[static_cast<std::size_t>(g)]) continue;
+        if (model::ktype(e).compare(0, 2, "AX") != 0) continue;
+        seen[static_cast<std::size_t>(g)] = true;
+        const int64_t base = int64_t(g - 1) * elem.ncg;
+        const int32_t nhar = model::kprop(base + 2);
+        if (model::kprop(base + elem.ncg - 1) != 0 && nhar != 99 && nhar > nordre)
+            refuse_group_above("AXIF", "BLAXIF", g, "NHAR", nhar, "NORDRE", nordre);
+    }
+}
+
 void integration_file() {
     fint.nrec_block = pint.lpint / acdir.ndir + 1;
     fint.nrect = fint.nrec_block * elem.ntypes;
@@ -187,6 +205,7 @@ void blaxif() {
     if (nplan > 500) ervali("BLAXIF", "NPLAN", nplan);
     if (nordre < 0) ervali("BLAXIF", "NORDRE", nordre);
     check_count_at_most("AXIF", "BLAXIF", "NORDRE", nordre, kHighestHarmonic);
+    require_group_harmonics_within(nordre);
     FArray<double> angles(500);
     angles.fill(0.0);
     if (nplan != 0) read_array(kPlace, "ANGL(I) I=1,NPLAN", angles.view(), nplan);

@@ -11,6 +11,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
@@ -78,15 +79,14 @@ bool read_forces(int32_t unit, FView<double> vreac, int32_t nc) {
     std::vector<unsigned char> bytes;
     const int status = io_read_record(unit, bytes);
     if (status == IO_EOF) return false;
+    // A record of another model would give forces to the wrong elements: it
+    // must hold the NC forces of this model's lift-off elements, no more and
+    // no fewer.
+    if (status != IO_OK) refuse_restart_record("EXDECO", unit, 1, -1, "NC", nc);
+    if (bytes.size() != std::size_t(8) * std::size_t(nc))
+        refuse_restart_record("EXDECO", unit, 1, int64_t(bytes.size()), "NC", nc);
     BigEndianReader r(bytes, unit);
-    bool complete = status == IO_OK;
-    for (int32_t l = 1; l <= nc && complete; ++l) complete = r.get_r8(vreac(nc + l));
-    // A record of another model would give forces to the wrong elements.
-    if (!complete)
-        stop_at_once({" STOP in EXDECO : le fichier INI ne contient pas les " + std::to_string(nc) +
-                          " forces de contact du modele",
-                      " STOP in EXDECO : the INI file does not hold the " + std::to_string(nc) +
-                          " contact forces of the model"});
+    for (int32_t l = 1; l <= nc; ++l) r.get_r8(vreac(nc + l));
     return true;
 }
 

@@ -80,7 +80,8 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
 // place and the released part added to `change`; true when the point was
 // brought to the apex of its criterion.  Laws 1 to 3: O = CFREIN / (k
 // tan(phi) tan(psi) + k / 2) and the criterion value `crit` of the friction
-// test; law 4: the multiplier CNV F / (k tan(phi) tan(psi) + k / 2).
+// test (in 3D the excess of the resultant shear, taken along it); law 4:
+// the multiplier CNV F / (k tan(phi) tan(psi) + k / 2).
 bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, double k, double c, double tanphi,
                     double tanpsi, double o, double crit, int32_t ndim);
 bool law4_return(FView<double> sig, FView<double> change, double k, double c, double tanphi, double tanpsi,
@@ -90,6 +91,16 @@ bool law4_return(FView<double> sig, FView<double> change, double k, double c, do
 // active group of law 2 or 4 with PSI not 0 in a 3D model is refused (code
 // 1001), the line of "TACTDILA3D" first.
 void refuse_dilatancy_in_3d(std::string_view routine);
+// TACT and TCNL without option ITG: the integration code of every group
+// (NGRPE codes for integr), `icod` but the full rule (1) for the groups of
+// solids whose reduced rule leaves modes of no energy.  On an interface
+// such a mode is held at a free edge by the shear stiffness of the
+// interface points alone, and a sliding point has none: the block would
+// slide with a point stuck below its limit, the one equilibrium of the
+// reduced model.  `elastic_only`: only the groups of the elastic models 1
+// to 9, whose points hand no out-of-balance forces back; a plastic group
+// keeps the rule its stresses and residuals are integrated with.
+FArray<int32_t> full_rule_groups(int32_t icod, bool elastic_only);
 // The interface stresses of TACT and TCNL, vsig, hold three blocks of S
 // values: 1 the stresses reached, 2 the increment of the last solution, 3
 // what the friction returns have taken from each point since its step (a
@@ -114,6 +125,7 @@ void charge(FView<double> work, FView<double> total, FView<double> vft, int32_t 
 struct ContactState {
     FView<double> vut, vtrav, vcoel, vplas, vsig, vnlg, vutac;
     FView<int32_t> ktac;
+    FView<double> vres; // TCNL: the out-of-balance forces the last increment left
 };
 // The TCNL restart file: mode 2 writes, mode 1 reads (ndp 1: without the
 // displacements).

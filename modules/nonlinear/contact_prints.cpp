@@ -17,6 +17,7 @@
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -54,6 +55,31 @@ void convta(FView<double> vui, FView<double> vut, FView<double> vres, FView<doub
         afqcq("TESTCONVTA", "", "", 7);
         msgerr("CONVTA", 205, 2, 9999);
     }
+}
+
+std::array<int32_t, 4> count_states(FView<int32_t> ktac, FView<int32_t> kinte) {
+    std::array<int32_t, 4> counts{};
+    const int64_t n = int64_t{tact2.word(1)} * tact2.word(12);
+    int64_t e = 0;
+    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
+        if (!is_interface(model::ktype(ie))) continue;
+        ++e;
+        const int32_t law = model::kprop(int64_t{model::kpgre(ie) - 1} * elem.ncg + 1);
+        for (int32_t k = 1; k <= kinte(2 * int64_t{ie}); ++k) {
+            const int64_t slot = (e - 1) * tact2.word(1) + k;
+            const int32_t working = ktac(slot);
+            int32_t &code = ktac(n + slot);
+            const bool settled = working == jproc::open || working == jproc::contact || working == jproc::sliding ||
+                                 working == jproc::sliding_back;
+            if (codl.ndim == 2 && settled) code = working;
+            if (code == jproc::contact && law == 3) code = jproc::sliding;
+            if (code == jproc::contact) ++counts[0];
+            if (code == jproc::open) ++counts[1];
+            if (code == jproc::sliding) ++counts[2];
+            if (code == jproc::sliding_back) ++counts[3];
+        }
+    }
+    return counts;
 }
 
 void imptac(int32_t nincr, int32_t niterm, double tol, int32_t iauto, int32_t knp, int32_t knd, int32_t knf,

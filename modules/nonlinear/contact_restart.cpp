@@ -1,9 +1,13 @@
 // Restart files of the contact modules.  TACT: NDLT degree-of-freedom
 // values, NCE x NELT element stresses, S interface stresses, 2N state codes,
 // D interface displacements, each record a 4-byte count and its values.
-// TCNL: the same with two empty records after the first and, before the
-// interface part, the paging of the element state vectors and those vectors
-// (one record with its count, or one record per page).  The files carry no
+// TCNL: the same with two records after the first, an empty one and the
+// out-of-balance forces that the last increment left (NDLT, then their
+// values by degree of freedom, 0 where there is no equation), which the
+// next increment carries; and, before the interface part, the paging of the
+// element state vectors and those vectors (one record with its count, or
+// one record per page).  A file of an earlier version holds an empty record
+// in place of the forces: it is taken without them, as it always was.  The files carry no
 // model identification: every stored count is compared with the model
 // before a value is stored (message 312), a short record stops with 400.
 #include "modules/nonlinear/contact.hpp"
@@ -97,7 +101,11 @@ void restart_file(std::string_view routine, const ContactState &s, bool tcnl, in
         w.reals(s.vtrav, ndlt);
         if (tcnl) {
             w.record(BigEndianWriter{});
-            w.record(BigEndianWriter{});
+            for (int32_t i = 1; i <= ndlt; ++i) {
+                const int32_t k = model::kneq(i);
+                s.vtrav(i) = k > 0 ? s.vres(k) : 0.0;
+            }
+            w.reals(s.vtrav, ndlt);
         }
         w.reals(s.vcoel, jcoel);
         if (tcnl) {
@@ -133,7 +141,12 @@ void restart_file(std::string_view routine, const ContactState &s, bool tcnl, in
         focond(s.vut, s.vtrav, model::kneq.view(), ndlt);
     if (tcnl) {
         r.empty();
-        r.empty();
+        r.next();
+        for (int32_t i = 1; i <= neq; ++i) s.vres(i) = 0.0;
+        if (r.r.remaining() > 0) {
+            r.reals(s.vtrav, r.count("NDLT", ndlt));
+            focond(s.vres, s.vtrav, model::kneq.view(), ndlt);
+        }
     }
     r.next();
     const int32_t stored = r.count("JCOEL", jcoel, true);

@@ -4,17 +4,19 @@
 // return (frotte, modif6), and the interface vectors (xvtact, nultac,
 // charge).  Stresses of a point in its local frame, positive in tension:
 // 2D (0, sn, t, 0), 3D (0, 0, sn, 0, T2, T1).  The friction criterion is
-// F = sn tan(phi) + |t| - C; F <= 0 sticks.
+// F = sn tan(phi) + |t| - C; F <= 0 sticks, |t| the resultant of the two
+// shears in 3D.
 //
 // A sliding point has no shear stiffness in the matrix: the solution lets
 // its slip go free.  In 2D the friction laws still judge it elastically:
 // its stress increment is the elastic one of its slip (conloc), its trial
 // stress that of the whole step (a contact sub-step) from the converged
 // state (vsig block 1 plus block 3, what the returns took in the step), and
-// the return brings that trial stress onto the criterion whole (CFREIN and
-// CNV act in 3D only), so that a point slides at its limit, or sticks below
-// it and takes the elastic shear of its slip, whatever the iterations on
-// the way.  The forces handed to
+// the return brings that trial stress onto the criterion (whole for a point
+// that starts to slide; a point that slides on moves the share CFREIN, or
+// CNV, of the way from the stress it carried), so that at convergence a
+// point slides at its limit, or sticks below it and takes the elastic shear
+// of its slip, whatever the iterations on the way.  The forces handed to
 // the next correction are those of the stress the solution carried (the
 // shear it kept, the normal stress of its dilated normal) less the stress
 // returned.  With a dilatancy angle the stiffness of a sliding point holds
@@ -408,14 +410,17 @@ void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t 
 namespace {
 
 // What the Coulomb criterion of laws 2 and 4 judges at an interface point:
-// the normal stress, the resultant tangential stress and the shear measure
-// (in 3D law 2 judges each tangent on its own, law 4 their resultant).
+// the normal stress, the tangential stress (2D: signed) and the shear
+// measure.  In 3D both laws judge the resultant of the two shears: bounded
+// one by one along the tangents of the point's frame, the criterion would
+// turn with the mesh (a slide at 30 degrees to them carried 1.37 times its
+// limit).
 struct CoulombPoint {
-    double sn = 0.0, t = 0.0, shear = 0.0, t1 = 0.0, t2 = 0.0;
+    double sn = 0.0, t = 0.0, shear = 0.0;
     double criterion(double c, double tanphi) const { return sn * tanphi + shear - c; }
 };
 
-CoulombPoint coulomb_point(int32_t law, int32_t ndim, FView<double> vsig, int64_t at) {
+CoulombPoint coulomb_point(int32_t ndim, FView<double> vsig, int64_t at) {
     CoulombPoint p;
     if (ndim == 2) {
         p.sn = vsig(at + 2);
@@ -423,10 +428,8 @@ CoulombPoint coulomb_point(int32_t law, int32_t ndim, FView<double> vsig, int64_
         p.shear = std::fabs(p.t);
     } else {
         p.sn = vsig(at + 3);
-        p.t2 = vsig(at + 5);
-        p.t1 = vsig(at + 6);
-        p.t = std::sqrt(p.t1 * p.t1 + p.t2 * p.t2);
-        p.shear = law == 2 ? std::max(std::fabs(p.t1), std::fabs(p.t2)) : p.t;
+        p.t = std::hypot(vsig(at + 5), vsig(at + 6));
+        p.shear = p.t;
     }
     return p;
 }
@@ -469,7 +472,7 @@ void frotte(FView<int32_t> ktac, FView<double> vsig, FView<double> vcrit, int32_
                 vsig(2 * s + at + 2) += 2.0 * opening_per_slip(ie, code) * vsig(s + at + 3);
             }
             StepTrial trial(vsig, stress_at(e, k));
-            const CoulombPoint q = coulomb_point(law, ndim, trial.view(), 0);
+            const CoulombPoint q = coulomb_point(ndim, trial.view(), 0);
             const double f = q.criterion(c, tanphi);
             // A sliding point is judged, shear or none (the apex may have
             // taken it): it slides on while past its criterion in its own
@@ -510,7 +513,7 @@ int32_t friction_excess(FView<int32_t> ktac, FView<double> vsig, double tol,
         for (int32_t k = 1; k <= p; ++k) {
             const int32_t code = ktac((e - 1) * slots + k);
             if (code <= 0 || code == jproc::closing) continue;
-            const CoulombPoint q = coulomb_point(law, ndim, vsig, stress_at(e, k));
+            const CoulombPoint q = coulomb_point(ndim, vsig, stress_at(e, k));
             if (q.shear < kTiny) continue;
             const double f = q.criterion(c, tanphi);
             if (f <= tol * (std::fabs(c) + std::fabs(q.sn) * tanphi + q.shear)) continue;
@@ -548,8 +551,10 @@ bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, doubl
         t -= dt;
         return false;
     }
+    // 3D: the resultant shear returns along its own direction.
     double &sn = sig(3);
-    if (std::fabs(sig(5)) + std::fabs(sig(6)) < kTiny) return false;
+    const double t = std::hypot(sig(5), sig(6));
+    if (t < kTiny) return false;
     const double a = sn * tanphi - c;
     if (a > 0.0) {
         change(5) = sig(5);
@@ -557,17 +562,16 @@ bool coulomb_return(FView<double> sig, FView<double> change, int32_t code, doubl
         sig(5) = sig(6) = 0.0;
         return true;
     }
-    for (const int32_t comp : {6, 5}) {
-        double &t = sig(comp);
-        const double excess = std::fabs(t) + a;
-        if (excess > 0.0) {
-            change(3) += k * excess * o * tanpsi;
-            const double dt = std::copysign(excess * o * k / 2.0, t);
-            change(comp) = dt;
-            t -= dt;
+    const double excess = t + a;
+    if (excess > 0.0) {
+        const double dt = excess * o * k / 2.0;
+        change(3) = k * excess * o * tanpsi;
+        for (const int32_t comp : {5, 6}) {
+            change(comp) = dt * sig(comp) / t;
+            sig(comp) -= change(comp);
         }
+        sn -= change(3);
     }
-    sn -= change(3);
     return false;
 }
 
@@ -669,11 +673,11 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
             if (code < 0) {
                 for (int32_t i = 1; i <= nc; ++i) end(i) = 0.0;
             } else if (friction == 1 && released(code, ndim)) {
-                // The return from the trial of the step is whole (the
-                // acceleration CFREIN or CNV left out): the part of the
-                // excess a partial return keeps would be handed back, the
-                // next time, against a point without shear stiffness,
-                // which swings the slip to and fro.
+                // The return from the trial of the step is whole: the part
+                // of the excess a partial return keeps would be handed back,
+                // the next time, against a point without shear stiffness,
+                // which swings the slip to and fro.  What a point that
+                // slides on takes of it is shared below.
                 if (return_point(end, taken, 1.0)) candidate = b + q;
             } else if (!moved) {
                 continue;
@@ -682,11 +686,26 @@ void modif6(ContactWork &w, FView<int32_t> ktac, FView<double> vres, FView<doubl
             // without shear stiffness it kept the shear it had, and a
             // dilatant one, whose stiffness holds EN - d GT, handed on a
             // shear -d dSN with its normal stress increment dSN.
+            // A point that slid in the solution and slides on moves only
+            // the share CFREIN (CNV under law 4) of the way from the stress
+            // it carried to its return: its limit follows its normal stress,
+            // which the shear handed back moves in turn, and handed back
+            // whole that change can swing the normal stresses to and fro
+            // from one iteration to the next (a block pushed at once).  The
+            // change left at convergence is nothing: the point is on its
+            // limit.  A share outside (0, 1) moves it the whole way.
+            const bool sliding_on = moved && code > 0 && friction == 1 && released(code, ndim);
+            const double share = sliding_on && acceleration > 0.0 && acceleration < 1.0 ? acceleration : 1.0;
             const FView<double> increment = vsig.at(s + at + 1), step_taken = vsig.at(2 * s + at + 1);
             const double dilation = moved && ndim == 2 ? opening_per_slip(ie, code) : 0.0;
             for (int32_t i = 1; i <= nc; ++i) {
                 const bool shear = ndim == 2 ? i == 3 : i >= 5;
                 const double carried = sig(i) - (moved && shear ? increment(i) + dilation * increment(2) : 0.0);
+                if (share != 1.0) {
+                    const double returned = end(i);
+                    end(i) = carried + share * (returned - carried);
+                    taken(i) += returned - end(i);
+                }
                 change(i) = code < 0 && std::fabs(carried) < kTiny ? 0.0 : carried - end(i);
                 sig(i) = end(i);
                 step_taken(i) = taken(i);
@@ -716,6 +735,17 @@ void refuse_dilatancy_in_3d(std::string_view routine) {
         wlig("l+e", trim_right(message_text("TACTDILA3D")));
         refuse_group_value(routine, g, "PSI", psi * 180.0 / angle.pi);
     });
+}
+
+FArray<int32_t> full_rule_groups(int32_t icod, bool elastic_only) {
+    FArray<int32_t> codes(std::max(elem.ngrpe, 1));
+    codes.fill(icod);
+    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
+        if (!reduced_rule_leaves_free_modes(model::ktype(ie))) continue;
+        const int32_t law = group_law(ie);
+        if (!elastic_only || (law >= 1 && law <= 9)) codes(model::kpgre(ie)) = 1;
+    }
+    return codes;
 }
 
 void begin_return_step(FView<double> vsig) {

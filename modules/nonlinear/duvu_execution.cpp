@@ -178,8 +178,8 @@ void constitutive_pass(InitialPass pass) {
 }
 
 // The matrix of option rgdt word 1 and, with iflim, the forces of the
-// prescribed-value increments; then its factors.
-void assemble_and_factorise(int32_t iflim) {
+// prescribed-value increments; then its factors (duvu_execution.hpp).
+bool assemble_and_factorise(int32_t iflim, bool tangent) {
     using namespace duvu_m;
     FArray<double> none(1);
     if (!sparse()) {
@@ -203,7 +203,17 @@ void assemble_and_factorise(int32_t iflim) {
         int_sol::asscsc(rgdt, asse, m, iflim, w, tab_mul::kjcn.view(), tab_mul::kicn.view(), tab_mul::vaval.view(),
                         vflim.view());
     }
+    int32_t policy = 0;
+    if (tangent) {
+        int_sol::getpiv(policy);
+        int_sol::setpiv(types::kTangentPivots);
+    }
     resou(0, vtrav.view());
+    if (!tangent) return true;
+    int32_t outcome = 0;
+    int_sol::getpiv(outcome);
+    int_sol::setpiv(policy);
+    return outcome != -2;
 }
 
 IncrementArrays increment_arrays(const Selections &sel, FView<double> prescribed) {
@@ -303,6 +313,11 @@ struct LoopState {
     // The first solution of the module is still to come (the stiffness
     // rule takes its matrix once).
     bool first_solution = true;
+    // An increment of the tangent method is taken again by the
+    // initial-stress method (its tangent iterations failed even in parts):
+    // each part assembles the elastic matrix at its first iteration and
+    // keeps it.
+    bool elastic_matrix = false;
 };
 
 // The local arrays of the execution.
@@ -497,8 +512,19 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
     ElementPassArrays passes = duvu_pass_arrays();
     IterationVectors v = iteration_vectors(l);
     s.diverged = s.assembled = false;
-    // The stiffness rule takes the first solution of the module once.
-    const int32_t rule_incr = s.first_solution ? incr : std::max(incr, 2);
+    // The stiffness rule takes the first solution of the module once.  A
+    // module that takes up a restart file goes on from a state that is not
+    // the initial one: its first solution takes the matrix that the rule
+    // gives the increment after the stopped module's last, or, where that
+    // increment would have kept its matrix, the matrix the method keeps (the
+    // one of its first solution).
+    const bool restarted = s.first_solution && frep.read_unit > 0;
+    const int32_t rule_incr = s.first_solution && !restarted ? incr : std::max(incr, 2);
+    // This part's iterations take the elastic matrix factorised once: an
+    // increment of the tangent method taken again by the initial-stress
+    // method, or under the tangent method a tangent found singular or
+    // indefinite at an iteration before.
+    bool elastic = s.elastic_matrix;
     for (bfgs.iter = 1; bfgs.iter <= niter; ++bfgs.iter) {
         const int32_t it = bfgs.iter;
         if (preco.applied == 1) preco.in_force = 0;
@@ -510,12 +536,33 @@ void iterate(int32_t incr, double tol, Locals &l, LoopState &s, FView<double> lo
         // the correction is solved with must hold the same damage, or the
         // stress differences no longer sum to the out-of-balance forces.
         const int32_t damaged = damd.value == 1 || (it == 1 && s.damage_before) ? 1 : 0;
+        const int32_t tangent_asked = matini.tangent;
         calrig(rule_incr, it, iact, tibrex.value, matini.tangent, damaged, ejoin.word1, ejoin.word2, imet,
                matini.per_increment, cond.nclnz, rgdt.icod, irig, iflim);
-        const bool first_solution = rule_incr == 1 && it == 1;
+        if (restarted && it == 1 && irig == 0) {
+            matini.tangent = tangent_asked;
+            calrig(1, 1, iact, tibrex.value, matini.tangent, damaged, ejoin.word1, ejoin.word2, imet,
+                   matini.per_increment, cond.nclnz, rgdt.icod, irig, iflim);
+        }
+        const bool first_solution = (rule_incr == 1 || restarted) && it == 1;
         if (it == 1 && reassemble) irig = 1;
+        if (elastic) {
+            rgdt.icod = 2;
+            irig = it == 1 || iflim == 1 ? 1 : 0;
+        }
         if (irig == 1) {
-            assemble_and_factorise(iflim);
+            // A tangent that is singular, or indefinite where its factors
+            // cannot pass a negative pivot (a softening point, a peak of the
+            // law), ended the run (zero pivot, message 100): the elastic
+            // matrix is taken instead, for this iteration and, under the
+            // tangent method, for the rest of the part.
+            if (!assemble_and_factorise(iflim, rgdt.icod == 21)) {
+                wlig("l+e", " ");
+                wlig("l+e", fformat1("(10X,A,1X,I0)", std::string(trim_right(message_text("DUVUTGSING"))), it));
+                rgdt.icod = 2;
+                assemble_and_factorise(iflim);
+                elastic = imet == 2;
+            }
             if (!first_solution) s.assembled = true;
             if (incr == 1 && it == 1) {
                 affcpu(seconds, 0, 0, 5, 50, 2);
@@ -876,10 +923,12 @@ void part_load(const IncrementLoad &w, Locals &l, double from, double to) {
 
 // How an increment taken in parts ended: converged whole, or failed in a
 // part from `done` to `done` + `size` (fractions of its load) that could
-// not be cut again.
+// not be cut again, and why.  A part that left numbers that are not finite
+// is not kept: `size` is then 0, the state that of the part's start.
 struct PartsOutcome {
     bool converged = false;
     double done = 0.0, size = 1.0;
+    Unconverged why = Unconverged::no;
 };
 
 // The line of the listing and the screen that says in how many parts an
@@ -900,7 +949,15 @@ void report_parts(const char *key, int32_t parts) {
 // each part's iterations watch for divergence (the steps of the
 // safety-factor searches, where a failure is an outcome, not a stop).
 // `cut`: whether a failed part may be cut (not the state read from a
-// rebuild file, whose load is already the out-of-balance forces).
+// rebuild file, whose load is already the out-of-balance forces).  Under
+// the tangent method a load increment whose smallest part still fails is
+// taken again from that part's start by the initial-stress method (the
+// elastic matrix, the points' states carried from iteration to
+// iteration), as are the parts after it: at a peak of a softening law
+// Newton's iterations with the tangent circled between two states, and the
+// elastic matrix on the tangent method's residual (each iteration
+// integrated from the part's start) diverged where the initial-stress
+// method follows the softened branch.
 PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &s, IncrementLoad &w,
                                 FView<double> reference, int32_t parts, bool watched, bool cut) {
     using namespace duvu_m;
@@ -925,9 +982,13 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
         s.iconv = 0;
         s.nitdone = 0;
         const bool can_cut = cut && halvings < kMaxHalvings;
-        // A blow-up of a part that can be cut again, or of a step of a
-        // search, is a failure of that part, not the end of the run.
-        convergence_retry.on = can_cut || fsec.mode > 0 ? 1 : 0;
+        // A blow-up or a residual that is not a number is a failure of the
+        // part, not the end of the run: a part that can be cut is taken
+        // again, a step of a search is an outcome, and the smallest part of
+        // an increment fails it as a non-convergence (past the limit load
+        // the tangent matrix has no inverse), which ends the run with the
+        // summary of the increments that converged.
+        convergence_retry.on = 1;
         DivergenceWatch watch;
         iterate(incr, tol, l, s, reference, watched ? &watch : nullptr, reassemble);
         convergence_retry.on = 0;
@@ -939,8 +1000,10 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
             if (done == units) {
                 if (own_displacement) vuj = uj_done;
                 // The increment's load, as after an increment taken whole.
-                if (parts > 1 || halvings > 0)
+                if (parts > 1 || halvings > 0 || s.elastic_matrix)
                     for (int32_t k = 1; k <= neq; ++k) vpj(k) = w.load(k);
+                if (s.elastic_matrix) plas.imet = 2;
+                s.elastic_matrix = false;
                 out.converged = true;
                 return out;
             }
@@ -950,11 +1013,38 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
             continue;
         }
         if (!can_cut) {
+            if (cut && plas.imet == 2 && fsec.mode == 0 && !s.elastic_matrix) {
+                // Why the tangent method failed, before the retry that may
+                // fail for a reason of its own.
+                report_unconverged(increment_unconverged(s.iconv, s.nitdone, plas.niter, tol));
+                wlig("l+e", " ");
+                wlig("l+e", std::string(10, ' ') + std::string(trim_right(message_text("INCMATELAS"))));
+                s.elastic_matrix = true;
+                plas.imet = 1;
+                start.put_back(s);
+                reassemble = true;
+                continue;
+            }
             if (cut) report_parts("INCPARTMINI", int32_t(units / size));
+            // Judged by the method of its iterations: the returns of an
+            // initial-stress retry need not end on their surfaces.
+            out.why = increment_unconverged(s.iconv, s.nitdone, plas.niter, tol);
+            if (s.elastic_matrix) plas.imet = 2;
+            s.elastic_matrix = false;
             out.done = from;
             out.size = to - from;
+            // Numbers that are not finite are no state to print, store or
+            // rebuild from: the increment keeps the state it had reached,
+            // at the start of this part, with the part's load unapplied.
+            const bool kept = out.why != Unconverged::not_finite;
+            if (!kept) {
+                start.put_back(s);
+                part_load(w, l, from, from);
+                out.size = 0.0;
+            }
             if (own_displacement) {
-                for (int32_t k = 1; k <= neq; ++k) uj_done(k) += vuj(k);
+                if (kept)
+                    for (int32_t k = 1; k <= neq; ++k) uj_done(k) += vuj(k);
                 vuj = uj_done;
             }
             return out;
@@ -1013,13 +1103,17 @@ void load_increments(Plas &method, double tol, const Selections &sel, Locals &l,
             restored_load = freb.unit > 0;
         }
         // The state read from a rebuild file is the first increment's load
-        // state: its load is already in the out-of-balance forces.
-        IncrementLoad w = restored_load ? increment_load(l, vpt, l.vchtot) : whole_increment_load(incr, incr == 1, l);
+        // state: its load is already in the out-of-balance forces.  The
+        // first increment after a restart file carries the out-of-balance
+        // forces that the stopped module left, as the increment after its
+        // last one would have.
+        const bool first = incr == 1 && frep.read_unit <= 0;
+        IncrementLoad w = restored_load ? increment_load(l, vpt, l.vchtot) : whole_increment_load(incr, first, l);
         const PartsOutcome o = increment_by_parts(incr, tol, l, s, w, w.load.view(), 1, false, !restored_load);
         store_increment(incr, sel, l, s);
         s.ndone = method.nincr;
         if (!o.converged) {
-            report_unconverged(increment_unconverged(s.iconv, s.nitdone, method.niter, tol));
+            report_unconverged(o.why);
             keep_unapplied_load(w, l, o);
             s.ndone = incr;
             s.ierr = 200;

@@ -36,8 +36,12 @@ void resou(int32_t operation, FView<double> vector);
 
 // The matrix of option `rgdt` word 1 over the stiffness set, assembled on
 // the module's solver path (skyline or sparse), with the forces of the
-// prescribed-value increments when iflim is 1; then its factors.
-void assemble_and_factorise(int32_t iflim);
+// prescribed-value increments when iflim is 1; then its factors.  With
+// `tangent` the factors are tested under the pivot policy kTangentPivots:
+// false when they meet a pivot that would have stopped the run (the matrix
+// singular, or indefinite where the factors cannot pass a negative pivot),
+// and the factors are of no use; true otherwise.
+bool assemble_and_factorise(int32_t iflim, bool tangent = false);
 
 // The stiffness set (icod1) and the stress and residual set (icod2).
 void integration_sets(int32_t icod1, int32_t icod2);

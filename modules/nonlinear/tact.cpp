@@ -20,7 +20,6 @@
 #include "fe/residuals.hpp"
 #include "fe/result_loops.hpp"
 #include "fe/shapes/integration.hpp"
-#include "fe/shapes/shape_algebra.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
 #include "fe/workfiles.hpp"
@@ -79,6 +78,7 @@ constexpr int32_t kMaxSubsteps = 1000;
 
 struct Options {
     int32_t iauto = 0, knp = 0, knd = 0, knf = 0, icod1 = 11, ndp = 0;
+    bool itg = false; // option ITG given: its code for every element
     double dalph = 0.0;
 };
 Options opt;
@@ -212,6 +212,7 @@ void read_options(int32_t nincr, int32_t ncond) {
             read_values(RecordPlace{"TACT", "ACC "}, "CFREIN", frein.cfrein);
         } else if (word == "ITG") {
             read_values(RecordPlace{"TACT", "ITG "}, "ICOD1", opt.icod1);
+            opt.itg = true;
             if (opt.icod1 != 1 && opt.icod1 != 11) {
                 opt.icod1 = 11;
                 lwrite(eclav.screen, std::string("mauvaise valeur de ICOD1 :"));
@@ -268,7 +269,9 @@ void bltact() {
         tact_m::release_all();
         throw;
     }
-    for (int32_t *u : {&frigi.unit1, &frigi.unit2, &fint.unit})
+    // The restart files too: the one STK wrote is complete when the module
+    // ends, for a later module of the run to read.
+    for (int32_t *u : {&frigi.unit1, &frigi.unit2, &fint.unit, &frep.read_unit, &frep.write_unit})
         if (*u != 0) {
             ficclo(*u);
             *u = 0;
@@ -375,28 +378,6 @@ void element_stresses(Run &run) {
           vnoli.view(), vcoel.view(), run.none.view(), 1, rgdt.icod);
 }
 
-// Counts of codes 1, 0, 3, 4 over copy 2; a bonded point of law 3 slides.
-std::array<int32_t, 4> count_states() {
-    using namespace tact_m;
-    std::array<int32_t, 4> counts{};
-    const int64_t n = point_slots();
-    int64_t e = 0;
-    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
-        if (!is_interface(model::ktype(ie))) continue;
-        ++e;
-        const int32_t law = model::kprop(int64_t{model::kpgre(ie) - 1} * elem.ncg + 1);
-        for (int32_t k = 1; k <= kinte(2 * int64_t{ie}); ++k) {
-            int32_t &code = ktac(n + (e - 1) * tact2.word(1) + k);
-            if (code == jproc::contact && law == 3) code = jproc::sliding;
-            if (code == 1) ++counts[0];
-            if (code == 0) ++counts[1];
-            if (code == 3) ++counts[2];
-            if (code == 4) ++counts[3];
-        }
-    }
-    return counts;
-}
-
 void print_results(int32_t mode) {
     using namespace tact_m;
     if (cond.nclnz != 0)
@@ -454,8 +435,10 @@ void prepare(Run &run) {
     }
     epais(model::kpnte, model::knte, model::ktype, model::vcorg, tact1.word(3 + codl.ndim));
     rgdt.icod = opt.icod1;
+    // Every law acts here by its elastic stiffness alone.
+    FArray<int32_t> codes = opt.itg ? FArray<int32_t>() : full_rule_groups(opt.icod1, false);
     integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(), fint.unit,
-           pint.lpint, fint.nrec_block, opt.icod1);
+           pint.lpint, fint.nrec_block, opt.icod1, nullptr, codes.view());
     reptac(model::knte, model::kpnte, model::ktype, kinte.view(), model::vcorg, vcore.view(), vpte.view(),
            codl.ndim * tact2.word(1));
     if (cond.nclnz != 0) assemble(run, vnlg.view(), cchar.nchar > 0 ? 1 : 2);
@@ -559,7 +542,7 @@ void increment(Run &run, int32_t incr) {
             }
             convta(vui.view(), vut.view(), vres.view(), vpj.view(), fnorm, line.iter, line.iconv, run.tol, line.ratio2,
                    line.ratio3, line.ratio1, incr, 2);
-            line.counts = count_states();
+            line.counts = count_states(ktac.view(), kinte.view());
             line.substep = substep;
             if (esexe.mexe > 1) {
                 imconv(opt.iauto, line);
@@ -621,11 +604,6 @@ void extact(int32_t nincr, int32_t niterm, int32_t ncond, double tol) {
     int32_t axi = 0;
     siaxi(model::ktype, model::kpgre, model::kprop, axi);
     if (axi != 0) opt.icod1 = 1;
-    // The reduced rule leaves a 20-node brick with modes of no energy, so
-    // that a body of one brick has a singular matrix: the bricks take the
-    // full rule unless option ITG says otherwise.
-    for (int32_t e = 1; e <= elem.nelt && opt.icod1 == 11; ++e)
-        if (shape_algebra::chars_are(model::ktype(e), 3, "H20")) opt.icod1 = 1;
     frein.cfrein = 0.5;
     tlx.tolaux = -1.0;
     read_values(kPlace, "IAUTO,KNP,KND,KNF", opt.iauto, opt.knp, opt.knd, opt.knf);

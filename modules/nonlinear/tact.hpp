@@ -27,6 +27,17 @@ struct ConvergenceLine {
     std::array<int32_t, 4> counts{}; // points of codes 1, 0, 3, 4
 };
 
+// The codes shown of an iteration, copy 2 of ktac, and their counts
+// (codes 1, 0, 3, 4) over the points of the interface elements (kinte their
+// point counts); a bonded point of law 3 slides.  In 2D a point shows its
+// settled code of copy 1 (a pending code leaves the code shown as it was):
+// the friction test judges a 2D point on its elastic trial stress, so that
+// a sliding point that stopped, or a stopping candidate of the last
+// increment that sticks, sticks below its limit and shows it.  In 3D a
+// sliding point returned onto its criterion may stop by round-off, and
+// keeps showing its slide until it slides on or opens.
+std::array<int32_t, 4> count_states(FView<int32_t> ktac, FView<int32_t> kinte);
+
 void imptac(int32_t nincr, int32_t niterm, double tol, int32_t iauto, int32_t knp, int32_t knd, int32_t knf,
             double dalph, FView<double> vft);
 void imconv(int32_t iauto, const ConvergenceLine &line);

@@ -323,6 +323,7 @@ void read_options(TcnlSettings &s, int32_t axi) {
             read_prc(s);
         } else if (word == "ITG") {
             read_values(RecordPlace{"TCNL", "ITG "}, "ICOD1", s.icod1);
+            s.itg = true;
             if (s.icod1 != 1 && s.icod1 != 11) {
                 s.icod1 = axi != 0 ? 1 : 11;
                 lwrite(eclav.screen, std::string("mauvaise valeur de ICOD1 :"));
@@ -379,9 +380,14 @@ void prepare(TcnlRun &run) {
     results_file_head("TCNL", 0);
     inihead(h);
     sores1("TCNL", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    // Without ITG the stiffness of the elastic groups of shapes whose
+    // reduced rule leaves modes of no energy takes the full rule, as in
+    // TACT; the stresses, states and residuals keep the points of the
+    // default code (nolint word 1) in every group.
+    FArray<int32_t> codes = s.itg ? FArray<int32_t>() : full_rule_groups(s.icod1, true);
     rgdt.icod = s.icod1;
     integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte1.view(), fint.unit,
-           pint.lpint, fint.nrec_block, rgdt.icod);
+           pint.lpint, fint.nrec_block, rgdt.icod, nullptr, codes.view());
     rgdt.icod = s.icod2;
     nolint.icod = s.icod2;
     integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte2.view(),
@@ -420,6 +426,7 @@ void prepare(TcnlRun &run) {
         state.vnlg = vnlg.view();
         state.vutac = vutac.view();
         state.ktac = ktac.view();
+        state.vres = vres.view();
         rptcnl(state, 1, s.ndp);
         for (int64_t i = 1; i <= int64_t{cont.nsig} * nelt; ++i) vcoel(i) += vtrav(i);
     } else {
@@ -549,7 +556,10 @@ int32_t increments(TcnlRun &run) {
         }
         if (cond.nclnz != 0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vflim(i);
-        if (incr > 1)
+        // The residual of the increment before; the first increment of a
+        // module taken up from a restart file carries the one the stopped
+        // module left.
+        if (incr > 1 || frep.read_unit != 0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
         double r0 = squared_norm(vpj.view(), neq);
         if (run.s.nn > 0)
@@ -612,6 +622,7 @@ void extcnl([[maybe_unused]] int32_t neq, int32_t nincr, double tol) {
         state.vnlg = vnlg.view();
         state.vutac = vutac.view();
         state.ktac = ktac.view();
+        state.vres = vres.view();
         rptcnl(state, 2, s.ndp);
     }
     if (esexe.mexe > 0 && nincr > 0) {

@@ -27,6 +27,7 @@ struct TcnlSettings {
     double dalph = 0.0;
     int32_t icod1 = 11;  // integration code of the first table (stiffness, contact, reactions)
     int32_t icod2 = 11;  // the default code: the second table (stresses, states, residuals)
+    bool itg = false;    // option ITG given: icod1 and icod2 for every element
     int32_t iterp = 2000, jrig = 1, ndp = 0, dto = 0, nn = 0;
     int32_t tests_off = 0; // 1 once the ITERP rule has switched the contact tests off
 };

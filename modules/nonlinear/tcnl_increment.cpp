@@ -47,7 +47,6 @@ namespace {
 // bound stops a run whose states cycle.
 constexpr int32_t kMaxSubsteps = 1000;
 
-int64_t point_slots() { return int64_t{tact2.word(1)} * tact2.word(12); }
 int64_t stress_values() { return int64_t{tact2.word(2)} * tact2.word(12); }
 bool skyline() { return types::isolv == 0; }
 
@@ -203,28 +202,6 @@ void residual_pass(FView<double> correction) {
     rsvres(a, correction, vut.view(), vres.view(), 1, rgdt);
 }
 
-// Counts of codes 1, 0, 3, 4 over copy 2; a bonded point of law 3 slides.
-std::array<int32_t, 4> count_states() {
-    using namespace tcnl_m;
-    std::array<int32_t, 4> counts{};
-    const int64_t n = point_slots();
-    int64_t e = 0;
-    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
-        if (!is_interface(model::ktype(ie))) continue;
-        ++e;
-        const int32_t law = model::kprop(int64_t{model::kpgre(ie) - 1} * elem.ncg + 1);
-        for (int32_t k = 1; k <= kinte1(2 * int64_t{ie}); ++k) {
-            int32_t &code = ktac(n + (e - 1) * tact2.word(1) + k);
-            if (code == jproc::contact && law == 3) code = jproc::sliding;
-            if (code == 1) ++counts[0];
-            if (code == 0) ++counts[1];
-            if (code == 3) ++counts[2];
-            if (code == 4) ++counts[3];
-        }
-    }
-    return counts;
-}
-
 void convergence(Step &st, int32_t mode) {
     using namespace tcnl_m;
     convta(vui.view(), vut.view(), vres.view(), vpj.view(), st.r0, bfgs.iter, st.line.iconv, st.run.tol,
@@ -299,7 +276,7 @@ bool iteration(Step &st) {
         run.reassemble = 1;
         tcnl_refresh(vtrav.view());
     }
-    st.line.counts = count_states();
+    st.line.counts = count_states(ktac.view(), kinte1.view());
     if (preco.values(1) != 0.0 && it == 1) st.line.iconv = 0;
     st.line.iter = it;
     st.line.substep = st.substep;

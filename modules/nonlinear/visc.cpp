@@ -50,52 +50,63 @@ int64_t state_length() {
     return visc_base_state_length() + (has_kelvin_chain() ? int64_t{kKelvinWords} * pint.npg_max : 0);
 }
 
+// A failed allocation names the array and its bytes.
+template <class T> void fresh_array(FArray<T> &a, int64_t n, const char *name) {
+    const NamedAllocation scope(name);
+    voran::fresh_array(a, n);
+}
+
 void allocate_arrays(int32_t npas) {
     using namespace visc_m;
-    using voran::fresh_array;
     const int64_t m = asse.ndle, nnel = elem.nnel, ndim = codl.ndim, nelt = elem.nelt, ngrpe = elem.ngrpe;
     const int64_t neq = reso.neq, ndlt = codl.ndlt, nnt = codl.nnt, nclt = cond.nclt, nchr = cchar.nchar;
     const int64_t nsig = cont.nsig, npg = pint.npg_max, npasp1 = int64_t{npas} + 1;
     const int64_t nv = std::max(neq, 8 * int64_t{npas});
     const int64_t nstate = state_length();
     const int64_t buffer = std::max(nstate * nelt, 60 * int64_t{npas});
-    if (nstate > INT32_MAX || buffer > INT32_MAX) array_allocation_failed(buffer, sizeof(double));
-
-    fresh_array(kloce, m);
-    fresh_array(vcore, ndim * nnel);
-    fresh_array(vke, m * m);
-    fresh_array(vfe, m);
-    fresh_array(vdle, m);
-    fresh_array(vint, pint.lpint);
-    fresh_array(kinte1, 2 * nelt);
-    fresh_array(kinte2, 2 * nelt);
-    fresh_array(vcone, nsig);
-    for (auto *a : {&vui, &vuj, &vut, &vpt, &vres}) fresh_array(*a, nv);
-    fresh_array(vtrav, std::max({nsig * npas * (ndim == 3 ? 2 : 10), ndlt, nelt * nsig}));
-    fresh_array(vpj, std::max(npg * nelt, ndlt));
+    if (nstate > INT32_MAX || buffer > INT32_MAX) {
+        const NamedAllocation name("VPLAS");
+        array_allocation_failed(buffer, sizeof(double));
+    }
+    fresh_array(kloce, m, "KLOCE");
+    fresh_array(vcore, ndim * nnel, "VCORE");
+    fresh_array(vke, m * m, "VKE");
+    fresh_array(vfe, m, "VFE");
+    fresh_array(vdle, m, "VDLE");
+    fresh_array(vint, pint.lpint, "VINT");
+    fresh_array(kinte1, 2 * nelt, "KINTE1");
+    fresh_array(kinte2, 2 * nelt, "KINTE2");
+    fresh_array(vcone, nsig, "VCONE");
+    fresh_array(vui, nv, "VUI");
+    fresh_array(vuj, nv, "VUJ");
+    fresh_array(vut, nv, "VUT");
+    fresh_array(vpt, nv, "VPT");
+    fresh_array(vres, nv, "VRES");
+    fresh_array(vtrav, std::max({nsig * npas * (ndim == 3 ? 2 : 10), ndlt, nelt * nsig}), "VTRAV");
+    fresh_array(vpj, std::max(npg * nelt, ndlt), "VPJ");
 
     pinl.value = static_cast<int32_t>(nstate);
     lvec.lbuf = static_cast<int32_t>(buffer);
     // Every state stays in memory: no page goes to the state work file.
     lvec.npage = 1;
-    fresh_array(vplas, buffer);
-    fresh_array(vch, neq * nchr);
-    fresh_array(vft, npasp1 * nchr);
-    fresh_array(vcoel, std::max(nelt * nsig, 60 * int64_t{npas}));
-    fresh_array(vcont, nnt * cont.ncomp);
+    fresh_array(vplas, buffer, "VPLAS");
+    fresh_array(vch, neq * nchr, "VCH");
+    fresh_array(vft, npasp1 * nchr, "VFT");
+    fresh_array(vcoel, std::max(nelt * nsig, 60 * int64_t{npas}), "VCOEL");
+    fresh_array(vcont, nnt * cont.ncomp, "VCONT");
     // The printers list nodes in it (nodes without degrees of freedom too).
-    fresh_array(knbre, std::max({nelt, ndlt, nnt}));
-    fresh_array(vkgd, neq);
-    fresh_array(keb, 501);
-    fresh_array(kpb, 500);
-    fresh_array(vnoli, std::max(2 * (2 * nsig + npg * (ndim + 99)), nstate));
-    fresh_array(vdim1, nclt);
-    fresh_array(vtemps, npasp1);
-    fresh_array(ksre, npasp1);
+    fresh_array(knbre, std::max({nelt, ndlt, nnt}), "KNBRE");
+    fresh_array(vkgd, neq, "VKGD");
+    fresh_array(keb, 501, "KEB");
+    fresh_array(kpb, 500, "KPB");
+    fresh_array(vnoli, std::max(2 * (2 * nsig + npg * (ndim + 99)), nstate), "VNOLI");
+    fresh_array(vdim1, nclt, "VDIM1");
+    fresh_array(vtemps, npasp1, "VTEMPS");
+    fresh_array(ksre, npasp1, "KSRE");
     ksre.fill(1);
-    fresh_array(vtrav0, std::max({nelt * nsig, 60 * int64_t{npas}, ndlt}));
-    fresh_array(tabsp, std::max({ngrpe * (elem.ncm + elem.nprel), ndlt, nelt * nsig}) + 10000);
-    fresh_array(ktrav, std::max(ndlt, nnt));
+    fresh_array(vtrav0, std::max({nelt * nsig, 60 * int64_t{npas}, ndlt}), "VTRAV0");
+    fresh_array(tabsp, std::max({ngrpe * (elem.ncm + elem.nprel), ndlt, nelt * nsig}) + 10000, "TABSP");
+    fresh_array(ktrav, std::max(ndlt, nnt), "KTRAV");
 }
 
 // Prescribed values that are not zero cannot be imposed by the time loop.
@@ -110,7 +121,7 @@ void open_work_files() {
     using namespace visc_m;
     matrix.nbloc = 500;
     gesma1(1, 2, model::kld.view(), keb.view(), kpb.view(), matrix.nbloc);
-    fresh_array(vkgs, matrix.nbloc <= 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc});
+    fresh_array(vkgs, matrix.nbloc <= 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc}, "VKGS");
     open_nonlinear_work_files();
 }
 

@@ -143,6 +143,7 @@ struct RestartFile {
     void check(std::string_view name, int64_t value, std::string_view model_name, int64_t model_value) const {
         if (value == model_value) return;
         const auto i4 = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        print_file_not_valid(unit, 4);
         affipi(name, i4(value), 3);
         affipi(model_name, i4(model_value), 3);
         msgerr("RPVISC", 312, 1, 9999);

@@ -19,6 +19,7 @@
 #include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/time_lists.hpp"
 #include "modules/linear/line.hpp"
@@ -151,8 +152,10 @@ void refuse_tangent_of_family46(int32_t imet1) {
     });
 }
 
+// The work files and the restart files of the module: a later module may
+// write again the file this one wrote, and each open file holds a unit.
 void close_mpnl_work_files() {
-    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &fint.unit, &fint.unit2})
+    for (int32_t *unit : {&frigi.unit1, &frigi.unit2, &fint.unit, &fint.unit2, &frep.read_unit, &frep.write_unit})
         if (*unit != 0) ficclo(*unit);
 }
 
@@ -263,12 +266,9 @@ void blmpnl() {
     }
     close_mpnl_work_files();
     mpnl_m::release();
-    // Later modules see neither the condition sets nor the load cases that
-    // MPNL consumed.
-    condt.nset = 0;
-    if (fcond.unit != 0) io_rewind(fcond.unit);
-    cchar.nchar = 0;
-    if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+    // The condition sets and load cases stay those of the model for the
+    // modules after this one, until a COND or a CHAR defines them anew.
+    leave_sets_until_redefined();
 }
 
 } // namespace voran

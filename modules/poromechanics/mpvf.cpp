@@ -301,11 +301,20 @@ void check_mpvf_options(const MpvfOptions &given) {
     const int32_t npsat = inpsat.npsat, n1 = npsat + 1;
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         const int64_t b = saturation_block(g);
-        // The grid step and the table slopes divide by these differences.
-        if (!(vnoli(b + 1) > vnoli(b))) refuse_real_value(kLoop, "SMAX", vnoli(b + 1));
+        // Saturations lie in [0, 1]; the grid step and the table slopes
+        // divide by SMAX - SMIN.
+        check_group_range(kLoop, g, "SMIN", vnoli(b), between(0.0, 1.0));
+        check_group_range(kLoop, g, "SMAX", vnoli(b + 1), ValueRange{vnoli(b), 1.0, false, true});
+        // Relative permeabilities of water and gas lie in [0, 1].
+        for (int32_t i = 0; i <= npsat; ++i) {
+            check_group_range(kLoop, g, "KRW", vnoli(b + 2 + i), between(0.0, 1.0));
+            check_group_range(kLoop, g, "KRG", vnoli(b + 2 + n1 + i), between(0.0, 1.0));
+        }
+        // The suction falls along the table to a value not negative.
         const int64_t t3 = b + 2 + 2 * int64_t{n1};
         for (int32_t i = 1; i <= npsat; ++i)
-            if (!(vnoli(t3 + i) < vnoli(t3 + i - 1))) refuse_real_value(kLoop, "SUCTION", vnoli(t3 + i));
+            if (!(vnoli(t3 + i) < vnoli(t3 + i - 1))) refuse_group_value(kLoop, g, "SUCTION", vnoli(t3 + i));
+        check_group_range(kLoop, g, "SUCTION", vnoli(t3 + npsat), at_least(0.0));
     }
     // Both step scans divide by the admissible variation of every rank that
     // carries an equation.

@@ -12,6 +12,7 @@
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/run_files.hpp"
+#include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "modules/consolidation/consolidation.hpp"
@@ -29,6 +30,17 @@ namespace voran {
 namespace {
 
 constexpr const char *kRoutine = "LEMPVF";
+
+// INI and STK name a restart file, which MPVF neither reads nor writes: a
+// file named there would be opened and never used.  Refused as it is read,
+// before the file is opened.
+[[noreturn]] void refuse_restart_option(const std::string &word) {
+    print_empty_line();
+    print_message(MessageLine(" **** MPVF " + message_text("SANSREPRI1"))
+                  << " " + word.substr(0, 3) << " " + message_text("SANSREPRI2") + " ****");
+    gsterr(kRoutine, 1001, 1);
+    throw RunStop{exit_status_for_code(1001)};
+}
 
 enum Option { CFT, SAT, LIM, VAR, INU, SRE, INI, STK, STU, STP, STT };
 
@@ -169,10 +181,8 @@ struct Reader {
             read_values(place(word), "ISRC", isrc);
             if (isrc != 0) isrc = 1;
             break;
-        // MPVF neither reads nor writes a restart file: a file named here
-        // would be opened and never used.
-        case INI: ervali(kRoutine, "INI", 0);
-        case STK: ervali(kRoutine, "STK", 0);
+        case INI:
+        case STK: refuse_restart_option(word);
         case STU: open_storage(fstk.displacements); break;
         case STP: open_storage(fstk.heads); break;
         case STT: open_storage(fstk.temperatures); break;

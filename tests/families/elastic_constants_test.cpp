@@ -101,7 +101,7 @@ const Reader kReaders[] = {
     {"damage 3D", prel62, "GTH8    ", 3, false, 0, "1 1. {E} {NU} 4. 5. 6. 7. 8. 9. 10. 11. 12.", "YOUNG", "NU",
      false},
     {"finite-volume poromechanics", prel51, "VBT6    ", 2, false, 0,
-     "51 1 2000. {E} {NU} 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.", "YOUNG", "NU", false},
+     "51 1 2000. {E} {NU} 4. 5. 6. 7. 8. 0.9 10. 1.1 12. 13. 14.", "YOUNG", "NU", false},
     {"multiphase", prel47, "ABQ4    ", 2, false, 0,
      "1 1 1 2000. {E} {NU} 1000. .3 2. 1. 1. 0. 1. 3. 1. 1. 0. 0. 0.", "YOUNG", "NU", false},
     {"shells", prel05, "COQ4    ", 3, false, 0, "1 22 4\n2.5 {E}\n{NU} 0.1 0.1\n0.12 0.12", "YOUNG", "NU", true},

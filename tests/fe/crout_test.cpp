@@ -4,6 +4,7 @@
 #include "fe/workfiles.hpp"
 #include "kernel/array.hpp"
 #include "kernel/thread_counts.hpp"
+#include "records/solvers.hpp"
 #include "tests/fe/fe_fixture.hpp"
 
 #include <algorithm>
@@ -560,6 +561,12 @@ INSTANTIATE_TEST_SUITE_P(
         PivotCase{"Sol1Policy3ReturnsWithoutMessage", false, -2.0, 3, -1, -2, false},
         PivotCase{"Sol1Policy1PrintsAndStops", false, -2.0, 1, 1, 1, true},
         PivotCase{"Sol1Policy5PrintsAndStops", false, 1.0, 5, 1, 5, true},
+        // The tangent's policy tests as policy 0: a negative pivot passes,
+        // and so does one at the rounding of its terms.
+        PivotCase{"Sol0TangentPolicyKeepsTheNegativePivot", true, -2.0, types::kTangentPivots, -1,
+                  types::kTangentPivots, false},
+        PivotCase{"Sol1TangentPolicyKeepsTheNegativePivot", false, -2.0, types::kTangentPivots, -1,
+                  types::kTangentPivots, false},
         // sol1 without a test lets a vanishing pivot through (the solution
         // is then meaningless); policy 4 stops on it, by its magnitude
         // against the rounding of the terms of its diagonal step as sol0
@@ -831,7 +838,8 @@ INSTANTIATE_TEST_SUITE_P(
 // [[0, k], [k, 1]] with f = (1, 1) and a zero first diagonal whose column has
 // no term: the second column couples it, and no pivot is there to divide
 // by.  Refused under every policy, sol1 too (its lower term k divided by 0);
-// policies 0 (and 4 of sol1) stop as policy 1 does.
+// policies 0 (and 4 of sol1) stop as policy 1 does; the tangent's policy
+// gives the factorisation up without a word, where policy 0 stops.
 struct CoupledZeroCase {
     const char *name;
     bool symmetric;
@@ -858,9 +866,11 @@ TEST_P(CroutCoupledZero, IsRefused) {
     });
     EXPECT_EQ(status, c.expected_exit);
     const std::string out = screen();
-    if (c.policy != 3) {
+    if (c.policy != 3 && c.policy != types::kTangentPivots) {
         EXPECT_NE(out.find("Error in factorisation"), std::string::npos) << out;
         EXPECT_NE(out.find("=            1\n"), std::string::npos) << out;
+    } else {
+        EXPECT_EQ(out.find("Error in factorisation"), std::string::npos) << out;
     }
     if (status == -1)
         EXPECT_EQ(ipiv, -2);
@@ -874,7 +884,9 @@ INSTANTIATE_TEST_SUITE_P(Crout, CroutCoupledZero,
                                            CoupledZeroCase{"Sol0Policy4", true, 4, -1},
                                            CoupledZeroCase{"Sol1WithoutTest", false, 0, 1},
                                            CoupledZeroCase{"Sol1Policy3", false, 3, -1},
-                                           CoupledZeroCase{"Sol1Policy4", false, 4, 1}),
+                                           CoupledZeroCase{"Sol1Policy4", false, 4, 1},
+                                           CoupledZeroCase{"Sol0TangentPolicy", true, types::kTangentPivots, -1},
+                                           CoupledZeroCase{"Sol1TangentPolicy", false, types::kTangentPivots, -1}),
                          [](const ::testing::TestParamInfo<CoupledZeroCase> &info) {
                              return std::string(info.param.name);
                          });

@@ -9,6 +9,13 @@
 // non-convergence naming the step and the bound; LIMI asked for
 // 2147483647 iterations holds the tables of the iterations it makes; DTTH
 // printing its gradients on a model that holds solids too ends normally.
+// Loads and material data that describe nothing a run can compute: a face
+// load on a diagonal of its element, a footprint on no face it can load,
+// counts that would read the next lines as their lists; conductivities,
+// capacities, exchange coefficients, water contents, saturations,
+// permeabilities and densities outside the ranges of their laws.  Each
+// stops as it is read, naming the load or the group, the datum and its
+// range; the values at the edges of those ranges still run.
 #include "seed_studies.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace voran::whole {
 namespace {
@@ -76,11 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                  ": extent 1.00000+308, whose square passes the largest real ****"}),
     [](const auto &info) { return info.param.name; });
 
-// SAT's largest saturation 10^6 in place of 1: the step control cuts the
-// first step into sub-steps of 1e-9 s, then ever shorter ones, and the time
+// The column under its own weight (a density of 2000), a tolerance that
+// every iteration meets and an admissible displacement of 1e-12 a
+// sub-step: the step control cuts each sub-step by the largest change over
+// its admissible variation, the sub-steps shrink without end and the time
 // stands still.  A step of 10 s at DTMAX 10 s may take 1000 + 100 sub-steps.
 TEST(MpvfSubSteps, StepThatNeverEndsStopsAsANonConvergenceNamingStepAndBound) {
-    const Study s = run_voran(seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0.2 1000000\n"));
+    std::string data = seed("mpvf", "51 1 0. 10000000", "51 1 2000. 10000000");
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"\n20 1.E-6\n", "\n20 1.E300\n"},
+                                   {"VAR\n1.E-3 1.E-3 1.E-2 1.E2\n", "VAR\n1.E-12 1.E-12 1.E-2 1.E2\n"}})
+        data.replace(data.find(from), from.size(), to);
+    const Study s = run_voran(data);
     EXPECT_EQ(s.exit_status, 2) << s.screen;
     EXPECT_EQ(status_code(s), "201") << s.screen;
     const std::string listing = s.read("etude_calc.list");
@@ -128,6 +142,206 @@ TEST(DtthGradients, ModelThatHoldsSolidsEndsNormally) {
     EXPECT_EQ(status_code(s), "0") << s.screen;
     keep_on_failure(s);
 }
+
+// ---- Loads that describe no load
+
+// A model (COOR, ELEM, COND) under the load lines `loads` of one CHAR
+// module, then LINE.
+std::string loaded(const std::string &model, const std::string &loads) {
+    return "EXEC\n" + model + "CHAR\n3\n" + loads + "LINE\n1\n0 0\nSTOP\n";
+}
+
+// One MBQ4 square, one MBQ8 square, the unit cube as one MTH8 or one MTH20
+// brick, each held at its base.
+std::string square(const std::string &loads) {
+    return loaded("COOR\n1 0\n4 2\n0 0  1 0  1 1  0 1\nELEM\n0 0\n1 1\n1 5\n1 2 3 4\nMBQ4\n1\nquad\n1 1 0. 1.E4 0.3\n"
+                  "COND\n0\nNUL\n2\n2 1 2\n1 1\n0\n",
+                  loads);
+}
+std::string square8(const std::string &loads) {
+    return loaded("COOR\n1 0\n8 2\n0 0  1 0  1 1  0 1  0.5 0  1 0.5  0.5 1  0 0.5\nELEM\n0 0\n1 1\n1 9\n"
+                  "1 2 3 4 5 6 7 8\nMBQ8\n1\nquad\n1 1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n3 1 2 5\n1 1\n0\n",
+                  loads);
+}
+std::string brick8(const std::string &loads) {
+    return loaded("COOR\n1 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0\n0 0 1  1 0 1  1 1 1  0 1 1\nELEM\n0 0\n1 1\n1 9\n"
+                  "1 2 3 4 5 6 7 8\nMTH8\n1\nbrick\n1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n4 1 2 3 4\n1 1 1\n0\n",
+                  loads);
+}
+std::string brick20(const std::string &loads) {
+    return loaded("COOR\n1 0\n20 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+                  "0.5 0 0  1 0.5 0  0.5 1 0  0 0.5 0\n0 0 0.5  1 0 0.5  1 1 0.5  0 1 0.5\n"
+                  "0.5 0 1  1 0.5 1  0.5 1 1  0 0.5 1\nELEM\n0 0\n1 1\n1 21\n"
+                  "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nMTH20\n1\nbrick\n1 0. 1.E4 0.3\n"
+                  "COND\n0\nNUL\n2\n8 1 2 3 4 9 10 11 12\n1 1 1\n0\n",
+                  loads);
+}
+
+// The unit cube as one MTH27 brick (its nodes by levels of xi, eta, zeta:
+// corners, edges of the base, centre of the base, ..., centre of the top).
+std::string brick27(const std::string &loads) {
+    return loaded("COOR\n1 0\n27 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+                  "0.5 0 0  1 0.5 0  0.5 1 0  0 0.5 0  0.5 0.5 0\n0 0 0.5  0.5 0 0.5  1 0 0.5  1 0.5 0.5  1 1 0.5\n"
+                  "0.5 1 0.5  0 1 0.5  0 0.5 0.5  0.5 0.5 0.5\n0.5 0 1  1 0.5 1  0.5 1 1  0 0.5 1  0.5 0.5 1\n"
+                  "ELEM\n0 0\n1 1\n1 28\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27\n"
+                  "MTH27\n1\nbrick\n1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n9 1 2 3 4 9 10 11 12 13\n1 1 1\n0\n",
+                  loads);
+}
+
+// A footprint of 0.5 x 0.5 at the centre of the plane z = zref.
+std::string footprint(const std::string &zref, const std::string &rows = "1 1") {
+    return "PNC\n" + zref + " 10. 0.5 0.5 " + rows + "\n0.5 0.5 0.\n";
+}
+
+// Before: the diagonals were loaded inside their elements, the footprints
+// of the 8-node bricks and of the plane gave no force, and the runs ended
+// with status 0; NFAC = 0 took the next numeric line as its value and went
+// on without the load; NDIRFV = -1 read the data line as a load type
+// ("the keyword 1 1 does not exist", status 500).
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ValueNoRunCanUse,
+    ::testing::Values(
+        RefusedStudy{"PressureOnTheDiagonalOfAQuadrilateral", square("PUR\n1 2\n1 3\n1.\n"),
+                     " **** PUR face 1, nodes 1 3: not a side or a face of element 1 (MBQ4) ****"},
+        RefusedStudy{"PressureOnTheDiagonalPlaneOfABrick", brick8("PUR\n1 4\n1 2 7 8\n1.\n"),
+                     " **** PUR face 1, nodes 1 2 7 8: not a side or a face of element 1 (MTH8) ****"},
+        RefusedStudy{"SurfaceForceAcrossAQuadraticElement", square8("FOS\n1 3\n1 6 3\n0. -1. 0. -1. 0. -1.\n"),
+                     " **** FOS face 1, nodes 1 6 3: not a side or a face of element 1 (MBQ8) ****"},
+        RefusedStudy{"FootprintOnEightNodeBricks", brick8(footprint("1.")),
+                     " **** PNC: the footprints load faces of 20-node hexahedra only: element 1 (MTH8) ****"},
+        RefusedStudy{"FootprintOnAPlaneModel", square(footprint("0.")),
+                     " **** PNC: the footprints load faces of 20-node hexahedra only: element 1 (MBQ4) ****"},
+        RefusedStudy{"FootprintOnAPlaneThatHoldsNoFace", brick20(footprint("0.5")),
+                     " **** PNC: no face of a 20-node hexahedron lies on the plane ZREF = 5.000000000000000E-01 ****"},
+        RefusedStudy{"FootprintRowOfNoFootprint", brick20(footprint("1.", "0 1")),
+                     " **** PNC NCOL = 0 incorrect value, expected 1 <= NCOL <= 16 ****"},
+        RefusedStudy{"PressureOnNoFace", square("PUR\n0 2\n3 4\n1.\n"),
+                     " **** PUR NFAC = 0 incorrect value, expected NFAC >= 1 ****"},
+        RefusedStudy{"AccelerationOfMinusOneDirection", square("POI\n-1\n1 1 0. -9.81\n"),
+                     " **** POI NDIRFV = -1 incorrect value, expected NDIRFV >= 0 ****"}),
+    [](const auto &info) { return info.param.name; });
+
+// ---- Flow, heat and mass data outside their laws
+
+// The line that names the group of a refused datum, as the reader prints it.
+std::string in_group(int g, const std::string &line) {
+    return "READING PROPERTIES OF GROUP:       " + std::to_string(g) + "\n      \n" + line;
+}
+
+// RARA's strip with its model-4 group replaced by `law`.
+std::string rara_group(const std::string &law) {
+    return seed("rara", "4 1 1.E-5 1.E-5 0. 0.3 0.5 1. 1. 1. 0. 0. 1.", law);
+}
+
+// A wall of four DBQ4 elements (group 1, `law`) held at 100 at x = 0 and
+// exchanging through an EB2 edge (group 2, `exchange`) at x = 1 with an
+// outside at 0: three steps of DTLI.
+std::string wall(const std::string &law, const std::string &exchange = "1 1 10.") {
+    return "EXEC\nCOOR\n1 0\n10 2\n0 0  0.25 0  0.25 0.05  0 0.05  0.5 0  0.5 0.05  0.75 0  0.75 0.05  1 0  1 0.05\n"
+           "ELEM\n1 0\n5 2\n1 5 9 13 17 19\n1 2 3 4  2 5 6 3  5 7 8 6  7 9 10 8  9 10\nDBQ4 DBQ4 DBQ4 DBQ4 EB2\n"
+           "1 1 1 1 2\nstrip\n" +
+           law + "\nface\n" + exchange +
+           "\nCOND\n1\nIMP\n2\n2\n1 4\n1\n100. 100.\n0\nCHAR\n1\nECH\n1 2 0.\nDTLI\n0\n3\n0. 0.01 0.01\nSTOP\n";
+}
+
+// A plane cantilever of one PB2 beam of density `rho` (A = 5e-4, L = 1):
+// three steps of DYNI.
+std::string beam(const std::string &rho) {
+    return "EXEC\nCOOR\n1 0\n2 2\n0. 0.\n1. 0.\nELEM\n1 0\n1 1\n1 3\n1 2\nPB2\n1\nbeam\n1 " + rho +
+           " 2.E11 0.3 5.E-4 0. 1.E-8 0.\nCOND\n1\nNUL\n2\n1 1\n1 1 1\n0\nDYNI\n0 0\n3\n0. 0.001\nSTOP\n";
+}
+
+// MPVF's column with the permeability (kxx, kxy, kyy) of its group.
+std::string mpvf_permeability(const std::string &k) {
+    return seed("mpvf", "9.9999999999999998e-13 0. 9.9999999999999998e-13", k);
+}
+
+// Before: RARA stopped on a negative pivot (100) with KX, alpha (C) or beta
+// (D) negative and ran to status 0 with the other values; MPVF ran to
+// status 0 (water pressures of -4e4 and 9.7e5 Pa); DTLI ran to status 0
+// with H = -1 (a surface at -28.2 between outsides at 0 and 100) and CC =
+// -4e6 (temperatures swinging 100, -76, 58, -45) and stopped on a pivot with
+// KX negative; DYNI ran to status 0 with a structure mass of -4.
+INSTANTIATE_TEST_SUITE_P(
+    LawData, ValueNoRunCanUse,
+    ::testing::Values(
+        RefusedStudy{"RaraNegativeConductivity", rara_group("4 1 -1.E-5 1.E-5 0. 0.3 0.5 1. 1. 1. 0. 0. 1."),
+                     in_group(1, " **** KX = -1.00000E-05 incorrect value, expected KX >= 0 ****") },
+        RefusedStudy{"RaraNegativeAlpha", rara_group("4 1 1.E-5 1.E-5 0. 0.3 0.5 1. -1. 1. 0. 0. 1."), in_group(1, " **** C = -1.00000E+00 incorrect value, expected C > 0 ****")},
+        RefusedStudy{"RaraNegativeBeta", rara_group("4 1 1.E-5 1.E-5 0. 0.3 0.5 1. 1. -1. 0. 0. 1."), in_group(1, " **** D = -1.00000E+00 incorrect value, expected D >= 0 ****")},
+        RefusedStudy{"RaraWaterContentAboveOne", rara_group("4 1 1.E-5 1.E-5 0. 1.5 0.5 1. 1. 1. 0. 0. 1."), in_group(1, " **** NE = 1.50000E+00 incorrect value, expected 0 <= NE <= 1 ****")},
+        RefusedStudy{"RaraConductivityTensorNotPositive", rara_group("4 1 1.E-5 1.E-5 2.E-5 0.3 0.5 1. 1. 1. 0. 0. 1."),
+                     in_group(1, " **** KXY = 2.00000E-05 incorrect value, expected -1.00000E-05 <= KXY <= 1.00000E-05 ****")},
+        RefusedStudy{"RaraSandSaturationAboveOne",
+                     rara_group("41 1 1.E-5 1.E-5 0. 0.3 0.1 1.3 1. 2. 1. 1. 2. 1."), in_group(1, " **** SRSN = 1.30000E+00 incorrect value, expected 0 <= SRSN <= 1 ****")},
+        RefusedStudy{"RaraSandNegativeResidualSaturation",
+                     rara_group("41 1 1.E-5 1.E-5 0. 0.3 -0.2 0.9 1. 2. 1. 1. 2. 1."), in_group(1, " **** SRIRR = -2.00000E-01 incorrect value, expected 0 <= SRIRR <= 1 ****")},
+        RefusedStudy{"RaraSandResidualAboveTheSaturation",
+                     rara_group("41 1 1.E-5 1.E-5 0. 0.3 0.6 0.5 1. 2. 1. 1. 2. 1."), in_group(1, " **** SRSN = 5.00000E-01 incorrect value, expected 6.00000E-01 <= SRSN <= 1 ****")},
+        RefusedStudy{"MpvfSaturationAboveOne", seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0.2 1.3\n"), in_group(1, " **** SMAX = 1.30000E+00 incorrect value, expected 2.00000E-01 < SMAX <= 1 ****")},
+        RefusedStudy{"MpvfNegativePermeability",
+                     mpvf_permeability("9.9999999999999998e-13 0. -9.9999999999999998e-13"), in_group(1, " **** KYY = -1.00000E-12 incorrect value, expected KYY >= 0 ****")},
+        RefusedStudy{"DtliNegativeExchangeCoefficient", wall("1 1 1. 1. 0. 1.", "1 1 -1."), in_group(2, " **** H = -1.00000E+00 incorrect value, expected H >= 0 ****")},
+        RefusedStudy{"DtliNegativeHeatCapacity", wall("1 1 1. 1. 0. -4.E6"), in_group(1, " **** CC = -4.00000E+06 incorrect value, expected CC >= 0 ****")},
+        RefusedStudy{"DtliNegativeConductivity", wall("1 1 -1. 1. 0. 1."), in_group(1, " **** KX = -1.00000E+00 incorrect value, expected KX >= 0 ****")},
+        RefusedStudy{"DyniNegativeBeamDensity", beam("-8000."), in_group(1, " **** RO = -8.00000E+03 incorrect value, expected RO >= 0 ****")}),
+    [](const auto &info) { return info.param.name; });
+
+// The values at the edges of the ranges above, and zero where it is
+// admitted, run to their end.
+struct EdgeValue {
+    const char *name;
+    std::string data;
+};
+
+class ValueAtTheEdgeOfItsRange : public ::testing::TestWithParam<EdgeValue> {};
+
+TEST_P(ValueAtTheEdgeOfItsRange, RunsToItsEnd) {
+    const Study s = run_voran(GetParam().data);
+    EXPECT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(status_code(s), "0") << s.screen;
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hardening, ValueAtTheEdgeOfItsRange,
+    ::testing::Values(
+        // Loads: a side, a face, the corners of a quadratic side, a triangle
+        // within a face, the nine nodes of a face of a 27-node brick, a face
+        // of a 20-node brick on its plane, no direction, no footprint.
+        EdgeValue{"PressureOnASide", square("PUR\n1 2\n3 4\n1.\n")},
+        EdgeValue{"PressureOnAFace", brick8("PUR\n1 4\n5 6 7 8\n1.\n")},
+        EdgeValue{"PressureOnTheCornersOfAQuadraticSide", square8("PUR\n1 3\n3 4 0\n1.\n")},
+        EdgeValue{"PressureOnATriangleOfAFace", brick8("PUR\n1 3\n5 6 7\n1.\n")},
+        EdgeValue{"PressureOnANineNodeFaceWithItsCentre", brick27("PUR\n1 9\n5 6 7 8 23 24 25 26 27\n1.\n")},
+        EdgeValue{"FootprintOnAFaceOfABrick", brick20(footprint("1."))},
+        EdgeValue{"FootprintsOfNoRow", brick8("PNC\n1. 10. 0.5 0.5 0 0\n")},
+        EdgeValue{"AccelerationOfNoDirection", square("POI\n0\n")},
+        // Model 4: NE at 0 and 1, B and D at 0, a tensor of rank one, KY 0.
+        EdgeValue{"RaraNoWater", rara_group("4 1 1.E-5 1.E-5 0. 0. 0.5 1. 1. 1. 0. 0. 1.")},
+        EdgeValue{"RaraWaterContentOne", rara_group("4 1 1.E-5 1.E-5 0. 1. 0.5 1. 1. 1. 0. 0. 1.")},
+        EdgeValue{"RaraExponentsZero", rara_group("4 1 1.E-5 1.E-5 0. 0.3 0.5 0. 1. 0. 0. 0. 1.")},
+        EdgeValue{"RaraTensorOfRankOne", rara_group("4 1 1.E-5 1.E-5 -1.E-5 0.3 0.5 1. 1. 1. 0. 0. 1.")},
+        EdgeValue{"RaraNoVerticalConductivity", rara_group("4 1 1.E-5 0. 0. 0.3 0.5 1. 1. 1. 0. 0. 1.")},
+        // Model 41: saturations 0 and 1, the residual equal to the natural.
+        EdgeValue{"RaraSandSaturationsZeroAndOne", rara_group("41 1 1.E-5 1.E-5 0. 1. 0. 1. 1. 2. 1. 1. 2. 1.")},
+        EdgeValue{"RaraSandResidualEqualToTheSaturation",
+                  rara_group("41 1 1.E-5 1.E-5 0. 0.3 0.5 0.5 1. 2. 1. 1. 2. 1.")},
+        // MPVF: saturations from 0 to 1, a permeability of rank one, a
+        // porosity of 1.
+        EdgeValue{"MpvfSaturationsZeroToOne", seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0. 1.\n")},
+        EdgeValue{"MpvfPermeabilityOfRankOne",
+                  mpvf_permeability("9.9999999999999998e-13 9.9999999999999998e-13 9.9999999999999998e-13")},
+        EdgeValue{"MpvfPorosityOne", seed("mpvf", " 9.81 0.3 ", " 9.81 1. ")},
+        // DTLI: no exchange, no capacity, no conduction along y, a tensor
+        // of rank one.
+        EdgeValue{"DtliNoExchange", wall("1 1 1. 1. 0. 1.", "1 1 0.")},
+        EdgeValue{"DtliNoCapacity", wall("1 1 1. 1. 0. 0.")},
+        EdgeValue{"DtliNoConductionAcross", wall("1 1 1. 0. 0. 1.")},
+        EdgeValue{"DtliTensorOfRankOne", wall("1 1 1. 1. 1. 1.")},
+        // DYNI: a massless beam.
+        EdgeValue{"DyniMasslessBeam", beam("0.")}),
+    [](const auto &info) { return info.param.name; });
 
 } // namespace
 } // namespace voran::whole

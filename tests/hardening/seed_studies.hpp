@@ -40,7 +40,7 @@ inline std::string seed(const char *module, const std::string &from, const std::
 struct RefusedStudy {
     const char *name;
     std::string data;
-    const char *message;
+    std::string message;
 };
 
 // The run of `data` stopped with `code` and exit status 1, `message` on

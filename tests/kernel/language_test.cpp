@@ -90,7 +90,7 @@ TEST_P(LanguageFiles, ChooseTheLanguage) {
     type(c.answers);
     ASSERT_EQ(run_deflan(), std::nullopt);
     EXPECT_EQ(language_filled(), c.language);
-    EXPECT_EQ(fvoca.count, 1616);
+    EXPECT_EQ(fvoca.count, 1636);
     EXPECT_EQ(screen().find("LANGUE UTILISEE") != std::string::npos, c.menu) << screen();
 }
 

@@ -83,7 +83,7 @@ class Vocabulary : public testing::Sandbox {
 
 TEST(VocabularyTable, HasEveryEntryInStoringOrderWithBothTexts) {
     const auto table = builtin_vocabulary();
-    ASSERT_EQ(table.size(), 1616u);
+    ASSERT_EQ(table.size(), 1636u);
     auto key_form = [](std::string_view key) {
         return key.size() >= 2 && key.size() <= 12 && std::all_of(key.begin(), key.end(), [](char c) {
                    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
@@ -104,7 +104,7 @@ TEST(VocabularyTable, HasEveryEntryInStoringOrderWithBothTexts) {
     EXPECT_STREQ(table[0].key, "ETUDDEFAUT");
     EXPECT_STREQ(table[40].key, "MSGFIMAIL");
     EXPECT_STREQ(table[41].key, "VALPARSING");
-    EXPECT_STREQ(table.back().key, "SANSINCLUS");
+    EXPECT_STREQ(table.back().key, "SANSREPRI2");
 }
 
 TEST(VocabularyTable, RepeatedKeysAndLineGroupsAreTheListedOnes) {
@@ -118,7 +118,7 @@ TEST(VocabularyTable, RepeatedKeysAndLineGroupsAreTheListedOnes) {
     for (const auto &[key, n] : count)
         if (n > 1) repeated.insert(key);
     EXPECT_EQ(repeated, (std::set<std::string>{"BAOSCLK", "MSGERR451", "MSGERR704", "MSGERR801"}));
-    EXPECT_EQ(count.size(), 1612u);
+    EXPECT_EQ(count.size(), 1632u);
     int groups = 0;
     for (const auto &[stem, n] : stems) groups += n > 1 ? 1 : 0;
     EXPECT_EQ(groups, 47);
@@ -169,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Vocabulary, FillsEitherLanguageOrTheKeys) {
     lifit2("FR");
-    EXPECT_EQ(fvoca.count, 1616);
+    EXPECT_EQ(fvoca.count, 1636);
     EXPECT_EQ(first_line("ETUDDEFAUT"), "etude");
     lifit2("EN                                        ");
-    EXPECT_EQ(fvoca.count, 1616);
+    EXPECT_EQ(fvoca.count, 1636);
     EXPECT_EQ(first_line("ETUDDEFAUT"), "study");
     lifit2("DE");
     EXPECT_EQ(first_line("ETUDDEFAUT"), "ETUDDEFAUT");

@@ -79,9 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadIndex{"FaceNodeAboveNnt", " 0\nPUR\n 1 2\n 5 9\n 1.\n", " **** NOEUD = 9 incorrect value ****", 1001},
         BadIndex{"FaceNodeNegative", " 0\nPNU\n 1 2\n -2 5\n 1. 1.\n", " **** NOEUD = -2 incorrect value ****", 1001},
         BadIndex{"FaceSlotsAboveTheElements", " 0\nPUR\n 1 5\n 1 2 3 4 5\n 1.\n",
-                 " **** NNFAC = 5 incorrect value ****", 1001},
-        BadIndex{"FaceSlotsZero", " 0\nPUR\n 1 0\n", " **** NNFAC = 0 incorrect value ****", 1001},
-        BadIndex{"FaceCountNegative", " 0\nPUR\n -1 2\n", " **** NFAC = -1 incorrect value ****", 1001},
+                 " **** PUR NNFAC = 5 incorrect value, expected 1 <= NNFAC <= 4 ****", 1001},
+        BadIndex{"FaceSlotsZero", " 0\nPUR\n 1 0\n", " **** PUR NNFAC = 0 incorrect value, expected 1 <= NNFAC <= 4 ****",
+                 1001},
+        BadIndex{"FaceCountNegative", " 0\nPUR\n -1 2\n", " **** PUR NFAC = -1 incorrect value, expected NFAC >= 1 ****",
+                 1001},
+        // No face: the two lists would be read from the next lines.
+        BadIndex{"FaceCountZero", " 0\nCUR\n 0 2\n 1.\nSOL\n 0\n 0\n",
+                 " **** CUR NFAC = 0 incorrect value, expected NFAC >= 1 ****", 1001},
+        // Nodes 1 and 5 are a diagonal of the first square, 1 2 5 an edge and
+        // a node off it.
+        BadIndex{"FaceOnADiagonal", " 0\nPUR\n 2 2\n 1 2 1 5\n 1.\n",
+                 " **** PUR face 2, nodes 1 5: not a side or a face of element 1 (MBQ4) ****", 1001},
+        BadIndex{"FaceOfAnEdgeAndANodeOffIt", " 0\nPNU\n 1 3\n 1 2 5\n 1. 1. 1.\n",
+                 " **** PNU face 1, nodes 1 2 5: not a side or a face of element 1 (MBQ4) ****", 1001},
         BadIndex{"FaceTableAboveKnum", " 0\nPUR\n 40 2\n", "surface loads; split the CHAR block", 311},
         BadIndex{"FaceOfOneNode", " 0\nPUR\n 1 2\n 5 0\n 1.\n", " **** N = 1 incorrect value ****", 1001},
         BadIndex{"FaceOfZeroLength", " 0\nPUR\n 1 2\n 5 5\n 1.\n", " **** Normal with zero length ****", 701},
@@ -96,13 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
                  447},
         BadIndex{"PoiCountAboveNgrpe", " 0\nPOI\n 1\n 2 1 1 0. -1.\n",
                  " **** Number of listed groups larger than the number of groups in the mesh : 2 ****", 445},
-        BadIndex{"PoiCountNegative", " 0\nPOI\n 1\n -1 0. -1.\n", " **** NG = -1 incorrect value ****", 1001},
+        BadIndex{"PoiCountNegative", " 0\nPOI\n 1\n -1 0. -1.\n",
+                 " **** POI NG = -1 incorrect value, expected NG >= 0 ****", 1001},
+        BadIndex{"PoiDirectionCountNegative", " 0\nPOI\n -1\n 1 1 0. -1.\n",
+                 " **** POI NDIRFV = -1 incorrect value, expected NDIRFV >= 0 ****", 1001},
         // Volume flows and exchange by groups.
         BadIndex{"DvuGroupNegative", " 0\nDVU\n 1 -1 2.\n", " **** group number -1 : incorrect value ****", 450},
         BadIndex{"DvsGroupAboveNgrpe", " 0\nDVS\n 1 2 2.\n", " **** group number 2 : incorrect value ****", 450},
         BadIndex{"DvuCountAboveNgrpe", " 0\nDVU\n 2 1 2. 1 3.\n",
                  " **** Number of listed groups larger than the number of groups in the mesh : 2 ****", 449},
-        BadIndex{"DvuCountNegative", " 0\nDVU\n -2\n", " **** NG = -2 incorrect value ****", 1001},
+        BadIndex{"DvuCountNegative", " 0\nDVU\n -2\n", " **** DVU NG = -2 incorrect value, expected NG >= 0 ****",
+                 1001},
+        BadIndex{"DvsCountNegative", " 0\nDVS\n -1\n", " **** DVS NG = -1 incorrect value, expected NG >= 0 ****",
+                 1001},
+        BadIndex{"EchCountNegative", " 0\nECH\n -1\n", " **** ECH NG = -1 incorrect value, expected NG >= 0 ****",
+                 1001},
         BadIndex{"EchGroupAboveNgrpe", " 0\nECH\n 1 3 20.\n", " **** group number 3 : incorrect value ****", 450},
         BadIndex{"EchCountAboveNgrpe", " 0\nECH\n 2 1 20. 1 30.\n",
                  " **** Number of listed groups larger than the number of groups in the mesh : 2 ****", 449},
@@ -124,12 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Deferred effects: the groups of the instantaneous moduli.
         BadIndex{"EfdGroupAboveNgrpe", " 0\nEFD\n 0\n 1\n 1. 10. 0.5 0.5\n 0\ncur.rsv4\n 1\n 2 5000. 0.\n",
                  " **** IG = 2 incorrect value ****", 1001},
+        // A negative count of groups would leave their lines to be read as
+        // load types.
+        BadIndex{"EfdGroupCountNegative", " 0\nEFD\n 0\n 1\n 1. 10. 0.5 0.5\n 0\ncur.rsv4\n -1\n 1 5000. 0.\n",
+                 " **** EFD NG = -1 incorrect value, expected NG >= 0 ****", 1001},
+        BadIndex{"GeostaticStressesOfNoLayer", " 0\nEFD\n 0\n 0\n 0\n", " **** CHAR NC = 0 incorrect value, expected NC >= 1 ****",
+                 1001},
+        BadIndex{"SigGroupCountNegative", " 0\nSIG\n 0 0\n 1\n -1 1 -10. -10. 0. -10.\n",
+                 " **** SIG NG = -1 incorrect value, expected NG >= 0 ****", 1001},
         BadIndex{"EfdGroupZero", " 0\nEFD\n 0\n 1\n 1. 10. 0.5 0.5\n 0\ncur.rsv4\n 1\n 0 5000. 0.\n",
                  " **** IG = 0 incorrect value ****", 1001},
         // Footprints: the rows and columns of the footprint table.
-        BadIndex{"PncRowsAboveTheTable", " 0\nPNC\n 0. 1. 1. 1. 1 51\n", " **** NLIG = 51 incorrect value ****", 1001},
-        BadIndex{"PncColumnsAboveTheTable", " 0\nPNC\n 0. 1. 1. 1. 17 1\n", " **** NCOL = 17 incorrect value ****",
-                 1001}),
+        BadIndex{"PncRowsAboveTheTable", " 0\nPNC\n 0. 1. 1. 1. 1 51\n",
+                 " **** PNC NLIG = 51 incorrect value, expected 0 <= NLIG <= 50 ****", 1001},
+        BadIndex{"PncColumnsAboveTheTable", " 0\nPNC\n 0. 1. 1. 1. 17 1\n",
+                 " **** PNC NCOL = 17 incorrect value, expected 1 <= NCOL <= 16 ****", 1001},
+        BadIndex{"PncRowOfNoFootprint", " 0\nPNC\n 0. 1. 1. 1. 0 1\n\n",
+                 " **** PNC NCOL = 0 incorrect value, expected 1 <= NCOL <= 16 ****", 1001},
+        // The footprints load the faces of 20-node hexahedra of a 3D model.
+        BadIndex{"PncOnAPlaneModel", " 0\nPNC\n 0. 1. 1. 1. 1 1\n 0.5 0.5 0.\n",
+                 " **** PNC: the footprints load faces of 20-node hexahedra only: element 1 (MBQ4) ****", 1001}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Every face-load keyword goes through the same face reader: a node above

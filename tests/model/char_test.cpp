@@ -497,8 +497,7 @@ TEST_F(HexahedronLoads, FootprintsInsideStraddlingOrAwayAddPressureTimesTheirAre
                         {" 2. 3. 1. 1. 1 1\n 2. 1. 0.\n", 1.5},
                         {" 2. 2. 1. 1. 1 1\n 1. 1. 0.7853981633974483\n", 2.0},
                         {" 2. 3. 1. 1. 1 1\n 5. 5. 0.\n", 0.0},
-                        {" 2. 3. 1. 1. 1 1\n 2.5 2.5 0.\n", 0.0},
-                        {" 1.9999999999 3. 4. 4. 1 1\n 1. 1. 0.\n", 0.0}};
+                        {" 2. 3. 1. 1. 1 1\n 2.5 2.5 0.\n", 0.0}};
     for (const Row &r : rows) {
         char_m::vfg.fill(0.0);
         data(r.data);
@@ -507,6 +506,19 @@ TEST_F(HexahedronLoads, FootprintsInsideStraddlingOrAwayAddPressureTimesTheirAre
         for (int n = 1; n <= 20; ++n) total += vertical(n);
         EXPECT_NEAR(total, r.total, 1e-12) << r.data;
     }
+}
+
+// The top face's nodes lie 1e-10 above a plane ZREF just below them: no
+// face is on the plane, and the footprint, which would load nothing, is
+// refused.
+TEST_F(HexahedronLoads, FootprintOnAPlaneJustBelowTheFaceIsRefused) {
+    data(" 1.9999999999 3. 4. 4. 1 1\n 1. 1. 0.\n");
+    EXPECT_EQ(exit_status_of([] { pnccha(); }), 1);
+    EXPECT_NE(listing().find(" **** PNC: no face of a 20-node hexahedron lies on the plane ZREF = 1.999999999900000E+00 ****"),
+              std::string::npos)
+        << listing();
+    EXPECT_EQ(status_file().substr(0, 5), " 1001");
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(vertical(n), 0.0);
 }
 
 TEST_F(HexahedronLoads, UniformPressureOnTheEightNodeTopFaceSumsToPressureTimesArea) {

@@ -323,3 +323,55 @@ TEST(ElementFaceLists, BisectionAndComparison) {
 
 } // namespace
 } // namespace voran
+
+namespace voran {
+namespace {
+
+// Whether nodes lie on one side (2D) or face (3D) of an element whose nodes
+// are numbered 1 to n in its own order.
+struct OnAFace {
+    const char *name;
+    int32_t ndim;
+    const char *type;
+    int32_t nslots;
+    std::vector<int32_t> nodes;
+    bool on;
+};
+
+class NodesOnAFace : public testing::ModelSandbox, public ::testing::WithParamInterface<OnAFace> {};
+
+TEST_P(NodesOnAFace, AsTheFaceTablesSay) {
+    const OnAFace &c = GetParam();
+    codl.ndim = c.ndim;
+    std::vector<int32_t> element(static_cast<std::size_t>(c.nslots));
+    for (int32_t k = 0; k < c.nslots; ++k) element[static_cast<std::size_t>(k)] = k + 1;
+    std::vector<int32_t> nodes = c.nodes;
+    EXPECT_EQ(nodes_on_a_face(c.type, FView<int32_t>(element.data(), c.nslots), c.nslots,
+                              FView<int32_t>(nodes.data(), static_cast<int64_t>(nodes.size())),
+                              static_cast<int32_t>(nodes.size())),
+              c.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ElementFaces, NodesOnAFace,
+    ::testing::Values(OnAFace{"SideOfAQuadrilateral", 2, "MBQ4    ", 4, {3, 4}, true},
+                      OnAFace{"DiagonalOfAQuadrilateral", 2, "MBQ4    ", 4, {1, 3}, false},
+                      // An empty slot (0) is no node.
+                      OnAFace{"CornersOfAQuadraticSide", 2, "MBQ8    ", 8, {2, 3, 0}, true},
+                      OnAFace{"CornerMidSideAndCornerAcross", 2, "MBQ8    ", 8, {1, 6, 3}, false},
+                      OnAFace{"FaceOfABrick", 3, "MTH8    ", 8, {5, 6, 7, 8}, true},
+                      OnAFace{"DiagonalPlaneOfABrick", 3, "MTH8    ", 8, {1, 2, 7, 8}, false},
+                      OnAFace{"FaceOfA27NodeBrickWithItsCentre", 3, "MTH27   ", 27, {5, 6, 7, 8, 23, 24, 25, 26, 27},
+                              true},
+                      OnAFace{"FaceOfA27NodeBrickWithTheBodyCentre", 3, "MTH27   ", 27,
+                              {5, 6, 7, 8, 23, 24, 25, 26, 22}, false},
+                      OnAFace{"QuadrilateralFaceOfAn18NodePrismWithItsCentre", 3, "MTP18   ", 18,
+                              {1, 2, 5, 4, 7, 12, 16, 10, 11}, true},
+                      // A type without a face table is one face of its nodes;
+                      // a spring has none.
+                      OnAFace{"ExchangeEdge", 2, "EB2     ", 2, {1, 2}, true},
+                      OnAFace{"Spring", 2, "SP1R    ", 2, {1, 2}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace voran

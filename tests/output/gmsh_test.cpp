@@ -280,13 +280,25 @@ TEST_F(Gmsh, NodePlacementOfQuadraticSolids) {
     }
 }
 
-TEST_F(Gmsh, AnUnknownElementTypeIsReportedWithAnEndCode) {
+// A type the file cannot hold is left out (skip 2), never a stop after the
+// analysis; the beams of three nodes and the plane triangles of degree 3
+// and 4 have their types.
+TEST_F(Gmsh, AnUnknownElementTypeIsLeftOut) {
     int32_t gtype = 0, skip = 0;
     FArray<int32_t> placement(100);
-    EXPECT_EQ(exit_status_of([&] { type_elem_gmsh(pad("MBIQ6", 10), gtype, placement, skip); }), 1);
-    EXPECT_NE(screen().find("Erreur fatale (TYPE_ELEM_GMSH) :"), std::string::npos);
-    EXPECT_NE(screen().find("MBIQ6"), std::string::npos);
-    EXPECT_NE(status_file().find("601"), std::string::npos);
+    type_elem_gmsh(pad("MBIQ6", 10), gtype, placement, skip);
+    EXPECT_EQ(skip, 2);
+    EXPECT_EQ(gtype, 0);
+    codl.ndim = 2;
+    for (const auto &[type, expected] : std::vector<std::pair<std::string, int32_t>>{
+             {"PB3", 8}, {"PT3", 8}, {"PB2", 1}, {"MBT10", 21}, {"MBT15", 23}, {"AXT15", 23}}) {
+        type_elem_gmsh(pad(type, 10), gtype, placement, skip);
+        EXPECT_EQ(skip, 0) << type;
+        EXPECT_EQ(gtype, expected) << type;
+    }
+    codl.ndim = 3;
+    type_elem_gmsh(pad("MTT10", 10), gtype, placement, skip);
+    EXPECT_EQ(gtype, 11);
 }
 
 TEST_F(Gmsh, FileNameIsNotCut) {
@@ -421,6 +433,8 @@ TEST_F(Gmsh, BeamFibreAndLayerLayouts) {
     };
     const std::vector<Case> cases = {
         {"2D Beam Force results", "PB2", 1, 9, 2, 3, 2, {1, 2, 3, 4, 5, 6}},
+        {"2D Beam Force results", "PB3", 1, 9, 3, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"3D Beam Force results", "PT3", 1, 18, 3, 6, 3, {1, 2, 3, 4, 5, 6}},
         {"3D Truss Force results", "BB3", 1, 4, 3, 1, 3, {1, 2, 3}},
         {"3D Beam Fibers results", "PT2", 1, 12, 2, 6, 2, {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12}},
         {"3D Shell Layer results", "COQ4", 4, 96, 4, 24, 4, {}},
@@ -468,12 +482,11 @@ TEST_F(Gmsh, BeamFibreAndLayerLayouts) {
     FArray<std::string> types(1);
     types(1) = pad("MBT3", 8);
     int32_t p = 1, c = 9;
-    EXPECT_EQ(exit_status_of([&] {
-                  renseigner_cham_elno_groupe(v.view(), 9, 1, numbers.view(), types.view(), p, counts.view(), c,
-                                              "2D Beam Force results", bank);
-              }),
-              1);
-    EXPECT_NE(screen().find("Erreur fatale (RENSEIGNER_CHAM_ELNO_GROUPE) : element MBT3"), std::string::npos);
+    // An element that is no beam among beam forces holds no value there.
+    renseigner_cham_elno_groupe(v.view(), 9, 1, numbers.view(), types.view(), p, counts.view(), c,
+                                "2D Beam Force results", bank);
+    ASSERT_EQ(bank.fields.size(), 1u);
+    EXPECT_EQ(bank.fields[0].points, std::vector<int32_t>{0});
 }
 
 TEST_F(Gmsh, ResultFieldsOfAModelReadBackByAnIndependentParser) {

@@ -11,14 +11,21 @@
 // moved by a prescribed displacement gives on every plane the displacements
 // and stresses of LINE on the same mesh of family 1 in axisymmetry, and
 // Lame's field; a model whose nodes do not all carry three degrees of
-// freedom is refused.
+// freedom is refused.  The patch test of every plane shape of the family
+// (harmonic 0, a linear field prescribed on the boundary of a distorted
+// mesh); a group that fixes its harmonic within the run's range against the
+// same run with the module's harmonic, and one past the highest harmonic or
+// negative refused.
 #include "results_reader.hpp"
+#include "solid_meshes.hpp"
 #include "study.hpp"
 #include "tests/support/thick_cylinder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -352,6 +359,147 @@ TEST(AxifRun, NodesWithoutThreeDegreesOfFreedomAreRefused) {
         << study.screen;
     keep_on_failure(study);
 }
+
+// ------------------------------------------------- groups fixing a harmonic
+
+// The cylinder's group with its record "IMOD NHAR ISYM RHO YNG POISS".
+std::string cylinder_fixing(int nhar, int isym) {
+    std::string data = cylinder();
+    std::ostringstream from, to;
+    from.precision(17);
+    to.precision(17);
+    from << "cylinder\n1 99 1 0.0 " << kYoung << ' ' << kNu << '\n';
+    to << "cylinder\n1 " << nhar << ' ' << isym << " 0.0 " << kYoung << ' ' << kNu << '\n';
+    const std::size_t at = data.find(from.str());
+    EXPECT_NE(at, std::string::npos);
+    return data.replace(at, from.str().size(), to.str());
+}
+
+// The pressure p cos(theta), NORDRE 1, planes 0 and 60 degrees: a group that
+// fixes harmonic 1 (symmetric) is the harmonic the load holds, and gives the
+// planes of the group that takes the module's harmonics.
+TEST(AxifRun, GroupFixingAHarmonicWithinTheRunKeepsIt) {
+    const std::string axif = "AXIF\n0\n1\n2\n0 60\n0\n0\n0\n0 1 0\nSTOP\n";
+    const Study free_group = run_voran("EXEC\n" + cylinder() + axif);
+    const Study fixed_group = run_voran("EXEC\n" + cylinder_fixing(1, 1) + axif);
+    ASSERT_EQ(free_group.exit_status, 0) << free_group.screen;
+    ASSERT_EQ(fixed_group.exit_status, 0) << fixed_group.screen;
+    const auto expected = planes_of(free_group.read("etude_calc.list"));
+    const auto got = planes_of(fixed_group.read("etude_calc.list"));
+    ASSERT_EQ(expected.size(), 2u);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_GT(std::fabs(of(expected[0], bottom(0))[0]), 0.0);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(got[k].displacements, expected[k].displacements) << "plane " << k;
+        EXPECT_EQ(got[k].group_stresses, expected[k].group_stresses) << "plane " << k;
+    }
+    keep_on_failure(free_group);
+    keep_on_failure(fixed_group);
+}
+
+// A harmonic above the run's highest is one the run neither loads nor
+// recombines, and a negative one turns u_theta over: both are refused as
+// read, naming the group and the numbers.
+TEST(AxifRun, GroupHarmonicOutOfTheRunIsRefused) {
+    const std::string axif = "AXIF\n0\n1\n1\n0\n0\n0\n0\n0 1 0\nSTOP\n";
+    const Study above = run_voran("EXEC\n" + cylinder_fixing(3, 1) + axif);
+    EXPECT_EQ(above.exit_status, 1) << above.screen;
+    EXPECT_NE(above.screen.find(" **** AXIF NHAR = 3 incorrect value, at most NORDRE = 1 ****"), std::string::npos)
+        << above.screen;
+    EXPECT_NE(above.screen.find("READING PROPERTIES OF GROUP:       1"), std::string::npos) << above.screen;
+    EXPECT_EQ(above.read("etude_calc.list").find("Computation of harmonic"), std::string::npos);
+
+    const Study negative = run_voran("EXEC\n" + cylinder_fixing(-2, 1) + axif);
+    EXPECT_EQ(negative.exit_status, 1) << negative.screen;
+    EXPECT_NE(negative.screen.find("NHAR = -2 incorrect value"), std::string::npos) << negative.screen;
+    EXPECT_NE(negative.screen.find(" STOP in PREL11"), std::string::npos) << negative.screen;
+    keep_on_failure(above);
+    keep_on_failure(negative);
+}
+
+// ------------------------------------------------------------ patch test
+
+std::string real(double v) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.16E", v);
+    return b;
+}
+
+// COOR, ELEM (one group, IMOD NHAR ISYM RHO YNG POISS as `material`) and
+// COND holding every boundary node at `field`; then IMPR.
+std::string patch_model(const Mesh &m, const std::string &material,
+                        const std::function<std::array<double, 3>(const Vec3 &)> &field,
+                        const std::function<bool(const Vec3 &)> &held) {
+    std::ostringstream s;
+    s << "COOR\n1 0\n" << m.nnt() << " 2\n";
+    for (const Vec3 &p : m.x) s << real(p[0]) << ' ' << real(p[1]) << '\n';
+    s << "ELEM\n1 0\n" << m.elements.size() << " 1\n1";
+    int next = 1;
+    for (const Element &e : m.elements) s << ' ' << (next += static_cast<int>(e.nodes.size()));
+    s << '\n';
+    for (const Element &e : m.elements) {
+        for (int n : e.nodes) s << n << ' ';
+        s << '\n';
+    }
+    for (const Element &e : m.elements) s << e.type << '\n';
+    for (size_t e = 0; e < m.elements.size(); ++e) s << "1\n";
+    s << "patch\n" << material << "\nCOND\n1\nIMP\n";
+    std::vector<int> nodes;
+    for (int n = 1; n <= m.nnt(); ++n)
+        if (held(m.at(n))) nodes.push_back(n);
+    for (int rank = 1; rank <= 3; ++rank) {
+        s << "2\n" << nodes.size();
+        for (int n : nodes) s << ' ' << n;
+        s << '\n' << rank << '\n';
+        for (int n : nodes) s << real(field(m.at(n))[static_cast<size_t>(rank - 1)]) << '\n';
+    }
+    s << "0\nIMPR\n2 2\n";
+    return s.str();
+}
+
+class AxifPatch : public ::testing::TestWithParam<const char *> {};
+
+// r in [1, 2], z in [0, 1], interior nodes moved; the boundary held at
+// u_r = a r, u_z = c z + d, u_theta = w r (a rigid turn about the axis):
+// every node must follow the field and print the constant stresses
+// rr = tt = lambda (2a + c) + 2 mu a, zz = lambda (2a + c) + 2 mu c, no shear.
+TEST_P(AxifPatch, DistortedMeshReproducesAConstantStress) {
+    Mesh m;
+    const Vec3 lo{1.0, 0.0, 0.0}, hi{2.0, 1.0, 0.0};
+    fill_2d(m, make_grid(m, lo, hi, 2, 2, 0, 0.4), GetParam());
+    const double a = 1.0e-3, c = -0.4e-3, d = 2.0e-4, w = 3.0e-4;
+    auto field = [&](const Vec3 &p) { return std::array<double, 3>{a * p[0], c * p[1] + d, w * p[0]}; };
+    auto held = [&](const Vec3 &p) {
+        return std::fabs(p[0] - lo[0]) < 1e-12 || std::fabs(p[0] - hi[0]) < 1e-12 || std::fabs(p[1] - lo[1]) < 1e-12 ||
+               std::fabs(p[1] - hi[1]) < 1e-12;
+    };
+    const std::string data = "EXEC\n" + patch_model(m, "1 99 1 0.0 1000.0 0.3", field, held) +
+                             "AXIF\n0\n0\n1\n0\n0\n0\nSTOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto planes = planes_of(study.read("etude_calc.list"));
+    ASSERT_EQ(planes.size(), 1u);
+    const ListingCase &plane = planes[0];
+    ASSERT_EQ(static_cast<int>(plane.displacements.size()), m.nnt());
+    for (const auto &[n, u] : plane.displacements) {
+        const auto exact = field(m.at(n));
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(u[k], exact[k], 1e-6 * 2 * a) << "node " << n << " component " << k;
+    }
+    constexpr double e = 1000.0, nu = 0.3;
+    const double mu = e / (2 * (1 + nu)), la = e * nu / ((1 + nu) * (1 - 2 * nu)), tr = 2 * a + c;
+    const std::vector<double> stress{la * tr + 2 * mu * a, la * tr + 2 * mu * c, la * tr + 2 * mu * a, 0, 0, 0};
+    ASSERT_EQ(plane.group_stresses.size(), 1u);
+    EXPECT_EQ(static_cast<int>(plane.group_stresses[0].size()), m.nnt());
+    for (const auto &[n, sig] : plane.group_stresses[0]) {
+        ASSERT_EQ(sig.size(), 6u);
+        for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(sig[k], stress[k], 5e-5 * 2 * mu * a) << "node " << n << ' ' << k;
+    }
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axif, AxifPatch,
+                         ::testing::Values("AXT3", "AXQ4", "AXT6", "AXQ8", "AXQ9", "AXT10", "AXT15"),
+                         [](const auto &info) { return std::string(info.param); });
 
 } // namespace
 } // namespace voran::whole

@@ -130,9 +130,9 @@ std::vector<Table> nodal_tables(const Study &study) {
 double value(const Table &t, int node, size_t k) { return std::stod(t.at(node).at(k)); }
 
 // A DUVU whose ACT leaves the strip out, DTTH, then a DUVU of every group
-// (after a COND and a CHAR, since DTTH leaves no condition set nor load case
-// behind): each prints the table it prints alone.  DTTH must take the strip
-// although the DUVU before it left it out.
+// (after a COND and a CHAR, which replace the condition set and the load
+// case DTTH ran on): each prints the table it prints alone.  DTTH must take
+// the strip although the DUVU before it left it out.
 TEST(ChainedModules, DuvuWithActDtthAndDuvuGiveTheAnswersTheyGiveAlone) {
     const Model m;
     std::vector<Table> alone;

@@ -108,11 +108,15 @@ TEST_F(DevoRun, MulLineThatEndsTheDataFile) {
 }
 
 // Each DEVO module reads its own header, times and law; the second finds
-// no condition set and no load case left by the first.
+// the condition set and the load case the first found, and reads its own
+// functions for them.
 TEST_F(DevoRun, TwoModulesReadTheirOwnData) {
     const std::string small_law = "ISO\n2\n0. 0.\n5. 10.\n20. 1. 0.\n";
-    const Study study = run_voran("TEST\n" + model_with_load() + devo(1, "0.", {1.0, 2.0}, "CFT\n1. 1. 1.\n" + kQab) +
-                                  devo(1, "0.", {1.0, 1.0, 1.0, 1.0}, "CFT\n\nLIM\n\n" + small_law) + "STOP\n");
+    const Study study =
+        run_voran("TEST\n" + model_with_load() + devo(1, "0.", {1.0, 2.0}, "CFT\n1. 1. 1.\n" + kQab) +
+                  devo(1, "0.", {1.0, 1.0, 1.0, 1.0},
+                       "CFT\n2. 2. 2. 2. 2.\nLIM\n1 1 0 1 1\n1. 1. 1. 1. 1.\n" + small_law) +
+                  "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     const size_t second = listing.rfind("ANALYSIS OF THE TEMPERATURE FIELD");
@@ -121,11 +125,14 @@ TEST_F(DevoRun, TwoModulesReadTheirOwnData) {
     EXPECT_NE(line_with(listing, "NPAS1", second).find(" 5"), std::string::npos);
     EXPECT_NE(line_with(listing, "Total heat released").find(" 35.00000"), std::string::npos);
     EXPECT_NE(line_with(listing, "Total heat released", second).find(" 10.00000"), std::string::npos);
-    // No load case and no condition set for the second module.
-    EXPECT_NE(line_with(listing, "FUNCTIONS of LOADING", second).find("=           0"), std::string::npos);
-    EXPECT_NE(line_with(listing, "FUNCTIONS of BOUNDARY CONDITIONS", second).find("=           0"), std::string::npos);
+    // The load case and the condition set of the model, with the second
+    // module's functions: 2 on the load, the set off at the third instant.
+    EXPECT_NE(line_with(listing, "FUNCTIONS of LOADING", second).find("=           1"), std::string::npos);
+    EXPECT_NE(line_with(listing, "FUNCTIONS of BOUNDARY CONDITIONS", second).find("=           1"), std::string::npos);
     const std::string rest = listing.substr(second);
-    EXPECT_EQ(count(rest, "FUNCTION number"), 0);
+    EXPECT_EQ(count(rest, "FUNCTION number"), 2);
+    EXPECT_NE(rest.find("2.00000E+00"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("1.00000E+33"), std::string::npos) << rest;
     keep_on_failure(study);
 }
 

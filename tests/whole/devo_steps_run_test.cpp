@@ -4,6 +4,7 @@
 // series solution, the halving bound, the multifrontal solver against the
 // skyline, and the records of the results files and of option STK.
 #include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "transient_strip.hpp"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,12 @@
 namespace voran::whole {
 namespace {
 
-// A DEVO module: MEXE, NITER and TOL, NPAS1 = steps + 1, T0 = 0 and the
-// step lengths, then the option lines.
+// A DEVO module: MEXE, NITER and TOL, NPAS1 = steps + 1, T0 (0 unless
+// given) and the step lengths, then the option lines.
 std::string devo(int niter, const std::string &tol, const std::vector<double> &steps, const std::string &options,
-                 int mexe = 2) {
+                 int mexe = 2, double t0 = 0.0) {
     std::ostringstream d;
-    d << "DEVO\n" << mexe << "\n" << niter << ' ' << tol << "\n" << steps.size() + 1 << "\n0.";
+    d << "DEVO\n" << mexe << "\n" << niter << ' ' << tol << "\n" << steps.size() + 1 << "\n" << real(t0);
     for (size_t i = 0; i < steps.size(); ++i) d << (i % 8 == 7 ? "\n" : " ") << real(steps[i]);
     d << '\n' << options;
     return d.str();
@@ -365,6 +366,39 @@ TEST(DevoSteps, ReleasedFacesEqualTwoChainedRuns) {
     keep_on_failure(whole_run);
     keep_on_failure(first);
     keep_on_failure(second);
+}
+
+// The wall to t = 0.2 stopped at t = 0.1 (STK) and taken up from T0 = 0.1
+// with the state stored (INI 3): the second module finds the faces held
+// at 0 as the first did (in one data file, without a COND of its own) and
+// goes on as the module that never stopped, every step stored, in one data
+// file as in two runs.
+TEST(DevoSteps, TheRestartedModuleIsTheTailOfTheWholeOne) {
+    const RectangleMesh m = strip(1.0, 20);
+    const std::string start = "INI\n1\n100.\n" + kWallLaw;
+    StoppedRun c;
+    c.model = "EXEC\n" + model(m, {{{face(m, 0.0), 0.0}, {face(m, 1.0), 0.0}}}) + "IMPR\n2 2\n";
+    c.whole = devo(50, "1.E-9", std::vector<double>(100, 0.002), start);
+    c.first = devo(50, "1.E-9", std::vector<double>(50, 0.002), start + "STK\nhalf.stk\n");
+    c.second = devo(50, "1.E-9", std::vector<double>(50, 0.002), "INI\n3\nhalf.stk\n" + kWallLaw, 2, 0.1);
+    c.file = "half.stk";
+    const RestartRuns r = run_stopped_and_restarted(c);
+    // The second module's initial state, at t = 0.1, and its fifty steps.
+    // The text of a step ends with the iterations of the next: the first
+    // part's last step has none, the second's initial state the penalty
+    // of its first matrix before them, which are compared apart.
+    expect_restarted_as_whole(r, "T I M E   S T E P", 51, {{}, {}, 1});
+    const auto iterations = [](const Study &s, size_t step) {
+        const std::vector<std::string> steps = listing_steps(s.read("etude_calc.list"), "T I M E   S T E P");
+        std::string lines;
+        std::istringstream in(step < steps.size() ? steps[step] : "");
+        for (std::string l; std::getline(in, l);)
+            if (l.find("Iteration number") != std::string::npos) lines += l + "\n";
+        return lines;
+    };
+    EXPECT_NE(iterations(r.whole, 50), "");
+    EXPECT_EQ(iterations(r.second, 0), iterations(r.whole, 50));
+    keep_on_failure(r);
 }
 
 } // namespace

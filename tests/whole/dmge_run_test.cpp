@@ -7,6 +7,8 @@
 // phi = 0.99 after it for Wt = 0.02 and DT = 1, then phi' = phi - (0.06 phi -
 // 0.02).  sigma_xx = 12 phi.
 #include "data_text.hpp"
+#include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -270,6 +272,72 @@ TEST(DmgeRun, FinalStateFilesStartALaterModule) {
     EXPECT_NEAR(reals_of(records_of(s.read("phi.stk"))[0])[4], 0.9506, 1e-8);
     EXPECT_NEAR(reals_of(records_of(s.read("u.stk"))[0])[4], 0.01 * x_of(3), 1e-8);
     keep_on_failure(s);
+}
+
+// Ten steps of 1 in one module, or five with STK and five more from t = 5
+// started by INH 3 and INU 1 on its files, in one data file and in separate
+// runs: the restarted steps start from the stored state, damaged and
+// strained (f0 = phi Y+ - Wt), so every result set of the restarted part
+// (integrity, displacements, stresses, the time) is the whole run's from
+// t = 5 on, its final state the whole run's, and both reach the closed form
+// phi(10) = 1/3 + (0.99 - 1/3) 0.94^9.
+TEST(DmgeRun, RestartGoesOnFromTheStoredState) {
+    const std::string whole = "DMGE\n0\n0. 0. 0.\n11\n0. 10*1.\n" + kStk;
+    const std::string first = "DMGE\n0\n0. 0. 0.\n6\n0. 5*1.\nSTK\nphi5.stk\nu5.stk\n";
+    const std::string rest = "DMGE\n0\n0. 0. 0.\n6\n5. 5*1.\nINH\n3\nphi5.stk\nINU\n1\nu5.stk\n" + kStk;
+    StoppedRun c{square("EXEC", 0.02, ""), whole, first, rest, "", "phi5.stk"};
+    c.also = {"u5.stk"};
+    const RestartRuns r = run_stopped_and_restarted(c);
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    ASSERT_EQ(read_rsv4(r.whole.read("etude_calc.rsv4")).sets.size(), 11u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.back().head.v[0], 10.0f);
+    for (const Study *cut : {&r.together, &r.second}) {
+        for (const char *file : {"phi.stk", "u.stk"}) {
+            const auto a = records_of(r.whole.read(file)), b = records_of(cut->read(file));
+            ASSERT_EQ(a.size(), 1u);
+            ASSERT_EQ(b.size(), 1u);
+            const std::vector<double> x = reals_of(a[0]), y = reals_of(b[0]);
+            ASSERT_EQ(x.size(), y.size()) << file;
+            for (size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(y[k], x[k], 1e-12) << file << ' ' << k;
+        }
+        const std::vector<double> phi = final_integrity(*cut);
+        ASSERT_EQ(phi.size(), 9u);
+        for (double v : phi) EXPECT_NEAR(v, 1.0 / 3 + (0.99 - 1.0 / 3) * std::pow(0.94, 9), 1e-8);
+    }
+    keep_on_failure(r);
+}
+
+// INH 3 and INU 1 on files that are not the final state of this model: an
+// empty one, the displacements given for the integrity, the integrity for
+// the displacements, a file of RODO's restart layout (records with a
+// count): each refused naming the file (exit 1).
+TEST(DmgeRun, InitialStateFilesOfAnotherKindAreRefused) {
+    const Study part = run_voran(square("EXEC", 0.02, dmge(0, 2, "0. 1.", kStk)));
+    ASSERT_EQ(part.exit_status, 0) << part.screen;
+    const std::string phi = part.read("phi.stk"), u = part.read("u.stk");
+    const std::string counted = framed(be32(9) + records_of(phi).at(0));
+    struct BadFile {
+        const char *name;
+        std::string inh, inu;
+        const char *file;
+    };
+    const BadFile bad[] = {
+        {"EmptyIntegrity", "", u, " *** DMGE INH: the file phi5.stk does not hold the values of this model"},
+        {"DisplacementsForTheIntegrity", u, u, " *** DMGE INH: the file phi5.stk does not hold the values"},
+        {"IntegrityForTheDisplacements", phi, phi, " *** DMGE INU: the file u5.stk does not hold the values"},
+        {"CountedRecords", counted, u, " *** DMGE INH: the file phi5.stk does not hold the values"},
+    };
+    const std::string rest = "DMGE\n0\n0. 0. 0.\n2\n1. 1.\nINH\n3\nphi5.stk\nINU\n1\nu5.stk\nSTOP\n";
+    for (const BadFile &b : bad) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran_with(square("EXEC", 0.02, rest), {{"phi5.stk", b.inh}, {"u5.stk", b.inu}});
+        EXPECT_EQ(s.exit_status, 1) << s.screen;
+        EXPECT_TRUE(has(s.read("etude_calc.mesg"), "1001")) << s.read("etude_calc.mesg");
+        EXPECT_TRUE(has(s.screen, b.file)) << s.screen;
+        keep_on_failure(s);
+    }
+    keep_on_failure(part);
 }
 
 // The damage law computes with the isotropic model 1 only: a model-2 group

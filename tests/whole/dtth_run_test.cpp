@@ -8,10 +8,12 @@
 // steady temperature; temperatures imported from an earlier run; the data
 // refused.
 #include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "transient_strip.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <sstream>
@@ -92,7 +94,8 @@ TEST(DtthRun, ExchangeFaceFollowsTheRobinAnswer) {
 // file, for both kinds of indicator.
 TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
     const RectangleMesh m = strip(1.0, 10);
-    // DTTH leaves no condition set: each module gets its own.
+    // Each module gets its own condition set: the COND before it replaces
+    // the set of the module before.
     const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
     // The indicator (E = 10, Ts = 0.5, K = 1, and n = 2 for kind 2, which
     // grows with the time spent above Ts) goes on from the storage file.
@@ -136,6 +139,51 @@ TEST(DtthRun, RunChainedThroughTheStorageFileGoesOnAsOne) {
         EXPECT_GT(reals_of(whole_rsi[0])[size_t(node_at(m, 0.1) - 1)], 0.005);
         keep_on_failure(study);
     }
+}
+
+// INI 3 on a storage file that this model cannot take: cut after its first
+// record, empty, of a strip of twenty cells, or a file of RODO's restart
+// layout (records with a count): each refused with message 400 naming the
+// file, the record and the count it lacks (exit 1).  A file of the first
+// four records (no time above the threshold) is read.
+TEST(DtthRun, StorageFileOfAnotherKindIsRefused) {
+    const RectangleMesh m = strip(1.0, 10), longer = strip(2.0, 20);
+    const std::string face_at_100 = condition_set({{face(m, 0.0), 100.0}});
+    const Study first = run_voran("EXEC\n" + model(m, {}) + face_at_100 +
+                                  dtth(0, {0.01}, raised_at_first_step(2) + "STK\nfirst.stk\n") + "STOP\n");
+    const Study other = run_voran("EXEC\n" + model(longer, {}) +
+                                  dtth(0, {0.01}, "INI\n1\n0.\nSTK\nfirst.stk\n") + "STOP\n");
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    ASSERT_EQ(other.exit_status, 0) << other.screen;
+    const std::vector<std::string> records = records_of(first.read("first.stk"));
+    ASSERT_EQ(records.size(), 5u);
+    const std::string ndlt = std::to_string(m.nodes.size());
+    std::string counted;
+    for (const std::string &r : records) counted += framed(be32(uint32_t(r.size() / 8)) + r);
+    struct BadFile {
+        const char *name;
+        std::string bytes;
+        std::string why;
+    };
+    const BadFile bad[] = {
+        {"CutAfterRecordOne", framed(records[0]), "the file ends before its record 2 (2*NPG*NELT = "},
+        {"Empty", "", "the file ends before its record 1 (NDLT = " + ndlt + ")"},
+        {"OfAnotherModel", other.read("first.stk"),
+         "its record 1 holds " + std::to_string(longer.nodes.size()) + " values, this model has NDLT = " + ndlt},
+        {"OfAnotherModule", counted, "its record 1 holds " + std::to_string(4 + 8 * m.nodes.size()) + " bytes"},
+    };
+    const std::string rest = "EXEC\n" + model(m, {}) + dtth(0, {0.01}, "INI\n3\nfirst.stk\n") + "STOP\n";
+    for (const BadFile &b : bad) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran_with(rest, {{"first.stk", b.bytes}});
+        expect_restart_refused(s, "first.stk", b.why);
+        keep_on_failure(s);
+    }
+    std::string four;
+    for (size_t r = 0; r < 4; ++r) four += framed(records[r]);
+    const Study read = run_voran_with(rest, {{"first.stk", four}});
+    EXPECT_EQ(read.exit_status, 0) << read.screen;
+    for (const Study *s : {&first, &other, &read}) keep_on_failure(*s);
 }
 
 // INI 4 with A = B = 0: every temperature T0 and every hydration state
@@ -195,19 +243,33 @@ TEST(DtthRun, MatrixInBlocksGivesTheResultsInMemory) {
     keep_on_failure(blocks);
 }
 
-// The second module reads its own data (a uniform 50 kept by every step)
-// and finds no condition set left by the first.
-TEST(DtthRun, SecondModuleRunsWithItsOwnDataAndNoConditionSet) {
+// The second module reads its own data and finds the condition set the
+// first found: from a uniform 50, its own LIM raises the face x = 0 by its
+// value 100 at the first step, to 150, which heats the strip from the face
+// (0.1 from it about 132 after 0.1 by the error function).
+TEST(DtthRun, SecondModuleRunsWithItsOwnDataOnTheModelsConditionSet) {
     const RectangleMesh m = strip(1.0, 10);
     const std::string first = dtth(0, std::vector<double>(4, 0.01), "INI\n1\n0.\n" + raised_at_first_step(5));
-    const std::string second = dtth(3, std::vector<double>(2, 0.05), "INI\n1\n50.\n");
+    const std::string second = dtth(3, std::vector<double>(2, 0.05), "INI\n1\n50.\n" + raised_at_first_step(3));
     const Study study = run_voran("EXEC\n" + model(m, {{{face(m, 0.0), 100.0}}}) + "IMPR\n2 2\n" + first + second +
                                   "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     const auto values = printed_values(listing.substr(listing.rfind("NPAS1")), 2);
     ASSERT_EQ(values.size(), m.nodes.size());
-    for (const auto &[node, value] : values) EXPECT_NEAR(value, 50.0, 1e-9) << node;
+    const std::vector<int> held = face(m, 0.0);
+    for (const auto &[node, value] : values) {
+        const double x = m.nodes[size_t(node - 1)].x;
+        if (std::find(held.begin(), held.end(), node) != held.end()) {
+            EXPECT_NEAR(value, 150.0, 1e-9) << node;
+        } else {
+            EXPECT_GT(value, 50.0) << node;
+            EXPECT_LT(value, 150.0) << node;
+        }
+        if (std::fabs(x - 0.1) < 1e-12) {
+            EXPECT_GT(value, 100.0) << node;
+        }
+    }
     keep_on_failure(study);
 }
 
@@ -570,15 +632,21 @@ TEST(DtthRun, AdiabaticBlockWarmsAsTheHeatLawReleases) {
     keep_on_failure(late);
 }
 
-// With Gmsh output on, every stored time point gets its field "Hydration
-// degree" (component DH) beside the temperatures.
-TEST(DtthRun, GmshOutputHoldsTheHydrationDegreeField) {
+// With Gmsh output on, every stored time point gets the module's second
+// nodal field under the name the results file gives it, "Sulfate reaction
+// indicator" (component RSI), beside the temperatures.
+TEST(DtthRun, GmshOutputHoldsTheIndicatorFieldUnderItsName) {
     const RectangleMesh m = strip(1.0, 2);
     const Study study = run_voran("EXEC\nEXPO\n1\n" + model(m, {}) +
                                   dtth(0, {1.0, 1.0}, "INI\n1\n20.\n" + adiabatic_law(kFourPoints)) + "STOP\n");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string msh = study.read("etude_calc.msh");
-    for (int set : {0, 1, 2}) EXPECT_EQ(count(msh, "\"(" + std::to_string(set) + ")_DH\""), 1) << set;
+    for (int set : {0, 1, 2}) EXPECT_EQ(count(msh, "\"(" + std::to_string(set) + ")_RSI\""), 1) << set;
+    EXPECT_EQ(count(msh, "_DH\""), 0);
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    ASSERT_FALSE(f.sets.empty());
+    EXPECT_NE(f.sets[0].find("NodesByGroup", 1, "Sulfate reaction indicator"), nullptr);
     keep_on_failure(study);
 }
 

@@ -3,9 +3,12 @@
 // does not depend on how its weight is divided, under the initial-stress
 // and the tangent methods, and lies where the known solutions put it; a
 // rough footing whose first increment is half its collapse load converges
-// up to Prandtl's load under the tangent method.
+// up to Prandtl's load under the tangent method; a load ladder past the
+// collapse of a footing ends as a non-convergence with its summary under
+// both methods.
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
+#include "slope_model.hpp"
 #include "strip_footing.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
@@ -94,48 +97,6 @@ double toe_circle_number(double beta_degrees) {
     return best;
 }
 
-// A slope of height H = 10 and angle beta in MBQ8, its toe at the origin
-// on a fixed base, its back x = xb on rollers: every row of cells runs
-// from the face to the back, the columns at the fractions `sx` of the row,
-// the rows at the fractions `sy` of H.  Load case 1 its self weight.
-PlaneModel slope_model(double beta, double xb, const std::vector<double> &sx, const std::vector<double> &sy,
-                       const std::string &material) {
-    const double h = 10.0, cot = beta == 90.0 ? 0.0 : 1.0 / std::tan(beta * std::numbers::pi / 180.0);
-    PlaneModel m;
-    m.type = "MBQ8";
-    m.material = material;
-    std::map<std::pair<long, long>, int> ids;
-    // The node at half-grid place (i, j): even indices on the cell lines.
-    const auto at = [](const std::vector<double> &f, int k) {
-        return k % 2 == 0 ? f[size_t(k / 2)] : (f[size_t(k / 2)] + f[size_t(k / 2 + 1)]) / 2;
-    };
-    const auto node = [&](int i, int j) {
-        const double y = h * at(sy, j), face = y * cot, x = face + (xb - face) * at(sx, i);
-        const std::pair<long, long> key{std::lround(x * 1e6), std::lround(y * 1e6)};
-        if (auto it = ids.find(key); it != ids.end()) return it->second;
-        m.x.push_back({x, y});
-        const int n = static_cast<int>(m.x.size());
-        ids.emplace(key, n);
-        if (y == 0.0) m.held[n] = {1, 2};
-        else if (x == xb) m.held[n] = {1};
-        return n;
-    };
-    for (int j = 0; j + 1 < int(sy.size()); ++j)
-        for (int i = 0; i + 1 < int(sx.size()); ++i) {
-            const int a = 2 * i, b = 2 * j;
-            m.elements.push_back({node(a, b), node(a + 2, b), node(a + 2, b + 2), node(a, b + 2), node(a + 1, b),
-                                  node(a + 2, b + 1), node(a + 1, b + 2), node(a, b + 1)});
-        }
-    m.loads = "CHAR\n1\nPOI\n";
-    return m;
-}
-
-std::vector<double> uniform(int n) {
-    std::vector<double> f;
-    for (int k = 0; k <= n; ++k) f.push_back(double(k) / n);
-    return f;
-}
-
 struct SlopeCase {
     const char *name;
     double beta, xb;
@@ -165,15 +126,14 @@ void PrintTo(const SlopeCase &c, std::ostream *os) { *os << c.name; }
 
 std::vector<SlopeCase> slope_cases() {
     const double n45 = toe_circle_number(45.0);
-    const std::vector<double> cut_columns{0, 0.06, 0.12, 0.18, 0.25, 0.32, 0.4, 0.5, 0.62, 0.8, 1.0};
     return {
         {"Slope45Tangent", 45.0, 30.0, uniform(12), uniform(6), 0.3, 54.0, 2, 50, 1.5, 1.9, 0.01, 0.98 * n45,
          1.03 * n45},
         {"Slope45InitialStress", 45.0, 30.0, uniform(8), uniform(4), 0.45, 54.0, 1, 300, 1.5, 1.9, 0.01, 0.98 * n45,
          1.03 * n45},
-        {"VerticalCutTangent", 90.0, 15.0, cut_columns, uniform(6), 0.45, 80.0, 2, 50, 1.5, 1.8, 0.01, 3.772,
+        {"VerticalCutTangent", 90.0, 15.0, kCutColumns, uniform(6), 0.45, 80.0, 2, 50, 1.5, 1.8, 0.01, 3.772,
          1.09 * 3.786},
-        {"VerticalCutInitialStress", 90.0, 15.0, cut_columns, uniform(6), 0.45, 80.0, 1, 300, 1.5, 1.8, 0.01, 3.772,
+        {"VerticalCutInitialStress", 90.0, 15.0, kCutColumns, uniform(6), 0.45, 80.0, 1, 300, 1.5, 1.8, 0.01, 3.772,
          1.09 * 3.786},
     };
 }
@@ -262,6 +222,47 @@ TEST(DuvuCutBack, AFootingLoadedAtHalfItsCollapseLoadConvergesUpToPrandtlsLoad) 
     EXPECT_LT(first, listing.find("L O A D   S T E P   N U M B E R  2"));
     EXPECT_EQ(count(listing, "Increment not converged, even in parts: number of parts of the increment = 8"), 1);
     keep_on_failure(study);
+}
+
+// A load ladder past the collapse of a smooth footing on weightless
+// Mohr-Coulomb soil (c = 10, phi = psi = 20 degrees; Prandtl's c N_c =
+// 148.4, FSC on this mesh 141.8): ten steps of 17 c, the ninth (153) past
+// the limit.  Its increment fails even in eighths, under the initial-stress
+// method for want of convergence, under the tangent method with a residual
+// that is not a number (the tangent matrix of the collapsing soil has no
+// inverse; the run stopped there with status 206 and no summary): both end
+// as a non-convergence, status 200, with the summary of the eight increments
+// that converged and the one that failed, which keeps the state it reached
+// (finite numbers, printed and stored).
+TEST(DuvuCutBack, ALadderPastTheCollapseEndsAsANonConvergenceWithItsSummary) {
+    const double phi = 20.0 * std::numbers::pi / 180.0;
+    const double nq = std::exp(std::numbers::pi * std::tan(phi)) * std::pow(std::tan(std::numbers::pi / 4 + phi / 2), 2);
+    const double prandtl = 10.0 * (nq - 1.0) / std::tan(phi);
+    std::vector<double> ladder;
+    for (int k = 1; k <= 10; ++k) ladder.push_back(17.0 * k);
+    ASSERT_LT(ladder[7], prandtl);
+    ASSERT_GT(ladder[8], prandtl);
+    for (const auto &[imet, niter] : {std::pair{1, 500}, std::pair{2, 100}}) {
+        SCOPED_TRACE("IMET " + std::to_string(imet));
+        const Study study =
+            run_voran(graded_smooth_footing("10 1 0. 1.E4 0.3 10. 20. 20.").data(duvu(niter, 1e-3, imet, ladder, "")));
+        EXPECT_EQ(study.exit_status, 2) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_EQ(listing.find("Not a Number"), std::string::npos);
+        EXPECT_NE(listing.find("STOP because of NO CONVERGENCE"), std::string::npos) << listing;
+        const std::vector<int> iterations = summary_iterations(listing);
+        ASSERT_EQ(iterations.size(), 9u) << listing;
+        for (size_t k = 0; k < 8; ++k) EXPECT_LT(iterations[k], niter) << "increment " << k + 1;
+        const size_t failed = listing.find("Increment not converged, even in parts: number of parts of the increment = 8");
+        ASSERT_NE(failed, std::string::npos) << listing;
+        EXPECT_GT(failed, listing.find("L O A D   S T E P   N U M B E R  9"));
+        // The failed increment's results between its failure and the summary.
+        const std::string results = listing.substr(failed, listing.rfind("SUMMARY OF CONVERGENCE") - failed);
+        EXPECT_EQ(results.find("NaN"), std::string::npos);
+        EXPECT_EQ(results.find("Infinity"), std::string::npos);
+        keep_on_failure(study);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Whole DUVU runs of laws with hardening on blocks in a homogeneous state
 // under dead loads, against the laws' own answers: modified Cam-Clay (18)
-// on the isotropic axis, where the surface fixes the volume change from the
-// stress (a closed form whatever the step), and along a drained triaxial
+// and Nova 1987 (38) on the isotropic axis, where the surface fixes the
+// volume change from the stress (a closed form whatever the step), and along a drained triaxial
 // path (an integration of the law written here); Von Mises with linear
 // hardening (12) in uniaxial tension; Drucker-Prager with hardening (14)
 // and Cam-Clay on several elements of every solid family, which must give
@@ -33,32 +33,57 @@ std::string cam_clay(double pc0, int inat) {
 
 // ---------------------------------------------- Cam-Clay, isotropic axis
 
+// Increment by increment, the volumetric strain at the cube's loaded corner
+// (three times each of its displacements): volume(i) at increment i.
+template <class Volume> void expect_corner_volumes(const Study &study, const Block &b, int nincr, Volume volume) {
+    const auto tables = hardening::nodal_tables(study.read("etude_calc.list"), 3);
+    ASSERT_EQ(tables.size(), size_t(nincr));
+    const int corner = int(b.corner(0)) / 3 + 1;
+    for (int i = 1; i <= nincr; ++i) {
+        const double vi = volume(i);
+        for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(-3.0 * tables[size_t(i - 1)].at(corner)[size_t(d)], vi, 1e-5 * vi) << "increment " << i;
+    }
+}
+
 struct IsotropicCase {
     int imet, nincr;
     double pc0; // over p0
+    int niter = 200;
 };
 
 class DuvuCamClayIsotropic : public ::testing::TestWithParam<IsotropicCase> {};
 
 // From p0 = 100 (SIG, no forces; pc0 = p0 or 2 p0) to 3 p0 on the cube: the
 // volumetric strain (p - p0)/K + (lambda - kappa)/(1 + e0) ln(p/pc0), the
-// second term past pc0 only: 0.127889 from pc0 = p0, 0.0724372 from 2 p0,
-// whatever the step, under both methods.
+// second term past pc0 only (the elasticity is that of E and nu): 0.127889
+// from pc0 = p0, 0.0724372 from 2 p0 at the end, and at every increment
+// the value of its p, whatever the step, under both methods.  From 2 p0 in
+// ten increments the fifth ends at pc0 itself: its prediction is outside
+// the surface by the round-off of F alone, which no return brought below
+// TOL times itself, and under the tangent method every iteration's returns
+// counted as left outside until the iteration limit (NITER 6: stop 200 at
+// that increment; NITER 200: 13 iterations of an increment in balance at
+// the first).
 TEST_P(DuvuCamClayIsotropic, VolumeChangeIsTheClosedFormAtEveryStep) {
     const IsotropicCase c = GetParam();
     Block b("MTH8", 0, 1);
     b.material = cam_clay(c.pc0 * kP0, 0);
     b.s0 = -kP0;
     b.lateral = 2.0 * kP0;
-    const Study study = run_voran(b.data(duvu(c.imet, c.nincr, 200)));
+    const Study study = run_voran(b.data(duvu(c.imet, c.nincr, c.niter)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
-    const double k = kE / (3.0 * (1.0 - 2.0 * kNu)), p = 3.0 * kP0, pc0 = c.pc0 * kP0;
-    const double ev = (p - kP0) / k + (kLambda - kKappa) / (1.0 + kE0) * std::log(p / pc0);
+    const double k = kE / (3.0 * (1.0 - 2.0 * kNu)), pc0 = c.pc0 * kP0;
+    const auto volume = [&](double p) {
+        return (p - kP0) / k + (kLambda - kKappa) / (1.0 + kE0) * std::log(std::max(p, pc0) / pc0);
+    };
+    const double p = 3.0 * kP0, ev = volume(p);
     EXPECT_NEAR(ev, c.pc0 == 1.0 ? 0.127889 : 0.0724372, 1e-6);
     const State st = state_of(study);
     ASSERT_EQ(st.u.size(), 24u);
     for (int d = 0; d < 3; ++d) EXPECT_NEAR(-3.0 * st.u[b.corner(d)], ev, 1e-5 * ev) << d;
     for (size_t i = 0; i < 48; ++i) EXPECT_NEAR(st.stresses[i], i % 6 < 3 ? -p : 0.0, 1e-6 * p) << i;
+    expect_corner_volumes(study, b, c.nincr, [&](int i) { return volume(kP0 + 2.0 * kP0 * i / c.nincr); });
     keep_on_failure(study);
 }
 
@@ -66,11 +91,55 @@ INSTANTIATE_TEST_SUITE_P(Steps, DuvuCamClayIsotropic,
                          ::testing::Values(IsotropicCase{1, 1, 1}, IsotropicCase{1, 10, 1}, IsotropicCase{1, 100, 1},
                                            IsotropicCase{2, 1, 1}, IsotropicCase{2, 10, 1}, IsotropicCase{2, 100, 1},
                                            IsotropicCase{1, 1, 2}, IsotropicCase{1, 10, 2}, IsotropicCase{2, 1, 2},
-                                           IsotropicCase{2, 10, 2}, IsotropicCase{2, 100, 2}),
+                                           IsotropicCase{2, 10, 2}, IsotropicCase{2, 100, 2},
+                                           IsotropicCase{2, 10, 2, 6}),
                          [](const auto &info) {
                              return "Imet" + std::to_string(info.param.imet) + "In" +
                                     std::to_string(info.param.nincr) + "From" +
-                                    std::to_string(int(info.param.pc0)) + "P0";
+                                    std::to_string(int(info.param.pc0)) + "P0" +
+                                    (info.param.niter != 200 ? "Niter" + std::to_string(info.param.niter) : "");
+                         });
+
+// ------------------------------------------- Nova 1987, isotropic axis
+
+struct Nova87Case {
+    int imet, nincr;
+};
+
+class DuvuNova1987Isotropic : public ::testing::TestWithParam<Nova87Case> {};
+
+// Model 38 (E 1e4, nu 0.3, B0 0.5, L0 0.02, Bp 0.01, zeta 0.3, psi 0.2,
+// pc0 = p0 = 100) on the cube from p0 to 1.5 p0: on the axis F = 3 L0 (K -
+// 3) ln(p/pc), K = (9 - B0^2)/(2 B0^3/3 + 3 - B0^2) = 3.088 (above 3: the
+// compression is plastic), and with no deviatoric plastic strain pc = pc0
+// exp(-eps_v^p/Bp): eps_v = (p - p0)/K + Bp ln(p/p0) at every increment
+// (3.351550e-3 at the end), under both methods.  Under the tangent method
+// the first increment was off (+0.082 % in ten increments, +0.068 % in a
+// hundred, +0.060 % in one): the iterated passes of its returns went past
+// the surface and stopped inside it, and the criterion hardened its pc
+// from the negative multiplier of the pass that found the point inside
+// (which the dispatcher then cleared): pc fell below the plastic strain's.
+TEST_P(DuvuNova1987Isotropic, VolumeChangeIsTheClosedFormAtEveryIncrement) {
+    const Nova87Case c = GetParam();
+    Block b("MTH8", 0, 1);
+    b.material = "38 0. 1.E4 0.3 0.5 0.02 0.01 1. 1. 0.3 0.2 100.";
+    b.s0 = -kP0;
+    b.lateral = 0.5 * kP0;
+    const Study study = run_voran(b.data(duvu(c.imet, c.nincr, 1000, 1, 1e-8)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const double k = 1.0e4 / (3.0 * (1.0 - 2.0 * 0.3));
+    const auto volume = [&](double p) { return (p - kP0) / k + 0.01 * std::log(p / kP0); };
+    EXPECT_NEAR(volume(1.5 * kP0), 3.351550e-3 * 3.0, 1e-8);
+    expect_corner_volumes(study, b, c.nincr, [&](int i) { return volume(kP0 + 0.5 * kP0 * i / c.nincr); });
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DuvuNova1987Isotropic,
+                         ::testing::Values(Nova87Case{1, 1}, Nova87Case{1, 10}, Nova87Case{1, 100}, Nova87Case{2, 1},
+                                           Nova87Case{2, 10}, Nova87Case{2, 100}),
+                         [](const auto &info) {
+                             return "Imet" + std::to_string(info.param.imet) + "In" +
+                                    std::to_string(info.param.nincr);
                          });
 
 // ---------------------------------------------- Cam-Clay, triaxial path

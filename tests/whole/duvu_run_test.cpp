@@ -7,6 +7,7 @@
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
 #include "strip_footing.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -642,6 +643,54 @@ TEST(DuvuRestart, TwoModulesEndWhereOneEnds) {
     EXPECT_EQ(last_displacements(run2.read("etude_calc.list"), 2),
               last_displacements(together.read("etude_calc.list"), 2));
     for (const Study *s : {&one, &together, &run1, &run2}) keep_on_failure(*s);
+}
+
+// The module stopped after two increments (STK) and taken up by another
+// (INI) with the factors of the rest as increments over the restored load
+// is the uninterrupted module's tail: the out-of-balance forces left by the
+// second increment go into the third, and the first solution after the
+// restart takes the matrix the method would have taken there, so that every
+// iteration, ratio, displacement and stress is the same, in one data file
+// as in two runs.  Under the tangent method (IMET 2) the first tangent of
+// an increment is that of the return of the increment before, from the
+// state that increment started at, which the file does not hold: the
+// iterations are the same and reach the same state to the precision of the
+// results file, their last ratios (at the round-off of the forces) differ.
+TEST(DuvuRestart, TheRestartedModuleIsTheTailOfTheWholeOne) {
+    for (const int imet : {1, 2, 3, 11, 12, 13, 101}) {
+        SCOPED_TRACE("IMET " + std::to_string(imet));
+        Ring ring;
+        StoppedRun c;
+        c.model = ring.m.data("");
+        c.model.erase(c.model.rfind("STOP\n"));
+        c.whole = duvu(100, 1e-6, imet, {80.0, 120.0, 150.0, 170.0});
+        c.first = duvu(100, 1e-6, imet, {80.0, 120.0}, 1, "STK\nstate.stk\n");
+        c.second = duvu(100, 1e-6, imet, {30.0, 50.0}, 1, "INI\nstate.stk\n");
+        c.file = "state.stk";
+        const RestartRuns r = run_stopped_and_restarted(c);
+        const std::string banner = "L O A D   S T E P   N U M B E R";
+        if (imet != 2) {
+            expect_restarted_as_whole(r, banner, 2);
+        } else {
+            ASSERT_TRUE(r.ok);
+            expect_results_as_whole(r, false);
+            const std::vector<int> whole = summary_iterations(r.whole.read("etude_calc.list")),
+                                   second = summary_iterations(r.second.read("etude_calc.list"));
+            ASSERT_EQ(whole.size(), 4u);
+            EXPECT_EQ(second, std::vector<int>(whole.begin() + 2, whole.end()));
+            const auto first_iterations = [&](const Study &s) {
+                std::vector<std::string> rows;
+                for (const std::string &step : listing_steps(s.read("etude_calc.list"), banner)) {
+                    const size_t at = step.find("!      1   !");
+                    rows.push_back(at == std::string::npos ? "" : step.substr(at, step.find('\n', at) - at));
+                }
+                return rows;
+            };
+            const std::vector<std::string> a = first_iterations(r.whole), b = first_iterations(r.second);
+            EXPECT_EQ(b, std::vector<std::string>(a.begin() + 2, a.end()));
+        }
+        keep_on_failure(r);
+    }
 }
 
 // A restart file records the rule of its stresses and states: a module that

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -370,6 +371,162 @@ TEST(PlaneBeamRuns, FixedFixedBeamsUnderAUniformLoad) {
                   .find("       1    0.000E+00  0.000E+00  0.000E+00     -3.000E+04  3.000E+04  0.000E+00     "
                         "-3.000E+04 -3.000E+04  1.500E+04"),
               std::string::npos);
+    keep_on_failure(study);
+}
+
+// ------------------------------------------------------------- frames
+
+// The reactions of the first set of the results file, by node.
+std::map<int, std::array<double, 3>> stored_reactions(const Study &study) {
+    std::map<int, std::array<double, 3>> out;
+    const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+    EXPECT_FALSE(f.sets.empty());
+    if (f.sets.empty()) return out;
+    const Rsv4Block *r = f.sets.front().find("NodesByList", 0, "2D Reactions with moment");
+    EXPECT_NE(r, nullptr);
+    if (r == nullptr) return out;
+    for (size_t i = 0; i < r->nodes.size(); ++i)
+        out[r->nodes[i]] = {r->values[3 * i], r->values[3 * i + 1], r->values[3 * i + 2]};
+    return out;
+}
+
+// A propped cantilever (L = 4, P = 30 at mid-span) whose prop is a hinge:
+// the beam's end node and a clamped node at the same place (the end of a
+// clamped stub) tied in u and v by two RL2 relations.  The prop carries 5P/16 = 9.375 through the ties,
+// the clamped end 11P/16 = 20.625 and 3PL/16 = 22.5: the reactions balance
+// the load.
+TEST(PlaneBeamRuns, ProppedCantileverWithATiedHingeBalancesItsLoad) {
+    const double l = 4.0, p = 30.0;
+    Model m;
+    m.groups = {group_record(12, kAr), "1 1  1. -1.  1.E14", "2 2  1. -1.  1.E14"};
+    const Model::Beam &b = m.beam(1, 2, 2, {0.0, 0.0}, 0.0, l);
+    const int end = b.nodes.back(), mid = b.nodes[1], prop = m.node(l, 0.0), stub = m.node(l, -1.0);
+    m.elements.push_back({"PB2", {prop, stub}, 1, 0.0, 1.0});
+    for (int g : {2, 3}) m.elements.push_back({"RL2", {end, prop}, g, 0.0, 0.0});
+    const std::map<int, std::array<double, 3>> clamped{
+        {b.nodes.front(), {0, 0, 0}}, {prop, {0, 0, 0}}, {stub, {0, 0, 0}}};
+    const std::string data = "EXEC\n" + m.coor_elem() + "COND\n1\nIMP\n" + by_rank(clamped, {1, 2, 3}) +
+                             "CHAR\n1\nSOL\n0\n" + by_rank({{mid, {0, -p, 0}}}, {2}) + kRun;
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const auto r = stored_reactions(study);
+    ASSERT_TRUE(r.count(prop) && r.count(b.nodes.front()));
+    EXPECT_NEAR(r.at(prop)[1], 5 * p / 16, 1e-5 * p);
+    EXPECT_NEAR(r.at(prop)[0], 0.0, 1e-5 * p);
+    EXPECT_NEAR(r.at(prop)[2], 0.0, 1e-5 * p * l);
+    EXPECT_NEAR(r.at(b.nodes.front())[1], 11 * p / 16, 1e-5 * p);
+    EXPECT_NEAR(r.at(b.nodes.front())[2], 3 * p * l / 16, 1e-5 * p * l);
+    EXPECT_NEAR(r.at(prop)[1] + r.at(b.nodes.front())[1], p, 1e-5 * p);
+    keep_on_failure(study);
+}
+
+// A cantilever (L = 2) whose centroid lies e off the line of its
+// nodes, A e^2 = I / 4, pulled at its tip node by P = 100 along its axis:
+// the bar of the centroids carries N = P and the couple P e bends it, tip
+// deflection P e L^2 / (2 E I), rotation P e L / (E I), axial displacement
+// P L / (E A) + e times the rotation (the stiffness method with rigid links
+// from the nodes to the centroids).  Every formulation, 2 and 3 nodes, but
+// those that lock in bending (15 with two nodes, 18 with three: exact
+// integration of the shear of linear pieces of v and rotation).
+TEST(PlaneBeamRuns, OffsetCentroidCantileverUnderAnAxialPull) {
+    const double l = 2.0, p = 100.0, e = std::sqrt(kI / (4 * kA));
+    const std::vector<std::array<int, 2>> formulations{{2, 1},  {2, 11}, {2, 12}, {2, 13},  {2, 14},
+                                                       {2, 16}, {3, 11}, {3, 12}, {3, 15},  {3, 16},
+                                                       {3, 17}, {3, 101}, {3, 112}, {3, 116}};
+    Model m;
+    std::map<int, std::array<double, 3>> clamped, loads;
+    for (size_t k = 0; k < formulations.size(); ++k) {
+        std::string record = group_record(formulations[k][1], kAr);
+        record.replace(record.size() - 3, 3, " " + real(e));
+        m.groups.push_back(record);
+        const Model::Beam &b = m.beam(static_cast<int>(k + 1), formulations[k][0], 1, {0.0, 5.0 * k}, 0.0, l);
+        clamped[b.nodes.front()] = {0, 0, 0};
+        loads[b.nodes.back()] = {p, 0, 0};
+    }
+    const std::string data = "EXEC\n" + m.coor_elem() + "COND\n1\nIMP\n" + by_rank(clamped, {1, 2, 3}) +
+                             "CHAR\n1\nSOL\n0\n" + by_rank(loads, {1, 2}) + kRun;
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> u = cho_nodal_vector(study.read("cho.bin"));
+    ASSERT_EQ(u.size(), 3 * m.xy.size());
+    const std::map<int, std::vector<float>> forces = element_values(study, m);
+    const double rotation = p * e * l / (kE * kI), deflection = p * e * l * l / (2 * kE * kI);
+    const double stretch = p * l / (kE * kA) + e * rotation;
+    for (size_t k = 0; k < formulations.size(); ++k) {
+        const std::string name = "PB" + std::to_string(formulations[k][0]) + " IMOD " + std::to_string(formulations[k][1]);
+        const size_t tip = static_cast<size_t>(m.beams[k].nodes.back() - 1);
+        EXPECT_NEAR(std::fabs(u[3 * tip + 1]), deflection, 1e-6 * deflection) << name;
+        EXPECT_NEAR(std::fabs(u[3 * tip + 2]), rotation, 1e-6 * rotation) << name;
+        EXPECT_NEAR(u[3 * tip], stretch, 1e-6 * stretch) << name;
+        const std::vector<float> &s = forces.at(m.beams[k].elements.front());
+        for (int point = 0; point < 3; ++point)
+            EXPECT_NEAR(s[static_cast<size_t>(3 * point)], p, 1e-4 * p) << name << " point " << point;
+    }
+    keep_on_failure(study);
+}
+
+// A second group on the same nodes with a negative area and inertia is
+// refused as it is read, naming the group.
+TEST(PlaneBeamRuns, NegativeSectionIsRefusedAsRead) {
+    Model m;
+    m.groups = {group_record(1, kAr), "1 0. " + real(kE) + " " + real(kNu) + " " + real(-kA) + " 0. " + real(-kI) + " 0."};
+    const Model::Beam &b = m.beam(1, 2, 1, {0.0, 0.0}, 0.0, 3.0);
+    m.elements.push_back({"PB2", {b.nodes[0], b.nodes[1]}, 2, 0.0, 3.0});
+    const Study study = run_voran("EXEC\n" + m.coor_elem() + "COND\n1\nIMP\n" +
+                                  by_rank({{b.nodes.front(), {0, 0, 0}}}, {1, 2, 3}) + kRun);
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.screen.find("SECTION = -8.00000E-02 incorrect value"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find("READING PROPERTIES OF GROUP:       2"), std::string::npos) << study.screen;
+    EXPECT_NE(study.screen.find(" STOP in PREL03"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
+// A beam whose end nodes coincide is refused as its group is read, with
+// the status of an incorrect value.
+TEST(PlaneBeamRuns, CoincidentEndNodesAreRefusedWithTheirStatus) {
+    Model m;
+    m.groups = {group_record(1, kAr)};
+    const Model::Beam &b = m.beam(1, 2, 1, {0.0, 0.0}, 0.0, 3.0);
+    const int twin = m.node(3.0, 0.0);
+    m.elements.push_back({"PB2", {b.nodes.back(), twin}, 1, 3.0, 3.0});
+    const Study study = run_voran("EXEC\n" + m.coor_elem() + "COND\n1\nIMP\n" +
+                                  by_rank({{b.nodes.front(), {0, 0, 0}}}, {1, 2, 3}) + kRun);
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_NE(study.screen.find("PROBABLE DATA ERROR / ELEMENT        2 (FAMILY 03 PBx): COINCIDENT NODES"),
+              std::string::npos)
+        << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
+    keep_on_failure(study);
+}
+
+// With the Gmsh output on, a frame of PB3 beams goes to the file as lines of
+// three nodes with its end and middle forces, after a run that ends well.
+TEST(PlaneBeamRuns, ThreeNodeBeamsReachTheGmshFile) {
+    Model m;
+    m.groups = {group_record(12, kAr)};
+    const Model::Beam &b = m.beam(1, 3, 2, {0.0, 0.0}, 0.0, 4.0);
+    const std::string data = "EXEC\nEXPO\n1\nGEFI\n0 2\n" + m.coor_elem() + "COND\n1\nIMP\n" +
+                             by_rank({{b.nodes.front(), {0, 0, 0}}}, {1, 2, 3}) + "CHAR\n1\nSOL\n0\n" +
+                             by_rank({{b.nodes.back(), {0, -1.0e3, 0}}}, {2}) + kRun;
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), "    0\n");
+    const std::string msh = study.read("etude_calc.msh");
+    // "element number, type 8, 2 tags, group, element, then the nodes
+    // (ends first, then the middle)".
+    for (int e : b.elements) {
+        const Model::Element &el = m.elements[static_cast<size_t>(e - 1)];
+        std::ostringstream line;
+        line << ' ' << std::setw(11) << e << ' ' << std::setw(11) << 8;
+        const size_t at = msh.find(line.str());
+        ASSERT_NE(at, std::string::npos) << msh.substr(0, 2000);
+        std::istringstream row(msh.substr(at, msh.find('\n', at) - at));
+        std::vector<int> v;
+        for (int x; row >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), 5u + 3u) << row.str();
+        EXPECT_EQ(std::vector<int>(v.begin() + 5, v.end()), el.nodes) << row.str();
+    }
+    EXPECT_NE(msh.find("$ElementNodeData"), std::string::npos);
     keep_on_failure(study);
 }
 

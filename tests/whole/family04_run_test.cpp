@@ -446,7 +446,8 @@ TEST(SpaceBeamRuns, FirstBendingResonance) {
 
 TEST(SpaceBeamRuns, BadAxisVectorsStop) {
     // Along the beam: the run stops at the first stiffness with the text of
-    // the local axes; a null vector when the group is read (message 127).
+    // the local axes and the status of an incorrect value; a null vector
+    // when the group is read (message 127).
     for (const bool along : {true, false}) {
         Model m;
         const Vec3 v = along ? Vec3{2, 4, 4} : Vec3{0, 0, 0};
@@ -458,6 +459,7 @@ TEST(SpaceBeamRuns, BadAxisVectorsStop) {
             EXPECT_NE(study.screen.find(") confondu avec\n          l'axe de la poutre de coordonnees :"),
                       std::string::npos)
                 << study.screen;
+            EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
         } else {
             EXPECT_NE(study.read("etude_calc.mesg").find("127"), std::string::npos);
             EXPECT_NE(study.read("etude_calc.list").find("direction of first principal inertia direction / group no 1"),

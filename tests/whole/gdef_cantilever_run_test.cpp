@@ -5,6 +5,7 @@
 // L), each increment converges within 8 iterations, quadratically at its
 // end.
 #include "data_text.hpp"
+#include "restart_runs.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,17 @@ double elastica_deflection(double alpha) {
 
 // The cantilever: the bottom, middle and top rows of nodes (the middle one
 // at the corners' abscissae only), clamped at x = 0, the force at the
-// middle node of the free end; GDEF KF 1 with IARC 3 up to PMAX = 2,
-// monitoring the tip's deflection.
-std::string cantilever() {
+// middle node of the free end (the load case, its CHAR module); GDEF KF 1
+// with IARC 3 up to PMAX = 2, monitoring the tip's deflection.
+struct Cantilever {
+    std::string model;     // COOR to the load case's CHAR and IMPR
+    std::string load_case; // the CHAR of the tip force
+    int tip = 0;           // the node of the force, whose deflection is monitored
+    // A GDEF module of formulation kf up to the factor pmax, then its options.
+    std::string gdef(int kf, double pmax, const std::string &options = "") const;
+};
+
+Cantilever cantilever_parts() {
     const int nx = 20, nb = 2 * nx + 1, nm = nx + 1;
     const auto bottom = [](int i) { return i + 1; };
     const auto middle = [&](int j) { return nb + j + 1; };
@@ -81,9 +90,23 @@ std::string cantilever() {
     s << "COND\n1\nIMP\n2\n" << clamped << "1\n0. 0. 0.\n2\n" << clamped << "2\n0. 0. 0.\n0\n";
     const double ei = kYoung * kDepth * kDepth * kDepth / 12.0;
     const int tip = middle(nx);
-    s << "CHAR\n1\nSOL\n0\n2\n1 " << tip << "\n2\n" << real(ei / (kLength * kLength)) << "\n0\nIMPR\n2 2\n";
-    s << "GDEF\n1\n40 4 1e-6 1\n3\n1\n2. 1e6 1e-10 4.\n1. " << 2 * tip << "\nSTOP\n";
+    Cantilever c;
+    c.tip = tip;
+    c.load_case = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(tip) + "\n2\n" + real(ei / (kLength * kLength)) + "\n0\n";
+    c.model = s.str() + c.load_case + "IMPR\n2 2\n";
+    return c;
+}
+
+std::string Cantilever::gdef(int kf, double pmax, const std::string &options) const {
+    std::ostringstream s;
+    s << "GDEF\n1\n40 4 1e-6 1\n3\n" << kf << "\n" << real(pmax) << " 1e6 1e-10 4.\n1. " << 2 * tip << "\n"
+      << options;
     return s.str();
+}
+
+std::string cantilever() {
+    const Cantilever c = cantilever_parts();
+    return c.model + c.gdef(1, 2.0) + "STOP\n";
 }
 
 // The RESIDU column of the iteration tables, one list per table.
@@ -139,6 +162,74 @@ TEST(GdefCantileverRun, TipFollowsTheElasticaWithQuadraticConvergence) {
         }
     }
     keep_on_failure(study);
+}
+
+// The curve file's points: the monitored deflection and the load factor.
+std::vector<std::pair<double, double>> curve_points(const std::string &text) {
+    std::vector<std::pair<double, double>> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        double d = 0.0, f = 0.0;
+        if (std::sscanf(line.c_str(), "%lf %lf", &d, &f) == 2) out.push_back({d, f});
+    }
+    return out;
+}
+
+// The cantilever taken to alpha = 3 whole, and stopped at 1.5 (STK) then
+// taken up (INI) as the restart prescribes: the force of the stopped
+// module as load case 2, frozen at the factor it reached, and load case 1
+// from the factor 0 to 1.5 more; in one data file (the second case's CHAR
+// between the modules) and in two runs.  The restart file holds the
+// deformed coordinates and the total displacement, and the module counts
+// the displacement once: each formulation's second part goes on along its
+// curve (the elastica of the large-displacement ones within 1 %, the
+// straight line of small strains to the tolerance) to the state at 3 of
+// the run that never stopped (the arc lengths of the two parts are their
+// own: the points in between differ).  Under small strains the matrix of
+// the second part was that of the deformed geometry and no increment
+// converged.
+TEST(GdefCantileverRun, ARunStoppedAtHalfItsLoadAndTakenUpEndsOnItsCurve) {
+    const Cantilever parts = cantilever_parts();
+    for (const int kf : {0, 1, 3}) {
+        SCOPED_TRACE("KF " + std::to_string(kf));
+        StoppedRun c;
+        c.model = parts.model;
+        c.whole = parts.gdef(kf, 3.0);
+        c.first = parts.gdef(kf, 1.5, "STK\na.stk\n");
+        c.second = parts.load_case + parts.gdef(kf, 1.5, "INI\na.stk\n");
+        c.file = "a.stk";
+        const RestartRuns r = run_stopped_and_restarted(c);
+        ASSERT_TRUE(r.ok);
+        const auto whole = curve_points(r.whole.read("etude_calc.gnp")),
+                   first = curve_points(r.first.read("etude_calc.gnp")),
+                   second = curve_points(r.second.read("etude_calc.gnp")),
+                   together = curve_points(r.together.read("etude_calc.gnp"));
+        ASSERT_GE(whole.size(), 2u);
+        ASSERT_FALSE(first.empty());
+        ASSERT_GE(second.size(), 2u);
+        EXPECT_NEAR(whole.back().second, 3.0, 1e-9);
+        EXPECT_NEAR(first.back().second, 1.5, 1e-9);
+        EXPECT_NEAR(second.back().second, 1.5, 1e-9);
+        // One data file: the first module's points, then the second's.
+        ASSERT_EQ(together.size(), first.size() + second.size());
+        for (size_t i = 0; i < second.size(); ++i) {
+            EXPECT_EQ(together[first.size() + i], second[i]) << i;
+        }
+        const double slope = whole.back().first / 3.0;
+        for (const auto &[d, f] : second) {
+            const double alpha = 1.5 + f;
+            if (kf == 0) {
+                EXPECT_NEAR(d, slope * alpha, 1e-6 * d) << alpha;
+            } else {
+                EXPECT_NEAR(d / kLength, elastica_deflection(alpha), 0.01 * elastica_deflection(alpha)) << alpha;
+            }
+        }
+        // The elastic total Lagrangian state depends on the load only.
+        if (kf != 3) {
+            EXPECT_NEAR(second.back().first, whole.back().first, 1e-6 * whole.back().first);
+        }
+        keep_on_failure(r);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // every increment; the module ends at PMAX, at ARCMIN after
 // failed attempts, and continues from a restart file; the modules before
 // and after it find and leave the model as read.
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -410,6 +411,45 @@ TEST(GdefStretchRun, RestartContinuesFromTheStoredState) {
     keep_on_failure(b);
 }
 
+// The square (elastic, model 11 of a yield stress out of reach) pulled to
+// the force 200 under the total Lagrangian formulation, its loss of area
+// monitored (SRF on its corners): with nu = 0
+// the area grows as the length, (S0 - S) / S0 = -d with 1000 (1 + d)
+// ((1 + d)^2 - 1) / 2 = 200, d = 0.1597.  Stopped at half the force (STK)
+// and taken up (INI, the force reached as load case 2), the second part
+// measures the loss against the area of the square as meshed, as the run
+// that never stopped does, and ends at its value, in one data file and in
+// two runs (it measured it against the area of the deformed square).
+TEST(GdefStretchRun, AContourTakenUpMeasuresItsLossAgainstTheMeshedArea) {
+    const std::string contour = "SRF\n4\n1 3 9 7\n";
+    const std::string model = stretch(kStiffBulk, {20.0}, "");
+    StoppedRun c;
+    c.model = model.substr(0, model.rfind("STOP\n"));
+    c.whole = gdef(0, 10, 2, 1, 10.0, 20.0, contour);
+    c.first = gdef(0, 10, 2, 1, 5.0, 20.0, contour + "STK\na.stk\n");
+    c.second = "CHAR\n1\nPUR\n2 2\n3 6 6 9\n20.\n" + gdef(0, 10, 2, 1, 5.0, 20.0, contour + "INI\na.stk\n");
+    c.file = "a.stk";
+    const RestartRuns r = run_stopped_and_restarted(c);
+    ASSERT_TRUE(r.ok);
+    const std::vector<Line> whole = curve(r.whole.read("etude_calc.gnp")),
+                            first = curve(r.first.read("etude_calc.gnp")),
+                            second = curve(r.second.read("etude_calc.gnp")),
+                            together = curve(r.together.read("etude_calc.gnp"));
+    ASSERT_FALSE(whole.empty());
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NEAR(whole.back().load, 200.0, 1e-6);
+    EXPECT_NEAR(whole.back().d, -0.1597, 2e-4);
+    EXPECT_NEAR(first.back().load, 100.0, 1e-6);
+    EXPECT_NEAR(second.back().load, 100.0, 1e-6);
+    // The second part's losses go on from the first part's.
+    EXPECT_LT(second.front().d, first.back().d);
+    EXPECT_NEAR(second.back().d, whole.back().d, 1e-6 * std::fabs(whole.back().d));
+    ASSERT_EQ(together.size(), first.size() + second.size());
+    EXPECT_NEAR(together.back().d, second.back().d, 1e-12);
+    keep_on_failure(r);
+}
+
 // Linear hardening (model 21 as above, yield at 0.1) pulled to 0.12 and
 // stopped with STK, then continued with INI to 0.2: the plastic strains and
 // hardening values go with the file, and the run in two parts ends where
@@ -476,6 +516,37 @@ TEST(GdefStretchRun, APlasticRunInTwoPartsEqualsTheRunInOne) {
 
 // GDEF moves the coordinates as it goes; a LINE after it computes on the
 // mesh as read: 20 on a unit square of modulus 1000 stretches it by 0.02.
+// Under KF 3 a square turned by half a turn in one increment (every node
+// of it held at u = -2 x) has a singular deformation gradient at
+// mid-increment: the run says so, not a plastic failure of its elastic
+// law, and ends as a non-convergence.  A second square, held and pulled,
+// gives the module its equations.
+TEST(GdefStretchRun, AHalfTurnInOneIncrementIsNamed) {
+    std::ostringstream s;
+    s << "EXEC\nCOOR\n1 0\n13 2\n";
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) s << 0.5 * col << ' ' << 0.5 * row << '\n';
+    s << "3 0\n4 0\n4 1\n3 1\nELEM\n1 0\n5 1\n1 5 9 13 17 21\n1 2 5 4 2 3 6 5 4 5 8 7 5 6 9 8 10 11 12 13\n"
+      << "MBQ4 MBQ4 MBQ4 MBQ4 MBQ4\n1 1 1 1 1\nsq\n" << kStiffBulk << "\nCOND\n1\nIMP\n";
+    for (int rank = 1; rank <= 2; ++rank) {
+        s << "2\n9 1 2 3 4 5 6 7 8 9\n" << rank << '\n';
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) s << -2 * 0.5 * (rank == 1 ? col : row) << ' ';
+        s << '\n';
+    }
+    s << "2\n2 10 13\n1\n0. 0.\n2\n1 10\n2\n0.\n0\nCHAR\n1\nSOL\n0\n2\n2 11 12\n1\n1. 1.\n0\n"
+      << "GDEF\n0\n1 10 1e-4 1\n1\n3\n1. 1e6 1e-10 4.\n1. 21\nSTOP\n";
+    const Study study = run_voran(s.str());
+    EXPECT_EQ(study.exit_status, 2) << study.screen;
+    const std::string listing = study.read("etude_calc.list");
+    EXPECT_NE(listing.find("***  SINGULAR DEFORMATION GRADIENT AT MID-INCREMENT: TOO LARGE A ROTATION FOR ONE "
+                           "INCREMENT  ***"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("DEFORMATION PLASTIQUE EXCESSIVE"), std::string::npos);
+    keep_on_failure(study);
+}
+
 TEST(GdefStretchRun, ALineAfterItRunsOnTheUndeformedMesh) {
     const Study study = run_voran(stretch(kElastic, {20.0}, gdef(0, 10, 2, 0, 10.0, 20.0) + "LINE\n1\n0 0\n"));
     ASSERT_EQ(study.exit_status, 0) << study.screen;

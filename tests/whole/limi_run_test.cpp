@@ -2,9 +2,14 @@
 // 2 x 2 MBQ4 compressed between smooth plates (the exact limit pressure is
 // 2c), in plane strain with the cohesive criterion 10 (c = 1, phi = 0); the
 // search by bisection and by ratio, the multifrontal path, the refusals of
-// the records, a TEST run and two modules in one data file.
+// the records, a TEST run and two modules in one data file; confined blocks
+// of every criterion; and the problems whose collapse its elements cannot
+// follow (a thick cylinder and ring, a vertical cut, strip footings), which
+// it says it cannot judge, against the strength-reduction and load-factor
+// searches of DUVU on the same meshes.
 #include "data_text.hpp"
 #include "quarter_ring.hpp"
+#include "slope_model.hpp"
 #include "strip_footing.hpp"
 #include "record_bytes.hpp"
 #include "results_reader.hpp"
@@ -38,8 +43,9 @@ std::string square(const std::string &modules, const std::string &mode = "EXEC")
 
 // A LIMI module: MEXE 1, NITERG, RO 1 and JITER 20, one exponent 1.5, the
 // search record, NIT1 1, then the option lines.
-std::string limi(const std::string &search, const std::string &options = "", int niterg = 300) {
-    return "LIMI\n1\n" + std::to_string(niterg) + "\n1. 20\n1 1.5\n" + search + "\n1\n" + options;
+std::string limi(const std::string &search, const std::string &options = "", int niterg = 300,
+                 const std::string &ro = "1.") {
+    return "LIMI\n1\n" + std::to_string(niterg) + "\n" + ro + " 20\n1 1.5\n" + search + "\n1\n" + options;
 }
 
 const std::string kBisection = "2 1. 3.4 0.02";
@@ -91,6 +97,21 @@ TEST(LimiSquare, BisectionFindsTwoC) {
     for (const Rsv4Set &set : f.sets)
         if (set.type() == "LoadingCase" && set.number() == 1) ++sets;
     EXPECT_EQ(sets, 1);
+    keep_on_failure(s);
+}
+
+// A second LIMI module finds the rollers and the load case the first
+// found: the same search, the same verdicts and the same 2 C.
+TEST(LimiSquare, ASecondModuleSearchesTheSameModel) {
+    const Study s = run_voran(square(limi(kBisection) + limi(kBisection)));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::vector<std::string> one{"2.2 U", "1.6 S", "1.9 S", "2.05 U", "1.975 S"};
+    std::vector<std::string> both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(verdicts(s.screen), both);
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(count(listing, "Valeur finale du coeff. de reduction ..:"), 2);
+    EXPECT_NEAR(final_value(listing), 2.03125, 1e-9);
     keep_on_failure(s);
 }
 
@@ -404,92 +425,6 @@ TEST(LimiBlock, SpatialLimitsOfTheCriteria) {
     }
 }
 
-// A thick cylinder a = 1, b = 2 in axisymmetry, a row of 16 MBQ4 along r
-// with the axial velocity held (plane strain along the axis), under a unit
-// pressure on its bore, approached from above (element-wise constant
-// rates, as for the ring below).  Tresca gives 2c ln(b/a), the mechanism
-// u_r ~ 1/r; Mohr-Coulomb (tension positive, N sigma_tt - sigma_rr <= 2c
-// sqrt(N), N = (1 + sin phi)/(1 - sin phi)) gives from the equilibrium of
-// the yielding wall c cot(phi) ((b/a)^((N - 1)/N) - 1), the mechanism u_r
-// ~ r^(-1/N) whose hoop rate dilates the wall.
-TEST(LimiCylinder, AxisymmetricLimitPressureOfTheThickCylinder) {
-    const int n = 16;
-    const double phi = 30.0 * 3.141592653589793 / 180.0, big_n = (1 + std::sin(phi)) / (1 - std::sin(phi));
-    const struct {
-        const char *name, *material;
-        double exact;
-    } cases[] = {
-        {"Tresca", "10 2 0. 1000. 0.3 1. 0. 0.", 2.0 * std::log(2.0)},
-        {"Mohr-Coulomb", "10 2 0. 1000. 0.3 1. 30. 0.",
-         std::cos(phi) / std::sin(phi) * (std::pow(2.0, (big_n - 1) / big_n) - 1)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ostringstream d;
-        d.precision(17);
-        d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 2\n";
-        for (int row = 0; row < 2; ++row)
-            for (int i = 0; i <= n; ++i) d << 1.0 + double(i) / n << ' ' << row / double(n) << '\n';
-        std::vector<int> pnte, nte;
-        for (int k = 1; k <= n; ++k) {
-            pnte.push_back(4 * (k - 1) + 1);
-            nte.insert(nte.end(), {k, k + 1, n + 2 + k, n + 1 + k});
-        }
-        pnte.push_back(4 * n + 1);
-        d << "ELEM\n1 0\n" << n << " 1\n" << ints(pnte) << ints(nte);
-        for (int k = 0; k < n; ++k) d << "MBQ4\n";
-        std::vector<int> all{2 * (n + 1)};
-        for (int i = 1; i <= 2 * (n + 1); ++i) all.push_back(i);
-        d << ints(std::vector<int>(size_t(n), 1)) << "tube\n" << c.material << "\nCOND\n1\nIMP\n2\n"
-          << ints(all) << "2\n";
-        for (int i = 1; i <= 2 * (n + 1); ++i) d << "0.\n";
-        d << "0\nCHAR\n1\nPUR\n1 2\n1 " << n + 2 << "\n1.\nIMPR\n2 2\n" << limi("2 0.5 3. 0.005") << "STOP\n";
-        const Study s = run_voran(d.str());
-        ASSERT_EQ(s.exit_status, 0) << s.screen;
-        const double value = final_value(s.read("etude_calc.list"));
-        EXPECT_GT(value, c.exact) << s.screen;
-        EXPECT_LT(value, 1.06 * c.exact) << s.screen;
-        keep_on_failure(s);
-    }
-}
-
-// A quarter of a thick ring under a unit internal pressure, in plane
-// strain: the limit pressures of the cylinder above (the out-of-plane
-// stress lies between the hoop and radial ones), approached from above.
-TEST(LimiRing, LimitPressureOfTheThickRing) {
-    const double phi = 30.0 * 3.141592653589793 / 180.0, big_n = (1 + std::sin(phi)) / (1 - std::sin(phi));
-    const struct {
-        const char *name, *material, *search;
-        double exact;
-    } cases[] = {
-        {"Tresca", "10 1 0. 1000. 0.3 1. 0. 0.", "2 1. 2. 0.01", 2.0 * std::log(2.0)},
-        {"Mohr-Coulomb", "10 1 0. 1000. 0.3 1. 30. 0.", "2 0.5 2. 0.01",
-         std::cos(phi) / std::sin(phi) * (std::pow(2.0, (big_n - 1) / big_n) - 1)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        Ring ring(1.0, 2.0, 8, 8);
-        ring.m.material = c.material;
-        const Study s = run_voran(ring.m.data(limi(c.search)));
-        ASSERT_EQ(s.exit_status, 0) << s.screen;
-        // Element-wise constant strain rates give a value from above.
-        const double value = final_value(s.read("etude_calc.list"));
-        EXPECT_GT(value, c.exact) << s.screen;
-        EXPECT_LT(value, 1.05 * c.exact) << s.screen;
-        keep_on_failure(s);
-    }
-}
-
-// A strip footing of half width 1 on a half model 10 x 5 of 126 MBQ8
-// graded towards it, smooth (its face under load case 1, a unit pressure),
-// held on the symmetry line, the far side and the base; `material` the
-// group's record.
-std::string footing(const std::string &material, const std::string &module) {
-    return strip_footing({0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10},
-                         {0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5}, material, false)
-        .data(module);
-}
-
 // The tries of the listing: the coefficient, its verdict and the last
 // gauge of its iteration table.
 struct Try {
@@ -520,53 +455,194 @@ std::vector<Try> tries(const std::string &listing) {
     return out;
 }
 
-// A footing on Tresca clay (c = 1; Prandtl's (2 + pi) c = 5.142): the
-// elements admit no isochoric mechanism, the gauge of the first try (5)
-// still falls after its 300 iterations (0.49, by 0.2 % every five), and a
-// verdict on it (stable at every try, up to the end of the interval 9,
-// before) would be false: the run says that the gauge did not converge,
-// and the limit of these elements, and stops as a non-convergence.
-TEST(LimiFooting, TrescaClayGivesNoVerdictOnAGaugeThatDoesNotConverge) {
-    const Study s = run_voran(footing("10 1 0. 1000. 0.3 1. 0. 0.", limi("2 1. 9. 0.02")));
+// LIMI judges a try only once the strain rates of its velocity field are
+// those of their elements' variables, to 1e-3 of their norm.  One variable
+// per element meets no field whose rates vary within its elements but rest:
+// on a thick cylinder, a ring, a slope or a footing the gap of the rates
+// stays (the share of the field's rates that varies within its elements),
+// the multipliers grow, the field slowly freezes and its gauge drifts with
+// the iterations and with RO (the Tresca ring below at 1.4: 0.98 after 250
+// iterations, 0.62 after 6000, 0.18 after 6000 with RO 10), so that no
+// gauge on the way bounds the load, from above or below.  The run says that
+// LIMI cannot judge the coefficient, with the gap, and stops as a
+// non-convergence (for Tresca groups with the note on isochoric collapse).
+void expect_cannot_judge(const Study &s, double coef, bool isochoric) {
     EXPECT_EQ(s.exit_status, 2) << s.screen;
     EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
     const std::string listing = s.read("etude_calc.list");
-    EXPECT_NE(listing.find("LIMI: the gauge did not converge within NITERG iterations, no verdict for the coefficient"
-                           "       5.00000"),
-              std::string::npos)
-        << listing;
-    EXPECT_EQ(count(listing, "LIMI keeps one strain-rate variable per element: its elements admit no isochoric mechanism"),
-              2);
-    EXPECT_TRUE(tries(listing).empty());
+    const std::string key = "LIMI cannot judge the coefficient";
+    const size_t at = listing.find(key);
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_NEAR(std::stod(listing.substr(at + key.size(), 14)), coef, 1e-5);
+    const std::string apart = "stand apart from their elements' variables by";
+    const size_t gap = listing.find(apart, at);
+    ASSERT_NE(gap, std::string::npos) << listing;
+    EXPECT_GT(std::stod(listing.substr(gap + apart.size(), 11)), 1e-3);
+    EXPECT_NE(listing.find("follows no collapse but one whose rates are uniform over each element", gap),
+              std::string::npos);
+    EXPECT_EQ(count(listing, "isochoric collapse (Tresca, von Mises) that is not uniform cannot be judged"),
+              isochoric ? 2 : 0);
+    // No verdict and no final value.
+    EXPECT_TRUE(tries(listing).empty()) << s.screen;
     EXPECT_TRUE(std::isnan(final_value(listing)));
+}
+
+// A thick cylinder a = 1, b = 2 in axisymmetry, a row of 16 MBQ4 along r
+// with the axial velocity held (plane strain along the axis), under a unit
+// pressure on its bore.  Tresca's limit is 2c ln(b/a), the mechanism u_r ~
+// 1/r; Mohr-Coulomb's (tension positive, N sigma_tt - sigma_rr <= 2c
+// sqrt(N), N = (1 + sin phi)/(1 - sin phi)) c cot(phi) ((b/a)^((N - 1)/N) -
+// 1), the mechanism u_r ~ r^(-1/N) whose hoop rate dilates the wall.  The
+// hoop rate u_r / r varies within every element: the rates stay 2 % apart
+// from their variables, and the gauges once judged at the 300th iteration
+// (the limits from above within 6 %) were those of a field on its way.
+TEST(LimiCylinder, TheThickCylinderCannotBeJudged) {
+    const int n = 16;
+    const struct {
+        const char *name, *material;
+        bool isochoric;
+    } cases[] = {
+        {"Tresca", "10 2 0. 1000. 0.3 1. 0. 0.", true},
+        {"Mohr-Coulomb", "10 2 0. 1000. 0.3 1. 30. 0.", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream d;
+        d.precision(17);
+        d << "EXEC\nCOOR\n1 0\n" << 2 * (n + 1) << " 2\n";
+        for (int row = 0; row < 2; ++row)
+            for (int i = 0; i <= n; ++i) d << 1.0 + double(i) / n << ' ' << row / double(n) << '\n';
+        std::vector<int> pnte, nte;
+        for (int k = 1; k <= n; ++k) {
+            pnte.push_back(4 * (k - 1) + 1);
+            nte.insert(nte.end(), {k, k + 1, n + 2 + k, n + 1 + k});
+        }
+        pnte.push_back(4 * n + 1);
+        d << "ELEM\n1 0\n" << n << " 1\n" << ints(pnte) << ints(nte);
+        for (int k = 0; k < n; ++k) d << "MBQ4\n";
+        std::vector<int> all{2 * (n + 1)};
+        for (int i = 1; i <= 2 * (n + 1); ++i) all.push_back(i);
+        d << ints(std::vector<int>(size_t(n), 1)) << "tube\n" << c.material << "\nCOND\n1\nIMP\n2\n"
+          << ints(all) << "2\n";
+        for (int i = 1; i <= 2 * (n + 1); ++i) d << "0.\n";
+        d << "0\nCHAR\n1\nPUR\n1 2\n1 " << n + 2 << "\n1.\nIMPR\n2 2\n" << limi("2 0.5 3. 0.005") << "STOP\n";
+        const Study s = run_voran(d.str());
+        expect_cannot_judge(s, 1.75, c.isochoric);
+        keep_on_failure(s);
+    }
+}
+
+// A quarter of a thick ring of 8 x 8 MBQ8 under a unit internal pressure,
+// in plane strain, the same mechanisms (3.6 % of the rates apart from
+// their variables, whatever RO).
+TEST(LimiRing, TheThickRingCannotBeJudged) {
+    const struct {
+        const char *name, *material, *search;
+        double first;
+        bool isochoric;
+    } cases[] = {
+        {"Tresca", "10 1 0. 1000. 0.3 1. 0. 0.", "2 1. 2. 0.01", 1.5, true},
+        {"Mohr-Coulomb", "10 1 0. 1000. 0.3 1. 30. 0.", "2 0.5 2. 0.01", 1.25, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ring ring(1.0, 2.0, 8, 8);
+        ring.m.material = c.material;
+        const Study s = run_voran(ring.m.data(limi(c.search)));
+        expect_cannot_judge(s, c.first, c.isochoric);
+        keep_on_failure(s);
+    }
+}
+
+// A strip footing of half width 1 on a half model 10 x 5 of MBQ8 graded
+// towards it, smooth (its face under load case 1, a unit pressure), held on
+// the symmetry line, the far side and the base: the 126 cells of
+// graded_smooth_footing, or 102 finer under the footing.
+PlaneModel footing_mesh(bool second, const std::string &material) {
+    if (!second) return graded_smooth_footing(material);
+    return strip_footing({0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0, 1.25, 1.5, 1.75, 2, 2.5, 3, 4, 6, 10},
+                         {0, -0.125, -0.25, -0.5, -1, -2, -5}, material, false);
+}
+
+// A vertical cut of height 10 in undrained clay (unit weight 20, c = 80,
+// its weight load case 1) on the meshes of the slope runs, 60 or 72 MBQ8.
+PlaneModel cut_mesh(bool second) {
+    return slope_model(90.0, 15.0, second ? uniform(12) : kCutColumns, uniform(6), "10 1 20. 1.E5 0.45 80. 0. 0.");
+}
+
+// The DUVU run of the same model that gives the reference factor: FSR on
+// the cut's weight, FSC on the footing's load (the factor on load case 1,
+// as LIMI's coefficient is), under the tangent method.
+std::string reference_module(const std::string &search) { return "DUVU\n1\n1 50 1.E-3\n2\n1.\n" + search; }
+
+double safety_factor(const std::string &listing) {
+    const std::string key = "Safety factor =";
+    const size_t at = listing.rfind(key);
+    return at == std::string::npos ? NAN : std::stod(listing.substr(at + key.size(), 12));
+}
+
+struct Unjudged {
+    const char *name;
+    PlaneModel model;
+    std::string limi, reference;
+    double first;     // the first coefficient LIMI tries
+    double low, high; // where the reference factor lies
+    bool isochoric;
+};
+
+void PrintTo(const Unjudged &c, std::ostream *os) { *os << c.name; }
+
+// The vertical cut (gamma H / c at collapse between 3.772 and 3.786, the
+// factor between 1.509 and 1.514; FSR on these meshes 1.65) was judged
+// unstable at 1.5 and 1.375 and given 1.367 (RO 1: 62 % of the rates apart
+// from their variables; the gauge at 1.5, 1.116, was that of rates the
+// field does not have); the footing in Tresca clay (c = 1, Prandtl's 2 +
+// pi = 5.142; FSC 5.2) stopped on a gauge that did not converge, and the
+// one in Mohr-Coulomb soil (phi = 20 degrees, N_c = 14.83; FSC 14.2) was
+// judged stable at 20 and 25 before it stopped so.  Every verdict LIMI
+// gives must agree with the reference; here it gives none, and says that
+// it cannot judge.
+std::vector<Unjudged> unjudged_cases() {
+    const std::string fsr = reference_module("FSR\n0 1.4 1.8 0.01\n");
+    const std::string tresca = "10 1 0. 1.E4 0.3 1. 0. 0.", coulomb = "10 1 0. 1.E4 0.3 1. 20. 20.";
+    const std::string fsc_tresca = reference_module("FSC\n0 1 4. 6.5 0.1\n");
+    const std::string fsc_coulomb = reference_module("FSC\n0 1 11. 17. 0.2\n");
+    const double nc = 14.83;
+    return {
+        {"VerticalCut", cut_mesh(false), limi("2 1. 2. 0.01"), fsr, 1.5, 1.509, 1.7, true},
+        {"VerticalCutRo100", cut_mesh(false), limi("2 1. 2. 0.01", "", 300, "100."), fsr, 1.5, 1.509, 1.7, true},
+        {"VerticalCutSecondMesh", cut_mesh(true), limi("2 1. 2. 0.01"), fsr, 1.5, 1.509, 1.7, true},
+        {"TrescaFooting", footing_mesh(false, tresca), limi("2 1. 9. 0.02"), fsc_tresca, 5.0, 5.0, 5.4, true},
+        {"TrescaFootingSecondMesh", footing_mesh(true, tresca), limi("2 1. 9. 0.02"), fsc_tresca, 5.0, 5.0, 5.4,
+         true},
+        {"MohrCoulombFooting", footing_mesh(false, coulomb), limi("2 10. 30. 0.2", "", 1000), fsc_coulomb, 20.0,
+         0.94 * nc, 1.03 * nc, false},
+        {"MohrCoulombFootingNarrowInterval", footing_mesh(false, coulomb), limi("2 12. 18. 0.1", "", 1000),
+         fsc_coulomb, 15.0, 0.94 * nc, 1.03 * nc, false},
+        {"MohrCoulombFootingSecondMesh", footing_mesh(true, coulomb), limi("2 10. 30. 0.2", "", 1000), fsc_coulomb,
+         20.0, 0.94 * nc, 1.03 * nc, false},
+    };
+}
+
+class LimiUnjudged : public ::testing::TestWithParam<Unjudged> {};
+
+TEST_P(LimiUnjudged, EveryVerdictAgreesWithTheReferenceAndTheRunSaysItCannotJudge) {
+    const Unjudged &c = GetParam();
+    const Study reference = run_voran(c.model.data(c.reference));
+    ASSERT_EQ(reference.exit_status, 0) << reference.screen;
+    const double factor = safety_factor(reference.read("etude_calc.list"));
+    EXPECT_GE(factor, c.low);
+    EXPECT_LE(factor, c.high);
+    const Study s = run_voran(c.model.data(c.limi));
+    for (const Try &t : tries(s.read("etude_calc.list")))
+        EXPECT_EQ(t.stable, t.coef < factor) << t.coef << (t.stable ? " stable" : " unstable") << " against " << factor;
+    expect_cannot_judge(s, c.first, c.isochoric);
+    keep_on_failure(reference);
     keep_on_failure(s);
 }
 
-// The same footing on Mohr-Coulomb soil (c = 1, phi = 30 degrees, flow
-// associated; Prandtl's N_c = 30.14): every try's gauge converges within
-// 1000 iterations and is judged (before, both were judged stable at their
-// 25th iteration on a gauge of 0, the functional still falling, up to
-// 58.1).  The two converged gauges give one load carried, coefficient /
-// gauge = 49.2: the elements' limit, well above the closed form (see
-// LIMI's limits in the README); the coefficient found lies between.
-TEST(LimiFooting, MohrCoulombConvergedGaugesAreJudgedAndAgree) {
-    const Study s = run_voran(footing("10 1 0. 1000. 0.3 1. 30. 0.", limi("2 30. 60. 2.", "", 1000)));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string listing = s.read("etude_calc.list");
-    const std::vector<Try> t = tries(listing);
-    ASSERT_EQ(t.size(), 2u) << listing;
-    EXPECT_EQ(t[0].coef, 45.0);
-    EXPECT_TRUE(t[0].stable);
-    EXPECT_EQ(t[1].coef, 52.5);
-    EXPECT_FALSE(t[1].stable);
-    const double carried = t[0].coef / t[0].gauge;
-    EXPECT_NEAR(t[1].coef / t[1].gauge, carried, 0.005 * carried);
-    EXPECT_GT(carried, 30.14);
-    EXPECT_NEAR(final_value(listing), 50.625, 1e-9);
-    EXPECT_GT(final_value(listing), carried);
-    EXPECT_EQ(listing.find("isochoric"), std::string::npos);
-    keep_on_failure(s);
-}
+INSTANTIATE_TEST_SUITE_P(CutsAndFootings, LimiUnjudged, ::testing::ValuesIn(unjudged_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct Refusal {
     const char *name;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,102 @@ std::string surface_force(const std::vector<std::vector<int>> &faces, const Vec3
         }
     return "FOS\n" + std::to_string(faces.size()) + " " + std::to_string(nnfac) + "\n" + ints(slots) + reals(values);
 }
+
+class LineDiffusionShapeTest : public ::testing::TestWithParam<const char *> {};
+
+// Steady diffusion (DB, family 21) and seepage (SB, family 25) on the plane
+// shapes of most points and nodes, a distorted square held at 0 on its left
+// edge and 10 on its right one: every node takes 10 x.
+TEST_P(LineDiffusionShapeTest, LargestShapesCarryTheLinearField) {
+    const std::string type = GetParam();
+    Mesh m;
+    const Vec3 lo{0.0, 0.0, 0.0}, hi{1.0, 1.0, 0.0};
+    fill_2d(m, make_grid(m, lo, hi, 2, 2, 0, 0.4), type);
+    Supports sup;
+    for (int n = 1; n <= m.nnt(); ++n) {
+        if (std::fabs(m.at(n)[0] - lo[0]) < 1e-12) sup.set(n, 1, 0.0);
+        if (std::fabs(m.at(n)[0] - hi[0]) < 1e-12) sup.set(n, 1, 10.0);
+    }
+    // Seepage of model 1, which every shape of the family computes.
+    const std::string record = type.substr(0, 2) == "DB" ? "1 1 2. 2. 0. 1." : "1 1 1.E-5 1.E-5 0.";
+    const std::string data = "EXEC\n" + model_data(m, record) + cond_data(sup, 1) + kLineRun;
+    Study study;
+    const ListingCase c = run_case(data, 1, study);
+    ASSERT_EQ(static_cast<int>(c.displacements.size()), m.nnt());
+    // Six digits are printed.
+    for (const auto &[n, u] : c.displacements) EXPECT_NEAR(u[0], 10.0 * m.at(n)[0], 5e-5) << "node " << n;
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiffusionShapes, LineDiffusionShapeTest,
+                         ::testing::Values("DBT15", "DBQ9", "SBT15", "SBT10", "SBQ9"),
+                         [](const auto &info) { return std::string(info.param); });
+
+struct GmshTriangle {
+    const char *type;
+    int gmsh_type, nodes;
+};
+
+class LineGmshTriangleTest : public ::testing::TestWithParam<GmshTriangle> {};
+
+// The plane triangles of degree 3 and 4 with the Gmsh output on: a run that
+// ends well, its elements in the file as triangles of 10 or 15 nodes
+// (corners, the nodes of each side from its first corner, the inner ones).
+TEST_P(LineGmshTriangleTest, HighOrderTrianglesReachTheGmshFile) {
+    const GmshTriangle t = GetParam();
+    Mesh m;
+    const Vec3 lo{0.0, 0.0, 0.0}, hi{2.0, 1.0, 0.0};
+    fill_2d(m, make_grid(m, lo, hi, 1, 1, 0, 0.0), t.type);
+    Supports sup;
+    for (int n = 1; n <= m.nnt(); ++n)
+        if (std::fabs(m.at(n)[0]) < 1e-12) {
+            sup.set(n, 1, 0.0);
+            sup.set(n, 2, 0.0);
+        } else if (std::fabs(m.at(n)[0] - hi[0]) < 1e-12) {
+            sup.set(n, 1, 1.0e-3);
+        }
+    const std::string data = "EXEC\nEXPO\n1\nGEFI\n0 2\n" + model_data(m, "1 1 0.0 2.0E5 0.3") + cond_data(sup, 2) + kLineRun;
+    Study study;
+    run_case(data, 2, study);
+    EXPECT_EQ(study.read("etude_calc.mesg"), "    0\n");
+    const std::string msh = study.read("etude_calc.msh");
+    const size_t from = msh.find("$Elements"), to = msh.find("$EndElements");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::istringstream rows(msh.substr(from, to - from));
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    ASSERT_EQ(std::stoi(line), static_cast<int>(m.elements.size()));
+    for (const Element &e : m.elements) {
+        std::getline(rows, line);
+        std::istringstream row(line);
+        std::vector<int> v;
+        for (int x; row >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), 5u + static_cast<size_t>(t.nodes)) << line;
+        EXPECT_EQ(v[1], t.gmsh_type) << line;
+        // Each side's nodes lie on it from its first corner on, evenly.
+        const int order = t.nodes == 10 ? 3 : 4;
+        for (int side = 0; side < 3; ++side) {
+            const Vec3 &a = m.at(v[5 + side]), &b = m.at(v[5 + (side + 1) % 3]);
+            for (int k = 1; k < order; ++k) {
+                const Vec3 &q = m.at(v[static_cast<size_t>(8 + side * (order - 1) + k - 1)]);
+                for (int d = 0; d < 2; ++d)
+                    EXPECT_NEAR(q[d], a[d] + (b[d] - a[d]) * k / order, 1e-12) << line << " side " << side;
+            }
+        }
+        std::vector<int> sorted(v.begin() + 5, v.end()), own = e.nodes;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(own.begin(), own.end());
+        EXPECT_EQ(sorted, own) << line;
+    }
+    EXPECT_NE(msh.find("$ElementNodeData"), std::string::npos);
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(SolidShapes, LineGmshTriangleTest,
+                         ::testing::Values(GmshTriangle{"MBT10", 21, 10}, GmshTriangle{"MBT15", 23, 15}),
+                         [](const auto &info) { return std::string(info.param.type); });
 
 class LineOrientedPatchTest : public ::testing::TestWithParam<PatchCase> {};
 

@@ -10,6 +10,7 @@
 // the stop of a step that does not converge.
 #include "box_mesh.hpp"
 #include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -553,6 +554,181 @@ TEST(MccbRun, RefusesPlaneStressAndLocalFramesOfItsSolids) {
         EXPECT_EQ(s.screen.find("calling module STOP"), std::string::npos) << s.screen;
         keep_on_failure(s);
     }
+}
+
+// ---- A run cut in two by STK and INI.
+
+// A THH file of DEVO whose set s holds the temperature 20 + s and the
+// hydration degree 0.5 + 0.02 s at every node, for s = first, first + 1,
+// ..., numbered from 0.
+std::string thh_history(int first, int sets, int nnt) {
+    Rsv4Writer w;
+    w.header({{1, 1}, {3, 1}}, 0.0f, "", "DEVO");
+    for (int s = 0; s < sets; ++s) {
+        w.header({{1, 2}, {3, 1}, {4, s}}, float(first + s), "TimeStep", "");
+        w.dataset("Potential", 1, std::vector<double>(size_t(nnt), 20.0 + (first + s)));
+        w.dataset("Hydration degree", 1, std::vector<double>(size_t(nnt), 0.5 + 0.02 * (first + s)));
+    }
+    return w.bytes;
+}
+
+// The iterations of each step on the screen, in the order of the steps.
+std::vector<int> step_iterations(const std::string &screen) {
+    std::vector<int> n;
+    for (size_t at = screen.find("Pas de Temps n0"); at != std::string::npos;) {
+        const size_t next = screen.find("Pas de Temps n0", at + 1);
+        const std::string step = screen.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        int count = 0;
+        for (size_t i = step.find("Iteration Numero"); i != std::string::npos; i = step.find("Iteration Numero", i + 1))
+            ++count;
+        n.push_back(count);
+        at = next;
+    }
+    return n;
+}
+
+// Twenty steps of 1 in one run, or ten with STK and ten more from t = 10
+// with INI, in one data file or in separate runs.  Creep and recovery: the
+// rollers' cube of one Kelvin unit (k = 1, tau = 10) under the traction 10
+// on x = 1 for ten steps, then without it.  Thermo-hydro fields: the cube
+// held on every face, one Kelvin unit, its expansion, thermal and
+// hydration strains driven by a THH file whose temperature and hydration
+// rise at every set (the changes measured from the first run's initial
+// fields).  The restarted run's result sets are the whole run's from t = 10
+// on (every node, field and time), with the same iterations, and its STK
+// file is the whole run's.
+struct CutCase {
+    const char *name;
+    bool fields; // THH file, else constant fields and the traction
+};
+
+class MccbRestart : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(MccbRestart, GoesOnAsTheWholeRun) {
+    const CutCase &k = GetParam();
+    const Cube c(1);
+    std::ostringstream load;
+    if (!k.fields) {
+        load << "CHAR\n1\nSOL\n0\n2\n4";
+        for (auto [y, z] : {std::pair{0., 0.}, {1., 0.}, {1., 1.}, {0., 1.}}) load << ' ' << c.node_at(1, y, z);
+        load << "\n1\n2.5 2.5 2.5 2.5\n0\n";
+    }
+    const std::string material =
+        k.fields ? "58 1\n0. 30000. .2 30. 60. 0. 0. 20. 0. 0. .1 0. 0. 0. 1.E-5 1.E-3 .002 1. 0. 1.E6 1.E6 0. 1. 10.\n"
+                 : model58("58", 1, "0.");
+    auto module = [&](int npas, double t0, const std::string &cft, const std::string &file, const std::string &more) {
+        std::ostringstream d;
+        d.precision(17);
+        d << "MCCB\n0 1.E-10\n" << npas << "\n" << t0 << ' ' << npas - 1 << "*1.\n";
+        if (!k.fields) d << "CFT\n" << cft << "\n";
+        d << (k.fields ? "THH\n0\n" + file + "\n" : kConstantFields) << more;
+        return d.str();
+    };
+    // The model: the data file of the cube up to its module.
+    const std::string model = c.data("", k.fields, material, load.str());
+    StoppedRun cut{model.substr(0, model.rfind("MCCB\n")),
+                   module(21, 0.0, "11*1. 10*0.", "heat20.rsv4", "STK\nend.stk\n"),
+                   module(11, 0.0, "11*1.", "heat0.rsv4", "STK\nhalf.stk\n"),
+                   module(11, 10.0, "11*0.", "heat10.rsv4", "INI\nhalf.stk\nSTK\nend.stk\n"),
+                   "",
+                   "half.stk"};
+    cut.inputs = {{"heat20.rsv4", thh_history(0, 21, 8)},
+                  {"heat0.rsv4", thh_history(0, 11, 8)},
+                  {"heat10.rsv4", thh_history(10, 11, 8)}};
+    const RestartRuns r = run_stopped_and_restarted(cut);
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    const Rsv4File w = read_rsv4(r.whole.read("etude_calc.rsv4"));
+    ASSERT_EQ(w.sets.size(), 21u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.back().head.v[0], 20.0f);
+    const std::vector<std::vector<float>> sw = tables(r.whole.read("etude_calc.resu"), "CONTR");
+    ASSERT_EQ(sw.size(), 21u);
+    for (const Study *rest : {&r.together, &r.second}) {
+        // The element results of every stored time (the sequential file's
+        // CONTR tables; the restarted module's are the last eleven of its
+        // file): the nodal stresses, xx first.
+        const std::vector<std::vector<float>> sr = tables(rest->read("etude_calc.resu"), "CONTR");
+        ASSERT_GE(sr.size(), 11u);
+        for (size_t j = 0; j < 11; ++j) {
+            const std::vector<float> &x = sw[10 + j], &y = sr[sr.size() - 11 + j];
+            ASSERT_EQ(y.size(), x.size()) << j;
+            float size = 0.0f;
+            for (float v : x) size = std::max(size, std::fabs(v));
+            for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 2e-6 * size) << "time " << 10 + j << " " << i;
+        }
+        const std::vector<int> nw = step_iterations(r.whole.screen), nr = step_iterations(rest->screen);
+        ASSERT_EQ(nw.size(), 20u);
+        ASSERT_GE(nr.size(), 10u);
+        for (size_t i = 0; i < 10; ++i) EXPECT_EQ(nr[nr.size() - 10 + i], nw[10 + i]) << "step " << 11 + i;
+        const std::vector<std::string> a = records_of(r.whole.read("end.stk")), b = records_of(rest->read("end.stk"));
+        ASSERT_EQ(a.size(), 4u);
+        ASSERT_EQ(b.size(), 4u);
+        for (size_t q = 0; q < 4; ++q) {
+            const std::vector<double> x = reals_of(a[q]), y = reals_of(b[q]);
+            ASSERT_EQ(x.size(), y.size()) << q;
+            double size = 0.0;
+            for (double v : x) size = std::max(size, std::fabs(v));
+            for (size_t i = 0; i < x.size(); ++i)
+                EXPECT_NEAR(y[i], x[i], 1e-9 * size) << "record " << q + 1 << " " << i;
+        }
+    }
+    // The runs have moved: creep, then recovery at the corner; the
+    // restrained strains' stress relaxing and growing again.
+    if (k.fields) {
+        EXPECT_LT(sw[10][0], -1.0f);
+        EXPECT_GT(std::fabs(sw[20][0] - sw[10][0]), 0.1f * std::fabs(sw[10][0]));
+    } else {
+        const std::vector<float> u10 = displacements(w, 10), u20 = displacements(w, 20);
+        ASSERT_EQ(u10.size(), u20.size());
+        const size_t x = size_t(3 * (c.node_at(1, 1, 1) - 1));
+        EXPECT_GT(u10[x], 1.5f * u20[x]);
+        EXPECT_GT(u20[x], 0.0f);
+    }
+    keep_on_failure(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(MccbRun, MccbRestart,
+                         ::testing::Values(CutCase{"CreepAndRecovery", false}, CutCase{"ThermoHydroFields", true}),
+                         [](const ::testing::TestParamInfo<CutCase> &i) { return std::string(i.param.name); });
+
+// INI on a file that is not the STK file of this model: cut after its
+// first record, empty, of a cube of eight cells, or written by ALKA on this
+// cube: each refused with message 400 naming the file and what its record
+// lacks (exit 1).  A file of the first two records only (the state that
+// INI read before STK wrote any) is read: the point states start from 0.
+TEST(MccbRun, IniRefusesAFileOfAnotherKind) {
+    const Cube c(1), big(2);
+    const std::string first = mccb_records(3, 1.0, kConstantFields + "STK\nhalf.stk\n");
+    const Study one = run_voran(c.data(first)), eight = run_voran(big.data(first));
+    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    ASSERT_EQ(eight.exit_status, 0) << eight.screen;
+    const std::string alka_group = "107 0 0 1\n1 1\n2.4 30000. 0.2 0. 30. 60. 1.E-5 0.002\n";
+    const Study alka = run_voran("EXEC\n" + model_data(c.mesh, {alka_group}) + c.held(false) +
+                                 "GEFI\n1 2\nALKA\n0\n3\nTIM\n0. 10. 10.\nSTK\nhalf.stk\nSTOP\n");
+    ASSERT_EQ(alka.exit_status, 0) << alka.screen;
+    const std::vector<std::string> records = records_of(one.read("half.stk"));
+    ASSERT_EQ(records.size(), 4u);
+    const std::string rest = mccb_records(3, 2.0, kConstantFields + "INI\nhalf.stk\n");
+    struct BadFile {
+        const char *name;
+        std::string bytes;
+        const char *why;
+    };
+    const BadFile bad[] = {
+        {"CutAfterRecordOne", framed(records[0]), "the file ends before its record 2 (2*CONT1*NELT = "},
+        {"Empty", "", "the file ends before its record 1 (NDLT = 24)"},
+        {"OfAnotherModel", eight.read("half.stk"), "its record 1 holds 81 values, this model has NDLT = 24"},
+        {"OfAnotherModule", alka.read("half.stk"), "its record 2 holds"},
+    };
+    for (const BadFile &b : bad) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran_with(c.data(rest), {{"half.stk", b.bytes}});
+        expect_restart_refused(s, "half.stk", b.why);
+        keep_on_failure(s);
+    }
+    const Study two = run_voran_with(c.data(rest), {{"half.stk", framed(records[0]) + framed(records[1])}});
+    EXPECT_EQ(two.exit_status, 0) << two.screen;
+    for (const Study *s : {&one, &eight, &alka, &two}) keep_on_failure(*s);
 }
 
 TEST(MccbRun, RefusesWhatItCannotRun) {

@@ -3,6 +3,7 @@
 // second MPNL with its own COND and CHAR, in one data file and in two runs
 // of the same study folder, against the computation that goes through.
 #include "porous_column.hpp"
+#include "restart_runs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,43 @@ void expect_same_state(const Study &chain, const std::string &chain_results, con
     EXPECT_NEAR(base_pressure_kpa(m, end), 15.711, 0.5);
 }
 
+// The column of 20-node bricks on the full rule (ITN) computed to t = 10 s
+// and stopped at t = 5 s (STK, the first 12 of the 22 time values), then
+// taken up (INI) from VTEMPS(1) = 5 s: in one data file the second module
+// finds the condition set and the load case of the model as the first did
+// (it stopped on a zero pivot, the column held nowhere), builds its
+// integration tables on the rule of its own data, and goes on as the
+// computation that never stopped, every step stored, as in two runs.
+TEST(MpnlRestart, ASecondModuleOnTheFullRuleGoesOnAsTheWholeComputation) {
+    for (const int imet1 : {0, 1}) {
+        SCOPED_TRACE("IMET1 " + std::to_string(imet1));
+        const std::string data = column_data(BrickColumn(), "OTH20", "");
+        StoppedRun c;
+        c.model = data.substr(0, data.rfind("STOP\n"));
+        c.whole = mpnl(imet1, 22, "0 0 20*0.5", "ITN\nCFT\n0 21*1\n");
+        c.first = mpnl(imet1, 22, "0 0 20*0.5", "ITN\nCFT\n0 21*1\nNPA\n12\nSTK\nfirst.rep\n");
+        c.second = mpnl(imet1, 11, "5. 10*0.5", "ITN\nCFT\n1 10*1\nINI\nfirst.rep\n");
+        c.file = "first.rep";
+        const RestartRuns r = run_stopped_and_restarted(c);
+        expect_restarted_as_whole(r, "R E S U L T   A T   T I M E", 10);
+        keep_on_failure(r);
+    }
+}
+
+// A module closes its restart files at its end: a later module of the run
+// writes the same file again (it was refused as a file the run still held
+// open), and the module after it reads what the later one wrote.
+TEST(MpnlRestart, ALaterModuleWritesTheRestartFileAnEarlierOneWrote) {
+    const std::string data = column_data(BrickColumn(), "OTH20", "");
+    const std::string model = data.substr(0, data.rfind("STOP\n"));
+    const std::string once = mpnl(1, 12, "0 0 10*0.5", "ITN\nCFT\n0 11*1\nSTK\nstate.rep\n");
+    const Study s = run_voran(model + once + once + mpnl(1, 11, "5. 10*0.5", "ITN\nCFT\n1 10*1\nINI\nstate.rep\n") +
+                              "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg").substr(0, 5), "    0");
+    keep_on_failure(s);
+}
+
 class MpnlChain : public ::testing::TestWithParam<int> {};
 
 TEST_P(MpnlChain, OneDataFileGoesOnAsTheWholeComputation) {
@@ -196,12 +234,13 @@ namespace voran::whole {
 namespace {
 
 // A COND and a CHAR read after MPNL are the only sets of the next module:
-// those of the first MPNL are gone.  With the top closed by the new COND
-// and the new load case at twice the load by its function, the column
+// those of the first MPNL are replaced.  With the top closed by the new
+// COND and the new load case at twice the load by its function, the column
 // stays undrained: p = b M q / (E_oed + b2 M) = 200 kPa everywhere and a
 // settlement of q / (E_oed + b2 M) = 3.333 mm at every time.  With a COND
-// alone the next module has no load case: its CFT line is read for none
-// and the column does not move.
+// alone (the top open again) the next module keeps the load case of the
+// model: at twice the load by its function the base starts undrained at
+// 200 kPa.
 TEST(MpnlSets, ConditionsAndLoadsAfterMpnlAreTheNextModulesOnly) {
     struct Case {
         const char *name;
@@ -209,7 +248,7 @@ TEST(MpnlSets, ConditionsAndLoadsAfterMpnlAreTheNextModulesOnly) {
         double pressure_kpa, settlement_mm;
     };
     for (const Case &c : {Case{"new COND and CHAR", true, true, 200.0, 240.0 / 72.0},
-                          Case{"new COND alone", false, false, 0.0, 0.0}}) {
+                          Case{"new COND alone", false, false, 200.0, 0.0}}) {
         const Column m(2);
         std::string data = column_data(m, "OBQ8", mpnl(1, 373, kTable, "CFT\n0 372*1\nNPA\n4\n"));
         std::string sets = cond_and_char(data);
@@ -224,9 +263,14 @@ TEST(MpnlSets, ConditionsAndLoadsAfterMpnlAreTheNextModulesOnly) {
         ASSERT_EQ(s.exit_status, 0) << c.name << ' ' << s.dir;
         const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
         ASSERT_TRUE(f.ok);
-        for (int k : {1, 51, 329}) {
+        // The closed column at every stored time, the open one undrained.
+        for (int k : c.closed_top ? std::vector<int>{1, 51, 329} : std::vector<int>{1}) {
             const Stored st = stored(f, k);
             ASSERT_FALSE(st.p.empty()) << c.name << ' ' << k;
+            if (!c.closed_top) {
+                EXPECT_NEAR(base_pressure_kpa(m, st), c.pressure_kpa, 1e-3) << c.name << ' ' << k;
+                continue;
+            }
             for (float p : st.p) EXPECT_NEAR(p, 1e3 * c.pressure_kpa, 1.0) << c.name << ' ' << k;
             for (int n : m.top()) EXPECT_NEAR(-1e3 * st.u[size_t(2 * n - 1)], c.settlement_mm, 1e-4) << c.name << ' ' << k;
         }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -79,7 +80,23 @@ struct CubeRun {
     double s0 = 0.0; // isotropic start (0: none)
     int imet1 = 1, niter = 1000;
     std::string tol = "1.E-6";
+    // A second load case of end pressures `later`, raised over the steps
+    // after the first `lead` ones, over which the first case rises (lead 0:
+    // both cases rise together over all the steps).
+    Vec3 later{};
+    int lead = 0;
 };
+
+// The factors of the load cases at the times 0 to steps, case after case.
+std::vector<double> load_functions(const CubeRun &r) {
+    if (r.later == Vec3{}) return ramp(r.steps);
+    std::vector<double> f;
+    const int lead = r.lead > 0 ? r.lead : r.steps;
+    for (int k = 0; k <= r.steps; ++k) f.push_back(std::min(1.0, double(k) / lead));
+    for (int k = 0; k <= r.steps; ++k)
+        f.push_back(r.lead > 0 ? std::max(0.0, double(k - lead) / (r.steps - lead)) : double(k) / r.steps);
+    return f;
+}
 
 std::string mpnl_cube(const CubeRun &r) {
     std::ostringstream d;
@@ -92,8 +109,9 @@ std::string mpnl_cube(const CubeRun &r) {
         d << "2\n1 " << n + 1 << '\n'
           << (kCorner[n][0] == 0) << ' ' << (kCorner[n][1] == 0) << ' ' << (kCorner[n][2] == 0) << " 1 1\n";
     d << "0\nCHAR\n1\n" << (r.s0 != 0.0 ? sig_record(r.s0, 6) : "") << face_loads(r.pressures, "1", "2", "3");
+    if (r.later != Vec3{}) d << "CHAR\n1\n" << face_loads(r.later, "1", "2", "3");
     d << "IMPR\n2 2\nMPNL\n1\n" << r.niter << ' ' << r.tol << '\n' << r.imet1 << '\n' << r.steps + 1 << '\n';
-    d << "0 " << r.steps << "*1\nCFT\n" << line_of(ramp(r.steps)) << "STOP\n";
+    d << "0 " << r.steps << "*1\nCFT\n" << line_of(load_functions(r)) << "STOP\n";
     return d.str();
 }
 
@@ -449,19 +467,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ Nova 1982
 
-// B0 0.005, m 0.5, L 0.02, D 0.5, Mm 1.2, mu 0.4, pc0 100 with E 20000,
-// nu 0.3, from sigma0 = -100 (on the cap) to q = 50 along z, drained:
-// eta = q/p stays below Mm/2, on the cap F = 1 + l eta^2 - (pc/p)^2 with
-// l = 4 mu/Mm^2, DG = DF = 3 l s/p^2 + 2 (l q^2 - pc^2)/(3 p^3) delta, pc =
-// pc0 exp((D eps_d - eps_v)/(L - B0)) of the plastic strain.
-constexpr double kNovaE = 2.0e4, kNovaB0 = 0.005, kNovaL = 0.02, kNovaD = 0.5, kNovaMm = 1.2, kNovaMu = 0.4;
+// Nova 1982 from sigma0 = -100 with pc0 = 100 (on the cap), drained: on the
+// cap (eta = q/p up to Mm/2) F = 1 + l eta^2 - (pc/p)^2 with l = 4 mu/Mm^2
+// and DG = DF = 3 l s/p^2 + 2 (l q^2 - pc^2)/(3 p^3) delta; past it F = eta
+// - Mm + m ln(p a/(r0 pc)) with a = sqrt(1 + mu), r0 = exp(-Mm/(2 m)) and
+// DG = 3 s/(2 p q) + (q/(3 p^2) - ad Mm/(3 p)) delta, ad = (Mm - eta (1 -
+// mu))/(Mm mu); pc = pc0 exp((D eps_d - eps_v)/(L - B0)) of the plastic
+// strain.
+struct NovaLaw {
+    double e, nu, b0, m, l, d, mm, mu;
+};
+// B0 0.005, m 0.5, L 0.02, D 0.5, Mm 1.2, mu 0.4 with E 20000, nu 0.3.
+constexpr NovaLaw kNova{2.0e4, 0.3, 0.005, 0.5, 0.02, 0.5, 1.2, 0.4};
+constexpr double kNovaE = kNova.e;
 
-// The test's own integration of the law along the stress path in n equal
-// steps of q, each plastic strain increment lambda DG with DG at the
-// step's end and lambda that puts the stress on the surface of the
-// hardening reached (by bisection): the axial and lateral strains at q.
-std::array<double, 2> nova_path(double q_end, int n) {
-    const double l = 4 * kNovaMu / (kNovaMm * kNovaMm);
+// The test's own integration of the law along the stress path sigma(t) =
+// (lateral, axial) from (-100, -100) at t = 0 in n equal steps of t, each
+// plastic strain increment lambda DG with DG at the step's end and lambda
+// that puts the stress on the surface of the hardening reached (by
+// bisection): the axial and lateral strains at t = 1.
+std::array<double, 2> nova_law_path(const NovaLaw &law, const std::function<std::array<double, 2>(double)> &sigma,
+                                    int n) {
+    const double l = 4 * law.mu / (law.mm * law.mm), a = std::sqrt(1 + law.mu), r0 = std::exp(-law.mm / (2 * law.m));
     Vec3 ep{};
     double pc = 100.0;
     const auto deviatoric = [](const Vec3 &e) {
@@ -470,25 +497,41 @@ std::array<double, 2> nova_path(double q_end, int n) {
         for (double x : e) j2 += (x - m) * (x - m) / 2;
         return 2 / std::sqrt(3.0) * std::sqrt(j2);
     };
+    const auto value = [&](double p, double q, double pcv) {
+        const double eta = q / p;
+        if (law.mm / 2 < eta) return eta - law.mm + law.m * std::log(p * a / (r0 * pcv));
+        return 1 + l * eta * eta - (pcv / p) * (pcv / p);
+    };
+    std::array<double, 2> s{};
     for (int k = 1; k <= n; ++k) {
-        const double q = q_end * k / n, p = 100 + q / 3, eta = q / p;
-        if (1 + l * eta * eta - (pc / p) * (pc / p) <= 0) continue;
+        s = sigma(double(k) / n);
+        const double p = -(2 * s[0] + s[1]) / 3, q = s[0] - s[1], eta = q / p;
+        if (value(p, q, pc) <= 0) continue;
         const Vec3 sdev{q / 3, q / 3, -2 * q / 3};
         Vec3 dg;
-        for (size_t i = 0; i < 3; ++i) dg[i] = 3 * l * sdev[i] / (p * p) + 2 * (l * q * q - pc * pc) / (3 * p * p * p);
+        const double ad = (law.mm - eta * (1 - law.mu)) / (law.mm * law.mu);
+        for (size_t i = 0; i < 3; ++i)
+            dg[i] = law.mm / 2 < eta ? 3 * sdev[i] / (2 * p * q) + q / (3 * p * p) - ad * law.mm / (3 * p)
+                                     : 3 * l * sdev[i] / (p * p) + 2 * (l * q * q - pc * pc) / (3 * p * p * p);
         const auto hardened = [&](double lam) {
             Vec3 e;
             for (size_t i = 0; i < 3; ++i) e[i] = ep[i] + lam * dg[i];
-            return 100.0 * std::exp((kNovaD * deviatoric(e) - trace(e)) / (kNovaL - kNovaB0));
+            return 100.0 * std::exp((law.d * deviatoric(e) - trace(e)) / (law.l - law.b0));
         };
-        const auto f = [&](double lam) { return 1 + l * eta * eta - std::pow(hardened(lam) / p, 2); };
+        const auto f = [&](double lam) { return value(p, q, hardened(lam)); };
         double lo = 0, hi = 1e-6;
         while (f(hi) > 0) hi *= 2;
         for (int i = 0; i < 80; ++i) (f((lo + hi) / 2) > 0 ? lo : hi) = (lo + hi) / 2;
         pc = hardened(lo);
         for (size_t i = 0; i < 3; ++i) ep[i] += lo * dg[i];
     }
-    return {-q_end / kNovaE + ep[2], kNu * q_end / kNovaE + ep[0]};
+    const double dl = s[0] + 100, da = s[1] + 100;
+    return {(da - 2 * law.nu * dl) / law.e + ep[2], (dl - law.nu * (dl + da)) / law.e + ep[0]};
+}
+
+// The axial path to q = 50 along z (eta stays below Mm/2, on the cap).
+std::array<double, 2> nova_path(double q_end, int n) {
+    return nova_law_path(kNova, [&](double t) { return std::array<double, 2>{-100.0, -100.0 - q_end * t}; }, n);
 }
 
 // One step, ten and forty: converged, the stress the applied one, the axial
@@ -529,6 +572,51 @@ TEST(MpnlNova1982, ConvergesToTheLawAsTheStepShrinks) {
         EXPECT_NEAR(g.at.back()[2], law[0], 0.006 * std::fabs(law[0]));
         EXPECT_NEAR(e.at.back()[2], g.at.back()[2], 0.01 * std::fabs(law[0]));
         keep_on_failure(d);
+    }
+}
+
+// The sweep's record of model 17 (E 6000, B0 0.02, m 1, L 0.1, D 0.5, Mm 1,
+// mu 0.5, pc0 100) from sigma0 = -100: 100 more all round over the first
+// four of ten steps, then 150 more along z over the six others.  The
+// stresses leave the cap for the deviatoric branch (eta from 0 to 0.6 past
+// Mm/2 = 0.5).  The ten steps converge with the applied stresses and the
+// strains within 1.5 % of the law's along the path (0.7 % off, the parts
+// of the prediction's return); the whole load in one step converges too,
+// with the applied stresses.  The return took the flow of its branch at
+// the prediction: the stress returned jumped where a prediction crossed
+// the ratio Mm/2 (and with the count of the parts, where the prediction
+// crossed a multiple of their length), and step 9 stopped (200) with a
+// residual repeating itself every two iterations.
+TEST(MpnlNova1982, IsotropicThenAxialPathAcrossTheJunctionOfTheBranches) {
+    const NovaLaw law{6000.0, 0.3, 0.02, 1.0, 0.1, 0.5, 1.0, 0.5};
+    const auto path = [](double t) {
+        const double lateral = -100.0 - 100.0 * std::min(1.0, t / 0.4);
+        return std::array<double, 2>{lateral, lateral - 150.0 * std::max(0.0, (t - 0.4) / 0.6)};
+    };
+    const std::array<double, 2> coarse = nova_law_path(law, path, 2000), fine = nova_law_path(law, path, 4000);
+    const std::array<double, 2> limit = {2 * fine[0] - coarse[0], 2 * fine[1] - coarse[1]};
+    EXPECT_NEAR(limit[0], -0.081975, 2e-6);
+    const std::string record = porous_group(17, law.e, law.nu, "0.02 0. 1. 0.1 0.5 1. 0.5 100.");
+    for (int steps : {1, 10}) {
+        SCOPED_TRACE(std::to_string(steps) + " steps");
+        CubeRun r{record, {100, 100, 100}, steps, -100.0};
+        r.later = {0, 0, 150};
+        r.lead = steps == 10 ? 4 : 0;
+        const Study s = run_voran(mpnl_cube(r));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const Strains e = cube_strains(s, true);
+        ASSERT_EQ(e.at.size(), size_t(steps + 1));
+        EXPECT_NEAR(e.at.back()[0], e.at.back()[1], 1e-9);
+        if (steps == 10) {
+            EXPECT_NEAR(e.at.back()[2], limit[0], 0.015 * std::fabs(limit[0]));
+            EXPECT_NEAR(e.at.back()[0], limit[1], 0.015 * std::fabs(limit[0]));
+        }
+        ASSERT_FALSE(e.stresses.empty());
+        const std::vector<double> &sig = e.stresses.back();
+        EXPECT_NEAR(sig[0], -200, 1e-4);
+        EXPECT_NEAR(sig[1], -200, 1e-4);
+        EXPECT_NEAR(sig[2], -350, 1e-4);
+        keep_on_failure(s);
     }
 }
 

@@ -24,7 +24,9 @@ namespace {
 
 // A text without the lines that carry dates or times.
 std::string masked(const std::string &text) {
-    static const std::regex clock("[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}|[Tt][Ii][Mm][Ee]|[Tt][Ee][Mm][Pp][Ss]");
+    // Dates are printed with their day and month padded by blanks
+    // (" 1/ 1/2027").
+    static const std::regex clock("[0-9 ]?[0-9]/[0-9 ]?[0-9]/[0-9]{4}|[Tt][Ii][Mm][Ee]|[Tt][Ee][Mm][Pp][Ss]");
     std::string out;
     size_t at = 0;
     while (at < text.size()) {

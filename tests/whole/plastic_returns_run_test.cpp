@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -479,8 +480,8 @@ TEST(DuncanRun, SchemeTendsToTheClosedForm) {
 
 // Under the initial-stress method the matrix is that of the group's E: an
 // E below the law's moduli is said as the group is read, naming E, K Pa
-// and KUR Pa (the iterations then diverge, status 205, as the second line
-// says).
+// and KUR Pa (the iterations then diverge, as the second line says, and the
+// increment fails even in parts: status 200).
 TEST(DuncanRun, AnEBelowTheLawsModuliIsSaidAsTheGroupIsRead) {
     Cell c;
     c.imod = 81;
@@ -489,7 +490,7 @@ TEST(DuncanRun, AnEBelowTheLawsModuliIsSaidAsTheGroupIsRead) {
     c.axial = 100;
     const Study study = run_voran(c.data(duvu(c, 1, 1)));
     EXPECT_EQ(study.exit_status, 2) << study.screen;
-    EXPECT_EQ(study.read("etude_calc.mesg"), "  205\n");
+    EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
     const std::string listing = study.read("etude_calc.list");
     const std::string said = " WARNING: the group's E is below the law's moduli, K and KUR times PA: E = 2.00000E+04, K "
                              "PA = 5.00000E+04, KUR PA = 1.00000E+05\n the initial-stress method (IMET = 1), whose "
@@ -506,6 +507,77 @@ TEST(DuncanRun, AnEBelowTheLawsModuliIsSaidAsTheGroupIsRead) {
     keep_on_failure(study);
     keep_on_failure(stiff);
 }
+
+// ---------------------------------------------- softening past a peak
+
+struct SofteningCase {
+    const char *name;
+    double psi;          // dilatancy angle: 30 associated, 10 not (an unsymmetric tangent)
+    double a;            // the ellipse's A: the steeper the softening, the nearer to 0
+    double shortening;   // in ten equal increments
+    const char *options; // the solver path
+};
+
+void PrintTo(const SofteningCase &c, std::ostream *os) { *os << c.name; }
+
+class SofteningRun : public ::testing::TestWithParam<SofteningCase> {};
+
+// Mohr-Coulomb with cohesion softening (model 23: c = (sqrt(A^2 + B^2 -
+// (kappa - A)^2) + B)/2, B = 10, A = -5e4 or -1e5: from 10 at kappa = 0
+// down to B/2 = 5 at the end of the ellipse, kappa = 1e-3 or 5e-4, held
+// there; phi = 30 degrees, E = 1e4, nu = 0.3) on the plane-strain square,
+// free at x = 1, shortened along y in ten increments: elastic, sigma_yy =
+// -E/(1 - nu^2) eps_yy, up to the peak -2 c cos(phi)/(1 - sin(phi)) =
+// -34.64, then the residual strength -17.32 at every increment after;
+// sigma_xx = 0.  Under both methods, on every solver path.  Under the
+// tangent method Newton's iterations at the peak circled between two
+// states: the run stopped (200) at the increment that crosses the peak on
+// the skyline, and on every path without associated flow; with the
+// multifrontal Cholesky factors and PARDISO the indefinite tangent of the
+// associated flow ended the run at its first factorisation (message 100).  The tangent found singular or indefinite by its factors
+// gives way to the elastic matrix for the rest of the increment, and an
+// increment whose tangent iterations fail even in parts is taken again by
+// the initial-stress method.
+TEST_P(SofteningRun, FollowsTheSoftenedBranchUnderBothMethods) {
+    const SofteningCase &k = GetParam();
+    const double e = 1.0e4, nu = 0.3, phi = 30.0 * std::acos(-1.0) / 180.0;
+    const double peak = 2 * 10.0 * std::cos(phi) / (1 - std::sin(phi)), residual = peak / 2;
+    EXPECT_NEAR(peak, 34.641, 1e-3);
+    for (int imet : {1, 2}) {
+        SCOPED_TRACE(std::string(k.name) + " IMET " + std::to_string(imet));
+        Cell c;
+        c.inat = 1;
+        c.imod = 23;
+        c.material = "0. 1.E4 0.3 0. 30. " + real(k.psi) + " " + real(k.a) + " 10.";
+        c.shortening = k.shortening;
+        const Study study = run_voran(c.data(duvu(c, imet, 10, 200) + k.options));
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<Increment> in = increments(study, c);
+        ASSERT_EQ(in.size(), 10u);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const double elastic = e / (1 - nu * nu) * k.shortening / 10 * double(i + 1);
+            const double want = elastic < peak ? -elastic : -residual;
+            // The initial-stress method's iterations leave the residual
+            // strength a little behind at each increment (-17.3213 at the
+            // tenth).
+            EXPECT_NEAR(in[i].sig[1], want, 1e-4 * peak) << "increment " << i + 1;
+            EXPECT_NEAR(in[i].sig[0], 0.0, 1e-4 * peak) << "increment " << i + 1;
+        }
+        keep_on_failure(study);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SofteningRun,
+    ::testing::Values(SofteningCase{"AssociatedSkyline", 30.0, -5.0e4, 0.01, ""},
+                      SofteningCase{"AssociatedMultifrontal", 30.0, -5.0e4, 0.01, "MUL\n1 0\n"},
+                      SofteningCase{"AssociatedMultifrontalOnFiles", 30.0, -5.0e4, 0.01, "MUL\n1 1\n"},
+                      SofteningCase{"AssociatedPardiso", 30.0, -5.0e4, 0.01, "PAR\n"},
+                      SofteningCase{"NonAssociatedSkyline", 10.0, -1.0e5, 0.02, ""},
+                      SofteningCase{"NonAssociatedMultifrontal", 10.0, -1.0e5, 0.02, "MUL\n1 0\n"},
+                      SofteningCase{"NonAssociatedMultifrontalOnFiles", 10.0, -1.0e5, 0.02, "MUL\n1 1\n"},
+                      SofteningCase{"NonAssociatedPardiso", 10.0, -1.0e5, 0.02, "PAR\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace voran::whole

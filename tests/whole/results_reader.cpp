@@ -162,6 +162,33 @@ std::vector<std::array<double, 3>> last_reaction_sums(const std::string &listing
     return c.reaction_sums;
 }
 
+std::vector<std::array<double, 2>> plane_node_displacements(const std::string &listing, int node) {
+    std::vector<std::array<double, 2>> prints;
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (l.find("PARAMETERS VALUES") != std::string::npos) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        std::istringstream words(l);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.size() != 3 && w.size() != 6) continue;
+        try {
+            for (size_t k = 0; k + 2 < w.size(); k += 3)
+                if (std::stoi(w[k]) == node) {
+                    prints.push_back({std::stod(w[k + 1]), std::stod(w[k + 2])});
+                    inside = false;
+                }
+        } catch (...) {
+            inside = false;
+        }
+    }
+    return prints;
+}
+
 std::vector<NodeVector> read_total_load_vectors(const std::string &listing) {
     static const std::regex pair(R"(\s+(\d+)\s+(-?\d\.\d{5}E[+-]\d\d)\s+(-?\d\.\d{5}E[+-]\d\d))");
     static const std::regex row(R"(^(\s+\d+\s+-?\d\.\d{5}E[+-]\d\d\s+-?\d\.\d{5}E[+-]\d\d)+\s*$)");

@@ -44,6 +44,11 @@ std::vector<std::array<double, 3>> last_reaction_sums(const std::string &listing
 using NodeVector = std::map<int, std::pair<double, double>>;
 std::vector<NodeVector> read_total_load_vectors(const std::string &listing);
 
+// The two displacement components of `node` in every nodal print of a plane
+// listing (the tables under "PARAMETERS VALUES", two nodes a line), print
+// by print.
+std::vector<std::array<double, 2>> plane_node_displacements(const std::string &listing, int node);
+
 // Splits the listing at its load-case banners and reads every case.
 // `dofs_per_node` is the number of values printed per node in the
 // displacement table (2 in 2D mechanics, 3 in 3D).

@@ -10,6 +10,7 @@
 // yielded by a pulse; the non-convergence stop; the elastic column against
 // DYNI; a run cut in two by STK and INI; a damped single degree of freedom
 // started with a velocity, against its free decay.
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -288,12 +289,17 @@ std::string cube(const std::string &criterion, const std::string &scheme, int ni
 
 // The stress of each increment: the sum of the reactions on the loaded
 // face (degree of freedom 3, R+ of the sums).
-std::vector<double> face_reactions(const std::string &listing) {
+// The first group of every match of `pattern` in a text, as a number.
+std::vector<double> captured(const std::string &text, const std::string &pattern) {
     std::vector<double> out;
-    const std::regex row(R"(\n      3 +\S+ +(\S+) +\S+\n)");
-    for (auto i = std::sregex_iterator(listing.begin(), listing.end(), row); i != std::sregex_iterator(); ++i)
+    const std::regex re(pattern);
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), re); i != std::sregex_iterator(); ++i)
         out.push_back(std::stod((*i)[1]));
     return out;
+}
+
+std::vector<double> face_reactions(const std::string &listing) {
+    return captured(listing, R"(\n      3 +\S+ +(\S+) +\S+\n)");
 }
 
 struct CubeCase {
@@ -340,22 +346,26 @@ INSTANTIATE_TEST_SUITE_P(RodoIncrementRuns, RodoUniaxialCube, ::testing::ValuesI
 // 1e-3 and of a quarter of it.  The explicit corrector's closed-form return
 // and the implicit corrector (a Newton return, exact) integrate the same
 // discrete system: the top's history is one to its six printed digits.
-std::string pulsed_cube(const std::string &scheme, double dt, int nincr) {
+const std::string kPulsedCubeModel =
+    "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
+    "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n106 12 0 0 2.4 3e4 0.2 10 3000\n"
+    "COND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n0\n"
+    "CHAR\n1\nSOL\n0\n2\n4 5 6 7 8\n3\n0.25 0.25 0.25 0.25\n0\n";
+
+// The module of the pulse's increments from + 1 to from + nincr (tolerance
+// tol), its load factor's increments under CFT.
+std::string pulse_module(const std::string &scheme, double dt, int from, int nincr, double tol,
+                         const std::string &options) {
     std::ostringstream d;
-    d << "EXEC\nCOOR\n0 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0  0 0 1  1 0 1  1 1 1  0 1 1\n"
-         "ELEM\n0 0\n1 1\n1 9\n1 2 3 4 5 6 7 8\nMTH8\n1\ncube\n106 12 0 0 2.4 3e4 0.2 10 3000\n"
-         "COND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n0\n"
-         "CHAR\n1\nSOL\n0\n2\n4 5 6 7 8\n3\n0.25 0.25 0.25 0.25\n0\n"
-      << rodo(1, nincr, 30, 1e-8, 1, 1) << scheme << '\n' << time_table(nincr, dt) << "CFT\n";
-    // The load factor's increments.
+    d << rodo(1, nincr, 30, tol, 1, 1) << scheme << '\n' << time_table(nincr, dt) << "CFT\n";
     const double pi = std::acos(-1.0);
-    double before = 0.0;
-    for (int i = 1; i <= nincr; ++i) {
-        const double t = i * dt, p = t <= 0.02 ? 30.0 * std::sin(pi * t / 0.02) : 0.0;
-        d << real(p - before) << (i % 6 == 0 ? "\n" : " ");
-        before = p;
-    }
-    return d.str() + "\nVVV\n1\n7\nh1\nh2\nh3\nSTOP\n";
+    const auto load = [&](int i) { return i * dt <= 0.02 ? 30.0 * std::sin(pi * i * dt / 0.02) : 0.0; };
+    for (int i = from + 1; i <= from + nincr; ++i) d << real(load(i) - load(i - 1)) << ((i - from) % 6 == 0 ? "\n" : " ");
+    return d.str() + "\n" + options;
+}
+
+std::string pulsed_cube(const std::string &scheme, double dt, int nincr) {
+    return kPulsedCubeModel + pulse_module(scheme, dt, 0, nincr, 1e-8, "VVV\n1\n7\nh1\nh2\nh3\n") + "STOP\n";
 }
 
 TEST(RodoIncrementRun, PulsedHardeningCubeExplicitCorrectorGivesTheExactReturn) {
@@ -393,10 +403,14 @@ TEST(RodoIncrementRun, NonConvergenceStopsAfterTheFollowUpAndTheRestartFile) {
     EXPECT_FALSE(has(l, "!        7   !")) << l;
     EXPECT_TRUE(has(l, "WRITING FOR RESTART ON FILE")) << l;
     EXPECT_EQ(face_reactions(l).size(), 6u);
-    // Five records: NDLT = 24, NELT x CONT1, NELT x PINL, 24, 24 values.
+    // Seven records: NDLT = 24, NELT x CONT1, NELT x PINL, 24, 24 values,
+    // the time reached, 2 + 3 + ... + 7 after the six static steps of the
+    // default VTIM(I) = I, and the NEQ = 8 out-of-balance forces.
     const auto records = records_of(s.read("end.rst"));
-    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(records.size(), 7u);
     for (int k : {0, 3, 4}) EXPECT_EQ(records[std::size_t(k)].size(), 4u + 24u * 8u) << k;
+    EXPECT_EQ(reals_of(records[5].substr(4)), std::vector<double>{27.0});
+    EXPECT_EQ(records[6].size(), 4u + 8u * 8u);
     // Mode-2 histories in 3D: a record per node and increment, three values;
     // without TIM the static steps are VTIM(I) = I, the first ends at 2.
     const std::string h3 = s.read("h3");
@@ -408,7 +422,7 @@ TEST(RodoIncrementRun, NonConvergenceStopsAfterTheFollowUpAndTheRestartFile) {
 
 std::vector<double> restart_displacements(const Study &s, const std::string &name) {
     const auto records = records_of(s.read(name));
-    if (records.size() != 5) return {};
+    if (records.size() != 7) return {};
     return reals_of(records[0].substr(4));
 }
 
@@ -474,29 +488,180 @@ TEST(RodoIncrementRun, ElasticColumnEqualsDyni) {
     keep_on_failure(d);
 }
 
-TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRun) {
+// The column held at its bottom, every other node starting at 1 m/s
+// downwards, ten steps of dt, in one module or in five, STK, then INI and
+// five more, in one data file or in separate runs: the restarted part is
+// the whole run's steps 6 to 10, dated from 5 dt on (result sets, node
+// histories), with its iterations, and its restart file is the whole run's.
+struct CutColumn {
     Column c;
-    c.ny = 10;
-    c.nx = 1;
-    const std::string head = "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n0\n";
-    const double dt = kTransit / 20;
-    // Every node but the held bottom ones starts at 1 m/s downwards.
-    std::string start = "VIN\n2\n0 0 0 0";
-    for (int n = 3; n <= 2 * (c.ny + 1); ++n) start += " 0 -1";
-    start += "\n";
-    const Study s = run_voran(head + rodo(1, 10, 10, 1e-8, 1, 1) + time_table(10, dt) + start + "STK\nten.rst\n" +
-                              rodo(1, 5, 10, 1e-8, 1, 1) + time_table(5, dt) + start + "STK\nfive.rst\n" +
-                              rodo(1, 5, 10, 1e-8, 1, 1) + time_table(5, dt) + "INI\nfive.rst\nSTK\nrest.rst\n" +
-                              "STOP\n");
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const auto whole = restart_displacements(s, "ten.rst"), rest = restart_displacements(s, "rest.rst");
-    ASSERT_EQ(whole.size(), 44u);
-    ASSERT_EQ(rest.size(), 44u);
-    double size = 0.0;
-    for (double v : whole) size = std::max(size, std::fabs(v));
-    EXPECT_GT(size, 0.0);
-    for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_NEAR(rest[k], whole[k], 1e-10 * size) << k;
-    keep_on_failure(s);
+    double dt = kTransit / 20;
+    CutColumn() {
+        c.ny = 10;
+        c.nx = 1;
+    }
+    std::string head() const { return "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n0\n"; }
+    // Every node but the held bottom ones at 1 m/s downwards.
+    std::string start() const {
+        std::string v = "VIN\n2\n0 0 0 0";
+        for (int n = 3; n <= 2 * (c.ny + 1); ++n) v += " 0 -1";
+        return v + "\n";
+    }
+    std::string histories(const std::string &name) const {
+        return "VVV\n1\n" + std::to_string(c.node(1, c.ny)) + "\n" + name + ".u\n" + name + ".v\n" + name + ".a\n";
+    }
+    std::string module(int steps, const std::string &options) const {
+        return rodo(1, steps, 10, 1e-8, 1, 1) + time_table(steps, dt) + options;
+    }
+    std::string whole() const { return module(10, start() + "STK\nten.rst\n" + histories("ten")); }
+    std::string first() const { return module(5, start() + "STK\nfive.rst\n"); }
+    std::string rest() const { return module(5, "INI\nfive.rst\nSTK\nrest.rst\n" + histories("rest")); }
+};
+
+// The times of the time-step headings of a listing, and the iterations of
+// the rows of its convergence summaries, in the order of the listing.
+std::vector<double> heading_times(const std::string &listing) {
+    return captured(listing, R"(R E S U L T   A T   T I M E +([-+.0-9E]+))");
+}
+std::vector<double> summary_iterations_of(const std::string &listing) {
+    return captured(listing, R"(!\s+\d+\s+!\s+(\d+)\s+!)");
+}
+
+// The whole run against the restarted part (the last five steps of its
+// listing, the rest run's module): the time-step headings and the
+// iterations of the convergence summary; the restart file and the node
+// histories.
+void expect_rodo_continues(const Study &whole, const Study &rest) {
+    const std::vector<double> tw = heading_times(whole.read("etude_calc.list")),
+                              tr = heading_times(rest.read("etude_calc.list"));
+    const std::vector<double> nw = summary_iterations_of(whole.read("etude_calc.list")),
+                              nr = summary_iterations_of(rest.read("etude_calc.list"));
+    ASSERT_EQ(tw.size(), 10u);
+    ASSERT_GE(tr.size(), 5u);
+    ASSERT_EQ(nw.size(), 10u);
+    ASSERT_GE(nr.size(), 5u);
+    const double dt = CutColumn().dt;
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(tw[5 + i], (6 + double(i)) * dt, 5e-5 * (6 + double(i)) * dt) << i;
+        EXPECT_EQ(tr[tr.size() - 5 + i], tw[5 + i]) << i;
+        EXPECT_EQ(nr[nr.size() - 5 + i], nw[5 + i]) << i;
+    }
+    const auto a = records_of(whole.read("ten.rst")), b = records_of(rest.read("rest.rst"));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+        const auto x = reals_of(a[k].substr(4)), y = reals_of(b[k].substr(4));
+        ASSERT_EQ(x.size(), y.size()) << k;
+        double size = 0.0;
+        for (double v : x) size = std::max(size, std::fabs(v));
+        for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], x[i], 1e-10 * size) << k << " " << i;
+    }
+    // The histories of the top node: the same times and values.
+    for (const char *kind : {".u", ".v", ".a"}) {
+        const auto hw = columns_of(whole.read(std::string("ten") + kind)),
+                   hr = columns_of(rest.read(std::string("rest") + kind));
+        ASSERT_EQ(hw.size(), 10u);
+        ASSERT_EQ(hr.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) EXPECT_EQ(hr[i], hw[5 + i]) << kind << " " << i;
+    }
+}
+
+// In one data file and in separate runs; every result set of the
+// restarted part is also the whole run's, its header (the time in real 4,
+// the iterations, the ratios) and its values.
+TEST(RodoIncrementRun, RunCutInTwoByStkAndIniEqualsOneRun) {
+    const CutColumn k;
+    const RestartRuns r = run_stopped_and_restarted({k.head(), k.whole(), k.first(), k.rest(), "", "five.rst"});
+    ASSERT_TRUE(r.ok);
+    expect_rodo_continues(r.whole, r.together);
+    expect_rodo_continues(r.whole, r.second);
+    expect_results_as_whole(r, true);
+    keep_on_failure(r);
+}
+
+// The pulsed cube, yielding, at the tolerance 1e-3, its forty increments
+// in one run or ten, STK, then thirty from INI: the out-of-balance force
+// left by the tenth increment goes into the eleventh, after the restart as
+// without it, and the restarted part is the whole run's last thirty
+// increments (every result set, the restart file).
+TEST(RodoIncrementRun, YieldingCubeRestartedTakesUpTheOutOfBalanceForce) {
+    const double dt = 1e-3;
+    const RestartRuns r = run_stopped_and_restarted(
+        {kPulsedCubeModel, pulse_module("IMP", dt, 0, 40, 1e-3, "STK\nend.rst\n"),
+         pulse_module("IMP", dt, 0, 10, 1e-3, "STK\nten.rst\n"),
+         pulse_module("IMP", dt, 10, 30, 1e-3, "INI\nten.rst\nSTK\nend.rst\n"), "", "ten.rst"});
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    // The cube has yielded: the increments iterate.
+    EXPECT_GT(count(r.whole.read("etude_calc.list"), "!       3  !"), 5);
+    for (const Study *rest : {&r.together, &r.second}) EXPECT_EQ(rest->read("end.rst"), r.whole.read("end.rst"));
+    keep_on_failure(r);
+}
+
+// INI on a file that is not the restart file of this model: cut after its
+// second record, empty, of a column of five cells, or written by DYNI on
+// this model: each refused with message 400 naming the file (exit 1).  A
+// file of five records (the versions that kept no time) is read: the run
+// goes on from VTIM(1) with a warning, here 5 dt, the whole run's steps.
+TEST(RodoIncrementRun, RestartFilesOfAnotherKindAreRefused) {
+    const CutColumn k;
+    const Study first = run_voran(k.head() + k.first() + "STOP\n");
+    ASSERT_EQ(first.exit_status, 0) << first.screen;
+    const std::vector<std::string> records = records_of(first.read("five.rst"));
+    ASSERT_EQ(records.size(), 7u);
+    CutColumn short_column;
+    short_column.c.ny = 5;
+    const Study other = run_voran(short_column.head() + short_column.first() + "STOP\n");
+    ASSERT_EQ(other.exit_status, 0) << other.screen;
+    Column elastic = k.c;
+    elastic.plain_elastic = true;
+    std::string zeros;
+    for (int i = 0; i < 44; ++i) zeros += "0 ";
+    const Study dyni = run_voran("EXEC\n" + elastic.mesh() + "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n0\n" +
+                                 "DYNI\n0 0\n2\n0. " + real(k.dt) + "\nINI\n0\n" + zeros + "\n" + zeros +
+                                 "\nSTK\ndyni.stk\nSTOP\n");
+    ASSERT_EQ(dyni.exit_status, 0) << dyni.screen;
+    auto framed_records = [&](size_t n) {
+        std::string f;
+        for (size_t r = 0; r < n; ++r) {
+            const uint32_t length = uint32_t(records[r].size());
+            std::string l(4, '\0');
+            for (int b = 0; b < 4; ++b) l[size_t(b)] = char(length >> (24 - 8 * b));
+            f += l + records[r] + l;
+        }
+        return f;
+    };
+    struct BadFile {
+        const char *name;
+        std::string bytes;
+        const char *why;
+    };
+    const BadFile bad[] = {
+        {"CutAfterRecordTwo", framed_records(2), "the file ends before its record 3 (NELT*PINL"},
+        {"Empty", "", "the file ends before its record 1 (NDLT = 44)"},
+        {"OfAnotherModel", other.read("five.rst"), "its record 1 holds 24 values, this model has NDLT = 44"},
+        {"OfAnotherModule", dyni.read("dyni.stk"), "its record 1 holds"},
+    };
+    for (const BadFile &b : bad) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran_with(k.head() + k.rest() + "STOP\n", {{"five.rst", b.bytes}});
+        expect_restart_refused(s, "five.rst", b.why);
+        keep_on_failure(s);
+    }
+    std::string from = "TIM\n" + real(5 * k.dt);
+    for (int i = 0; i < 5; ++i) from += " " + real(k.dt);
+    const Study old = run_voran_with(k.head() + rodo(1, 5, 10, 1e-8, 1, 1) + from + "\nINI\nfive.rst\nSTK\nrest.rst\n" +
+                                         k.histories("rest") + "STOP\n",
+                                     {{"five.rst", framed_records(5)}});
+    ASSERT_EQ(old.exit_status, 0) << old.screen;
+    EXPECT_TRUE(has(old.screen, "WARNING: the restart file keeps no time; the computation goes on from the time "
+                                "7.07107E-05")) << old.screen;
+    const Study whole = run_voran(k.head() + k.whole() + "STOP\n");
+    ASSERT_EQ(whole.exit_status, 0) << whole.screen;
+    const auto hw = columns_of(whole.read("ten.u")), hr = columns_of(old.read("rest.u"));
+    ASSERT_EQ(hw.size(), 10u);
+    ASSERT_EQ(hr.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(hr[i], hw[5 + i]) << i;
+    for (const Study *s : {&first, &other, &dyni, &old, &whole}) keep_on_failure(*s);
 }
 
 // ---- A single degree of freedom started with a velocity, under damping.

@@ -58,7 +58,7 @@ std::string as_model_106(const std::string &data, int nloi) {
 
 std::vector<double> restart_displacements(const Study &s, const std::string &name) {
     const auto records = records_of(s.read(name));
-    if (records.size() != 5) return {};
+    if (records.size() != 7) return {};
     return reals_of(records[0].substr(4));
 }
 

@@ -1,7 +1,7 @@
 // Meshes of the solid element shapes for the whole runs: a structured grid
 // of corner nodes over a box (interior nodes moved in no regular pattern
-// when asked), filled with plane elements (MBQ4, MBQ8, MBQ9, MBT3, MBT6,
-// MBT10) or solid ones (MTH8, MTH16, MTH20, MTP6, MTP12, MTP15, MTT4, MTT10)
+// when asked), filled with plane elements (Q4, Q8, Q9, T3, T6, T10, T15
+// after the family's prefix: MBQ4, AXT15, ...) or solid ones (MTH8, MTH16, MTH20, MTP6, MTP12, MTP15, MTT4, MTT10)
 // in each shape's node order, and the faces of its elements on a plane.
 #pragma once
 
@@ -45,17 +45,25 @@ struct Mesh {
         mids.emplace(key, n);
         return n;
     }
-    // The node a third of the way from a to b (shared: the same node for
-    // the elements on both sides of the edge).
-    int third(int a, int b) {
-        auto it = thirds.find({a, b});
-        if (it != thirds.end()) return it->second;
+    // The node a third (quarter) of the way from a to b, shared: the same
+    // node for the elements on both sides of the edge.
+    int third(int a, int b) { return on_edge(a, b, 3, thirds); }
+    int quarter(int a, int b) { return on_edge(a, b, 4, quarters); }
+    std::map<std::pair<int, int>, int> thirds, quarters;
+    int on_edge(int a, int b, int n, std::map<std::pair<int, int>, int> &made) {
+        auto it = made.find({a, b});
+        if (it != made.end()) return it->second;
         const Vec3 &p = at(a), &q = at(b);
-        const int n = add({(2 * p[0] + q[0]) / 3, (2 * p[1] + q[1]) / 3, (2 * p[2] + q[2]) / 3});
-        thirds.emplace(std::pair{a, b}, n);
-        return n;
+        const int m = add({((n - 1) * p[0] + q[0]) / n, ((n - 1) * p[1] + q[1]) / n, ((n - 1) * p[2] + q[2]) / n});
+        made.emplace(std::pair{a, b}, m);
+        return m;
     }
-    std::map<std::pair<int, int>, int> thirds;
+    // A node inside the triangle a, b, c at barycentric weights (wa, wb, wc).
+    int inside(int a, int b, int c, double wa, double wb, double wc) {
+        Vec3 p{};
+        for (int k = 0; k < 3; ++k) p[k] = wa * at(a)[k] + wb * at(b)[k] + wc * at(c)[k];
+        return add(p);
+    }
     int nnt() const { return static_cast<int>(x.size()); }
 };
 
@@ -99,14 +107,15 @@ inline Grid make_grid(Mesh &m, Vec3 lo, Vec3 hi, int nx, int ny, int nz, double 
 // Plane elements of one shape on the cells of a 2D grid (corners counter-
 // clockwise; triangles from alternating diagonals).
 inline void fill_2d(Mesh &m, const Grid &g, const std::string &type) {
+    const std::string shape = type.substr(2);
     for (int j = 0; j < g.ny; ++j)
         for (int i = 0; i < g.nx; ++i) {
             const int a = g(i, j), b = g(i + 1, j), c = g(i + 1, j + 1), d = g(i, j + 1);
-            if (type == "MBQ4")
+            if (shape == "Q4")
                 m.elements.push_back({type, {a, b, c, d}});
-            else if (type == "MBQ8" || type == "MBQ9") {
+            else if (shape == "Q8" || shape == "Q9") {
                 Element e{type, {a, b, c, d, m.mid(a, b), m.mid(b, c), m.mid(c, d), m.mid(d, a)}};
-                if (type == "MBQ9") {
+                if (shape == "Q9") {
                     Vec3 centre{};
                     for (int n : {a, b, c, d})
                         for (int k = 0; k < 3; ++k) centre[k] += m.at(n)[k] / 4;
@@ -120,11 +129,22 @@ inline void fill_2d(Mesh &m, const Grid &g, const std::string &type) {
                 else
                     tri = {{a, b, d}, {b, c, d}};
                 for (auto t : tri) {
-                    if (type == "MBT3")
+                    if (shape == "T3")
                         m.elements.push_back({type, {t[0], t[1], t[2]}});
-                    else if (type == "MBT6")
+                    else if (shape == "T6")
                         m.elements.push_back(
                             {type, {t[0], t[1], t[2], m.mid(t[0], t[1]), m.mid(t[1], t[2]), m.mid(t[2], t[0])}});
+                    else if (shape == "T15")
+                        // Mid-sides, then the quarter points next to the
+                        // first and the second corner of each side, then the
+                        // three inner points.
+                        m.elements.push_back(
+                            {type,
+                             {t[0], t[1], t[2], m.mid(t[0], t[1]), m.mid(t[1], t[2]), m.mid(t[2], t[0]),
+                              m.quarter(t[0], t[1]), m.quarter(t[1], t[0]), m.quarter(t[1], t[2]),
+                              m.quarter(t[2], t[1]), m.quarter(t[2], t[0]), m.quarter(t[0], t[2]),
+                              m.inside(t[0], t[1], t[2], 0.25, 0.5, 0.25), m.inside(t[0], t[1], t[2], 0.25, 0.25, 0.5),
+                              m.inside(t[0], t[1], t[2], 0.5, 0.25, 0.25)}});
                     else {
                         // Third points next to the first corner of each edge,
                         // then next to its second corner, then the centroid.

@@ -52,4 +52,12 @@ inline PlaneModel strip_footing(const std::vector<double> &xs, const std::vector
     return m;
 }
 
+// The smooth footing of the limit-analysis and load-ladder runs: a half
+// model 10 x 5 of 126 MBQ8 graded towards the footing, its face under load
+// case 1.
+inline PlaneModel graded_smooth_footing(const std::string &material) {
+    return strip_footing({0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10},
+                         {0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5}, material, false);
+}
+
 } // namespace voran::whole

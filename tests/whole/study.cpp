@@ -33,7 +33,12 @@ int shell(const fs::path &dir, const std::string &binary, const std::vector<std:
                                 "' < .keyboard > .screen 2>> .errors";
     const int raw = std::system(command.c_str());
     screen += read_all(dir / ".screen");
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // A run that ends neither normally nor by one of the program's stops
+    // (an abort of the bounds checks, a crash) says why on standard error:
+    // the screen a failed test prints carries it.
+    if (status != 0 && status != 1 && status != 2) screen += "\n--- standard error ---\n" + read_all(dir / ".errors");
+    return status;
 }
 
 // Every study directory made by this program: those a test did not hand to

@@ -181,15 +181,24 @@ INSTANTIATE_TEST_SUITE_P(Surf, SurfDam,
                                            DamCase{"QuadraticTriangles", true, 10, 12, 0.02}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A block 5 m high between heads 10 and 8: saturated throughout, heads
-// linear in x, pressures POIDS (h - y), inflow K 2 5 / 10.
+// A block 5 m high between heads 10 and 8, 10 long, its heads stored by
+// STK: the run of its data with `before` ahead of the model and `after`
+// after SURF.
+const TriangleMesh kBlock(10.0, 10, 0.0, 5.0, 5, false);
+Study run_confined_block(const std::string &before, const std::string &after) {
+    const auto left = kBlock.where([](const Node &n) { return n.x == 0.0; });
+    const auto right = kBlock.where([](const Node &n) { return n.x == 10.0; });
+    std::string data = surf_data(kBlock, {{left, 10.0}, {right, 8.0}}, "STK\nh.stk\n");
+    data.insert(data.rfind("STOP\n"), after);
+    data.insert(data.find("COOR"), before);
+    return run_voran(data);
+}
+
+// The block: saturated throughout, heads linear in x, pressures POIDS
+// (h - y), inflow K 2 5 / 10.
 TEST(Surf, ConfinedFlowGivesLinearHeadsAndItsDischarge) {
-    const TriangleMesh m(10.0, 10, 0.0, 5.0, 5, false);
-    const auto left = m.where([](const Node &n) { return n.x == 0.0; });
-    const auto right = m.where([](const Node &n) { return n.x == 10.0; });
-    std::string data = surf_data(m, {{left, 10.0}, {right, 8.0}}, "STK\nh.stk\n");
-    data.insert(data.find("COOR"), "GEFI\n1 0\n");
-    const Study study = run_voran(data);
+    const TriangleMesh &m = kBlock;
+    const Study study = run_confined_block("GEFI\n1 0\n", "");
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string listing = study.read("etude_calc.list");
     const std::vector<double> heads = final_state_vector(study.read("h.stk"));
@@ -227,6 +236,25 @@ TEST(Surf, ConfinedFlowGivesLinearHeadsAndItsDischarge) {
     const size_t vits = at + nodal.size() + 12 + 8 + 4 * size_t{values};
     EXPECT_EQ(bytes.substr(vits, 48 + 12), framed(header("VITS")) + count);
     EXPECT_EQ(bytes.size(), vits + 60 + 8 + 4 * size_t{values});
+    keep_on_failure(study);
+}
+
+// The heads that SURF's STK writes on the block are complete when the
+// module ends: a RARA of the same run starts from them (INI, mode 3) and,
+// under the same heads held, keeps the linear field.
+TEST(Surf, ALaterModuleOfTheRunReadsItsHeads) {
+    const TriangleMesh &m = kBlock;
+    const Study study =
+        run_confined_block("", "RARA\n0\n0. 1. 0.\nP H\n30 1.E-8\n2\n0. 1.\nINI\n0\n3\nh.stk\nSTK\nr.stk\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<double> surf = final_state_vector(study.read("h.stk")),
+                              rara = final_state_vector(study.read("r.stk"));
+    ASSERT_EQ(surf.size(), m.rect.nodes.size());
+    ASSERT_EQ(rara.size(), surf.size());
+    for (size_t k = 0; k < surf.size(); ++k) {
+        EXPECT_NEAR(surf[k], 10.0 - 0.2 * m.rect.nodes[k].x, 1e-10 * 10.0) << k + 1;
+        EXPECT_NEAR(rara[k], surf[k], 1e-8 * 10.0) << k + 1;
+    }
     keep_on_failure(study);
 }
 

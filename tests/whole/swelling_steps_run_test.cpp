@@ -9,6 +9,7 @@
 // (EFN), restart through STK and INI, the stop for non-convergence, MUL and
 // the skyline in blocks, the sequential records, prints and reactions.
 #include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace voran::whole {
@@ -65,10 +67,15 @@ std::string module(const std::string &keyword, int steps, const std::string &opt
     return keyword + "\n" + std::to_string(mexe) + "\n" + std::to_string(steps + 1) + "\n" + options;
 }
 
+// The data file of the cube and its modules.
+std::string cube_data(const std::string &group, const std::string &modules, bool restrained = true,
+                      bool isolated = false, double pull = 0.0) {
+    return "EXEC\n" + cube(group, restrained, isolated, pull) + "GEFI\n1 2\n" + modules + "STOP\n";
+}
+
 Study run(const std::string &group, bool restrained, const std::string &modules, const StudyFiles &files = {},
           bool isolated = false, double pull = 0.0) {
-    return run_voran_with("EXEC\n" + cube(group, restrained, isolated, pull) + "GEFI\n1 2\n" + modules + "STOP\n",
-                          files);
+    return run_voran_with(cube_data(group, modules, restrained, isolated, pull), files);
 }
 
 const Rsv4Set *time_step(const Rsv4File &f, int step) {
@@ -362,36 +369,100 @@ TEST(SwellingSteps, RgibSulfateAmplitudeFromADevoResultsFile) {
     keep_on_failure(s);
 }
 
-// Twenty steps at once, or ten with STK and ten more from t = 100 with INI:
-// the same displacements, stresses, states and advances.
-TEST(SwellingSteps, RestartFromTheFinalStateContinuesTheHistory) {
-    for (const std::string keyword : {"ALKA", "RGIB"}) {
-        const std::string &group = keyword == "ALKA" ? kAlka : kRgib;
-        const Study whole = run(group, true, module(keyword, 20, tim(20) + "STK\nend.stk\n"));
-        const Study first = run(group, true, module(keyword, 10, tim(10) + "STK\nhalf.stk\n"));
-        ASSERT_EQ(whole.exit_status, 0) << whole.screen;
-        ASSERT_EQ(first.exit_status, 0) << first.screen;
-        const Study second =
-            run(group, true, module(keyword, 10, "INI\nhalf.stk\n" + tim(10, 100.0) + "STK\nend.stk\n"),
-                {{"half.stk", first.read("half.stk")}});
-        ASSERT_EQ(second.exit_status, 0) << second.screen;
-        EXPECT_FALSE(has(second.screen, "nodal advances")) << second.screen;
-        const auto a = records8(whole, "end.stk"), b = records8(second, "end.stk");
-        ASSERT_EQ(a.size(), 5u);
-        ASSERT_EQ(b.size(), 5u);
-        for (size_t r = 0; r < 5; ++r) {
-            ASSERT_EQ(a[r].size(), b[r].size()) << r;
-            for (size_t i = 0; i < a[r].size(); ++i)
-                EXPECT_NEAR(b[r][i], a[r][i], 1e-10 * (1.0 + std::fabs(a[r][i]))) << keyword << " " << r << " " << i;
-        }
-        // The point advances (slot 4 NC + 3 NPI + i of the state) and the
-        // nodal ones are those of t = 200.
-        const double xi = keyword == "ALKA" ? 0.98814 : 0.966935;
-        EXPECT_NEAR(b[2][size_t(4 * 48 + 3 * 8)], xi, 1e-4 * xi) << keyword;
-        EXPECT_NEAR(b[4][0], xi, 1e-4 * xi) << keyword;
-        keep_on_failure(second);
+// A history in the layout of a transfer file without hydration records:
+// the `count` stored steps from step `first` on (at t = 10 k), numbered from
+// 0, each the value v(k) at every node.
+template <class V> std::string history_file(int first, int count, V v) {
+    std::string s = framed(be32(8) + be32(3) + be32(uint32_t(count)) + be32(uint32_t(count)) + be32(uint32_t(count - 1))) +
+                    framed(be64(1e-8)) + framed(be32(1));
+    s += framed(be32(8));
+    for (int n = 1; n <= 8; ++n) s += framed(be32(uint32_t(n)) + be64(kX[n - 1]) + be64(kY[n - 1]) + be64(kZ[n - 1]));
+    for (int j = 0; j < count; ++j) {
+        const int k = first + j;
+        s += framed(be32(uint32_t(j))) + framed(be64(10.0 * k)) + framed(be32(8)) +
+             framed(reals8(std::vector<double>(8, v(k))));
     }
+    return s;
 }
+
+// The histories of the steps from `first` on: 0 degrees, and the humidity
+// 0.95 - 0.01 k that dries the cube.
+StudyFiles drying_histories(int first, int count) {
+    return {{"thermal.prtx", history_file(first, count, [](int) { return 0.0; })},
+            {"wet.hrel", history_file(first, count, [](int k) { return 0.95 - 0.01 * k; })}};
+}
+
+// RGIB with drying shrinkage (IRET 2, CRET 3e-4, HRET 1).
+const std::string kRgibShrinking = "107 0 0 1 2 1 1 2 1\n1 1\n2.4 30000. 0.2 0. 30. 60. 5. 10. 1.E-5 0.002\n3.E-4 1.\n";
+
+// Twenty steps at once, or ten with STK and ten more from t = 100 with INI,
+// in one data file and in separate runs, on the cube held on both x faces:
+// every result set of the restarted part (displacements, stresses,
+// advances, the time) is the whole run's from t = 100 on, and its STK file
+// (displacements, stresses, states, residual forces, advances) the whole
+// run's.  RGIB with drying shrinkage, without and with a humidity history
+// that dries the cube: the shrinkage is applied once, in the first step of
+// the run that starts, and then by the humidity's increments.
+struct SwellingCut {
+    const char *name;
+    const char *keyword;
+    const std::string *group;
+    bool humidity;
+};
+
+class SwellingRestart : public ::testing::TestWithParam<SwellingCut> {};
+
+TEST_P(SwellingRestart, ContinuesTheHistory) {
+    const SwellingCut &k = GetParam();
+    // A humidity history goes with a temperature history (the histories
+    // of each module in files of its own, read from their first step).
+    auto histories = [&](const std::string &suffix) {
+        return k.humidity ? "TMQ\n0\nthermal" + suffix + ".prtx\nHDQ\n0\nwet" + suffix + ".hrel\n" : std::string();
+    };
+    const std::string model = cube_data(*k.group, "");
+    StoppedRun c{model.substr(0, model.rfind("STOP\n")),
+                 module(k.keyword, 20, tim(20) + histories("20") + "STK\nend.stk\n"),
+                 module(k.keyword, 10, tim(10) + histories("0") + "STK\nhalf.stk\n"),
+                 module(k.keyword, 10, "INI\nhalf.stk\n" + tim(10, 100.0) + histories("10") + "STK\nend.stk\n"),
+                 "",
+                 "half.stk"};
+    if (k.humidity)
+        for (auto [suffix, first, count] : {std::tuple{"20", 0, 21}, {"0", 0, 11}, {"10", 10, 11}})
+            for (auto &[name, bytes] : drying_histories(first, count))
+                c.inputs.emplace_back(name.substr(0, name.find('.')) + suffix + name.substr(name.find('.')), bytes);
+    const RestartRuns r = run_stopped_and_restarted(c);
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    ASSERT_EQ(read_rsv4(r.whole.read("etude_calc.rsv4")).sets.size(), 21u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.front().head.v[0], 100.0f);
+    const auto a = records8(r.whole, "end.stk");
+    ASSERT_EQ(a.size(), 5u);
+    for (const Study *rest : {&r.together, &r.second}) {
+        EXPECT_FALSE(has(rest->screen, "nodal advances")) << rest->screen;
+        const auto b = records8(*rest, "end.stk");
+        ASSERT_EQ(b.size(), 5u);
+        for (size_t q = 0; q < 5; ++q) {
+            ASSERT_EQ(a[q].size(), b[q].size()) << q;
+            for (size_t i = 0; i < a[q].size(); ++i)
+                EXPECT_NEAR(b[q][i], a[q][i], 1e-10 * (1.0 + std::fabs(a[q][i]))) << "record " << q + 1 << " " << i;
+        }
+    }
+    // The point advances (slot 4 NC + 3 NPI + i of the state) and the
+    // nodal ones are those of t = 200.
+    const double xi = std::string(k.keyword) == "ALKA" ? 0.98814 : 0.966935;
+    if (!k.humidity) {
+        EXPECT_NEAR(a[2][size_t(4 * 48 + 3 * 8)], xi, 1e-4 * xi);
+        EXPECT_NEAR(a[4][0], xi, 1e-4 * xi);
+    }
+    keep_on_failure(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(SwellingSteps, SwellingRestart,
+                         ::testing::Values(SwellingCut{"Alka", "ALKA", &kAlka, false},
+                                           SwellingCut{"Rgib", "RGIB", &kRgib, false},
+                                           SwellingCut{"RgibShrinking", "RGIB", &kRgibShrinking, false},
+                                           SwellingCut{"RgibDrying", "RGIB", &kRgibShrinking, true}),
+                         [](const ::testing::TestParamInfo<SwellingCut> &i) { return std::string(i.param.name); });
 
 // An INI file of four records (no advances) gives 0 with a warning; a
 // fifth record of another length stops before it is read.
@@ -410,6 +481,40 @@ TEST(SwellingSteps, RestartFileWithoutOrWithABadAdvanceRecord) {
     EXPECT_EQ(std::stoi(refused.read("etude_calc.mesg")), 1001) << refused.screen;
     EXPECT_TRUE(has(refused.screen, "NNT = 7")) << refused.screen;
     keep_on_failure(refused);
+}
+
+// INI of RGIB on a file that is not the STK file of this model: cut after
+// its second record, empty, of the cube with a ninth node apart (in no
+// element: the same degrees of freedom, one node more), or the transfer
+// file of a DEVO run: each refused, naming the file and the count its
+// record lacks (exit 1).
+TEST(SwellingSteps, RgibRefusesARestartFileOfAnotherKind) {
+    const Study first = run(kRgib, false, module("RGIB", 2, tim(2) + "STK\nhalf.stk\n"));
+    const Study nine = run(kRgib, false, module("RGIB", 2, tim(2) + "STK\nhalf.stk\n"), {}, true);
+    const Study heat = devo_run(20.0, 2);
+    for (const Study *s : {&first, &nine, &heat}) ASSERT_EQ(s->exit_status, 0) << s->screen;
+    const std::vector<std::string> records = records_of(first.read("half.stk"));
+    ASSERT_EQ(records.size(), 5u);
+    struct BadFile {
+        const char *name;
+        std::string bytes;
+        const char *why;
+    };
+    const BadFile bad[] = {
+        {"CutAfterRecordTwo", framed(records[0]) + framed(records[1]), "NELT*PINL values expected"},
+        {"Empty", "", "NDLT values expected"},
+        {"OfAnotherModel", nine.read("half.stk"), "NNT values expected"},
+        {"OfAnotherModule", heat.read("etude_calc.prtx"), "NDLT values expected"},
+    };
+    for (const BadFile &b : bad) {
+        SCOPED_TRACE(b.name);
+        const Study s = run(kRgib, false, module("RGIB", 1, "INI\nhalf.stk\n" + tim(1, 20.0)), {{"half.stk", b.bytes}});
+        EXPECT_EQ(s.exit_status, 1) << s.screen;
+        EXPECT_EQ(std::stoi(s.read("etude_calc.mesg")), 1001) << s.screen;
+        EXPECT_TRUE(has(s.screen, "file half.stk does not hold the " + std::string(b.why))) << s.screen;
+        keep_on_failure(s);
+    }
+    for (const Study *s : {&first, &nine, &heat}) keep_on_failure(*s);
 }
 
 // A Mohr-Coulomb criterion of cohesion 0.1 (model 10) that the restrained

@@ -4,6 +4,7 @@
 // contact stress is E_s (d - g0) over the compliance of the column), and a
 // block sliding on a Coulomb joint against a spring.
 #include "contact_cubes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <sstream>
@@ -70,25 +72,8 @@ std::vector<PointRow> interface_rows(const std::string &listing) {
 
 // The horizontal displacement of a node in the last nodal print.
 double last_ux(const std::string &listing, int node) {
-    std::istringstream in(listing);
-    double ux = std::nan("");
-    bool inside = false;
-    for (std::string l; std::getline(in, l);) {
-        if (l.find("PARAMETERS VALUES") != std::string::npos) {
-            inside = true;
-            continue;
-        }
-        if (!inside) continue;
-        const auto w = words_of(l);
-        if (w.size() != 3 && w.size() != 6) continue;
-        try {
-            for (std::size_t k = 0; k + 2 < w.size(); k += 3)
-                if (std::stoi(w[k]) == node) ux = std::stod(w[k + 1]);
-        } catch (...) {
-            inside = false;
-        }
-    }
-    return ux;
+    const std::vector<std::array<double, 2>> prints = plane_node_displacements(listing, node);
+    return prints.empty() ? std::nan("") : prints.back()[0];
 }
 
 // Lower block 0..1 on nodes 1-8, upper block gap..1+gap on nodes 9-16.
@@ -306,6 +291,37 @@ std::string sliding_case(int mexe) {
     return "EXEC\n" + data.str() + "STOP\n";
 }
 
+// The sliding block stopped after its first increment (the pressure and
+// 0.6 of the shear, STK) and taken up by a second TACT (INI) with the rest
+// of the shear as an increment over the restored load, in the same data
+// file or in another run: the file is complete when the first module ends,
+// and the second goes on as the module that never stopped.
+TEST(TactRun, TheRestartedModuleIsTheTailOfTheWholeOne) {
+    const std::string data = sliding_case(2);
+    const std::string head = "IMPR\n2 2\nTACT\n";
+    const auto module = [](const std::string &increments, const std::string &factors, const std::string &options) {
+        return "TACT\n2\n" + increments + " 100 1e-7\n1 1 1 1\n1e-4\n" + factors + "\n" + options;
+    };
+    StoppedRun c;
+    c.model = data.substr(0, data.find(head)) + "IMPR\n2 2\n";
+    c.whole = module("2", "1.0 1.0 0.6 1.0", "");
+    c.first = module("1", "1.0 0.6", "STK\nstate.bin\n");
+    c.second = module("1", "0. 0.4", "INI\nstate.bin\n");
+    c.file = "state.bin";
+    const RestartRuns r = run_stopped_and_restarted(c);
+    // The module taken up factorises its matrix at its first iteration,
+    // where the whole run solved with the factors it held: the counts of
+    // factorisations and of solutions (ITRG, ITFO) of the iteration table
+    // are its own, the iterations and their ratios the whole run's.
+    const LineMask counts = [](const std::string &line) {
+        const std::vector<std::string> w = words_of(line);
+        if (w.size() != 13 || w[0] != "!" || w[1] == "ITER") return line;
+        return w[1] + " " + w[7] + " " + w[9] + " " + w[11];
+    };
+    expect_restarted_as_whole(r, "L O A D   S T E P   N U M B E R", 1, {{}, counts});
+    keep_on_failure(r);
+}
+
 TEST(TactRun, BlockSticksBelowItsFrictionLimitAndSlidesAgainstTheSpringAbove) {
     const Study s = run_voran(sliding_case(1));
     ASSERT_EQ(s.exit_status, 0) << s.screen;
@@ -348,19 +364,16 @@ TEST(TactRun, EveryPrintLevelGivesTheSameSlidingBlock) {
     }
 }
 
-// ITG 1: the full integration of the bricks (code 11 takes fewer points);
-// without ITG the 20-node bricks take it too.
-std::string tact_cube_case(double gap, double d, int itac, bool itg = true) {
-    return cube_case(gap, d, itac, tact(std::string("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n") + (itg ? "ITG\n1\n" : "")));
-}
+// The 3D interface table of a listing's last print, point by point: SIGN,
+// SIG23 and SIG13 (the shears along the second and the first tangent of
+// the point's frame, here y and x) and JPROC.
+struct Point3D {
+    double sn = 0, t2 = 0, t1 = 0;
+    int code = -99;
+};
 
-void expect_cube_column(double g0, int itac, bool itg = true) {
-    const double d = 0.05, coeri = 1.0;
-    const Study s = run_voran(tact_cube_case(g0, d, itac, itg));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::string listing = s.read("etude_calc.list");
-    // The 3D interface table: SIGN fourth from the end, JPROC last.
-    std::vector<std::pair<double, int>> points;
+std::vector<Point3D> last_3d_interface_table(const std::string &listing) {
+    std::vector<Point3D> points;
     std::istringstream in(listing);
     bool inside = false;
     for (std::string l; std::getline(in, l);) {
@@ -375,14 +388,30 @@ void expect_cube_column(double g0, int itac, bool itg = true) {
             inside = false;
             continue;
         }
-        points.emplace_back(std::stod(w[w.size() - 4]), std::stoi(w.back()));
+        const size_t n = w.size();
+        points.push_back({std::stod(w[n - 4]), std::stod(w[n - 3]), std::stod(w[n - 2]), std::stoi(w[n - 1])});
     }
+    return points;
+}
+
+// ITG 1: the full integration of the bricks (code 11 takes fewer points);
+// without ITG the 20-node bricks take it too.
+std::string tact_cube_case(double gap, double d, int itac, bool itg = true) {
+    return cube_case(gap, d, itac, tact(std::string("1\n1 20 1e-8\n1 1 1 1\n1e-4\n1.0\n") + (itg ? "ITG\n1\n" : "")));
+}
+
+void expect_cube_column(double g0, int itac, bool itg = true) {
+    const double d = 0.05, coeri = 1.0;
+    const Study s = run_voran(tact_cube_case(g0, d, itac, itg));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<Point3D> points = last_3d_interface_table(listing);
     ASSERT_EQ(points.size(), 9u) << listing;
     const double eref = 1e-4 * (2.0 + g0) / 3.0;
     const double expected = -kEs * (d - g0) / (2.0 + kEs * eref / coeri);
-    for (const auto &[sign, code] : points) {
-        EXPECT_EQ(code, 1);
-        EXPECT_NEAR(sign, expected, 5e-3 * std::abs(expected));
+    for (const Point3D &q : points) {
+        EXPECT_EQ(q.code, 1);
+        EXPECT_NEAR(q.sn, expected, 5e-3 * std::abs(expected));
     }
     if (g0 > 0.0) {
         EXPECT_NE(listing.find("!       1      !  0.200000  !"), std::string::npos) << listing;
@@ -402,6 +431,284 @@ TEST(TactRun, GapClosesBetweenTwoCubes) { expect_cube_column(0.01, 0); }
 
 // Without ITG, one 20-node brick a side stays regular.
 TEST(TactRun, DefaultIntegrationKeepsOneBrickASideRegular) { expect_cube_column(0.0, 1, false); }
+
+// A 3D block on its pad, its top moved down by 0.005 and by 0.05 along a
+// direction at theta to the model's x axis (some four times the slip of
+// the elastic limit), the mesh turned by theta about the vertical: C = 0,
+// phi = 30 degrees.  The Coulomb criterion is isotropic, so that whatever
+// theta every point slides on its limit -sn tan(phi) along the slide, and
+// the interface transmits -N tan(phi) along it and nothing across (bounded
+// along the tangents of the points' frames, x and y, each shear took the
+// whole limit: 1.37 times it along a slide at 30 degrees).  ITG 1, or no
+// ITG: the full rule of the elastic bricks (the reduced one leaves the upper
+// brick, held at its top only, modes of no energy once its base slides: TCNL
+// without ITG stopped on a zero pivot, status 100, turned by 45 degrees, and
+// at every angle on the multifrontal solver).
+struct TurnedBlock {
+    const char *module;
+    int law;
+    double theta;
+    bool itg = true;
+    const char *solver = "";
+};
+
+class TurnedCubes : public ::testing::TestWithParam<TurnedBlock> {};
+
+TEST_P(TurnedCubes, TransmitTheSameFrictionAlongTheSlideAndNoneAcross) {
+    const TurnedBlock &c = GetParam();
+    const double tanphi = std::tan(M_PI / 6.0), a = c.theta * M_PI / 180.0;
+    const Study s = run_voran(sliding_cubes_case(c.theta, 0.05, 0.005, c.law,
+                                                 std::string("IMPR\n2 2\n") + c.module +
+                                                     "\n1\n1 100 1e-8\n1 1 1 1\n1e-4\n1.0\n" +
+                                                     (c.itg ? "ITG\n1\n" : "") + c.solver));
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<Point3D> points = last_3d_interface_table(listing);
+    ASSERT_EQ(points.size(), 9u) << listing;
+    // Simpson's weights of the 3 x 3 points over the unit face.
+    const double w1[3] = {1.0 / 6.0, 4.0 / 6.0, 1.0 / 6.0};
+    double fx = 0.0, fy = 0.0, normal = 0.0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const Point3D &q = points[k];
+        const double w = w1[k % 3] * w1[k / 3], limit = -q.sn * tanphi, shear = std::hypot(q.t1, q.t2);
+        fx += w * q.t1;
+        fy += w * q.t2;
+        normal += w * q.sn;
+        EXPECT_EQ(q.code, 3) << "point " << k + 1;
+        EXPECT_LT(q.sn, 0.0) << "point " << k + 1;
+        EXPECT_NEAR(shear, limit, 1e-3 * limit) << "point " << k + 1;
+        // Along the slide, whatever the frame.
+        EXPECT_NEAR(-q.t1 * std::sin(a) + q.t2 * std::cos(a), 0.0, 1e-3 * limit) << "point " << k + 1;
+    }
+    ASSERT_LT(normal, 0.0);
+    const double transmitted = -normal * tanphi;
+    EXPECT_NEAR(fx * std::cos(a) + fy * std::sin(a), transmitted, 1e-3 * transmitted);
+    EXPECT_NEAR(-fx * std::sin(a) + fy * std::cos(a), 0.0, 1e-3 * transmitted);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TurnedCubes,
+                         ::testing::Values(TurnedBlock{"TACT", 2, 0.0}, TurnedBlock{"TACT", 2, 30.0},
+                                           TurnedBlock{"TACT", 4, 30.0}, TurnedBlock{"TCNL", 2, 30.0},
+                                           TurnedBlock{"TCNL", 4, 30.0}, TurnedBlock{"TACT", 2, 45.0},
+                                           TurnedBlock{"TACT", 2, 30.0, false}, TurnedBlock{"TCNL", 2, 30.0, false},
+                                           TurnedBlock{"TCNL", 2, 45.0, false}, TurnedBlock{"TCNL", 4, 45.0, false},
+                                           TurnedBlock{"TCNL", 2, 0.0, false, "MUL\n1 0\n"},
+                                           TurnedBlock{"TCNL", 4, 30.0, false, "MUL\n1 0\n"}),
+                         [](const auto &info) {
+                             const TurnedBlock &c = info.param;
+                             return std::string(c.module) + "Law" + std::to_string(c.law) + "Turned" +
+                                    std::to_string(int(c.theta)) + (c.itg ? "" : "WithoutItg") +
+                                    (*c.solver != 0 ? "Multifrontal" : "");
+                         });
+
+// DUVU on the same turned block (its interface stiffness stays bonded, the
+// points' stresses follow the law): the forces at the moved top, the sums
+// of the internal forces, are -N tan(phi) along the slide and none across.
+TEST(TurnedCubes, DuvuTransmitsTheSameFrictionAlongTheSlideAndNoneAcross) {
+    const double tanphi = std::tan(M_PI / 6.0);
+    for (const int law : {2, 4})
+        for (const double theta : {30.0, 60.0}) {
+            SCOPED_TRACE("law " + std::to_string(law) + " turned " + std::to_string(theta));
+            const double a = theta * M_PI / 180.0;
+            const Study s = run_voran(
+                sliding_cubes_case(theta, 0.05, 0.005, law, "IMPR\n2 2\nDUVU\n1\n1 300 1e-8\n1\n1.\n1. 1.\nITG\n1\n"));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const std::string listing = s.read("etude_calc.list");
+            double f[3] = {};
+            for (int d = 0; d < 3; ++d) {
+                const std::string label = "Sum of internal forces direction " + std::to_string(d + 1) + "=";
+                const size_t at = listing.rfind(label);
+                ASSERT_NE(at, std::string::npos) << listing;
+                f[d] = std::stod(listing.substr(at + label.size()));
+            }
+            ASSERT_LT(f[2], 0.0);
+            const double transmitted = -f[2] * tanphi;
+            EXPECT_NEAR(f[0] * std::cos(a) + f[1] * std::sin(a), transmitted, 1e-3 * transmitted);
+            EXPECT_NEAR(-f[0] * std::sin(a) + f[1] * std::cos(a), 0.0, 1e-3 * transmitted);
+            keep_on_failure(s);
+        }
+}
+
+// ------------------------------------------------------------ Hertz's sphere
+
+// A sphere of radius R = 10 pressed on a flat, both elastic (E = 1000,
+// nu = 0.3), in axisymmetry: MBQ8 over r in [0, 6] (nfine elements of 0.2 /
+// (nfine / 8) up to r = 1.6, then six growing ones), the flat z in [-6, 0],
+// the sphere from its surface z = R - sqrt(R^2 - r^2) up to z = 6 (eight
+// rows each, finer towards the contact), FDQ6 of law 3 (frictionless,
+// COERI 1, open at the start) between them over r < 2.4, the flat held at
+// its base, the axis held radially, the sphere's top moved down by 0.1.
+struct HertzCase {
+    std::string data;
+    std::vector<double> radii; // of the interface points, in table order
+};
+
+HertzCase hertz_case(int nfine, const std::string &module) {
+    constexpr double kR = 10.0, kA = 1.0, kE = 1000.0, kNu = 0.3, kDelta = 0.1;
+    const double rc = 1.6 * kA, h = rc / nfine, rm = 6.0 * kA, height = 6.0 * kA;
+    constexpr int kCoarse = 6, kRows = 8;
+    // n intervals from 0 to length, the first h, growing geometrically.
+    const auto graded = [](double length, int n, double first) {
+        double lo = 1.0 + 1e-12, hi = 10.0;
+        const auto sum = [&](double q) { return first * (std::pow(q, n) - 1.0) / (q - 1.0); };
+        for (int i = 0; i < 200; ++i) (sum(0.5 * (lo + hi)) > length ? hi : lo) = 0.5 * (lo + hi);
+        std::vector<double> x{0.0};
+        double step = first;
+        for (int i = 0; i < n; ++i, step *= 0.5 * (lo + hi)) x.push_back(x.back() + step);
+        x.back() = length;
+        return x;
+    };
+    std::vector<double> rs;
+    for (int i = 0; i <= nfine; ++i) rs.push_back(i * h);
+    for (const double r : graded(rm - rc, kCoarse, h)) if (r > 0.0) rs.push_back(rc + r);
+    const int nr = static_cast<int>(rs.size()) - 1;
+    const std::vector<double> levels = graded(height, kRows, h);
+    const auto surface = [&](double r) { return kR - std::sqrt(kR * kR - r * r); };
+    std::vector<std::pair<double, double>> nodes;
+    const auto add = [&](double r, double z) {
+        nodes.emplace_back(r, z);
+        return static_cast<int>(nodes.size());
+    };
+    struct Body {
+        std::map<std::pair<int, int>, int> corner, mid_r, mid_z;
+        std::vector<std::vector<int>> elements;
+    };
+    // z(r, t): t from 0 to kRows along the rows, half rows for the mid-sides.
+    const auto body = [&](const std::function<double(double, double)> &z) {
+        Body b;
+        for (int j = 0; j <= kRows; ++j) {
+            for (int i = 0; i <= nr; ++i) {
+                b.corner[{i, j}] = add(rs[size_t(i)], z(rs[size_t(i)], j));
+                if (i < nr) {
+                    const double r = 0.5 * (rs[size_t(i)] + rs[size_t(i + 1)]);
+                    b.mid_r[{i, j}] = add(r, z(r, j));
+                }
+            }
+            if (j < kRows)
+                for (int i = 0; i <= nr; ++i) b.mid_z[{i, j}] = add(rs[size_t(i)], z(rs[size_t(i)], j + 0.5));
+        }
+        for (int j = 0; j < kRows; ++j)
+            for (int i = 0; i < nr; ++i)
+                b.elements.push_back({b.corner[{i, j}], b.corner[{i + 1, j}], b.corner[{i + 1, j + 1}],
+                                      b.corner[{i, j + 1}], b.mid_r[{i, j}], b.mid_z[{i + 1, j}], b.mid_r[{i, j + 1}],
+                                      b.mid_z[{i, j}]});
+        return b;
+    };
+    // The level of row t: whole rows at the graded levels, half rows midway.
+    const auto level = [&](double t) {
+        const auto j = static_cast<size_t>(t);
+        return t == double(j) ? levels[j] : 0.5 * (levels[j] + levels[j + 1]);
+    };
+    const Body flat = body([&](double, double t) { return -level(kRows - t); });
+    const Body sphere = body([&](double r, double t) {
+        const double z0 = surface(r);
+        return z0 + level(t) / height * (height - z0);
+    });
+    HertzCase c;
+    std::vector<std::vector<int>> elements = flat.elements;
+    elements.insert(elements.end(), sphere.elements.begin(), sphere.elements.end());
+    std::vector<std::string> types(elements.size(), "MBQ8");
+    std::vector<int> groups(flat.elements.size(), 1);
+    groups.resize(elements.size(), 2);
+    for (int i = 0; i < nr && rs[size_t(i)] < 2.4 * kA; ++i) {
+        elements.push_back({flat.corner.at({i, kRows}), flat.corner.at({i + 1, kRows}), sphere.corner.at({i + 1, 0}),
+                            sphere.corner.at({i, 0}), flat.mid_r.at({i, kRows}), sphere.mid_r.at({i, 0})});
+        types.push_back("FDQ6");
+        groups.push_back(3);
+        for (const double r : {rs[size_t(i)], 0.5 * (rs[size_t(i)] + rs[size_t(i + 1)]), rs[size_t(i + 1)]})
+            c.radii.push_back(r);
+    }
+    std::vector<int> base, axis, top;
+    for (int i = 0; i <= nr; ++i) {
+        base.push_back(flat.corner.at({i, 0}));
+        top.push_back(sphere.corner.at({i, kRows}));
+        if (i < nr) {
+            base.push_back(flat.mid_r.at({i, 0}));
+            top.push_back(sphere.mid_r.at({i, kRows}));
+        }
+    }
+    for (const Body *b : {&flat, &sphere}) {
+        for (int j = b == &flat ? 1 : 0; j <= kRows; ++j) axis.push_back(b->corner.at({0, j}));
+        for (int j = 0; j < kRows; ++j) axis.push_back(b->mid_z.at({0, j}));
+    }
+    std::ostringstream d;
+    d.precision(17);
+    const auto lines = [&](const auto &values) {
+        for (size_t i = 0; i < values.size(); ++i) d << values[i] << (i % 8 == 7 || i + 1 == values.size() ? '\n' : ' ');
+    };
+    d << "EXEC\nCOOR\n2 0\n" << nodes.size() << " 2\n";
+    for (const auto &[r, z] : nodes) d << r << ' ' << z << '\n';
+    d << "ELEM\n3 0\n" << elements.size() << " 3\n";
+    std::vector<int> starts{1};
+    for (const auto &e : elements) starts.push_back(starts.back() + static_cast<int>(e.size()));
+    lines(starts);
+    for (const auto &e : elements) lines(e);
+    lines(types);
+    lines(groups);
+    d << "flat\n1 2 0.0 " << kE << ' ' << kNu << "\nsphere\n1 2 0.0 " << kE << ' ' << kNu
+      << "\ninterface\n3 2 0 1.0 0.\n";
+    d << "COND\n2\nNUL\n2\n" << base.size() << '\n';
+    lines(base);
+    d << "1 1\n2\n" << axis.size() << '\n';
+    lines(axis);
+    d << "1 0\n0\nIMP\n2\n" << top.size() << '\n';
+    lines(top);
+    d << "2\n";
+    lines(std::vector<double>(top.size(), -kDelta));
+    d << "0\nCHAR\n1\nSOL\n0\n2\n1 " << top[0] << "\n1\n0.\n0\n";
+    d << "IMPR\n2 2\n" << module << "\n1\n1 50 1e-8\n1 1 1 0\n1e-4\n1.0\nSTOP\n";
+    c.data = d.str();
+    return c;
+}
+
+// Hertz: the force F (the reactions of the moved top) presses a contact of
+// radius a = (3 F R / 4 E*)^(1/3), E* = E / (2 (1 - nu^2)), under p(r) = p0
+// sqrt(1 - r^2 / a^2), p0 = 3 F / (2 pi a^2).  The point on the axis, whose
+// weight 2 pi r is nil, takes the pressure of the interface there, within
+// the error the mesh leaves at the other points inside 0.8 a (coarse 2.5,
+// fine 0.55 against p0 = 36.4: 35.1 and 36.25); it printed -342 and -75.5,
+// the stress of a jump nothing held.  The contact ends between the last
+// point in contact and the first open one.
+struct HertzMesh {
+    const char *module;
+    int nfine;
+};
+
+class HertzSphere : public ::testing::TestWithParam<HertzMesh> {};
+
+TEST_P(HertzSphere, TheAxisPointCarriesThePressureOfTheContactThere) {
+    const HertzCase c = hertz_case(GetParam().nfine, GetParam().module);
+    const Study s = run_voran(c.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = interface_rows(listing);
+    ASSERT_EQ(rows.size(), c.radii.size()) << listing;
+    const auto sums = last_reaction_sums(listing);
+    ASSERT_EQ(sums.size(), 2u) << listing;
+    constexpr double kR = 10.0, kE = 1000.0, kNu = 0.3;
+    const double force = sums[1][1], stiffness = kE / (2.0 * (1.0 - kNu * kNu));
+    const double a = std::cbrt(3.0 * force * kR / (4.0 * stiffness)), p0 = 3.0 * force / (2.0 * M_PI * a * a);
+    double error = 0.0, last_closed = 0.0, first_open = 1e9;
+    for (size_t k = 1; k < rows.size(); ++k) {
+        const double r = c.radii[k];
+        if (r < 0.8 * a) error = std::max(error, std::fabs(-rows[k].sign - p0 * std::sqrt(1.0 - r * r / (a * a))));
+        if (rows[k].code == 0) first_open = std::min(first_open, r);
+        else last_closed = std::max(last_closed, r);
+    }
+    EXPECT_LT(error, 0.08 * p0);
+    EXPECT_NE(rows[0].code, 0);
+    EXPECT_NEAR(-rows[0].sign, p0, error) << listing;
+    EXPECT_LE(last_closed, a);
+    EXPECT_GE(first_open, a);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, HertzSphere,
+                         ::testing::Values(HertzMesh{"TACT", 4}, HertzMesh{"TACT", 8}, HertzMesh{"TCNL", 8}),
+                         [](const auto &info) {
+                             return std::string(info.param.module) + (info.param.nfine == 4 ? "Coarse" : "Fine");
+                         });
 
 } // namespace
 } // namespace voran::whole

@@ -6,7 +6,10 @@
 // the single run would; a phase starts with a new factorisation.
 #include "contact_cubes.hpp"
 #include "linear_hardening.hpp"
+#include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
+#include "strip_footing.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -327,6 +330,46 @@ INSTANTIATE_TEST_SUITE_P(Solvers, TcnlSmoothBase, ::testing::Values("", "MUL\n1 
                              return info.param.empty() ? "Skyline" : info.param[1] == 'U' ? "Multifrontal" : "Mip";
                          });
 
+// ---------------------------------------------------------- plastic footing
+
+// The vertical displacement of `node` in every nodal print of a listing.
+std::vector<double> vertical_displacements(const std::string &listing, int node) {
+    std::vector<double> out;
+    for (const auto &u : plane_node_displacements(listing, node)) out.push_back(u[1]);
+    return out;
+}
+
+// A flexible strip footing on a Mohr-Coulomb soil of MBQ8 (c = 10, phi = 0)
+// pressed to 10, 30, 45 and 50 (Prandtl's limit 51.4): the plastic soil
+// keeps the reduced rule of its stresses in the stiffness of TCNL too (the
+// full rule there, with the stresses on the reduced points, stiffens it:
+// 6.5 % less settlement at 50, and it carries more than the limit), so
+// that TCNL settles as DUVU does.
+TEST(TcnlFooting, ThePlasticSoilSettlesAsUnderDuvu) {
+    const PlaneModel m = strip_footing({0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6.5, 8, 10},
+                                       {0, -0.25, -0.5, -0.75, -1, -1.5, -2, -2.75, -3.75, -5},
+                                       "10 1 0.0 1.0E4 0.3 10. 0. 0.", false);
+    int centre = 0;
+    for (size_t i = 0; i < m.x.size(); ++i)
+        if (m.x[i][0] == 0.0 && m.x[i][1] == 0.0) centre = static_cast<int>(i + 1);
+    ASSERT_GT(centre, 0);
+    const std::string factors = "10. 30. 45. 50.\n";
+    const Study duvu = run_voran(m.data("DUVU\n1\n4 1000 1e-4\n1\n" + factors));
+    const Study tcnl = run_voran(m.data("TCNL\n1\n4 1000 1e-4\n0 0 0 0\n" + factors));
+    ASSERT_EQ(duvu.exit_status, 0) << duvu.screen;
+    ASSERT_EQ(tcnl.exit_status, 0) << tcnl.screen;
+    const std::vector<double> reference = vertical_displacements(duvu.read("etude_calc.list"), centre);
+    const std::vector<double> settled = vertical_displacements(tcnl.read("etude_calc.list"), centre);
+    ASSERT_EQ(reference.size(), 4u);
+    ASSERT_EQ(settled.size(), 4u);
+    // Plastic at 50: more than three times the elastic settlement, five
+    // times that of the first pressure.
+    EXPECT_LT(settled[3], 3.0 * 5.0 * settled[0]);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(settled[i], reference[i], 1e-5 * std::fabs(reference[i])) << i;
+    keep_on_failure(duvu);
+    keep_on_failure(tcnl);
+}
+
 // ------------------------------------------------------------ restart files
 
 // Every record of a TCNL restart file as reals, the codes as bytes.
@@ -379,6 +422,65 @@ TEST(TcnlRestart, StoredStateGoesOnAsTheSingleRun) {
     expect_close(c.reals[0], increment, 1e-6, "displacements after NDP");
     expect_close(c.reals[3], a.reals[3], 1e-6, "stresses after NDP");
     for (const Study *st : {&single, &first, &later, &ndp}) keep_on_failure(*st);
+}
+
+// The block of linear hardening on the smooth base pressed past its first
+// yield stress SY = 20 (to 25) and stopped there (STK), then taken up (INI)
+// with the rest as increments over the restored load (to 30 and 35), goes
+// on as the module that never stopped: the out-of-balance forces left by
+// the first increment (a tolerance of 1e-4 leaves some well above the
+// round-off) go into the second, as in the whole run, and every iteration,
+// ratio, displacement and stress follows (MEXE 2: every iteration
+// reported).
+TEST(TcnlRestart, TheRestartedModuleIsTheTailOfTheWholeOne) {
+    using namespace hardening;
+    const std::string law =
+        "12 1 0.0 " + real(kE) + " " + real(kNu) + " " + real(kSy / std::sqrt(3.0)) + " " + real(kH);
+    for (const std::string solver : {"", "MIP\n"}) {
+        SCOPED_TRACE(solver);
+        const auto module = [&](const std::string &factors, const std::string &options) {
+            const std::string data = smooth_base_case(factors, options + solver, law);
+            const size_t at = data.find("TCNL\n1\n");
+            std::string records = data.substr(at + 7, data.rfind("STOP\n") - at - 7);
+            // A tolerance that leaves out-of-balance forces well above the
+            // round-off.
+            records.replace(records.find(" 1e-7\n"), 6, " 1e-4\n");
+            return "TCNL\n2\n" + records;
+        };
+        const std::string data = smooth_base_case("1.", "", law);
+        StoppedRun c;
+        c.model = data.substr(0, data.find("TCNL\n"));
+        c.whole = module("25. 30. 35.", "");
+        c.first = module("25.", "STK\nfirst.bin\n");
+        c.second = module("5. 10.", "INI\nfirst.bin\n");
+        c.file = "first.bin";
+        const RestartRuns r = run_stopped_and_restarted(c);
+        expect_restarted_as_whole(r, "L O A D   S T E P   N U M B E R", 2);
+
+        // A file of the earlier layout, whose third record is empty, is
+        // taken as it always was: without the forces, the second part ends
+        // at the whole run's state to the tolerance.
+        const std::vector<std::string> records = records_of(r.first.read("first.bin"));
+        ASSERT_EQ(records.size(), 9u);
+        ASSERT_EQ(records[2].size(), 4u + 8u * 32u);
+        std::string older;
+        for (size_t i = 0; i < records.size(); ++i) older += framed(i == 2 ? std::string() : records[i]);
+        const Study old = run_voran_with(c.model + c.second + "STOP\n", {{"first.bin", older}});
+        ASSERT_EQ(old.exit_status, 0) << old.screen;
+        const Rsv4File a = read_rsv4(old.read("etude_calc.rsv4")), b = read_rsv4(r.whole.read("etude_calc.rsv4"));
+        ASSERT_FALSE(a.sets.empty());
+        ASSERT_FALSE(b.sets.empty());
+        const Rsv4Block *u = a.sets.back().find("NodesByGroup", 2), *v = b.sets.back().find("NodesByGroup", 2);
+        ASSERT_NE(u, nullptr);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(u->values.size(), v->values.size());
+        double scale = 0.0;
+        for (float x : v->values) scale = std::max(scale, std::fabs(double(x)));
+        ASSERT_GT(scale, 0.0);
+        for (size_t i = 0; i < v->values.size(); ++i) EXPECT_NEAR(u->values[i], v->values[i], 1e-3 * scale) << i;
+        keep_on_failure(old);
+        keep_on_failure(r);
+    }
 }
 
 TEST(TcnlRestart, AFileToWriteThatTheRunReadsIsRefused) {
@@ -595,8 +697,10 @@ TEST(TcnlFrozenContactTests, AnIncrementPastTheFrictionCriterionIsNotReportedCon
     // ITERP 0: the tests are switched off for good in increment 2, and the
     // shear grows on points whose states no longer follow: the increment
     // that ends past the criterion names its points and the run stops
-    // without convergence, the converged increments stored.
-    const Study off = run_voran(tipping_case("STG\n0 1\n"));
+    // without convergence, the converged increments stored.  (ITG 11: on
+    // the reduced rule of the blocks; their full rule, the default, leaves
+    // every frozen point within its criterion, a converged run.)
+    const Study off = run_voran(tipping_case("STG\n0 1\nITG\n11\n"));
     EXPECT_EQ(off.exit_status, 2) << off.screen;
     EXPECT_EQ(off.read("etude_calc.mesg"), "  200\n");
     const std::string listing = off.read("etude_calc.list");

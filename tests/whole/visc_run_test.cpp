@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace voran::whole {
 namespace {
@@ -216,6 +220,35 @@ TEST(ViscRun, ZenerColumnFollowsTheClosedFormAtEveryPrintedTime) {
     keep_on_failure(study);
 }
 
+// Ten million steps under a limit of 8 GB of address space: the arrays of
+// the module cannot all be had, and the stop names the one refused with its
+// bytes (the step arrays of 8 NPAS reals, or the work array of 10 NSIG NPAS
+// reals, NSIG = 16 for the four points of an MBQ4).
+TEST(ViscRun, AnArrayThatCannotBeHadIsNamedWithItsBytes) {
+    Study study = run_voran("TEST\nSTOP\n");
+    std::ofstream(study.dir / "etude_calc.data") << columns_data(2, 1, material(2, 51, kZener), "VISC\n1\n0 10000000\n");
+    const std::string command = "cd '" + study.dir.string() + "' && ulimit -v 8000000 && BRISEN='" VORAN_SHARE_DIR
+                                "/' '" + voran_binary() + "' etude calc < /dev/null > .screen 2> .errors";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const std::string screen = study.read(".screen");
+    const std::string head = " STOP : cannot allocate the array ";
+    const size_t at = screen.find(head);
+    ASSERT_NE(at, std::string::npos) << screen;
+    std::istringstream line(screen.substr(at + head.size(), screen.find('\n', at) - at - head.size()));
+    std::string name, open, bytes;
+    line >> name >> open >> bytes;
+    const int64_t steps = 10000000;
+    const int64_t size = name == "VTRAV" ? 8 * 16 * steps * 10 : 8 * 8 * steps;
+    EXPECT_TRUE(name == "VTRAV" || name == "VUI" || name == "VUJ" || name == "VUT" || name == "VPT" || name == "VRES")
+        << screen;
+    EXPECT_EQ(open, "(" + std::to_string(size)) << screen;
+    EXPECT_EQ(bytes, "bytes)") << screen;
+    EXPECT_EQ(screen.find("elements of"), std::string::npos) << screen;
+    keep_on_failure(study);
+}
+
 TEST(ViscRun, LoadFunctionsFromAFileActAsOnTheDataFile) {
     // One unformatted record of NPASP1 x NCHR reals, big-endian, framed.
     std::string record;
@@ -396,7 +429,7 @@ TEST(ViscRun, RefusedData) {
         {"short CFT", columns_data(2, 1, mat, visc(kSteps, false, "CFT\n1\nvft.bin\n")), {{"vft.bin", short_cft}},
          "  400\n", ""},
         {"another model", columns_data(2, 2, mat, visc(kSteps, false, "INI\nother.rep\n")), {{"other.rep", other_file}},
-         "  312\n", ""},
+         "  312\n", "The restart file other.rep is not valid or empty"},
         {"short restart", columns_data(2, 1, mat, visc(kSteps, false, "INI\nother.rep\n")),
          {{"other.rep", other_file.substr(0, other_file.size() / 2)}}, "  400\n", ""},
     };

@@ -4,9 +4,12 @@
 // sqrt(t)) and loses 2 C c0 sqrt(t / pi) per unit area of face; the strip
 // cut at x = 5 and tied by relation elements gives the uncut profile;
 // methods P, N and M agree; the sub-steps grow by at most 1.5 and end at the
-// time points; the blocks give the in-memory values; two modules each with
-// its own data, the second finding no condition set; the refused data.
+// time points; the blocks give the in-memory values; modules each with its
+// own data, those after the first finding the model's condition set; the
+// refused data.
 #include "diffusion_data.hpp"
+#include "record_bytes.hpp"
+#include "restart_runs.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -36,12 +39,13 @@ std::vector<int> face(const RectangleMesh &m, double x) {
 }
 
 // A VIZO module: MEXE, the method, NITER and TOL, ICONDM, DCO, NFLU,
-// NPAS1 = steps + 1, T0 = 0 and the step lengths, then the option blocks.
+// NPAS1 = steps + 1, T0 (0 unless given) and the step lengths, then the
+// option blocks.
 std::string vizo(char method, int niter, double tol, double dco, const std::vector<double> &steps,
-                 const std::string &options, int nflu = 0) {
+                 const std::string &options, int nflu = 0, double t0 = 0.0) {
     std::ostringstream d;
     d << "VIZO\n0\n" << method << '\n' << niter << ' ' << real(tol) << "\n0\n" << real(dco) << '\n' << nflu
-      << '\n' << steps.size() + 1 << "\n0.";
+      << '\n' << steps.size() + 1 << '\n' << real(t0);
     for (size_t k = 0; k < steps.size(); ++k) d << (k % 10 == 9 ? '\n' : ' ') << real(steps[k]);
     d << '\n' << options;
     return d.str();
@@ -146,15 +150,18 @@ TEST(VizoRun, LeachedProfileFollowsTheErrorFunctionAndTheMassBalance) {
 }
 
 // A face x = 0 exchanging with an outside at 100 (h = 2, exchange elements
-// under ENL), from c = 0: c = 100 [erfc(x / 2 sqrt(t)) - exp(h x + h^2 t)
+// under ENL, through a constant table or the constant coefficient of law
+// 1), from c = 0: c = 100 [erfc(x / 2 sqrt(t)) - exp(h x + h^2 t)
 // erfc(x / 2 sqrt(t) + h sqrt(t))].
-TEST(VizoRun, RobinFaceUnderAnExchangeFunction) {
+class VizoRobinFace : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(VizoRobinFace, UnderAnExchangeFunction) {
     const RectangleMesh m(0.0, 6.0, 60, 0.0, 0.05, 1, false);
     std::vector<MeshElement> elements = m.elements();
     elements.push_back({face(m, 0.0), "EB2", 2});
     std::string outside = "ENL\n2";
     for (int j = 0; j <= 100; ++j) outside += " 100.";
-    const Study s = run_voran("EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kPorous, "3 1 2. 2 -1.E3 1. 1.E3 1."}) +
+    const Study s = run_voran("EXEC\n" + mesh_records(m.coordinates(), 2, elements, {kPorous, GetParam()}) +
                               vizo('N', 10, 1e-6, 0.5, kHundredSteps, outside + "\n", 1) + "STOP\n");
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     const auto answer = [](double x, double t) {
@@ -168,6 +175,9 @@ TEST(VizoRun, RobinFaceUnderAnExchangeFunction) {
     }
     keep_on_failure(s);
 }
+
+INSTANTIATE_TEST_SUITE_P(VizoRun, VizoRobinFace, ::testing::Values("3 1 2. 2 -1.E3 1. 1.E3 1.", "1 1 2."),
+                         [](const auto &info) { return info.index == 0 ? "ConstantTable" : "ConstantCoefficient"; });
 
 // The final state of a run of `steps` under the given method and model.
 std::vector<double> final_profile(const std::string &model, char method, double tol,
@@ -244,6 +254,54 @@ TEST(VizoRun, SubStepsGrowByAtMostHalfAndEndAtTheTimePoint) {
     keep_on_failure(s);
 }
 
+// The sub-steps of a listing: (h, t) of each "Calcul intermediaire" line.
+std::vector<std::pair<double, double>> sub_steps(const std::string &listing) {
+    const std::string label = "Calcul intermediaire : DT,TEMPS =";
+    std::vector<std::pair<double, double>> sub;
+    for (size_t at = listing.find(label); at != std::string::npos; at = listing.find(label, at + 1)) {
+        std::istringstream in(listing.substr(at + label.size(), 24));
+        double h = 0, t = 0;
+        in >> h >> t;
+        sub.emplace_back(h, t);
+    }
+    return sub;
+}
+
+// The steps 0.01, 0.49 and 0.5 in one run, or the first two with STK and
+// the third from t = 0.5 with INI 3 on that file, in one data file and in
+// separate runs: the restarted step starts with the sub-step the first part
+// ended with, and takes the whole run's sub-steps (lengths and times),
+// values and time; its STK file is the whole run's.
+TEST(VizoRun, StepAfterTheRestartTakesTheWholeRunsSubSteps) {
+    const RestartRuns r = run_stopped_and_restarted(
+        {"EXEC\n" + uncut_model(), vizo('P', 10, 1e-8, 0.05, {0.01, 0.49, 0.5}, "INI\n0\n1\n1.\nSTK\nend.stk\n"),
+         vizo('P', 10, 1e-8, 0.05, {0.01, 0.49}, "INI\n0\n1\n1.\nSTK\nhalf.stk\n"),
+         vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n3\nhalf.stk\nSTK\nend.stk\n", 0, 0.5), "", "half.stk"});
+    ASSERT_TRUE(r.ok);
+    expect_results_as_whole(r, true);
+    ASSERT_EQ(read_rsv4(r.whole.read("etude_calc.rsv4")).sets.size(), 4u);
+    EXPECT_FLOAT_EQ(read_rsv4(r.second.read("etude_calc.rsv4")).sets.back().head.v[0], 1.0f);
+    // The sub-steps of the third step: those after t = 0.5 (in the cut
+    // run's listing, those of its last module).
+    auto after_half = [](const std::vector<std::pair<double, double>> &all) {
+        std::vector<std::pair<double, double>> out;
+        for (auto [h, t] : all)
+            if (t > 0.5 + 1e-9) out.emplace_back(h, t);
+        return out;
+    };
+    const auto sw = after_half(sub_steps(r.whole.read("etude_calc.list")));
+    ASSERT_GT(sw.size(), 5u);
+    const std::vector<double> a = final_state(r.whole, "end.stk");
+    ASSERT_EQ(a.size(), kStrip.nodes.size());
+    for (const Study *cut : {&r.together, &r.second}) {
+        EXPECT_EQ(after_half(sub_steps(cut->read("etude_calc.list"))), sw);
+        const std::vector<double> b = final_state(*cut, "end.stk");
+        ASSERT_EQ(b.size(), a.size());
+        for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(b[k], a[k], 1e-12) << k;
+    }
+    keep_on_failure(r);
+}
+
 // The blocks on the work file (a pool of 40 words) give the values of the
 // matrix in memory; with relation elements the blocks are refused.
 TEST(VizoRun, BlocksGiveTheInMemoryValues) {
@@ -267,20 +325,31 @@ TEST(VizoRun, BlocksGiveTheInMemoryValues) {
     keep_on_failure(tied);
 }
 
-// Two modules, each with its own step table and initial state (the second
-// by groups); the second finds no condition set left by the first, so its
-// state stays uniform.
-TEST(VizoRun, EachModuleReadsItsOwnDataAndLeavesNoConditionSet) {
+// Three modules, each with its own step table and initial state (the
+// second by groups), without a COND of their own: the second and the third
+// find the condition set the first found, the face x = 0 held at 0, and
+// leach from it (c = 2 erf(x / 2 sqrt(t)) away from the face after one
+// step of 0.05; the third from 3 over two steps of 0.02), the far end
+// untouched.
+TEST(VizoRun, EachModuleReadsItsOwnDataAndFindsTheModelsConditionSet) {
     const Study s = run_voran("EXEC\n" + uncut_model() +
                               vizo('P', 10, 1e-8, 0.5, {0.01, 0.01}, "INI\n0\n1\n1.\nSTK\na.stk\n") +
-                              vizo('N', 10, 1e-8, 0.5, {0.05}, "INI\n0\n2\n1 1 2.\nSTK\nb.stk\n") + "STOP\n");
+                              vizo('N', 10, 1e-8, 0.5, {0.05}, "INI\n0\n2\n1 1 2.\nSTK\nb.stk\n") +
+                              vizo('N', 10, 1e-8, 0.5, {0.02, 0.02}, "INI\n0\n1\n3.\nSTK\nc.stk\n") + "STOP\n");
     ASSERT_EQ(s.exit_status, 0) << s.screen;
-    const std::vector<double> a = final_state(s, "a.stk"), b = final_state(s, "b.stk");
+    const std::vector<double> a = final_state(s, "a.stk"), b = final_state(s, "b.stk"), c = final_state(s, "c.stk");
     ASSERT_EQ(a.size(), kStrip.nodes.size());
     ASSERT_EQ(b.size(), kStrip.nodes.size());
+    ASSERT_EQ(c.size(), kStrip.nodes.size());
     EXPECT_NEAR(value_at(kStrip.nodes, a, 0.0), 0.0, 1e-8);
     EXPECT_LT(value_at(kStrip.nodes, a, 0.1), 0.6);
-    for (double v : b) EXPECT_NEAR(v, 2.0, 1e-9);
+    const std::vector<std::pair<const std::vector<double> *, double>> later{{&b, 2.0}, {&c, 3.0}};
+    for (const auto &[u, c0] : later) {
+        EXPECT_NEAR(value_at(kStrip.nodes, *u, 0.0), 0.0, 1e-8 * c0);
+        EXPECT_GT(value_at(kStrip.nodes, *u, 0.1), 0.0);
+        EXPECT_LT(value_at(kStrip.nodes, *u, 0.1), c0 * 0.8);
+        EXPECT_NEAR(value_at(kStrip.nodes, *u, 10.0), c0, 1e-6 * c0);
+    }
     keep_on_failure(s);
 }
 
@@ -336,6 +405,49 @@ TEST(VizoRun, SubStepShrunkBelowItsFloorByTheGrowthRuleStops) {
 }
 
 // The data that stop the run.
+// INI 3 on a file that is not a storage file of this model: empty, of a
+// strip of 50 cells, or the restart file of RODO (records with a count):
+// each refused with message 400 naming the file and what its first record
+// lacks (exit 1).  The state of another module on this model (a file of
+// one record) is taken, the sub-steps starting afresh.
+TEST(VizoRun, InitialStateFileOfAnotherKindIsRefused) {
+    const std::string rest = vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n3\nhalf.stk\n", 0, 0.5);
+    const Study half = run_voran("EXEC\n" + uncut_model() +
+                                 vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n1\n1.\nSTK\nhalf.stk\n") + "STOP\n");
+    const RectangleMesh short_strip(0.0, 5.0, 50, 0.0, 0.05, 1, false);
+    const Study other = run_voran("EXEC\n" + model_records(short_strip.coordinates(), 2, short_strip.elements(),
+                                                           {kPorous}, {{face(short_strip, 0.0), 0.0}}) +
+                                  vizo('P', 10, 1e-8, 0.05, {0.5}, "INI\n0\n1\n1.\nSTK\nhalf.stk\n") + "STOP\n");
+    ASSERT_EQ(half.exit_status, 0) << half.screen;
+    ASSERT_EQ(other.exit_status, 0) << other.screen;
+    const std::string state = records_of(half.read("half.stk")).at(0);
+    std::string counted = be32(uint32_t(state.size() / 8)) + state;
+    counted = be32(uint32_t(counted.size())) + counted + be32(uint32_t(counted.size()));
+    struct BadFile {
+        const char *name;
+        std::string bytes;
+        const char *why;
+    };
+    const BadFile bad[] = {
+        {"Empty", "", "the file ends before its record 1 (NDLT = 202)"},
+        {"OfAnotherModel", other.read("half.stk"), "its record 1 holds 102 values, this model has NDLT = 202"},
+        {"OfAnotherModule", counted, "its record 1 holds 1620 bytes, this model has NDLT = 202"},
+    };
+    for (const BadFile &b : bad) {
+        SCOPED_TRACE(b.name);
+        const Study s = run_voran_with("EXEC\n" + uncut_model() + rest + "STOP\n", {{"half.stk", b.bytes}});
+        expect_restart_refused(s, "half.stk", b.why);
+        keep_on_failure(s);
+    }
+    const Study taken = run_voran_with("EXEC\n" + uncut_model() + rest + "STOP\n",
+                                       {{"half.stk", state.empty() ? "" : be32(uint32_t(state.size())) + state +
+                                                                               be32(uint32_t(state.size()))}});
+    EXPECT_EQ(taken.exit_status, 0) << taken.screen;
+    // Afresh: the first sub-step is the whole step.
+    EXPECT_EQ(sub_steps(taken.read("etude_calc.list")).size(), 0u);
+    for (const Study *s : {&half, &other, &taken}) keep_on_failure(*s);
+}
+
 TEST(VizoRun, RefusedDataStop) {
     struct Case {
         const char *name;

@@ -122,16 +122,18 @@ TEST(VizuRun, SemiInfiniteBodyFollowsTheErrorFunction) {
 }
 
 // A face x = 0 exchanging with an outside at 100 (h = 2 through a constant
-// exchange table): T = 100 [erfc(x / 2 sqrt(t)) - exp(h x + h^2 t)
-// erfc(x / 2 sqrt(t) + h sqrt(t))].
-TEST(VizuRun, RobinFaceUnderAnExchangeFunction) {
+// exchange table, or the constant coefficient of law 1, whose flux the
+// exchange function gives as well): T = 100 [erfc(x / 2 sqrt(t)) -
+// exp(h x + h^2 t) erfc(x / 2 sqrt(t) + h sqrt(t))].
+class VizuRobinFace : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(VizuRobinFace, UnderAnExchangeFunction) {
     const RectangleMesh m = strip(6.0, 60);
     std::vector<std::array<double, 3>> xyz;
     for (const Node &n : m.nodes) xyz.push_back({n.x, n.y, 0.0});
     std::vector<MeshElement> elements = cells(m);
     elements.push_back({face(m, 0.0), "EB2", 2});
-    const std::string data = "EXEC\n" +
-                             mesh_records(xyz, 2, elements, {kLinear, "3 1 2. 2 -1.E3 1. 1.E3 1."}) +
+    const std::string data = "EXEC\n" + mesh_records(xyz, 2, elements, {kLinear, GetParam()}) +
                              vizu('N', 10, 1e-6, 1, std::vector<double>(100, 0.01),
                                   "ENL\n2 " + [] {
                                       std::string v;
@@ -142,6 +144,25 @@ TEST(VizuRun, RobinFaceUnderAnExchangeFunction) {
     const Study s = run_voran(data);
     ASSERT_EQ(s.exit_status, 0) << s.screen;
     check_stored(s, m, {{25, 0.0, 57.24}, {100, 0.0, 74.46}, {25, 0.5, 22.90}, {100, 0.5, 50.66}}, 1.0);
+    EXPECT_EQ(s.read("etude_calc.list").find("no exchange flux"), std::string::npos);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(VizuRun, VizuRobinFace,
+                         ::testing::Values("3 1 2. 2 -1.E3 1. 1.E3 1.", "1 1 2."),
+                         [](const auto &info) { return info.index == 0 ? "ConstantTable" : "ConstantCoefficient"; });
+
+// A function of ENL on a group that holds no exchange element whose law
+// gives a flux (the diffusion group itself): the listing and the screen
+// say so, and the run goes on.
+TEST(VizuRun, ExchangeFunctionOfAGroupWithoutFluxIsReported) {
+    const Study s = run_voran("EXEC\n" + bar_model(kLinear) +
+                              vizu('P', 5, 1e-6, 1, {0.01}, "ENL\n1 0. 0.\n") + "STOP\n");
+    EXPECT_EQ(s.exit_status, 0) << s.screen;
+    const std::string warning =
+        "WARNING: ENL, no exchange flux: the group holds no exchange element (EB, ET) of law 1, 2, 3, -3 or -4; group 1";
+    EXPECT_NE(s.screen.find(warning), std::string::npos) << s.screen;
+    EXPECT_NE(s.read("etude_calc.list").find(warning), std::string::npos);
     keep_on_failure(s);
 }
 

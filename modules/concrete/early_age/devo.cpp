@@ -2,8 +2,9 @@
 // degree of freedom free (the prescribed temperatures are penalised by the
 // time stepping), reads the three header records, chooses the solver from
 // the MUL lines of the rest of the data file, plans the matrix storage and
-// opens the work files; extexo reads the options.  After the module no
-// condition set and no load case are left for the modules that follow.
+// opens the work files; extexo reads the options.  The condition sets and
+// load cases stay those of the model for the modules that follow, until a
+// COND or a CHAR defines them anew.
 #include "modules/concrete/early_age/devo.hpp"
 
 #include "fe/nodal_print.hpp"
@@ -18,6 +19,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
+#include "model/cond.hpp"
 #include "model/data_records.hpp"
 #include "model/time_lists.hpp"
 #include "model/numbering.hpp"
@@ -445,10 +447,9 @@ void bldevo() {
         fint.unit2 = 0;
         asse.nsym = 0;
         carmat(1, 1, 2, 0, 0, frigi.unit1, frigi.unit2, 0, 0, 0);
-        condt.nset = 0;
-        if (fcond.unit != 0) io_rewind(fcond.unit);
-        cchar.nchar = 0;
-        if (fchar.unit_vectors != 0) io_rewind(fchar.unit_vectors);
+        // The condition sets and load cases stay those of the model for the
+        // modules after this one, until a COND or a CHAR defines them anew.
+        leave_sets_until_redefined();
         if (typex.value == 1 && iptx == 1) {
             using namespace devo_m;
             protex(model::vcorg.view(), model::knte.view(), model::kpnte.view(), model::ktype, model::kpgre.view(),

@@ -40,12 +40,25 @@ struct MccbOptions {
     // True once THH gave ITHH 0 or 1: without it the fields have no source.
     bool thh_given = false;
     double h1 = 0.0, t1 = 0.0;
+    // INI read a file of STK: the point states and the initial fields
+    // (vteta0, vhydr0) of the run it continues.
+    bool restored_fields = false;
 };
 
 // The option lines after the time list (CFT, LIM, THH, INI, RSI, SRE, STK,
 // MUL), up to the first line that is none of them, which is left for the
 // module loop.  Without THH (ITHH 0 or 1) the run is refused at the end of
-// the options.
+// the options.  INI reads the records of a file of STK (below): the first
+// two, the displacements and the element results, and when they follow
+// the other two.
+//
+// The file of STK, written at the end of an EXEC run with the state of
+// its last time (sequential, unformatted, records of 8-byte reals): 1 the
+// NDLT displacements by degree of freedom, 2 the 2 cont(1) NELT element
+// results, 3 the 60 pint(1) NELT point states, 4 the initial temperature
+// field then the initial hydration field (NNT values each) that the law
+// measures its changes from, so that a run restarted from it goes on as
+// the run that wrote it would.
 void lemccb(int32_t npas, int32_t ncond, MccbOptions &options);
 
 // The execution of the module: the time list, the options, the initial

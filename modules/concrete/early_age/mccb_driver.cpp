@@ -13,6 +13,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/lineio.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/resize.hpp"
 #include "kernel/run_files.hpp"
 #include "kernel/stop.hpp"
@@ -168,16 +169,45 @@ void read_file_record(int32_t unit, FView<double> v, int64_t n) {
     for (int64_t i = 1; i <= n; ++i) in.get_r8(v(v.lower() + i - 1));
 }
 
+// One record of an INI file, the n reals of `what` into v; `required`
+// false: the end of the file there returns false (an INI file of the first
+// two records only).
+bool read_state_record(int32_t unit, int32_t record, FView<double> v, int64_t n, const char *what,
+                       bool required = true) {
+    std::vector<unsigned char> bytes;
+    if (io_read_record(unit, bytes) != IO_OK) {
+        if (!required) return false;
+        refuse_restart_record(kReader, unit, record, -1, what, n);
+    }
+    if (bytes.size() != 8 * std::size_t(n)) refuse_restart_record(kReader, unit, record, int64_t(bytes.size()), what, n);
+    BigEndianReader in(bytes, unit);
+    for (int64_t i = 1; i <= n; ++i) in.get_r8(v(i));
+    return true;
+}
+
 // INI: the displacements by degree of freedom (the totals vtrav start from
-// them; vum takes them in equation order) and the element results.
-void read_initial_state() {
+// them; vum takes them in equation order) and the element results; then,
+// in a file that STK wrote, the point states and the initial temperature
+// and hydration fields that the changes of the law are measured from.
+void read_initial_state(MccbOptions &options) {
     using namespace mccb_m;
     std::string name(kNameWidth, ' ');
     int32_t unit = 0;
     ficndo(2, 1, unit, name);
-    const int32_t ndlt = codl.ndlt;
-    read_file_record(unit, vum.view(), ndlt);
-    read_file_record(unit, vcoel.view(), 2 * int64_t{cont.nsig} * elem.nelt);
+    const int32_t ndlt = codl.ndlt, nnt = codl.nnt;
+    read_state_record(unit, 1, vum.view(), ndlt, "NDLT");
+    read_state_record(unit, 2, vcoel.view(), 2 * int64_t{cont.nsig} * elem.nelt, "2*CONT1*NELT");
+    if (read_state_record(unit, 3, vplas.view(), 60 * int64_t{std::max(pint.npg_max, 1)} * elem.nelt, "60*NPI*NELT",
+                          false)) {
+        std::vector<double> fields(std::size_t(2 * std::max(nnt, 1)));
+        read_state_record(unit, 4, FView<double>(fields.data(), int64_t(fields.size())), 2 * int64_t{nnt},
+                          "2*NNT");
+        for (int32_t i = 1; i <= nnt; ++i) {
+            vteta0(i) = fields[std::size_t(i - 1)];
+            vhydr0(i) = fields[std::size_t(nnt + i - 1)];
+        }
+        options.restored_fields = true;
+    }
     ficclo(unit);
     for (int32_t i = 1; i <= ndlt; ++i) vtrav(i) = vum(i);
     focond(vum.view(), vum.view(), model::kneq.view(), ndlt);
@@ -265,7 +295,7 @@ void lemccb(int32_t npas, int32_t ncond, MccbOptions &options) {
         } else if (word == "THH") {
             read_thh(place, npas, options);
         } else if (word == "INI") {
-            read_initial_state();
+            read_initial_state(options);
         } else if (word == "RSI") {
             read_rsi_field();
         } else if (word == "SRE") {

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace voran {
 
@@ -204,6 +205,23 @@ void store(int32_t j, int32_t npas, FView<double> displacement, FView<double> hy
     somccb(displacement, hydration, temperature, dynir.time, j, npas - 1);
 }
 
+// STK: the state of the last time, in the records that INI reads.
+void write_restart_file(int32_t unit) {
+    using namespace mccb_m;
+    if (unit == 0) return;
+    const int32_t nnt = codl.nnt;
+    std::vector<double> fields(std::size_t(2 * std::max(nnt, 1)));
+    for (int32_t i = 1; i <= nnt; ++i) {
+        fields[std::size_t(i - 1)] = vteta0(i);
+        fields[std::size_t(nnt + i - 1)] = vhydr0(i);
+    }
+    io_rewind(unit);
+    write_real_record(unit, vtrav.view(), codl.ndlt, kRoutine);
+    write_real_record(unit, vcoel.view(), 2 * int64_t{cont.nsig} * elem.nelt, kRoutine);
+    write_real_record(unit, vplas.view(), state_length() * elem.nelt, kRoutine);
+    write_real_record(unit, FView<double>(fields.data(), int64_t(fields.size())), 2 * int64_t{nnt}, kRoutine);
+}
+
 } // namespace
 
 bool tstmccb(FView<double> vfg, FView<double> vfgg, int32_t neq, double en1, double tol, int32_t iter) {
@@ -273,9 +291,14 @@ void exmccb(int32_t npas, int32_t ncond, double tol, MccbOptions &options) {
     }
     lemccb(npas, ncond, options);
     const int32_t nnt = codl.nnt;
+    // A restart keeps the initial fields of the run it continues, which the
+    // law measures its changes from: the THH fields of its first time are
+    // then only those it stores for that time.
+    const bool restored = options.restored_fields && options.ithh == 0;
     if (options.ithh == 0) {
         double time = 0.0;
-        reshydr1(time, vteta0.view(), vhydr0.view(), 0, 0, options.thh_unit);
+        reshydr1(time, restored ? vteta.view() : vteta0.view(), restored ? vhydr.view() : vhydr0.view(), 0, 0,
+                 options.thh_unit);
     } else {
         for (int32_t i = 1; i <= nnt; ++i) {
             vhydr0(i) = options.h1;
@@ -301,8 +324,12 @@ void exmccb(int32_t npas, int32_t ncond, double tol, MccbOptions &options) {
     tempini = nnt > 0 ? vteta0(1) : 0.0;
     rgdt.icod = 1;
     integration_data(vint.view(), kinte.view());
-    store(0, npas, vtrav.view(), vhydr0.view(), vteta0.view(), header);
-    if (npas == 1) return;
+    store(0, npas, vtrav.view(), restored ? vhydr.view() : vhydr0.view(), restored ? vteta.view() : vteta0.view(),
+          header);
+    if (npas == 1) {
+        write_restart_file(options.stk_unit);
+        return;
+    }
     if (eclav.screen != esexe.listing_unit) fwrite(eclav.screen, "(/,5X,'Traitement des pas de temps',/)");
     if (esexe.mexe <= 1) fwrite(esexe.listing_unit, "(///)");
     last_condition_set_of_each_dof(mccb_m::kcl1.view());
@@ -320,6 +347,7 @@ void exmccb(int32_t npas, int32_t ncond, double tol, MccbOptions &options) {
         contrmccb();
         store(k, npas, vtrav.view(), vhydr.view(), options.ithh == 0 ? vteta.view() : vteta0.view(), header);
     }
+    write_restart_file(options.stk_unit);
     wlig("e", " ");
     lwrite(eclav.screen, codl.ndlt, reso.neq);
     verlec();

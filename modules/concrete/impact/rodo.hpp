@@ -63,6 +63,8 @@ struct RodoOptions {
     FArray<int32_t> noeu = FArray<int32_t>(30);
     int32_t history_units[3] = {0, 0, 0}; // VVV: displacement, velocity, acceleration histories
     int32_t istk = 0;            // restart code: INI +1, STK +2, VIN +4
+    double start_time = 0.0;     // the time the increments start from: 0, or the restart file's
+    bool residual_carried = false; // the restart file gave the out-of-balance force the first increment takes up
 };
 
 // A model that needs a non-symmetric matrix (record asse word 1 not 0) is
@@ -86,12 +88,17 @@ void check_rodo_options(const RodoOptions &o, int32_t idyn);
 void close_rodo_files(RodoOptions &o);
 
 // The restart file: ISTK modulo 4 equal to 1 or 3 reads (from frep word 1)
-// five records, or three when ISTK is 5 or 7, and lowers ISTK by 1 or 5;
-// remainder 2 writes the five records to frep word 2; any other remainder
-// stops the run.  Each record read must hold the count of this model.
+// its records, the velocities and accelerations passed over when ISTK is 5
+// or 7, and lowers ISTK by 1 or 5; remainder 2 writes the six records to
+// frep word 2; any other remainder stops the run.  Each record read must
+// hold the count of this model (message 400 naming the file otherwise).
+// `time`: the time reached, written as record 6 and read back from it; a
+// file of five records (kept no time) leaves it as it is, with a warning.
+// `vres`: the out-of-balance force of the last iteration (NEQ), record 7;
+// `residual` tells whether the file gave it back.
 void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vdimt, FView<double> vtv,
             FView<double> vdvt, FView<double> vta, FView<double> vdat, FView<double> vtrav, FView<int32_t> kneq,
-            int32_t &istk);
+            int32_t &istk, double &time, FView<double> vres, bool &residual);
 // D(i) = E(k) for k = kneq(i) > 0, else P(-k), i = 1..n.
 void rass(FView<double> d, FView<double> e, FView<double> p, FView<int32_t> kneq, int32_t n);
 // P(1), P(2), ... := the values of D(1..n) at the prescribed degrees of

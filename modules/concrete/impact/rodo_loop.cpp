@@ -312,7 +312,9 @@ void increment_start(RodoLoop &s, int32_t incr) {
         assemble(icod, 2, vdimi.view(), vflim.view(), none.view(), none.view(), 0, tab_mul::vaval.view());
     }
     for (int32_t i = 1; i <= neq; ++i) vflin(i) = vflim(i);
-    if (incr > 1)
+    // The out-of-balance force of the increment before, that of the run a
+    // restart continues at its first increment.
+    if (incr > 1 || s.o.residual_carried)
         for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
 }
 
@@ -440,7 +442,7 @@ void rodo_contact_on_diagonal(FView<double> vkgd, FView<int32_t> ksurf, int32_t 
 void rodo_increment_loop(RodoLoop &s) {
     set_up(s);
     bfgs.incr = 1;
-    s.time = 0.0;
+    s.time = s.o.start_time;
     const int32_t nincr = plas.nincr;
     for (int32_t incr = 1; incr <= nincr; ++incr) {
         bfgs.incr = incr;

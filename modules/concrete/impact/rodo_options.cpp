@@ -330,10 +330,16 @@ void exmcci(double tol, int32_t idyn) {
     try {
         read_rodo_options(o);
         check_rodo_options(o, idyn);
-        if (frep.read_unit != 0)
+        // A restart goes on from the time its file keeps (a file that keeps
+        // none, from VTIM(1) of the time table, 0 without it) and takes up
+        // the out-of-balance force left by the last iteration.
+        if (frep.read_unit != 0) {
+            o.start_time = o.time_table ? rodo_m::vtim(1) : 0.0;
             rpmcci(rodo_m::vcoel.view(), rodo_m::vplas.view(), rodo_m::vut.view(), rodo_m::vdimt.view(),
                    rodo_m::vtv.view(), rodo_m::vdvt.view(), rodo_m::vta.view(), rodo_m::vdat.view(),
-                   rodo_m::vtrav.view(), model::kneq.view(), o.istk);
+                   rodo_m::vtrav.view(), model::kneq.view(), o.istk, o.start_time, rodo_m::vres.view(),
+                   o.residual_carried);
+        }
         if (!exec_run()) {
             close_rodo_files(o);
             return;

@@ -175,7 +175,7 @@ void rodo_module_end(RodoLoop &s, int32_t done, bool stopped) {
     suivic(kiter.view(), vconv.view(), done, 1);
     if (frep.write_unit != 0)
         rpmcci(vcoel.view(), vplas.view(), vut.view(), vdimt.view(), vtv.view(), vdvt.view(), vta.view(), vdat.view(),
-               vtrav.view(), model::kneq.view(), s.o.istk);
+               vtrav.view(), model::kneq.view(), s.o.istk, s.time, vres.view(), s.o.residual_carried);
     rodo_cpu_report(s, 5);
     wlig("e", " ");
     verlec();

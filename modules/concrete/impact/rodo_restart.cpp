@@ -2,21 +2,28 @@
 // between vectors by degree of freedom and by equation or prescribed index,
 // and the convergence test of the equilibrium iterations.
 //
-// Restart file: sequential, unformatted, big-endian; five records, each a
+// Restart file: sequential, unformatted, big-endian; seven records, each a
 // 4-byte count N then N 8-byte reals: 1 displacements by degree of freedom
 // (NDLT), 2 the element result values (NELT x CONT1), 3 the element state
 // vectors (NELT x PINL), 4 velocities and 5 accelerations by degree of
-// freedom (NDLT).
+// freedom (NDLT), 6 the time reached (1), 7 the out-of-balance force left
+// by the last iteration (NEQ), from which a restarted run goes on as the
+// increments after the last one would.  A file of the versions that kept
+// neither ends after record 5.
 #include "modules/concrete/impact/rodo.hpp"
 
 #include "fe/element_helpers.hpp"
 #include "kernel/display.hpp"
+#include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
 #include "kernel/messages.hpp"
+#include "kernel/numbered_messages.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/text.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,23 +34,41 @@ namespace {
 
 constexpr const char *kRoutine = "RPMCCI";
 
-[[noreturn]] void unreadable(int32_t unit) {
-    stop_at_once({" RPMCCI : erreur de lecture du fichier de reprise, unite " + std::to_string(unit),
-                  " RPMCCI: read error on the restart file, unit " + std::to_string(unit)});
-}
+// The records of a restart file being read, counted from 1.
+struct RestartReader {
+    int32_t unit;
+    int32_t record = 0;
 
-// One record of the file into v(1..n): its count must be n, the count of
-// this model (`what` names it in the refusal).
-void read_counted(int32_t unit, FView<double> v, int64_t n, const char *what) {
-    std::vector<unsigned char> bytes;
-    if (io_read_record(unit, bytes) != IO_OK) unreadable(unit);
-    BigEndianReader in(bytes, unit);
-    int32_t count = 0;
-    if (!in.get_i4(count)) unreadable(unit);
-    if (count != n) ervali(kRoutine, what, count);
-    if (in.remaining() != 8 * std::size_t(n)) unreadable(unit);
-    for (int64_t i = 1; i <= n; ++i) in.get_r8(v(i));
-}
+    // The next record into v(1..n): its count must be n, the count of this
+    // model (`what` names it in the refusal).  Without `required`, false
+    // at the end of the file.
+    bool read(FView<double> v, int64_t n, const char *what, bool required = true) {
+        ++record;
+        std::vector<unsigned char> bytes;
+        if (io_read_record(unit, bytes) != IO_OK) {
+            if (!required) return false;
+            refuse_restart_record(kRoutine, unit, record, -1, what, n);
+        }
+        BigEndianReader in(bytes, unit);
+        int32_t count = 0;
+        // The count first, then the values it counts.
+        if (!in.get_i4(count)) refuse_restart_record(kRoutine, unit, record, int64_t(bytes.size()), what, n);
+        if (count != n)
+            refuse_restart_record(kRoutine, unit, record, count < 0 ? int64_t(bytes.size()) : 8 * int64_t{count}, what, n);
+        if (in.remaining() != 8 * std::size_t(n))
+            refuse_restart_record(kRoutine, unit, record, int64_t(in.remaining()), what, n);
+        for (int64_t i = 1; i <= n; ++i) in.get_r8(v(i));
+        return true;
+    }
+    // A degree-of-freedom record into the free (equation) and prescribed
+    // vectors.
+    void read_dofs(FView<double> vtrav, FView<int32_t> kneq, FView<double> free, FView<double> prescribed) {
+        const int32_t ndlt = codl.ndlt;
+        read(vtrav, ndlt, "NDLT");
+        focond(free, vtrav, kneq, ndlt);
+        foimp(prescribed, vtrav, kneq, ndlt);
+    }
+};
 
 void write_counted(int32_t unit, FView<double> v, int64_t n) {
     BigEndianWriter out;
@@ -52,6 +77,14 @@ void write_counted(int32_t unit, FView<double> v, int64_t n) {
     if (io_write_record(unit, out.bytes()) != IO_OK)
         stop_at_once({" RPMCCI : erreur d'ecriture du fichier de reprise, unite " + std::to_string(unit),
                       " RPMCCI: write error on the restart file, unit " + std::to_string(unit)});
+}
+
+// A file that keeps no time: the run goes on from `time`, which the
+// listing and the screen are told.
+void warn_no_time(double time) {
+    print_empty_line();
+    print_message(MessageLine(" **** " + message_text("RSTSANSTPS")) << " " + trim(fformat1("(1P,E12.5)", time)) +
+                                                                            " ****");
 }
 
 } // namespace
@@ -71,26 +104,35 @@ void foimp(FView<double> p, FView<double> d, FView<int32_t> kneq, int32_t n) {
 
 void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<double> vdimt, FView<double> vtv,
             FView<double> vdvt, FView<double> vta, FView<double> vdat, FView<double> vtrav, FView<int32_t> kneq,
-            int32_t &istk) {
+            int32_t &istk, double &time, FView<double> vres, bool &residual) {
     const int32_t ndlt = codl.ndlt;
     const int64_t ncoel = int64_t{elem.nelt} * cont.nsig, nplas = int64_t{elem.nelt} * pinl.value;
     const int32_t mode = istk % 4;
     if (mode == 1 || mode == 3) {
-        const int32_t unit = frep.read_unit;
+        RestartReader file{frep.read_unit};
         const bool velocities_given = istk == 5 || istk == 7;
         istk -= velocities_given ? 5 : 1;
-        read_counted(unit, vtrav, ndlt, "NDLT");
-        focond(vut, vtrav, kneq, ndlt);
-        foimp(vdimt, vtrav, kneq, ndlt);
-        read_counted(unit, vcoel, ncoel, "NELT*CONT1");
-        read_counted(unit, vplas, nplas, "NELT*PINL");
-        if (velocities_given) return;
-        read_counted(unit, vtrav, ndlt, "NDLT");
-        focond(vtv, vtrav, kneq, ndlt);
-        foimp(vdvt, vtrav, kneq, ndlt);
-        read_counted(unit, vtrav, ndlt, "NDLT");
-        focond(vta, vtrav, kneq, ndlt);
-        foimp(vdat, vtrav, kneq, ndlt);
+        file.read_dofs(vtrav, kneq, vut, vdimt);
+        file.read(vcoel, ncoel, "NELT*CONT1");
+        file.read(vplas, nplas, "NELT*PINL");
+        // With the velocities of option VIN the file's velocities and
+        // accelerations are passed over; its time is still taken.
+        if (velocities_given) {
+            std::vector<double> passed(std::size_t(std::max(ndlt, 1)));
+            const FView<double> v(passed.data(), int64_t(passed.size()));
+            file.read(v, ndlt, "NDLT");
+            file.read(v, ndlt, "NDLT");
+        } else {
+            file.read_dofs(vtrav, kneq, vtv, vdvt);
+            file.read_dofs(vtrav, kneq, vta, vdat);
+        }
+        double stored = 0.0;
+        if (!file.read(FView<double>(&stored, 1), 1, "TIME", false)) {
+            warn_no_time(time);
+            return;
+        }
+        time = stored;
+        residual = file.read(vres, reso.neq, "NEQ", false);
     } else if (mode == 2) {
         const int32_t unit = frep.write_unit;
         afnume("ECRIREPFIC", unit, 21, 5, 0, 1, "-");
@@ -102,6 +144,8 @@ void rpmcci(FView<double> vcoel, FView<double> vplas, FView<double> vut, FView<d
         write_counted(unit, vtrav, ndlt);
         rass(vtrav, vta, vdat, kneq, ndlt);
         write_counted(unit, vtrav, ndlt);
+        write_counted(unit, FView<double>(&time, 1), 1);
+        write_counted(unit, vres, reso.neq);
     } else {
         stop_at_once({" ERREUR PARAMETRE ISTK RPMCCI"});
     }

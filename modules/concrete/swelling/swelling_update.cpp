@@ -129,7 +129,7 @@ struct UpdateFields {
 
 void update(bool rgib, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype,
             FArray<int32_t> &kpgre, FArray<int32_t> &kprop, const UpdateFields &x, const Cont &c, const Fint &f,
-            int32_t step, double dt, int32_t humidity) {
+            int32_t step, bool restarted, double dt, int32_t humidity) {
     const char *routine = rgib ? "CVRGIB" : "CVALKA";
     const int32_t nsig = c.nsig, nelt = elem.nelt, npg = pint.npg_max;
     const int32_t nc = codl.ndim == 2 ? 4 : 6;
@@ -194,8 +194,12 @@ void update(bool rgib, FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std
             }
             double modulus = fyoung(d.e, deg, d.threshold) * d.e;
             if (rgib && d.iendo == 2) modulus *= fyoung2(modulus, deg, d.threshold, d.kend, d.dmax);
+            // Drying shrinkage: CRET (h - HRET) once, in the first step of the
+            // history, then CRET dh; a run restarted from a restart file
+            // goes on by the increments.
             double shrink = 0.0;
-            if (rgib && d.iret == 2) shrink = step < 2 ? d.cret * (h_shrink - d.hret) : d.cret * dh_shrink;
+            if (rgib && d.iret == 2)
+                shrink = step < 2 && !restarted ? d.cret * (h_shrink - d.hret) : d.cret * dh_shrink;
             const double q = d.plane_stress ? 1.0 : 2.0;
             const double sigma =
                 -modulus * (j * ddeg + d.alpha * dtemp + dj * deg * (1.0 - deg) + shrink) / (1.0 - q * d.nu);
@@ -245,19 +249,19 @@ void davnod(FView<int32_t> knte, FView<int32_t> kpnte, const FArray<std::string>
 void cvalka(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FView<double> valph, FView<double> valpg, FView<double> vdteta, FView<double> vteta, FView<double> vdalph,
             FView<double> vdcth, FArray<int32_t> &kprop, FView<double> vprop, FView<int32_t> kinte,
-            FView<double> vint, const Cont &c, const Fint &f, FView<double> vplas, int32_t step, int32_t, double dt,
+            FView<double> vint, const Cont &c, const Fint &f, FView<double> vplas, int32_t step, int32_t ini, double dt,
             FView<double> vhum, FView<double> dvhum, int32_t humidity) {
     const UpdateFields x{valph, valpg, vdteta, vteta, vdalph, vdcth, vprop, vint, vplas, vhum, dvhum, vhum, kinte};
-    update(false, knte, kpnte, ktype, kpgre, kprop, x, c, f, step, dt, humidity);
+    update(false, knte, kpnte, ktype, kpgre, kprop, x, c, f, step, ini == 1, dt, humidity);
 }
 
 void cvrgib(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FView<double> valph, FView<double> valpg, FView<double> vdteta, FView<double> vteta, FView<double> vdalph,
             FView<double> vdcth, FArray<int32_t> &kprop, FView<double> vprop, FView<int32_t> kinte,
-            FView<double> vint, const Cont &c, const Fint &f, FView<double> vplas, int32_t step, int32_t, double dt,
+            FView<double> vint, const Cont &c, const Fint &f, FView<double> vplas, int32_t step, int32_t ini, double dt,
             FView<double> vhum, FView<double> dvhum, int32_t humidity, FView<double> tpote, FView<double>) {
     const UpdateFields x{valph, valpg, vdteta, vteta, vdalph, vdcth, vprop, vint, vplas, vhum, dvhum, tpote, kinte};
-    update(true, knte, kpnte, ktype, kpgre, kprop, x, c, f, step, dt, humidity);
+    update(true, knte, kpnte, ktype, kpgre, kprop, x, c, f, step, ini == 1, dt, humidity);
 }
 
 } // namespace voran

@@ -34,8 +34,9 @@ void davnod(FView<int32_t> knte, FView<int32_t> kpnte, const FArray<std::string>
 // element), and the initial-stress increments in the first table of vdcth
 // (its first two tables of cont.nsig x NELT reals zeroed first).  vint: the
 // integration work array; kinte: the element table of the integration-data
-// file fint.  humidity 1: vhum, dvhum hold the step's humidities.  A
-// negative advance or increment stops the run (9999).
+// file fint.  humidity 1: vhum, dvhum hold the step's humidities.  ini 1:
+// the run started from a restart file (INI).  A negative advance or
+// increment stops the run (9999).
 void cvalka(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FView<double> valph, FView<double> valpg, FView<double> vdteta, FView<double> vteta, FView<double> vdalph,
             FView<double> vdcth, FArray<int32_t> &kprop, FView<double> vprop, FView<int32_t> kinte,
@@ -44,9 +45,9 @@ void cvalka(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &
 
 // The element update of RGIB: as cvalka, with the amplitude of the sulfate
 // reaction from tpote (IAAR 2, 3), the humidity coupling IHUM, drying
-// shrinkage (IRET 2, from the step counter `step`), reaction damage of the
-// modulus (IENDO 2) and the anisotropy switch IANI.  ini and tglob are not
-// used.
+// shrinkage (IRET 2: in full at step 1 of a run that does not restart, ini
+// 0, by the humidity's increments otherwise), reaction damage of the
+// modulus (IENDO 2) and the anisotropy switch IANI.  tglob is not used.
 void cvrgib(FArray<int32_t> &knte, FArray<int32_t> &kpnte, FArray<std::string> &ktype, FArray<int32_t> &kpgre,
             FView<double> valph, FView<double> valpg, FView<double> vdteta, FView<double> vteta, FView<double> vdalph,
             FView<double> vdcth, FArray<int32_t> &kprop, FView<double> vprop, FView<int32_t> kinte,

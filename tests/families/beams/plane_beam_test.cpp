@@ -225,11 +225,13 @@ TEST_F(PlaneBeamStiffness, EccentricCentroid) {
         const FArray<double> k = stiffness(Group(sec), x, 2, imod), k0 = stiffness(Group(centred), x, 2, imod);
         EXPECT_NEAR(local_entry(k, 2, a, 1, 3), -kE * sec.a * sec.e / l, 1e-9 * max_abs(k)) << imod;
         EXPECT_NEAR(local_entry(k, 2, a, 1, 6), kE * sec.a * sec.e / l, 1e-9 * max_abs(k)) << imod;
-        // Only the classical beam bends about the line of the nodes (I + A e^2).
-        const double extra = local_entry(k, 2, a, 3, 3) - local_entry(k0, 2, a, 3, 3);
+        // The classical beam bends about the line of the nodes (I + A e^2 in
+        // its bending matrix); the others take the bar along the centroids,
+        // E A e^2 / L on the rotations.
         const double ae2 = imod == 11 ? kE * sec.a * sec.e * sec.e / l * (phi * phi + 2 * phi + 4) /
                                             ((1 + phi) * (1 + phi))
-                                      : 0.0;
+                                      : kE * sec.a * sec.e * sec.e / l;
+        const double extra = local_entry(k, 2, a, 3, 3) - local_entry(k0, 2, a, 3, 3);
         EXPECT_NEAR(extra, ae2, 1e-9 * max_abs(k)) << imod;
     }
 }

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AbscissaeNotIncreasing", "40 1. 1. 1. 0. 0. 0. .3 2 0. .5 .5 -1. 1. 1. 0.\n", " 1001\n",
                 "model 40: the abscissae of the table must increase strictly (point 2)"},
         Refusal{"Model43WithoutReferencePressure", "43 1. 1. 1. 0. 0. 0. .4 .1 1. 2. .5 1. 2. 0.\n", " 1001\n",
-                "PO = 0 incorrect value"},
+                "PO = 0.00000E+00 incorrect value, expected PO > 0"},
         Refusal{"Model1EndOfFile", "1 1. 1.\n", " 1000\n", "IMOD(=1 OU 2) + params"}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -207,6 +207,33 @@ TEST_F(InterfaceElement06, ThicknessAndRadiusOfThePoints) {
     EXPECT_NEAR(ring[5], stress / 6.0 * 2 * pi * 1.0, 1e-12 * stress) << "node 3";
 }
 
+// Axisymmetry, the face from r = 0 to r = 1: the point on the axis stands
+// for no part of the ring (its weight above is nil) and nothing holds its
+// node pair; its normal stress is that of the interface there, the normal
+// jump a + b r^2 of the two other points taken at r = 0, whatever its own
+// pair does.  The other points, and every point in plane strain, keep the
+// stress of their own pair.
+TEST_F(InterfaceElement06, TheAxisPointTakesTheNormalStressOfTheInterfaceThere) {
+    fdq6(1.0);
+    place_face2();
+    const double a = 1e-6, b = 4e-7, axis_pair = 9e-6;
+    // Normal jumps of the pairs 1-4 (r = 0), 5-6 (r = 0.5), 2-3 (r = 1).
+    std::vector<double> u(12, 0.0);
+    u[2 * 3 + 1] = axis_pair;
+    u[2 * 5 + 1] = a + b / 4.0;
+    u[2 * 2 + 1] = a + b;
+    for (std::size_t i = 0; i < u.size(); ++i) vdle(int64_t(i) + 1) = u[i];
+    set_states({1, 1, 1});
+    for (const int32_t inat : {2, 1}) {
+        kprop(2) = inat;
+        call(76);
+        const double own = kCoeri * axis_pair / kE;
+        EXPECT_NEAR(vpts(2), inat == 2 ? kCoeri * a / kE : own, 1e-9 * own) << inat;
+        EXPECT_NEAR(vpts(6), kCoeri * (a + b / 4.0) / kE, 1e-9 * own) << inat;
+        EXPECT_NEAR(vpts(10), kCoeri * (a + b) / kE, 1e-9 * own) << inat;
+    }
+}
+
 TEST_F(InterfaceElement06, StatesSwitchTheStiffnessByLaw) {
     fdq6(1.0);
     const std::vector<double> bonded = stiffness(111.0);
@@ -529,9 +556,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DuvuStep> &i) { return std::string(i.param.title); });
 
 TEST_F(InterfaceElement06, UnderDuvuSolidPointsSlideByLaw) {
-    // Shears T1 = T2 = 12 under SN = -20 (C = 5, phi = 30 degrees): law 2
-    // takes each shear alone and sticks (12 < 16.55), law 4 takes their
-    // norm 16.97 and slides back to 16.55 along the same direction.
+    // Shears T1 = T2 = 12 under SN = -20 (C = 5, phi = 30 degrees): laws 2
+    // and 4 take their norm 16.97 (each shear alone is within the limit,
+    // 12 < 16.55) and slide back to 16.55 along the same direction.
     for (const int32_t imod : {2, 4}) {
         fdh16();
         modex.keyword = "DUVU";
@@ -547,7 +574,7 @@ TEST_F(InterfaceElement06, UnderDuvuSolidPointsSlideByLaw) {
         for (std::size_t i = 0; i < u.size(); ++i) vdle(int64_t(i) + 1) = u[i];
         call(71);
         call(51);
-        const double shear = imod == 2 ? 12.0 : kLimit / std::sqrt(2.0);
+        const double shear = kLimit / std::sqrt(2.0);
         for (int32_t k = 1; k <= 9; ++k) {
             EXPECT_NEAR(vpts(6 * (k - 1) + 3), -20.0, 1e-7) << imod << " " << k;
             EXPECT_NEAR(vpts(6 * (k - 1) + 5), shear, 1e-7) << imod << " " << k;

@@ -162,11 +162,44 @@ TEST_F(RelationElements, Family9PenaltyForcesAccumulateTheIncrements) {
     EXPECT_DOUBLE_EQ(vfe(1), 4.0 * 0.8);
 }
 
+// The reactions ask every element for its forces K u (code 6, 624 under
+// LINH): the relations give theirs at the selected degrees of freedom, the
+// localisation and the unknowns as gathered.
+TEST_F(RelationElements, RelationsGiveTheirPenaltyForcesForTheReactions) {
+    // u1x - u2x with COEF 4 (stored coefficients 2, -2).
+    kprop(1) = 1;
+    kprop(2) = 1;
+    vprop(1) = 2.0;
+    vprop(2) = -2.0;
+    vdle(1) = 0.5;
+    vdle(2) = 9.0;
+    vdle(3) = 0.1;
+    vdle(4) = 7.0;
+    for (int32_t icod : {6, 624}) {
+        ElementCall c = call("RL2", 2, icod);
+        elem09(c);
+        EXPECT_DOUBLE_EQ(vfe(1), 4.0 * 0.4) << icod;
+        EXPECT_DOUBLE_EQ(vfe(2), 0.0) << icod;
+        EXPECT_DOUBLE_EQ(vfe(3), -4.0 * 0.4) << icod;
+        EXPECT_DOUBLE_EQ(vfe(4), 0.0) << icod;
+        EXPECT_EQ(kloce(2), 102) << icod;
+        EXPECT_EQ(c.idle, 4) << icod;
+    }
+    // Family 99, a linear relation (kind 1) on the same degrees of freedom.
+    kprop(1) = 1;
+    kprop(2) = kprop(3) = 1;
+    ElementCall c = call("RM2", 2, 6);
+    elem99(c);
+    EXPECT_DOUBLE_EQ(vfe(1), 4.0 * 0.4);
+    EXPECT_DOUBLE_EQ(vfe(3), -4.0 * 0.4);
+    EXPECT_DOUBLE_EQ(vfe(2) + vfe(4), 0.0);
+}
+
 TEST_F(RelationElements, Family9IgnoresOtherCodesAndRefusesTheExcavationPasses) {
     kprop(1) = kprop(2) = 1;
     vprop(1) = 1.0;
     vprop(2) = -1.0;
-    for (int32_t icod : {1, 6, 7, 51, 712}) {
+    for (int32_t icod : {1, 7, 51, 712}) {
         ElementCall c = call("RL2", 2, icod);
         elem09(c);
         EXPECT_EQ(vke(1), -7.0) << icod;

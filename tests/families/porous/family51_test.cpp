@@ -17,8 +17,9 @@
 namespace voran {
 namespace {
 
-// Parameter k is k, Poisson's ratio (3) aside.
-constexpr const char *kParams = "1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11. 12. 13. 14.";
+// Parameter k is k, Poisson's ratio (3), the porosity (9) and the
+// permeability kxy (11) aside.
+constexpr const char *kParams = "1. 2. 0.3 4. 5. 6. 7. 8. 0.9 10. 1.1 12. 13. 14.";
 
 class Family51Groups : public testing::ModuleRun {
   protected:

@@ -4,6 +4,7 @@
 #include "families/solids/solids.hpp"
 #include "fe/family_routines.hpp"
 
+#include "fe/shapes/integration.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
@@ -526,6 +527,64 @@ TEST_F(SolidElements, AxisymmetricStiffnessIsFreeUnderAxialTranslation) {
             EXPECT_NEAR(f, 0.0, 1e-10 * std::fabs(vke(i + (i - 1) * n))) << s.type;
         }
     }
+}
+
+
+// The modes of no energy of a stiffness (n x n, full) beyond the rigid ones:
+// its rank by Gauss elimination with full pivoting, a pivot below 1e-9 of
+// the largest diagonal term counted as zero.
+int32_t free_modes(FView<double> k, int32_t n, int32_t rigid) {
+    std::vector<double> a(static_cast<std::size_t>(n) * n);
+    double scale = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) a[std::size_t(i) * n + j] = k(i + 1 + int64_t{j} * n);
+        scale = std::max(scale, std::fabs(a[std::size_t(i) * n + i]));
+    }
+    std::vector<int32_t> rows(n), cols(n);
+    for (int32_t i = 0; i < n; ++i) rows[i] = cols[i] = i;
+    int32_t rank = 0;
+    for (; rank < n; ++rank) {
+        int32_t pr = rank, pc = rank;
+        double best = 0.0;
+        for (int32_t i = rank; i < n; ++i)
+            for (int32_t j = rank; j < n; ++j)
+                if (std::fabs(a[std::size_t(i) * n + j]) > best) best = std::fabs(a[std::size_t(i) * n + j]), pr = i, pc = j;
+        if (best <= 1e-9 * scale) break;
+        for (int32_t j = 0; j < n; ++j) std::swap(a[std::size_t(rank) * n + j], a[std::size_t(pr) * n + j]);
+        for (int32_t i = 0; i < n; ++i) std::swap(a[std::size_t(i) * n + rank], a[std::size_t(i) * n + pc]);
+        for (int32_t i = rank + 1; i < n; ++i) {
+            const double f = a[std::size_t(i) * n + rank] / a[std::size_t(rank) * n + rank];
+            for (int32_t j = rank; j < n; ++j) a[std::size_t(i) * n + j] -= f * a[std::size_t(rank) * n + j];
+        }
+    }
+    return n - rank - rigid;
+}
+
+// The reduced rule (code 11) of the 8-node quadrilateral leaves it one mode
+// of no energy, that of the 20-node brick six; the other shapes' rules keep
+// every deformation stiff, the full rule (code 1) every shape's.  The
+// contact modules give the full rule to the shapes that need it.
+TEST_F(SolidElements, TheReducedRuleLeavesModesOfNoEnergyToTheQuadraticQuadrilateralAndBrickOnly) {
+    struct Case {
+        const char *type;
+        int32_t nnel, ndim, reduced_free;
+    };
+    for (const Case &s : {Case{"MBQ4", 4, 2, 0}, Case{"MBT6", 6, 2, 0}, Case{"MBQ8", 8, 2, 1}, Case{"MBQ9", 9, 2, 0},
+                          Case{"MTH8", 8, 3, 0}, Case{"MTT10", 10, 3, 0}, Case{"MTP15", 15, 3, 0},
+                          Case{"MTH20", 20, 3, 6}, Case{"MTH27", 27, 3, 0}}) {
+        for (const int32_t rule : {1, 11}) {
+            element(s.type, s.nnel, s.ndim, 1, 1);
+            run(rule);
+            run(2);
+            EXPECT_EQ(free_modes(vke.view(), c.idle, s.ndim == 2 ? 3 : 6), rule == 11 ? s.reduced_free : 0)
+                << s.type << " rule " << rule;
+        }
+        EXPECT_EQ(reduced_rule_leaves_free_modes(s.type), s.reduced_free > 0) << s.type;
+    }
+    // The crack-tip quadrilateral has the rule of MBQ8; shells and the other
+    // families keep theirs.
+    EXPECT_TRUE(reduced_rule_leaves_free_modes("RBQ8    "));
+    for (const char *type : {"COQ8", "CMQ8", "MBQ84", "CTH20", "AXQ8"}) EXPECT_FALSE(reduced_rule_leaves_free_modes(type)) << type;
 }
 
 } // namespace

@@ -155,15 +155,22 @@ TEST_F(StepData, InitialStateFromAFile) {
     ASSERT_EQ(read("INI\n0\n3\nstart.bin\nSTOP\n"), -1) << listing();
     EXPECT_EQ(state(), (std::vector<double>{0.5, 1, 1.5, 2, 2.5, 3}));
 
-    // A file of fewer than NDLT values stops the run.
-    ASSERT_EQ(io_open(30, spec), IO_OK);
-    w.clear();
-    w.put_r8(1.0);
-    ASSERT_EQ(io_write_record(30, w.bytes()), IO_OK);
-    io_close(30);
-    EXPECT_EQ(read("INI\n0\n3\nstart.bin\n"), 1);
-    EXPECT_NE(status_file().find("9999"), std::string::npos);
-    EXPECT_NE(listing().find("does not hold the 6 values"), std::string::npos) << listing();
+    // A record of fewer or more than NDLT values (another model) stops the
+    // run with message 400 naming the file.
+    for (int32_t n : {1, 7}) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(io_open(30, spec), IO_OK);
+        w.clear();
+        for (int32_t i = 1; i <= n; ++i) w.put_r8(1.0);
+        ASSERT_EQ(io_write_record(30, w.bytes()), IO_OK);
+        io_close(30);
+        EXPECT_EQ(read("INI\n0\n3\nstart.bin\n"), 1);
+        EXPECT_NE(status_file().find("400"), std::string::npos) << status_file();
+        EXPECT_NE(listing().find("The restart file start.bin is not valid or empty"), std::string::npos) << listing();
+        EXPECT_NE(listing().find("its record 1 holds " + std::to_string(n) + " values, this model has NDLT = 6"),
+                  std::string::npos)
+            << listing();
+    }
 }
 
 TEST_F(StepData, BadInitialStatesAreRefused) {

@@ -1,6 +1,7 @@
-// Module VIZO in process: what the model holds after the module (no
-// condition set, no load case, the solver choice of the earlier modules, the
-// mass condensation flag) and its work arrays released.
+// Module VIZO in process: what the model holds after the module (its
+// condition set and load case, until a COND or a CHAR defines them anew, the
+// solver choice of the earlier modules, the mass condensation flag) and its
+// work arrays released.
 #include "modules/diffusion/vizo.hpp"
 
 #include "kernel/stop.hpp"
@@ -31,7 +32,7 @@ std::string strip_with_load() {
            "CHAR\n1\nDVU\n1 1 1.\nVIZO\n0\nP\n10 1e-9\n1\n0.5\n0\n4\n0. 0.1 0.1 0.1\nINI\n0\n1\n1.\n";
 }
 
-TEST_F(VizoModule, LeavesNoConditionSetNorLoadCaseAndItsSolverChoiceUntouched) {
+TEST_F(VizoModule, LeavesItsConditionSetAndLoadCaseAndItsSolverChoiceUntouched) {
     start();
     // A sparse solver chosen when VIZO starts: VIZO works on the skyline and
     // gives the choice back.
@@ -48,8 +49,10 @@ TEST_F(VizoModule, LeavesNoConditionSetNorLoadCaseAndItsSolverChoiceUntouched) {
             }
             if (keyword != "VIZO") return;
             ran = true;
-            EXPECT_EQ(condt.nset, 0);
-            EXPECT_EQ(cchar.nchar, 0);
+            EXPECT_EQ(condt.nset, 1);
+            EXPECT_EQ(cchar.nchar, 1);
+            EXPECT_TRUE(sets_taken.conditions);
+            EXPECT_TRUE(sets_taken.loads);
             EXPECT_EQ(types::isolv, 2);
             EXPECT_EQ(condsm.icondm, 1);
             EXPECT_EQ(dtli.step, 3);

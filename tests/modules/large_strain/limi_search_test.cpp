@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct VerdictCase {
     std::vector<double> dif, dif1; // entries 1.. of the histories
     int32_t verdict;
     bool settled = false;
+    double gap = 0.0; // of the field's rates from their variables
 };
 
 // Histories of changes per five iterations: a converged gauge moves by
@@ -50,6 +52,17 @@ TEST(LimiVerdict, RulesInTheirOrderOnAConvergedGauge) {
         {"two converged intervals only", 15, 300, 0, 0, 1.2, -1.0, {0.5, 1e-6, 1e-6}, up, 0},
         {"gauge 0 while the functional still falls", 25, 300, 20, 0, 0.0, 1.0, still, falling, 0},
         {"the element variables settled (option GIT)", 33, 33, 20, 1, 0.5, -1.0, falling, down, 1, true},
+        // Rates of the field apart from their variables: no verdict, and
+        // none at the end of the last exponent, whatever the gauge.
+        {"rates tied to their variables to the tolerance", 25, 300, 20, 0, 1.2, -1.0, up, up, -1, false, 1e-3},
+        {"rates apart from their variables", 25, 300, 20, 0, 1.2, -1.0, up, up, 0, false, 2e-3},
+        {"rates apart at the last iteration of the last exponent", 33, 33, 20, 1, 1.0001, -1.0, down, up, kRatesNotTied,
+         false, 0.03},
+        {"rates apart at the last iteration of another exponent", 33, 33, 20, 0, 1.0001, -1.0, down, up, 0, false, 0.03},
+        {"rates apart with the element variables settled", 33, 33, 20, 1, 0.5, -1.0, falling, down, kRatesNotTied, true,
+         0.03},
+        {"rates apart and a gauge on its way", 33, 33, 20, 1, 0.5, -1.0, falling, down, kRatesNotTied, false, 0.03},
+        {"a gap that is not a number", 25, 300, 20, 0, 1.2, -1.0, up, up, 0, false, NAN},
     };
     for (const VerdictCase &c : cases) {
         FArray<double> dif(20), dif1(20);
@@ -57,7 +70,8 @@ TEST(LimiVerdict, RulesInTheirOrderOnAConvergedGauge) {
         dif1.fill(0.0);
         for (std::size_t k = 0; k < c.dif.size(); ++k) dif(int64_t(k) + 1) = c.dif[k];
         for (std::size_t k = 0; k < c.dif1.size(); ++k) dif1(int64_t(k) + 1) = c.dif1[k];
-        EXPECT_EQ(actcha(c.it, dif.view(), dif1.view(), c.niterg, c.jiter, c.last, c.hp, c.gp, c.settled), c.verdict)
+        EXPECT_EQ(actcha(c.it, dif.view(), dif1.view(), c.niterg, c.jiter, c.last, c.hp, c.gp, c.gap, c.settled),
+                  c.verdict)
             << c.name;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "fe/crout.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/vocabulary.hpp"
 #include "records/fe.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
@@ -333,6 +334,10 @@ TEST_F(DecoSystem, GivenStepStartsFromZeroOrFromTheFileForces) {
 
 class DecoForceFile : public voran::testing::Sandbox {
   protected:
+    void SetUp() override {
+        Sandbox::SetUp();
+        lifit2("EN");
+    }
     int open(const std::string &name) {
         IoOpenSpec spec;
         spec.name = (dir() / name).string();
@@ -365,20 +370,28 @@ TEST_F(DecoForceFile, StoredForcesAreReadBackAsInitialForces) {
     EXPECT_EQ(back(6), 0.0);
 }
 
-TEST_F(DecoForceFile, EmptyFileIsIgnoredAndShortRecordStops) {
+// An empty file gives no initial forces; a record of another model (fewer
+// or more forces than this model's NC) stops the run naming the file.
+TEST_F(DecoForceFile, EmptyFileIsIgnoredAndAnotherModelsRecordStops) {
     write_file("empty", "");
     FArray<double> back(4);
     back.fill(0.0);
     EXPECT_FALSE(deco::read_forces(open("empty"), back.view(), 2));
     io_close(30);
 
-    FArray<double> one{4.0, 0.0};
-    deco::write_forces(open("short"), one.view(), 1);
-    io_close(30);
-    const int unit = open("short");
-    EXPECT_EQ(voran::testing::exit_status_of([&] { deco::read_forces(unit, back.view(), 2); }), 1);
-    io_close(30);
-    EXPECT_NE(screen().find("INI"), std::string::npos) << screen();
+    for (const auto &[name, nc] : {std::pair{"short", 1}, std::pair{"long", 3}}) {
+        SCOPED_TRACE(name);
+        FArray<double> forces(2 * nc);
+        forces.fill(4.0);
+        deco::write_forces(open(name), forces.view(), nc);
+        io_close(30);
+        const int unit = open(name);
+        EXPECT_EQ(voran::testing::exit_status_of([&] { deco::read_forces(unit, back.view(), 2); }), 1);
+        io_close(30);
+        EXPECT_NE(screen().find("/" + std::string(name) + " is not valid or empty"), std::string::npos)
+            << screen();
+        EXPECT_NE(screen().find("holds " + std::to_string(nc) + " values"), std::string::npos) << screen();
+    }
 }
 
 TEST(DecoTypes, LiftOffTypesAreRecognisedByTheirLetters) {

@@ -168,6 +168,48 @@ TEST_F(ContactSolution, StressReturnOfLaws2And4) {
     EXPECT_EQ(free_change[2], 0.5);
 }
 
+// In 3D laws 2 and 4 judge the resultant of the two shears, whatever the
+// tangents of the point's frame: |T1| = |T2| = 3 under sn tan(phi) - C = -4
+// (each shear within the limit, their resultant 4.243 beyond it) starts to
+// slide; the return takes the excess along the resultant.
+TEST_F(ContactSolution, In3DTheResultantShearIsJudgedAndReturned) {
+    InterfaceMesh m;
+    m.ndim = 3;
+    std::vector<int32_t> nodes;
+    for (int32_t n = 1; n <= 16; ++n) nodes.push_back(m.node(0.0, 0.0, 0.0));
+    m.element("FDH16", nodes, 1);
+    m.install(1);
+    const double tanphi = 0.4;
+    for (const int32_t law : {2, 4}) {
+        InterfaceMesh::kprop(1, 1) = law;
+        InterfaceMesh::vprop(1, 1) = 100.0;
+        InterfaceMesh::vprop(1, 4) = std::atan(tanphi);
+        std::vector<double> vsig(3 * 54, 0.0), vcrit(9, 0.0);
+        vsig[2] = -10.0; // point 1: sn, T2, T1
+        vsig[4] = 3.0;
+        vsig[5] = -3.0;
+        std::vector<int32_t> ktac(18, jproc::contact);
+        int32_t friction = 0, reassemble = 0;
+        frotte(FView<int32_t>(ktac.data(), 18), FView<double>(vsig.data(), 3 * 54), FView<double>(vcrit.data(), 9),
+               friction, reassemble);
+        EXPECT_EQ(ktac[0], jproc::starting_to_slide) << law;
+        EXPECT_EQ(ktac[1], jproc::contact) << law;
+        EXPECT_EQ(friction, 1) << law;
+    }
+    // Law 2, CFREIN 0.5, k = 100: O = 0.01; the excess 3 sqrt(2) - 4 goes
+    // by O k / 2 along (T2, T1) / |T|.
+    double sig[6] = {0.0, 0.0, -10.0, 0.0, 3.0, -3.0}, change[6] = {};
+    EXPECT_FALSE(coulomb_return(FView<double>(sig, 6), FView<double>(change, 6), jproc::starting_to_slide, 100.0, 0.0,
+                                tanphi, 0.0, 0.5 / 50.0, 0.0, 3));
+    const double dt = (3.0 * std::sqrt(2.0) - 4.0) * 0.5 / std::sqrt(2.0);
+    EXPECT_NEAR(sig[4], 3.0 - dt, 1e-12);
+    EXPECT_NEAR(sig[5], -3.0 + dt, 1e-12);
+    EXPECT_NEAR(change[4], dt, 1e-12);
+    EXPECT_NEAR(change[5], -dt, 1e-12);
+    EXPECT_EQ(sig[2], -10.0);
+    EXPECT_EQ(change[2], 0.0);
+}
+
 TEST_F(ContactSolution, ConvergenceTestStopsADivergenceFromTheSixthIterationOnly) {
     reso.neq = 1;
     tact1.word(1) = 1.0;
@@ -233,12 +275,12 @@ class TactRestart : public ContactSolution {
         model::vdimp.allocate(1);
         model::vdimp(1) = 0.5;
         using namespace tact_m;
-        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg}) fresh_array(*a, 24);
+        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg, &vres}) fresh_array(*a, 24);
         fresh_array(ktac, 6);
     }
     void fill() {
         using namespace tact_m;
-        for (int32_t i = 1; i <= 11; ++i) vut(i) = i;
+        for (int32_t i = 1; i <= 11; ++i) vut(i) = i, vres(i) = 100.0 + i;
         for (int32_t i = 1; i <= 4; ++i) vcoel(i) = 10.0 * i;
         for (int32_t i = 1; i <= 12; ++i) vsig(i) = -i, vutac(i) = 0.1 * i;
         const int32_t codes[6] = {1, 0, 3, 1, 0, 3};
@@ -246,7 +288,7 @@ class TactRestart : public ContactSolution {
     }
     void clear() {
         using namespace tact_m;
-        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg}) a->fill(0.0);
+        for (auto *a : {&vtrav, &vut, &vcoel, &vsig, &vutac, &vnlg, &vres}) a->fill(0.0);
         ktac.fill(0);
     }
 };
@@ -291,7 +333,7 @@ TEST_F(TactRestart, TcnlLayoutCarriesTheStateVectors) {
     std::vector<double> vplas{1, 2, 3, 4, 5}, back(5, 0.0);
     fill();
     ContactState s{vut.view(), vtrav.view(), vcoel.view(), FView<double>(vplas.data(), 5), vsig.view(), vnlg.view(),
-                   vutac.view(), ktac.view()};
+                   vutac.view(), ktac.view(), vres.view()};
     fictrv(2, frep.write_unit);
     rptcnl(s, 2, 0);
     frep.read_unit = frep.write_unit;
@@ -301,6 +343,9 @@ TEST_F(TactRestart, TcnlLayoutCarriesTheStateVectors) {
     rptcnl(s, 1, 0);
     EXPECT_EQ(back, vplas);
     EXPECT_EQ(vut(11), 11.0);
+    // The out-of-balance forces, by equation.
+    EXPECT_EQ(vres(1), 101.0);
+    EXPECT_EQ(vres(11), 111.0);
     EXPECT_EQ(vsig(12), -12.0);
     EXPECT_EQ(vnlg(1), 103.0);
 

@@ -185,8 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                     p.first = "1 2 3 5 6 7";
                 },
                 "1001", "AREA OF ELEMENT 1 = 0.00000E+00"},
-        Refusal{"RestartFileToRead", [](Pieces &p) { p.more = "INI\nrestart.bin\n"; }, "1001", "INI = 0"},
-        Refusal{"RestartFileToWrite", [](Pieces &p) { p.more = "STK\nrestart.bin\n"; }, "1001", "STK = 0"},
+        Refusal{"RestartFileToRead", [](Pieces &p) { p.more = "INI\nrestart.bin\n"; }, "1001",
+                "MPVF keeps no restart file: option INI is not available"},
+        Refusal{"RestartFileToWrite", [](Pieces &p) { p.more = "STK\nrestart.bin\n"; }, "1001",
+                "MPVF keeps no restart file: option STK is not available"},
         // Whatever the listing shows: an EXEC run with MEXE 0.
         Refusal{"LimZeroFlagWithoutPrint",
                 [](Pieces &p) {

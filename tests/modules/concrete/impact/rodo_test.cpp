@@ -87,7 +87,8 @@ class RodoRestart : public ModelSandbox {
         cont.nsig = 3;
         pinl.value = 2;
         kneq = FArray<int32_t>{1, -1, 2, -2};
-        for (FArray<double> *a : {&vut, &vdimt, &vtv, &vdvt, &vta, &vdat}) a->allocate(2);
+        reso.neq = 2;
+        for (FArray<double> *a : {&vut, &vdimt, &vtv, &vdvt, &vta, &vdat, &vres}) a->allocate(2);
         vcoel.allocate(6);
         vplas.allocate(4);
         vtrav.allocate(4);
@@ -95,12 +96,12 @@ class RodoRestart : public ModelSandbox {
     }
     void fill(double seed) {
         double v = seed;
-        for (FArray<double> *a : {&vut, &vdimt, &vtv, &vdvt, &vta, &vdat, &vcoel, &vplas})
+        for (FArray<double> *a : {&vut, &vdimt, &vtv, &vdvt, &vta, &vdat, &vcoel, &vplas, &vres})
             for (int64_t i = 1; i <= a->size(); ++i) (*a)(i) = (v += 1.0 / 7.0);
     }
     void call(int32_t &istk) {
         rpmcci(vcoel.view(), vplas.view(), vut.view(), vdimt.view(), vtv.view(), vdvt.view(), vta.view(),
-               vdat.view(), vtrav.view(), kneq.view(), istk);
+               vdat.view(), vtrav.view(), kneq.view(), istk, time, vres.view(), residual);
     }
     void open(int unit, IoStatus status) {
         IoOpenSpec spec;
@@ -111,44 +112,55 @@ class RodoRestart : public ModelSandbox {
     }
     std::vector<std::vector<double>> all() {
         std::vector<std::vector<double>> out;
-        for (FArray<double> *a : {&vut, &vdimt, &vtv, &vdvt, &vta, &vdat, &vcoel, &vplas})
+        for (FArray<double> *a : {&vut, &vdimt, &vtv, &vdvt, &vta, &vdat, &vcoel, &vplas, &vres})
             out.emplace_back(a->data(), a->data() + a->size());
         return out;
     }
     FArray<int32_t> kneq;
-    FArray<double> vut, vdimt, vtv, vdvt, vta, vdat, vcoel, vplas, vtrav;
+    FArray<double> vut, vdimt, vtv, vdvt, vta, vdat, vcoel, vplas, vtrav, vres;
+    double time = 0.0;
+    bool residual = false;
 };
 
 TEST_F(RodoRestart, WrittenFileReadsBackBitForBit) {
     open(30, IoStatus::Replace);
     frep.write_unit = 30;
     int32_t istk = 2;
+    time = 3.02e-3;
     call(istk);
     EXPECT_EQ(istk, 2);
     io_close(30);
     EXPECT_NE(listing().find("WRITING FOR RESTART ON FILE"), std::string::npos) << listing();
     const auto written = all();
 
-    // INI and STK (3): five records, then ISTK 2 for the write at the end.
+    // INI and STK (3): seven records, then ISTK 2 for the write at the
+    // end; the time and the out-of-balance force go on from the file's.
     fill(10.0);
+    time = 0.0;
     open(31, IoStatus::Old);
     frep.read_unit = 31;
     istk = 3;
     call(istk);
     EXPECT_EQ(istk, 2);
     EXPECT_EQ(all(), written);
+    EXPECT_EQ(time, 3.02e-3);
+    EXPECT_TRUE(residual);
     io_close(31);
 
-    // INI and VIN (5): three records; velocities and accelerations stay.
+    // INI and VIN (5): the velocities and accelerations of the file are
+    // passed over, the given ones stay; the time is the file's.
     fill(20.0);
+    time = 0.0;
     const auto given = all();
     open(31, IoStatus::Old);
     istk = 5;
     call(istk);
     EXPECT_EQ(istk, 0);
+    EXPECT_EQ(time, 3.02e-3);
     const auto after = all();
-    for (int k : {0, 1, 6, 7}) EXPECT_EQ(after[k], written[k]) << k;
+    for (int k : {0, 1, 6, 7, 8}) EXPECT_EQ(after[k], written[k]) << k;
     for (int k : {2, 3, 4, 5}) EXPECT_EQ(after[k], given[k]) << k;
+    EXPECT_EQ(screen().find("keeps no time"), std::string::npos) << screen();
 }
 
 TEST_F(RodoRestart, ModeZeroAndAnotherModelStop) {
@@ -170,8 +182,10 @@ TEST_F(RodoRestart, ModeZeroAndAnotherModelStop) {
     frep.read_unit = 31;
     istk = 1;
     EXPECT_EQ(exit_status_of([&] { call(istk); }), 1);
-    EXPECT_EQ(status_file(), " 1001\n");
-    EXPECT_NE(screen().find("NELT*CONT1 = 6"), std::string::npos) << screen();
+    EXPECT_EQ(status_file(), "  400\n");
+    EXPECT_NE(screen().find("The restart file restart.bin is not valid or empty"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("its record 2 holds 6 values, this model has NELT*CONT1 = 9"), std::string::npos)
+        << screen();
 }
 
 class RodoSymmetry : public ModelSandbox {};
