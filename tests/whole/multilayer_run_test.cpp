@@ -6,7 +6,8 @@
 // and bends as classical lamination theory says, and a non-linear layer law
 // is refused by LINE.  Then LINE, DUVU (methods 1 and 2) and TCNL against the
 // laminate theory of stacks of isotropic layers: a strip of each element
-// kind (CMT3, CMQ4, CMT6, CMQ8) free to contract across, stretched and bent
+// kind (COT3, COQ4, COT6, COQ8 of model 2 and CMT3, CMQ4, CMT6, CMQ8 of
+// family 15) free to contract across, stretched and bent
 // by its end, and simply supported square plates of COQ4 and CMQ4 under a
 // pressure (Navier's series).
 #include "shell_model.hpp"
@@ -246,6 +247,7 @@ std::string module_name(int module) {
 }
 
 struct LaminateCase {
+    bool family15;
     int nodes;
     const Stack *stack;
     int rank; // 1 stretch, 5 moment
@@ -261,6 +263,7 @@ class LaminateStrip : public ::testing::TestWithParam<LaminateCase> {};
 TEST_P(LaminateStrip, FollowsLaminateTheory) {
     const LaminateCase &c = GetParam();
     LayerStrip s(c.nodes, c.stack->laws, c.stack->layers);
+    s.m.family15 = c.family15;
     const Study study = run_voran(s.m.data(s.end_load(c.rank), laminate_module(c.module)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto tables = nodal_tables(study.read("etude_calc.list"));
@@ -288,19 +291,20 @@ TEST_P(LaminateStrip, FollowsLaminateTheory) {
 
 std::vector<LaminateCase> laminate_cases() {
     std::vector<LaminateCase> out;
-    for (const int nodes : {3, 4, 6, 8})
-        for (const Stack &s : kStacks)
-            for (const int rank : {1, 5})
-                for (const int module : {0, 1, 2, 3})
-                    // A single layer stretched only stretches.
-                    if (s.layers.size() > 1 || rank == 5) out.push_back({nodes, &s, rank, module});
+    for (const bool family15 : {true, false})
+        for (const int nodes : {3, 4, 6, 8})
+            for (const Stack &s : kStacks)
+                for (const int rank : {1, 5})
+                    for (const int module : {0, 1, 2, 3})
+                        // A single layer stretched only stretches.
+                        if (s.layers.size() > 1 || rank == 5) out.push_back({family15, nodes, &s, rank, module});
     return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stacks, LaminateStrip, ::testing::ValuesIn(laminate_cases()), [](const auto &info) {
         const LaminateCase &c = info.param;
-        return std::string(c.nodes == 3 ? "CMT3" : c.nodes == 4 ? "CMQ4" : c.nodes == 6 ? "CMT6" : "CMQ8") +
+        return std::string(c.family15 ? "CM" : "CO") + ShellModel::shape_of(size_t(c.nodes)) +
                c.stack->name + (c.rank == 1 ? "Stretched" : "Bent") + module_name(c.module);
     });
 
