@@ -4,8 +4,9 @@
 // symmetric sandwich plate deflects as Navier's plate of its bending
 // rigidity, an unsymmetric two-layer strip under an axial force stretches
 // and bends as classical lamination theory says, and a non-linear layer law
-// is refused by LINE.  Then LINE, DUVU (methods 1 and 2) and TCNL against the
-// laminate theory of stacks of isotropic layers: a strip of each element
+// is refused by LINE.  Then LINE, DUVU (methods 1 and 2 in one increment,
+// method 101 in three) and TCNL against the laminate theory of stacks of
+// isotropic layers: a strip of each element
 // kind (COT3, COQ4, COT6, COQ8 of model 2 and CMT3, CMQ4, CMT6, CMQ8 of
 // family 15) free to contract across, stretched and bent
 // by its end, and simply supported square plates of COQ4 and CMQ4 under a
@@ -236,12 +237,16 @@ std::array<double, 4> laminate_response(const Stack &s, double n, double m) {
 
 // The module of a case: LINE (0), DUVU in one increment by method 1 (the
 // initial stiffness) or 2 (the tangent, the residual of the total
-// stresses), or TCNL (3).
+// stresses), TCNL (3), or DUVU by method 101 (the residual of the whole
+// increment, the states stored after its iterations) in three increments
+// (101).
 std::string laminate_module(int module) {
     if (module == 0) return kLine;
     if (module == 3) return "TCNL\n1\n1 50 1e-10\n0 0 0 0\n1.\n";
+    if (module == 101) return "DUVU\n1\n3 50 1e-10\n101\n0.2 0.7 1.\n";
     return "DUVU\n1\n1 50 1e-10\n" + std::to_string(module) + "\n1.\n";
 }
+int laminate_increments(int module) { return module == 101 ? 3 : 1; }
 std::string module_name(int module) {
     return module == 0 ? "Line" : module == 3 ? "Tcnl" : "DuvuMethod" + std::to_string(module);
 }
@@ -267,7 +272,7 @@ TEST_P(LaminateStrip, FollowsLaminateTheory) {
     const Study study = run_voran(s.m.data(s.end_load(c.rank), laminate_module(c.module)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto tables = nodal_tables(study.read("etude_calc.list"));
-    ASSERT_EQ(tables.size(), 1u) << study.read("etude_calc.list");
+    ASSERT_EQ(tables.size(), size_t(laminate_increments(c.module))) << study.read("etude_calc.list");
     const auto &u = tables.back();
     const std::array<double, 4> r = laminate_response(*c.stack, c.rank == 1 ? 1.0 : 0.0, c.rank == 5 ? 1.0 : 0.0);
     const double L = s.length;
@@ -295,7 +300,7 @@ std::vector<LaminateCase> laminate_cases() {
         for (const int nodes : {3, 4, 6, 8})
             for (const Stack &s : kStacks)
                 for (const int rank : {1, 5})
-                    for (const int module : {0, 1, 2, 3})
+                    for (const int module : {0, 1, 2, 3, 101})
                         // A single layer stretched only stretches.
                         if (s.layers.size() > 1 || rank == 5) out.push_back({family15, nodes, &s, rank, module});
     return out;
@@ -348,7 +353,7 @@ TEST_P(LaminatePlate, DeflectsAsNavierSays) {
     const Study study = run_voran(m.data(m.pressure(q), laminate_module(c.module)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const auto tables = nodal_tables(study.read("etude_calc.list"));
-    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables.size(), size_t(laminate_increments(c.module)));
     const int centre = (n / 2) * (n + 1) + n / 2 + 1;
     const double expected = navier_deflection(q, 1.0, d);
     EXPECT_NEAR(tables.back().at(centre)[2], expected, 1e-3 * expected);
@@ -370,7 +375,7 @@ std::vector<PlateCase> plate_cases() {
     std::vector<PlateCase> out;
     for (const bool family15 : {false, true})
         for (const Stack &s : kPlateStacks)
-            for (const int module : {0, 1, 2, 3}) out.push_back({family15, &s, module});
+            for (const int module : {0, 1, 2, 3, 101}) out.push_back({family15, &s, module});
     return out;
 }
 
