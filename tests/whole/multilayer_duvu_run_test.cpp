@@ -95,8 +95,8 @@ TEST_P(PlasticStrip, CantileverStripBendsToThePlasticMoment) {
 INSTANTIATE_TEST_SUITE_P(MultilayerDuvuRuns, PlasticStrip, ::testing::Values(4, 8),
                          [](const auto &info) { return info.param == 4 ? "CMQ4" : "CMQ8"; });
 
-// The same strip loaded past first yield, then unloaded, under methods 1,
-// 2 and 101 (the residual of the whole increment, the states stored after
+// The same strip (CMQ4, and COQ4 of family 5) loaded past first yield,
+// then unloaded, under methods 1, 2 and 101 (the residual of the whole increment, the states stored after
 // the iterations): each increment starts from the layer stresses the last
 // one reached.  The first increment is elastic, in one iteration, unloading
 // from the plastic state takes off the elastic rotation of the moment
@@ -108,26 +108,29 @@ INSTANTIATE_TEST_SUITE_P(MultilayerDuvuRuns, PlasticStrip, ::testing::Values(4, 
 TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
     const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
     const std::vector<double> moments{0.5 * me, 1.05 * me, 0.9 * mp, 0.5 * me};
-    std::vector<double> first;
-    for (const int imet : {1, 2, 101}) {
-        SCOPED_TRACE(imet);
-        const LayerStrip s = strip();
-        std::string module = duvu(moments, 400);
-        module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
-        const Study study = run_voran(s.m.data(s.end_load(5), module));
-        ASSERT_EQ(study.exit_status, 0) << study.screen;
-        EXPECT_EQ(summary_iterations(study.read("etude_calc.list")).at(0), 1);
-        std::vector<double> tip = tip_rotations(study.read("etude_calc.list"), s.tip());
-        ASSERT_EQ(tip.size(), moments.size());
-        for (double &t : tip) t = std::fabs(t);
-        EXPECT_NEAR(tip[0], moments[0] * flexibility, 1e-6 * tip[0]);
-        EXPECT_GT(tip[2], 1.2 * moments[2] * flexibility);
-        const double back = tip[2] - (moments[2] - moments[3]) * flexibility;
-        EXPECT_NEAR(tip[3], back, 1e-4 * tip[2]);
-        if (first.empty()) first = tip;
-        for (size_t k = 1; k < tip.size(); ++k)
-            EXPECT_NEAR(tip[k], first[k], imet == 101 ? 1e-2 * first[2] : 5e-3 * first[k]) << k;
-        keep_on_failure(study);
+    for (const bool family15 : {true, false}) {
+        std::vector<double> first;
+        for (const int imet : {1, 2, 101}) {
+            SCOPED_TRACE(std::string(family15 ? "CMQ4" : "COQ4") + " method " + std::to_string(imet));
+            LayerStrip s = strip();
+            s.m.family15 = family15;
+            std::string module = duvu(moments, 400);
+            module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
+            const Study study = run_voran(s.m.data(s.end_load(5), module));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            EXPECT_EQ(summary_iterations(study.read("etude_calc.list")).at(0), 1);
+            std::vector<double> tip = tip_rotations(study.read("etude_calc.list"), s.tip());
+            ASSERT_EQ(tip.size(), moments.size());
+            for (double &t : tip) t = std::fabs(t);
+            EXPECT_NEAR(tip[0], moments[0] * flexibility, 1e-6 * tip[0]);
+            EXPECT_GT(tip[2], 1.2 * moments[2] * flexibility);
+            const double back = tip[2] - (moments[2] - moments[3]) * flexibility;
+            EXPECT_NEAR(tip[3], back, 1e-4 * tip[2]);
+            if (first.empty()) first = tip;
+            for (size_t k = 1; k < tip.size(); ++k)
+                EXPECT_NEAR(tip[k], first[k], imet == 101 ? 1e-2 * first[2] : 5e-3 * first[k]) << k;
+            keep_on_failure(study);
+        }
     }
 }
 
