@@ -212,7 +212,7 @@ std::string as_impact_concrete(const ShellModel &m) {
     std::string d = m.data(m.pressure(1.0), "RODO\n1\n1 10 1e-8\n1\n0\nCFT\n1.\nIMP\n");
     const std::size_t head = d.find("layers 1\n") + 9;
     d.replace(head, 1, "106");
-    for (const std::string &law : {"1\n1 1000 0.29999999999999999\n", "1\n1 10000 0.29999999999999999\n"}) {
+    for (const std::string law : {"1\n1 1000 0.29999999999999999\n", "1\n1 10000 0.29999999999999999\n"}) {
         const std::size_t at = d.find(law);
         if (at == std::string::npos) return "no law " + law;
         d.replace(at, law.size(), "106 11 0 0\n" + law.substr(2, law.size() - 3) + " 1e9\n");
