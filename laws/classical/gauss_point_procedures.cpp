@@ -235,7 +235,7 @@ void procedure0_return(const Correction &c, const Tensor &start, Tensor &sig, Te
     if (!(f0 > 0.0)) return;
     // NPAS parts at least, at most 100.
     const int32_t least = std::max(noli.nsub, 1);
-    const StepParts parts = plas.imet == 2 && closed_on_the_pressure_axis(imod)
+    const StepParts parts = plas.imet == 2 && (closed_on_the_pressure_axis(imod) || (imod >= 21 && imod <= 23))
                                 ? step_parts(start, sig, least, std::max(least, 100))
                                 : StepParts{};
     if (parts.count == 1) {
