@@ -387,6 +387,107 @@ TEST(LoadingModuliRun, Model44FollowsItsModuliOnAPath) {
     }
 }
 
+// Model 44 (E = 2e4, nu = 0.25, c = 10, phi = psi = 30, EUR = 6e4) from the
+// all-round start 100 on the proportional path that first unloads: the
+// lateral stress to -40 and the last axis to -140 (the path of '44u'), or
+// -80 and -110 ('44small'), both below the strength.  The work SIG:EPST of
+// the strain from the start first falls (unloading, EUR), then, past t* =
+// -s0:C ds / (ds:C ds) of the path (C the compliance), comes back up to the
+// work 0 of the start: virgin loading, E, from there on.  With ds the
+// whole stress change, eps = (t*/EUR + (1 - t*)/E) E C ds (t* capped at 1).
+// Plane strain: t* = 0.19608 ('44u'), 1.05 ('44small': EUR all along); the
+// cube: t* = 0.42553.  Every method and module in 1 and 10 increments,
+// where the initial-stress iterations diverged from E (status 200) and the
+// tangent method cycled, or the end went to the wrong modulus.
+struct UnloadingPath {
+    double lateral, axial; // Cell pressures (positive inwards)
+};
+
+std::array<double, 2> model44_strains(const UnloadingPath &path, bool cube) {
+    const double e = 2e4, eur = 6e4, nu = 0.25, s0 = -100;
+    const double a = -path.lateral, b = -path.axial; // stress changes
+    // Strains (lateral, last axis) at unit modulus.
+    const double el = cube ? a - nu * (a + b) : (1 + nu) * ((1 - nu) * a - nu * b);
+    const double ea = cube ? b - 2 * nu * a : (1 + nu) * ((1 - nu) * b - nu * a);
+    const double lateral_axes = cube ? 2 : 1;
+    const double start_work = s0 * (lateral_axes * el + ea), path_work = lateral_axes * a * el + b * ea;
+    double t = start_work < 0 ? -start_work / path_work : 0.0;
+    t = std::min(t, 1.0);
+    const double f = t / eur + (1 - t) / e;
+    return {el * f, ea * f};
+}
+
+std::string tcnl(const Cell &c, int nincr, int niter = 400, double tol = 1e-6) {
+    std::string s = "TCNL\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n0 0 0 0\n";
+    std::vector<double> ramp;
+    for (int i = 1; i <= nincr; ++i) ramp.push_back(double(i) / nincr);
+    s += line_of(ramp);
+    s += line_of(ramp);
+    return s;
+}
+
+TEST(LoadingModuliRun, Model44UnloadsWithEurAndReloadsOntoE) {
+    const UnloadingPath paths[] = {{-60, 40}, {-20, 10}};
+    for (const UnloadingPath &path : paths)
+        for (int inat : {1, 0})
+            for (int module : {1, 2, 3}) // DUVU IMET 1, DUVU IMET 2, TCNL
+                for (int nincr : {1, 10}) {
+                    const std::string what = "lateral " + real(path.lateral) + (inat == 0 ? " cube" : " plane") +
+                                             (module == 3 ? " TCNL" : " IMET " + std::to_string(module)) + " in " +
+                                             std::to_string(nincr);
+                    Cell c;
+                    c.inat = inat;
+                    c.imod = 44;
+                    c.material = "0. 2.E4 0.25 10. 30. 30. 6.E4";
+                    c.s0 = -100;
+                    c.lateral = path.lateral;
+                    c.axial = path.axial;
+                    const Study study =
+                        run_voran(c.data(module == 3 ? tcnl(c, nincr) : duvu(c, module, nincr, 1000)));
+                    ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+                    const std::vector<Increment> in = increments(study, c);
+                    ASSERT_GE(in.size(), size_t(nincr)) << what;
+                    const Increment &end = in.back();
+                    const auto want = model44_strains(path, inat == 0);
+                    const std::vector<double> u = inat == 0 ? std::vector<double>{want[0], want[0], want[1]}
+                                                            : std::vector<double>{want[0], want[1]};
+                    for (size_t k = 0; k < u.size(); ++k)
+                        EXPECT_NEAR(end.u[k], u[k], 1e-5 * std::fabs(u[k])) << what << " " << k;
+                    const double sl = -100 - path.lateral, sa = -100 - path.axial;
+                    const std::vector<double> sig = inat == 0 ? std::vector<double>{sl, sl, sa, 0, 0, 0}
+                                                              : std::vector<double>{sl, sa, 0, -100 + 0.25 * (sl + sa + 200)};
+                    for (size_t k = 0; k < sig.size(); ++k)
+                        EXPECT_NEAR(end.sig[k], sig[k], 1e-5 * 100) << what << " " << k;
+                    keep_on_failure(study);
+                }
+    // EUR = E: model 10's answer, increment by increment.
+    for (int inat : {1, 0})
+        for (int imet : {1, 2}) {
+            std::vector<Increment> runs[2];
+            for (int m = 0; m < 2; ++m) {
+                Cell c;
+                c.inat = inat;
+                c.imod = m == 0 ? 44 : 10;
+                c.material = m == 0 ? "0. 2.E4 0.25 10. 30. 30. 2.E4" : "0. 2.E4 0.25 10. 30. 30.";
+                c.s0 = -100;
+                c.lateral = -60;
+                c.axial = 40;
+                const Study study = run_voran(c.data(duvu(c, imet, 10, 1000)));
+                ASSERT_EQ(study.exit_status, 0) << study.screen;
+                runs[m] = increments(study, c);
+            }
+            ASSERT_EQ(runs[0].size(), runs[1].size());
+            // The same digits: the two procedures differ in the round-off
+            // of the zero shear alone.
+            for (size_t i = 0; i < runs[0].size(); ++i) {
+                for (size_t k = 0; k < runs[0][i].u.size(); ++k)
+                    EXPECT_NEAR(runs[0][i].u[k], runs[1][i].u[k], 1e-12 * 1e-2) << inat << " " << imet << " " << i;
+                for (size_t k = 0; k < runs[0][i].sig.size(); ++k)
+                    EXPECT_NEAR(runs[0][i].sig[k], runs[1][i].sig[k], 1e-12 * 100) << inat << " " << imet << " " << i;
+            }
+        }
+}
+
 // The Feadam-Duncan law (model 81: K 500, Kur 1000, n 0.5, Kb 200, m 0.5, C
 // 10, phi 30, Rf 0.9, Pa 100) on the cube, the plane-strain square and the
 // ring from the all-round start 100 (the law needs initial stresses),
