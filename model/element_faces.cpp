@@ -159,10 +159,15 @@ void faclo2(std::string_view type, FView<int32_t> element_nodes, int32_t nslots,
 
 bool nodes_on_a_face(std::string_view type, FView<int32_t> element_nodes, int32_t nslots, FView<int32_t> nodes,
                      int32_t n) {
+    // Each node as many times as the face holds it: a side that names a node
+    // twice has no length along it, unless the element is collapsed there.
     const auto holds = [&](const int32_t *first, const int32_t *last) {
         for (int32_t i = 0; i < n; ++i) {
             const int32_t node = nodes(nodes.lower() + i);
-            if (node != 0 && std::find(first, last, node) == last) return false;
+            if (node == 0) continue;
+            int32_t given = 0;
+            for (int32_t j = 0; j < n; ++j) given += nodes(nodes.lower() + j) == node ? 1 : 0;
+            if (std::count(first, last, node) < given) return false;
         }
         return true;
     };

@@ -37,9 +37,9 @@ void faclo2(std::string_view type, FView<int32_t> element_nodes, int32_t nslots,
 // True when the non-zero nodes(1 .. n) all lie on one face (3D) or side (2D)
 // of the element of type `type` and its nslots connectivity entries, as
 // facloc and faclo2 give them (a quadrilateral face of a 27-node brick or an
-// 18-node prism with its centre);
-// a type that no face table knows counts as one face of all its nodes, and
-// the springs and relations have none.
+// 18-node prism with its centre), a node given twice only where that face
+// holds it twice; a type that no face table knows counts as one face of
+// all its nodes, and the springs and relations have none.
 bool nodes_on_a_face(std::string_view type, FView<int32_t> element_nodes, int32_t nslots, FView<int32_t> nodes,
                      int32_t n);
 

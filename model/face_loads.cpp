@@ -130,7 +130,10 @@ void beam_face(int32_t owner, FView<int32_t> face, int32_t nnf, int32_t inat) {
 
 // Face i (its nnfac slots) must lie on a side or a face of an element that
 // holds its first node; refused otherwise, naming the load, the face, its
-// nodes and the first element that holds its first two nodes.
+// nodes and the first element that holds its first two nodes, or, where
+// they lie on two elements, the first element of its first node that holds
+// the most of its nodes.  A first node of no element is left to the owner
+// search.
 void check_face_on_an_element(std::string_view keyword, int32_t i, FView<int32_t> face, int32_t nnfac,
                               const NodeElements &by_node) {
     int32_t first = 0, second = 0;
@@ -142,15 +145,22 @@ void check_face_on_an_element(std::string_view keyword, int32_t i, FView<int32_t
             second = face(s);
     }
     if (second == 0) return;
-    int32_t named = 0;
+    int32_t named = 0, nearest = 0, most = 0;
     for (int32_t c = by_node.first(first); c < by_node.first(first + 1); ++c) {
         const int32_t e = by_node.list(c);
         const int32_t begin = model::kpnte(e), nslots = model::kpnte(e + 1) - begin;
         if (nodes_on_a_face(model::ktype(e), model::knte.at(begin), nslots, face, nnfac)) return;
-        bool holds_second = false;
-        for (int32_t k = begin; k < begin + nslots; ++k) holds_second = holds_second || model::knte(k) == second;
-        if (named == 0 && holds_second) named = e;
+        const int32_t *nodes = &model::knte(begin);
+        if (named == 0 && std::find(nodes, nodes + nslots, second) != nodes + nslots) named = e;
+        int32_t held = 0;
+        for (int32_t s = 1; s <= nnfac; ++s)
+            if (face(s) != 0 && std::find(nodes, nodes + nslots, face(s)) != nodes + nslots) ++held;
+        if (held > most) {
+            most = held;
+            nearest = e;
+        }
     }
+    if (named == 0) named = nearest;
     if (named == 0) return;
     print_empty_line();
     MessageLine line(" **** " + std::string(trim_right(keyword)) + " " + message_text("CHARFACETT") + " " +
@@ -221,18 +231,19 @@ void precha(int32_t inat, std::string_view keyword) {
         if (ndim == 2 && n >= 3 && n <= 5) code = 29 + n;
         char_m::knum(int64_t(i) * row) = code;
     }
-    // The element that carries a face is found from its first two nodes: a
-    // face whose first two nodes share no element has no owner to be loaded
-    // as, and is refused; so is a face whose nodes lie on no side or face of
-    // an element (a diagonal), which would load the element's inside.
+    // A face whose nodes lie on no side or face of an element (a diagonal, a
+    // side across two elements, a side that repeats a node) would load an
+    // element's inside or nothing, and is refused naming its nodes.  The
+    // element that carries a face is found from its first two nodes: a face
+    // whose first node is on no element has no owner either.
     if (nnfac >= 2) {
         const NodeElements by_node = node_elements(model::knte, model::kpnte);
         for (int32_t i = 1; i <= nfac; ++i) {
             FView<int32_t> face = char_m::knum.at(int64_t(i - 1) * row + 1);
+            check_face_on_an_element(keyword, i, face, nnfac, by_node);
             const int32_t n1 = face(1), n2 = face(2);
             if (n1 >= 1 && n2 >= 1 && !side_has_element(n1, n2, model::knte, model::kpnte, by_node))
                 ervali("PRECHA", "FACETTE", i);
-            check_face_on_an_element(keyword, i, face, nnfac, by_node);
         }
     }
     const int64_t nvf = values_read(inat, nfac, nnfac, ndim);

@@ -42,6 +42,7 @@
 #include "fe/shapes/integration.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
@@ -88,12 +89,16 @@ struct Elem01 final : SolidElement {
         blocks = std::move(tensor);
     }
 
+    // The group's elastic matrix; model 44's under the non-linear modules'
+    // initial-stress iterations takes their matrix's modulus.
     void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
         if (toolbox_element_path(c.kprop, "ELEM01")) {
             toolbox_matrices(mode, d, blocks, stride);
             return;
         }
-        cald1(c.nodes, c.vpree(1), c.vprel, c.vcore, v.vdn, inat, imod, mode, d.view(), blocks.view(), stride, nnel,
+        FArray<double> stiffer = iteration_matrix_record(imod, c.vprel);
+        const FView<double> law = stiffer.size() > 0 ? stiffer.view() : c.vprel;
+        cald1(c.nodes, c.vpree(1), law, c.vcore, v.vdn, inat, imod, mode, d.view(), blocks.view(), stride, nnel,
               ndle, npg, c.type, icod);
     }
 

@@ -44,6 +44,7 @@
 #include "fe/shapes/integration.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/damage/solid_options.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/model.hpp"
@@ -81,12 +82,16 @@ struct Elem02 final : SolidElement {
         blocks = std::move(tensor);
     }
 
+    // The group's elastic matrix; model 44's under the non-linear modules'
+    // initial-stress iterations takes their matrix's modulus.
     void elastic(int32_t mode, FArray<double> &d, FArray<double> &blocks, int32_t &stride) const {
         if (!infinite && toolbox_element_path(c.kprop, "ELEM02")) {
             toolbox_matrices(mode, d, blocks, stride);
             return;
         }
-        cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, mode, d.view(), blocks.view(), stride, nnel, ndle, npg, c.type,
+        FArray<double> stiffer = iteration_matrix_record(imod, c.vprel);
+        const FView<double> law = stiffer.size() > 0 ? stiffer.view() : c.vprel;
+        cald2(c.nodes, law, c.vcore, v.vdn, imod, mode, d.view(), blocks.view(), stride, nnel, ndle, npg, c.type,
               icod);
     }
 

@@ -106,6 +106,8 @@ void sigin2(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, FView<do
         }
     }
     for (int64_t k = 1; k <= 6 * int64_t{npg}; ++k) sig(k) = out(k);
+    // No nodal value stays past the points (see sigini).
+    for (int64_t k = 6 * int64_t{npg} + 1; k <= 6 * int64_t{nnel}; ++k) sig(k) = 0.0;
 }
 
 void defo2(FView<int32_t> kn, FView<double> vcore, FView<double> eps, FView<double> vdle, FView<double> vn,

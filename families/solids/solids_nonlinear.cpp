@@ -221,6 +221,11 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         e = st.q2;
         nu = st.q1;
     }
+    // Model 44 under the tangent method: the modulus its step took, EUR at
+    // a point that ended it unloaded or reloading (HV3 1 or 2), E on the
+    // virgin curve; the initial-stress method keeps its iteration matrix.
+    const bool unloading_modulus = m == 44 && plas.imet == 2 && st.q3 > 0.0 && vprop(7) > 0.0;
+    if (unloading_modulus) e = vprop(7);
     double f = -1.0, h = 0.0;
     Tensor df, dg;
     // The power law with Mohr-Coulomb (90) or with its hardening (91): the
@@ -270,6 +275,15 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         // law's stresses, at the convergence rate of the initial-stress
         // method.
         if (m == 30) moved = false;
+        // Model 44's step went plastic where it added plastic strain: the
+        // stress it keeps is its prediction only after an increment (at the
+        // first matrix, before any, it holds none, and a point at rest at an
+        // all-round start took the tangent of the criterion's apex, which
+        // has no stiffness).
+        if (m == 44) {
+            moved = false;
+            for (int32_t k = 1; k <= 9; ++k) moved = moved || st.epsp(k) != start->epsp(k);
+        }
         // A step from the state its increment started from: the tangent
         // of the return itself, d sigma / d eps of the step (over the
         // plane-strain, axisymmetric or 3D components; a plane-stress point
@@ -350,7 +364,7 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
     const bool elastic = f <= 0.0 || plas.imet == 1 || (ndim == 2 && plas.imet == 12);
     const bool inclusions = m == 43 && icod == 21 && ren.size() >= 7;
     if (keep_elastic && elastic && !swelling && !inclusions && !(ndim == 2 && m == 25) && !(ndim == 3 && m == 94) &&
-        !point_moduli && !(power_law && plas.imet == 2))
+        !point_moduli && !(power_law && plas.imet == 2) && !(unloading_modulus && e != vprop(2)))
         return true;
     const Lame l = lame(e, nu);
     const int32_t ld = ndim == 3 ? 6 : (inat == 2 ? 4 : 3);
@@ -634,6 +648,10 @@ void caldp1(FView<int32_t> kn, FView<double> vpree, FView<double> vprop, FView<d
             std::string_view type, int32_t icod, FView<double> start) {
     (void)ndle;
     const int32_t imod = kprop(1), inat = kprop(2);
+    // Model 44 under the initial-stress iterations: their matrix's modulus
+    // (the tangent method's points take their own).
+    FArray<double> stiffer = plas.imet == 2 ? FArray<double>() : iteration_matrix_record(imod, vprop);
+    if (stiffer.size() > 0) vprop = stiffer.view();
     const int32_t s = imod == 108 ? kprop(5) : (imod == 105 || imod == 107 || imod == 119) ? 2 : imod == 55 ? -1 : 0;
     for (int32_t k = 1; k <= 256; ++k) d(k) = 0.0;
     stride = 0;
@@ -809,6 +827,10 @@ void caldp2(FView<int32_t> kn, FView<double> vprop, FView<double> vcore, FView<d
             int32_t icod, FView<double> start) {
     const int32_t imod = kprop(1);
     stride = 0;
+    // Model 44 under the initial-stress iterations: their matrix's modulus
+    // (the tangent method's points take their own).
+    FArray<double> stiffer = plas.imet == 2 ? FArray<double>() : iteration_matrix_record(imod, vprop);
+    if (stiffer.size() > 0) vprop = stiffer.view();
     if (hydrating(imod) && !elastic_in_classical_pass(imod, icod)) {
         hydrating_points(3, vprop, kprop, vnoli, vcone, d, npg, icod);
         if (mode == 1) {

@@ -142,6 +142,10 @@ void sigini(FView<int32_t> kn, FView<double> sig, FView<double> /*unused*/, FVie
         }
     }
     for (int32_t k = 1; k <= 4 * npi; ++k) sig(k) = at_points[k - 1];
+    // Nodal values left past the points would pass for the stresses of
+    // points the rule does not have, and a pass that adds to the stored
+    // stresses would double them at each iteration.
+    for (int64_t k = 4 * int64_t{npi} + 1; k <= 4 * int64_t{inel}; ++k) sig(k) = 0.0;
 }
 
 // ---------------------------------------------------------------------------

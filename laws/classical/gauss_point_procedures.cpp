@@ -9,6 +9,7 @@
 #include "laws/classical/gauss_point.hpp"
 
 #include "kernel/messages.hpp"
+#include "records/kernel.hpp"
 #include "records/laws.hpp"
 #include "records/modules.hpp"
 
@@ -235,7 +236,7 @@ void procedure0_return(const Correction &c, const Tensor &start, Tensor &sig, Te
     if (!(f0 > 0.0)) return;
     // NPAS parts at least, at most 100.
     const int32_t least = std::max(noli.nsub, 1);
-    const StepParts parts = plas.imet == 2 && closed_on_the_pressure_axis(imod)
+    const StepParts parts = plas.imet == 2 && (closed_on_the_pressure_axis(imod) || (imod >= 21 && imod <= 23))
                                 ? step_parts(start, sig, least, std::max(least, 100))
                                 : StepParts{};
     if (parts.count == 1) {
@@ -520,6 +521,45 @@ void cdunca(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
 
 void increm() {}
 
+namespace {
+
+// The fraction s of a step along which the work SIG:EPST of the point, on
+// the straight path from the stress START and the total strain EPST - DEPS
+// to SIG and EPST, comes back up to the work WMAX of its last virgin state:
+// 1 when the step stays below it, 0 when the whole step lies above it.  The
+// work along the step less WMAX is a + b s + c s^2 (c >= 0 on an elastic
+// step), s its upward root.
+double virgin_point(const Tensor &start, const Tensor &sig, const Tensor &deps, const Tensor &epst, double wmax) {
+    const Tensor from = combine(1.0, epst, -1.0, deps), dsig = combine(1.0, sig, -1.0, start);
+    const double a = contract(start, from) - wmax, b = contract(start, deps) + contract(dsig, from),
+                 c = contract(dsig, deps);
+    double s = 1.0;
+    if (c > 0.0) {
+        const double disc = b * b - 4.0 * a * c;
+        if (disc < 0.0) return b > 0.0 ? 0.0 : 1.0;
+        const double root = std::sqrt(disc);
+        s = b <= 0.0 ? (root - b) / (2.0 * c) : (2.0 * a) / (-b - root);
+    } else if (b > 0.0) {
+        s = -a / b;
+    } else {
+        return 1.0;
+    }
+    return s <= 0.0 ? 0.0 : std::min(s, 1.0);
+}
+
+} // namespace
+
+FArray<double> iteration_matrix_record(int32_t imod, FView<double> vprop) {
+    const std::string &module = modex.keyword;
+    if (imod != 44 || !(module == "DUVU" || module == "TCNL") || vprop.size() < 7 ||
+        !(vprop(7) > vprop(2)))
+        return FArray<double>();
+    FArray<double> record(std::min<int64_t>(vprop.size(), 100));
+    for (int64_t k = 1; k <= record.size(); ++k) record(k) = vprop(k);
+    record(2) = vprop(7);
+    return record;
+}
+
 void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const Tensor &epst, FView<double> vprop,
             FView<int32_t> kprop, double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt,
             const Plas &plas, int32_t &iplas) {
@@ -538,14 +578,32 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
     // point is marked; virgin loading and plastic states take E, VPROP(2).
     const double f_in = criterion_value(sig0, epsp, vprop, 0.0, 0.0, kprop, ndim);
     double e = vprop(2);
-    if (f_in < 0.0 && noli.idecha > 0) {
+    const bool unloaded = f_in < 0.0 && noli.idecha > 0;
+    if (unloaded) {
         e = vprop(7);
         iplas = 1;
     }
     // The moduli stay as chosen, also in plane stress (no conversion of
     // tplane for this model).
     const double nu = vprop(3);
+    const Tensor start = sig0;
     predict(sig0, sig, deps, e, nu, vprop, imod, inat, iopt, true);
+    if (iopt != 4 && unloaded && vprop(7) != vprop(2)) {
+        // A step that reloads past the work of the last virgin state is
+        // back on the virgin curve from there on: EUR up to that point of
+        // the step, E beyond it.  (Decided for the whole step at its start,
+        // the answer depended on where the increments ended.)
+        const double s = virgin_point(start, sig, deps, epst, hv4);
+        if (s < 1.0) {
+            sig = combine(1.0, start,
+                          1.0, combine(1.0, elastic_stress(combine(s, deps, 0.0, deps), e, nu, vprop, imod, inat),
+                                       1.0, elastic_stress(combine(1.0 - s, deps, 0.0, deps), vprop(2), nu, vprop,
+                                                           imod, inat)));
+            sig0 = sig;
+            e = vprop(2);
+            noli.idecha = 0;
+        }
+    }
     double pb = hv1, pa = hv2;
     if (iopt == 4) {
         initialise_criterion(sig, epsp, vprop, pa, pb, kprop, ndim);

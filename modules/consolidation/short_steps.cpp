@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,22 @@ bool corner_pressures(std::string_view type, int32_t ifam, int32_t nodes) {
     return nodes <= corner_count(type, codl.ndim);
 }
 
+// kappa of an element, from one-step runs from rest (Mandel's specimen in
+// 2D and extruded to 3D, Terzaghi's column; every module; cells of aspect
+// 1 to 8 either way): the step below which a nodal pressure rises towards a
+// drained side by more than 1 % of the undrained pressure is h^2 / (k theta
+// c), with k 4.16 for Q4 and H8, 4.03 for T3 and 4.07 for T4 when the
+// longest edge lies along the drainage, 16.7 for Q8 and H20, 15.0 for T6,
+// 6.4 for the mixed Q84 and 6.9 for T63 (more on cells whose longest edge
+// lies across it).  Each kappa sits a few per cent below those.
+double kappa_of(std::string_view type, int32_t ifam, int32_t nodes) {
+    const bool mixed = (ifam == 45 || ifam == 46) && ilin(type) == 1;
+    if (mixed) return 6.0;
+    if (corner_pressures(type, ifam, nodes)) return 3.75;
+    const char shape = type.size() >= 3 ? type[2] : ' ';
+    return shape == 'T' || shape == 'P' ? 14.0 : 16.0;
+}
+
 // The group's coefficient for the element's family; 0 for another family.
 double group_coefficient(int32_t ifam, std::string_view type, int32_t g) {
     FView<int32_t> kprop = model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1);
@@ -36,6 +53,13 @@ double group_coefficient(int32_t ifam, std::string_view type, int32_t g) {
     if (ifam == 41 || ifam == 42) return consolidation_coefficient(type, ifam == 41 ? 2 : 3, kprop, vprop);
     if (ifam == 45 || ifam == 46) return poroelastic_consolidation_coefficient(ifam == 45 ? 2 : 3, kprop, vprop);
     return 0.0;
+}
+
+// 16, 3.75: the fewest digits.
+std::string shortest(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 } // namespace
@@ -71,7 +95,7 @@ ShortStepBound short_step_bound(double theta) {
         }
         if (!complete) continue;
         const double h = longest_corner_edge(type, ndim, FView<double>(corners.data(), int64_t(nc) * ndim));
-        const int32_t kappa = corner_pressures(type, ifam, nodes) ? 6 : 16;
+        const double kappa = kappa_of(type, ifam, nodes);
         const double length = h * h / (kappa * theta * c);
         if (length > b.length) {
             b.length = length;
@@ -79,6 +103,7 @@ ShortStepBound short_step_bound(double theta) {
             b.size = h;
             b.coefficient = c;
             b.kappa = kappa;
+            b.every_node = !corner_pressures(type, ifam, nodes);
         }
     }
     return b;
@@ -91,7 +116,7 @@ void warn_short_step(const ShortStepBound &b, int32_t step, double dt, ShortStep
     wlig("l+e", " ");
     wlig("l+e", " *** " + text("PASCOURT01") + fformat1("(I7)", step) + ' ' + text("PASCOURT02") +
                     fformat1("(1PE12.5)", dt) + ' ' + text("PASCOURT03") + fformat1("(1PE12.5)", b.length) +
-                    " = h*h/(" + std::to_string(b.kappa) + " theta c):");
+                    " = h*h/(" + shortest(b.kappa) + " theta c):");
     wlig("l+e", indent + text("PASCOURT04") + fformat1("(I6)", b.group) + ": h =" + fformat1("(1PE12.5)", b.size) +
                     ", c =" + fformat1("(1PE12.5)", b.coefficient) + ", theta =" + fformat1("(F6.3)", b.theta));
     wlig("l+e", indent + text("PASCOURT05"));
@@ -99,7 +124,7 @@ void warn_short_step(const ShortStepBound &b, int32_t step, double dt, ShortStep
     case ShortStepRemedy::undrained_start: wlig("l+e", indent + text("PASCOURTCS")); break;
     case ShortStepRemedy::refine: wlig("l+e", indent + text("PASCOURTVU")); break;
     case ShortStepRemedy::zero_first_step:
-        if (b.kappa == 6) {
+        if (!b.every_node) {
             wlig("l+e", indent + text("PASCOURTMX"));
         } else {
             wlig("l+e", indent + text("PASCOURTMP"));

@@ -5,13 +5,16 @@
 // its group, gives nodal pore pressures that swing from node to node:
 // with a pressure (head) at every node of a quadratic element, corners
 // against mid-sides over the whole mesh and beside the drained boundaries
-// (kappa 16); with the pressure on the corners only (the linear and the
-// mixed types), beside the drained boundaries (kappa 6).  Below those
-// lengths the nodal field of a step from rest is not monotone; they come
-// from trials on Mandel's specimen (CBQ8 meshes of 4 x 4 and 8 x 8, CBT6,
-// Poisson ratios 0 to 0.45) and on Terzaghi's column (CBQ8, CTH20; OBQ8 and
-// OBQ84 under MPLI and MPNL with theta 1 and 2/3), and agree there within
-// a few per cent.  With compressible constituents c holds the storage and
+// (kappa 16 for quadrilaterals and bricks, 14 for triangles, tetrahedra
+// and prisms); with the pressure on the corners only, beside the drained
+// boundaries (kappa 3.75 for the linear shapes, 6 for the mixed types).
+// Below those lengths the nodal field of a step from rest is not
+// monotone; they come from trials on Mandel's specimen (2D, and extruded
+// in 3D, under CSLI and VUDI) and on Terzaghi's column (MPLI, MPNL with
+// theta 1 and 2/3), which agree within 1 %: the onset goes with the cell's
+// size along the drainage, so a cell whose longest edge lies across it is
+// warned of early.  The kappa of each shape sits a few per cent below its
+// trials (short_steps.cpp).  With compressible constituents c holds the storage and
 // the field stops swinging sooner (from h^2 / (20 c) to h^2 / (31 c)): the
 // bound then errs on the safe side.
 #pragma once
@@ -24,7 +27,8 @@ struct ShortStepBound {
     double length = 0.0; // the largest h^2 / (kappa theta c); 0 when no element is judged
     int32_t group = 0;   // the group of the element that sets it
     double size = 0.0, coefficient = 0.0, theta = 1.0;
-    int32_t kappa = 0;
+    double kappa = 0.0;
+    bool every_node = false; // that element carries a pressure at every node
 };
 
 // The bound over the elements of families 41, 42 (consolidation), 45 and

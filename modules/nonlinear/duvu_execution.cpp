@@ -177,6 +177,27 @@ void constitutive_pass(InitialPass pass) {
            vcore.view(), kloce.view(), vdle.view(), vke.view(), vfe.view(), rgdt, pass);
 }
 
+// Whether the skyline factors left a pivot at zero on an equation that the
+// elements couple (its column or a later one has terms in the profile): the
+// factorisation lets such a column through when all its terms vanished, as
+// a tangent's do along a mechanism of a perfectly plastic state (a point on
+// the edge of Mohr-Coulomb's surface, whose two faces share the flow in any
+// proportion), and the solve then stops on its load.  An equation of no
+// element (a node left out of the mesh) has a zero pivot in every matrix.
+namespace {
+bool zero_pivot_in_the_profile() {
+    using namespace duvu_m;
+    const FView<int64_t> kld = model::kld.view();
+    int64_t top = std::numeric_limits<int64_t>::max(); // the highest row a later column reaches
+    for (int32_t ik = reso.neq; ik >= 1; --ik) {
+        const int64_t height = kld(ik + 1) - kld(ik);
+        if (vkgd(ik) == 0.0 && (height > 0 || top <= ik)) return true;
+        if (height > 0) top = std::min(top, int64_t{ik} - height);
+    }
+    return false;
+}
+} // namespace
+
 // The matrix of option rgdt word 1 and, with iflim, the forces of the
 // prescribed-value increments; then its factors (duvu_execution.hpp).
 bool assemble_and_factorise(int32_t iflim, bool tangent) {
@@ -213,7 +234,7 @@ bool assemble_and_factorise(int32_t iflim, bool tangent) {
     int32_t outcome = 0;
     int_sol::getpiv(outcome);
     int_sol::setpiv(policy);
-    return outcome != -2;
+    return outcome != -2 && (sparse() || !zero_pivot_in_the_profile());
 }
 
 IncrementArrays increment_arrays(const Selections &sel, FView<double> prescribed) {
@@ -951,13 +972,16 @@ void report_parts(const char *key, int32_t parts) {
 // `cut`: whether a failed part may be cut (not the state read from a
 // rebuild file, whose load is already the out-of-balance forces).  Under
 // the tangent method a load increment whose smallest part still fails is
-// taken again from that part's start by the initial-stress method (the
-// elastic matrix, the points' states carried from iteration to
-// iteration), as are the parts after it: at a peak of a softening law
-// Newton's iterations with the tangent circled between two states, and the
-// elastic matrix on the tangent method's residual (each iteration
-// integrated from the part's start) diverged where the initial-stress
-// method follows the softened branch.
+// taken again from its own start, in its first parts, by the
+// initial-stress method (the elastic matrix, the points' states carried
+// from iteration to iteration): at a peak of a softening law Newton's
+// iterations with the tangent circled between two states, and the elastic
+// matrix on the tangent method's residual (each iteration integrated from
+// the part's start) diverged where the initial-stress method follows the
+// softened branch.  Taken again from the failed part's start only, past a
+// snap-back of the law the small parts left the points scattered along
+// both branches (a stress 30 % off the residual strength at status 0),
+// where the whole increment brings them all to it.
 PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &s, IncrementLoad &w,
                                 FView<double> reference, int32_t parts, bool watched, bool cut) {
     using namespace duvu_m;
@@ -974,6 +998,10 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
     FArray<double> uj_done(vuj.size());
     PartStart start;
     start.take(s);
+    // The increment's start, from which the initial-stress method takes a
+    // failed increment of the tangent method again.
+    PartStart increment_start;
+    if (plas.imet == 2) increment_start = start;
     PartsOutcome out;
     for (;;) {
         const double from = double(done) / double(units), to = double(done + size) / double(units);
@@ -1021,7 +1049,12 @@ PartsOutcome increment_by_parts(int32_t incr, double tol, Locals &l, LoopState &
                 wlig("l+e", std::string(10, ' ') + std::string(trim_right(message_text("INCMATELAS"))));
                 s.elastic_matrix = true;
                 plas.imet = 1;
-                start.put_back(s);
+                increment_start.put_back(s);
+                start = increment_start;
+                done = 0;
+                size = int64_t{1} << kMaxHalvings;
+                halvings = 0;
+                uj_done.fill(0.0);
                 reassemble = true;
                 continue;
             }

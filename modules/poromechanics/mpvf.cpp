@@ -310,11 +310,16 @@ void check_mpvf_options(const MpvfOptions &given) {
             check_group_range(kLoop, g, "KRW", vnoli(b + 2 + i), between(0.0, 1.0));
             check_group_range(kLoop, g, "KRG", vnoli(b + 2 + n1 + i), between(0.0, 1.0));
         }
-        // The suction falls along the table to a value not negative.
+        // The suction of every row is not negative and falls from row to row;
+        // a refusal names the row (the j-th record of the group's table).
         const int64_t t3 = b + 2 + 2 * int64_t{n1};
-        for (int32_t i = 1; i <= npsat; ++i)
-            if (!(vnoli(t3 + i) < vnoli(t3 + i - 1))) refuse_group_value(kLoop, g, "SUCTION", vnoli(t3 + i));
-        check_group_range(kLoop, g, "SUCTION", vnoli(t3 + npsat), at_least(0.0));
+        for (int32_t j = 1; j <= n1; ++j) {
+            const std::string suction = "SUCTION(" + std::to_string(j) + ")";
+            const double value = vnoli(t3 + j - 1);
+            check_group_range(kLoop, g, suction, value, at_least(0.0));
+            if (j > 1)
+                check_group_range(kLoop, g, suction, value, ValueRange{-HUGE_VAL, vnoli(t3 + j - 2), true, false});
+        }
     }
     // Both step scans divide by the admissible variation of every rank that
     // carries an equation.

@@ -163,6 +163,13 @@ std::string square8(const std::string &loads) {
                   "1 2 3 4 5 6 7 8\nMBQ8\n1\nquad\n1 1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n3 1 2 5\n1 1\n0\n",
                   loads);
 }
+// Two MBQ4 squares side by side (nodes 1 2 3 along the base, 4 5 6 along
+// the top), held at their base.
+std::string two_squares(const std::string &loads) {
+    return loaded("COOR\n1 0\n6 2\n0 0  1 0  2 0  0 1  1 1  2 1\nELEM\n0 0\n2 1\n1 5 9\n1 2 5 4  2 3 6 5\n"
+                  "MBQ4 MBQ4\n1 1\nquad\n1 1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n3 1 2 3\n1 1\n0\n",
+                  loads);
+}
 std::string brick8(const std::string &loads) {
     return loaded("COOR\n1 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0\n0 0 1  1 0 1  1 1 1  0 1 1\nELEM\n0 0\n1 1\n1 9\n"
                   "1 2 3 4 5 6 7 8\nMTH8\n1\nbrick\n1 0. 1.E4 0.3\nCOND\n0\nNUL\n2\n4 1 2 3 4\n1 1 1\n0\n",
@@ -197,7 +204,10 @@ std::string footprint(const std::string &zref, const std::string &rows = "1 1") 
 // of the 8-node bricks and of the plane gave no force, and the runs ended
 // with status 0; NFAC = 0 took the next numeric line as its value and went
 // on without the load; NDIRFV = -1 read the data line as a load type
-// ("the keyword 1 1 does not exist", status 500).
+// ("the keyword 1 1 does not exist", status 500).  A side whose first two
+// nodes lie on two elements was refused as " **** FACETTE = 1 incorrect
+// value ****" alone; one that repeats a node stopped on a normal of zero
+// length (701), and the same on a face of a 20-node brick ran to status 0.
 INSTANTIATE_TEST_SUITE_P(
     Loads, ValueNoRunCanUse,
     ::testing::Values(
@@ -205,6 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
                      " **** PUR face 1, nodes 1 3: not a side or a face of element 1 (MBQ4) ****"},
         RefusedStudy{"PressureOnTheDiagonalPlaneOfABrick", brick8("PUR\n1 4\n1 2 7 8\n1.\n"),
                      " **** PUR face 1, nodes 1 2 7 8: not a side or a face of element 1 (MTH8) ****"},
+        RefusedStudy{"PressureOnASideAcrossTwoElements", two_squares("PUR\n1 3\n1 3 2\n1.\n"),
+                     " **** PUR face 1, nodes 1 3 2: not a side or a face of element 1 (MBQ4) ****"},
+        RefusedStudy{"PressureOnASideThatRepeatsANode", square8("PUR\n1 3\n1 1 5\n1.\n"),
+                     " **** PUR face 1, nodes 1 1 5: not a side or a face of element 1 (MBQ8) ****"},
+        RefusedStudy{"PressureOnAFaceThatRepeatsANode", brick20("PUR\n1 8\n5 6 7 7 17 18 19 20\n1.\n"),
+                     " **** PUR face 1, nodes 5 6 7 7 17 18 19 20: not a side or a face of element 1 (MTH20) ****"},
         RefusedStudy{"SurfaceForceAcrossAQuadraticElement", square8("FOS\n1 3\n1 6 3\n0. -1. 0. -1. 0. -1.\n"),
                      " **** FOS face 1, nodes 1 6 3: not a side or a face of element 1 (MBQ8) ****"},
         RefusedStudy{"FootprintOnEightNodeBricks", brick8(footprint("1.")),
@@ -261,7 +277,9 @@ std::string mpvf_permeability(const std::string &k) {
 // status 0 (water pressures of -4e4 and 9.7e5 Pa); DTLI ran to status 0
 // with H = -1 (a surface at -28.2 between outsides at 0 and 100) and CC =
 // -4e6 (temperatures swinging 100, -76, 58, -45) and stopped on a pivot with
-// KX negative; DYNI ran to status 0 with a structure mass of -4.
+// KX negative; DYNI ran to status 0 with a structure mass of -4.  A
+// negative suction in a row of MPVF's table was refused naming the value of
+// the row after it, without its row or range.
 INSTANTIATE_TEST_SUITE_P(
     LawData, ValueNoRunCanUse,
     ::testing::Values(
@@ -279,6 +297,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedStudy{"RaraSandResidualAboveTheSaturation",
                      rara_group("41 1 1.E-5 1.E-5 0. 0.3 0.6 0.5 1. 2. 1. 1. 2. 1."), in_group(1, " **** SRSN = 5.00000E-01 incorrect value, expected 6.00000E-01 <= SRSN <= 1 ****")},
         RefusedStudy{"MpvfSaturationAboveOne", seed("mpvf", "SAT\n0.2 1.0\n", "SAT\n0.2 1.3\n"), in_group(1, " **** SMAX = 1.30000E+00 incorrect value, expected 2.00000E-01 < SMAX <= 1 ****")},
+        RefusedStudy{"MpvfNegativeSuctionInTheFirstRow", seed("mpvf", "0. 1. 8.E4", "0. 1. -8.E4"),
+                     in_group(1, " **** SUCTION(1) = -8.00000E+04 incorrect value, expected SUCTION(1) >= 0 ****")},
+        RefusedStudy{"MpvfNegativeSuctionInAMiddleRow", seed("mpvf", "0.2 0.3 2.E4", "0.2 0.3 -2.E4"),
+                     in_group(1, " **** SUCTION(3) = -2.00000E+04 incorrect value, expected SUCTION(3) >= 0 ****")},
+        RefusedStudy{"MpvfNegativeSuctionInTheLastRow", seed("mpvf", "1. 0. 0.\n", "1. 0. -1.E3\n"),
+                     in_group(1, " **** SUCTION(5) = -1.00000E+03 incorrect value, expected SUCTION(5) >= 0 ****")},
+        RefusedStudy{"MpvfSuctionThatRises", seed("mpvf", "0.2 0.3 2.E4", "0.2 0.3 5.E4"),
+                     in_group(1, " **** SUCTION(3) = 5.00000E+04 incorrect value, expected SUCTION(3) < 40000 ****")},
         RefusedStudy{"MpvfNegativePermeability",
                      mpvf_permeability("9.9999999999999998e-13 0. -9.9999999999999998e-13"), in_group(1, " **** KYY = -1.00000E-12 incorrect value, expected KYY >= 0 ****")},
         RefusedStudy{"DtliNegativeExchangeCoefficient", wall("1 1 1. 1. 0. 1.", "1 1 -1."), in_group(2, " **** H = -1.00000E+00 incorrect value, expected H >= 0 ****")},
@@ -311,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         // of a 20-node brick on its plane, no direction, no footprint.
         EdgeValue{"PressureOnASide", square("PUR\n1 2\n3 4\n1.\n")},
         EdgeValue{"PressureOnAFace", brick8("PUR\n1 4\n5 6 7 8\n1.\n")},
+        EdgeValue{"PressureOnTheSidesOfTwoElements", two_squares("PUR\n3 2\n4 5  5 6  6 3\n1.\n")},
         EdgeValue{"PressureOnTheCornersOfAQuadraticSide", square8("PUR\n1 3\n3 4 0\n1.\n")},
         EdgeValue{"PressureOnATriangleOfAFace", brick8("PUR\n1 3\n5 6 7\n1.\n")},
         EdgeValue{"PressureOnANineNodeFaceWithItsCentre", brick27("PUR\n1 9\n5 6 7 8 23 24 25 26 27\n1.\n")},

@@ -241,11 +241,22 @@ TEST_F(HexLoads, PressureVaryingAlongXOnTheTopFaceGivesItsResultantAndMoment) {
 }
 
 TEST_F(HexLoads, AFaceOfZeroAreaIsRefused) {
-    // Corners 5 6 6 5: the face has no normal.
-    data(" 0\nPUR\n 1 4\n 5 6 6 5\n 1.5\n");
+    // The triangle 5 17 6 of the top face lies along its edge 5 6: it has no
+    // normal.
+    data(" 0\nPUR\n 1 4\n 5 17 6 0\n 1.5\n");
     EXPECT_EQ(exit_status_of([] { blchar(); }), 1);
     EXPECT_NE(listing().find(" **** Normal with zero length ****"), std::string::npos) << listing();
     EXPECT_NE(listing().find("STOP in PRES3D, IERRVQ = 701"), std::string::npos) << listing();
+    EXPECT_TRUE(records(24).empty());
+}
+
+TEST_F(HexLoads, AFaceThatRepeatsItsCornersIsNoFace) {
+    data(" 0\nPUR\n 1 4\n 5 6 6 5\n 1.5\n");
+    EXPECT_EQ(exit_status_of([] { blchar(); }), 1);
+    EXPECT_NE(listing().find(" **** PUR face 1, nodes 5 6 6 5: not a side or a face of element 1 (MTH20) ****"),
+              std::string::npos)
+        << listing();
+    EXPECT_NE(listing().find("STOP in PRECHA, IERRVQ = 1001"), std::string::npos) << listing();
     EXPECT_TRUE(records(24).empty());
 }
 

@@ -95,11 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                  " **** PNU face 1, nodes 1 2 5: not a side or a face of element 1 (MBQ4) ****", 1001},
         BadIndex{"FaceTableAboveKnum", " 0\nPUR\n 40 2\n", "surface loads; split the CHAR block", 311},
         BadIndex{"FaceOfOneNode", " 0\nPUR\n 1 2\n 5 0\n 1.\n", " **** N = 1 incorrect value ****", 1001},
-        BadIndex{"FaceOfZeroLength", " 0\nPUR\n 1 2\n 5 5\n 1.\n", " **** Normal with zero length ****", 701},
+        // A side that names one node twice is no side of the square.
+        BadIndex{"FaceOfZeroLength", " 0\nPUR\n 1 2\n 5 5\n 1.\n",
+                 " **** PUR face 1, nodes 5 5: not a side or a face of element 1 (MBQ4) ****", 1001},
         // Nodes 1 and 3 of face 2 lie on different squares: no element
         // carries the face (face 1 is a side of the first square).
         BadIndex{"FaceWhoseFirstTwoNodesShareNoElement", " 0\nPUR\n 2 2\n 1 2 1 3\n 1. 1.\n",
-                 " **** FACETTE = 2 incorrect value ****", 1001},
+                 " **** PUR face 2, nodes 1 3: not a side or a face of element 1 (MBQ4) ****", 1001},
         // Self weight by groups.
         BadIndex{"PoiGroupAboveNgrpe", " 0\nPOI\n 1\n 1 2 0. -1.\n", " **** group number 2 : incorrect value ****",
                  447},

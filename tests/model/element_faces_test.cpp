@@ -336,6 +336,8 @@ struct OnAFace {
     int32_t nslots;
     std::vector<int32_t> nodes;
     bool on;
+    // The element's connectivity where it is not 1 .. nslots.
+    std::vector<int32_t> connectivity = {};
 };
 
 class NodesOnAFace : public testing::ModelSandbox, public ::testing::WithParamInterface<OnAFace> {};
@@ -345,6 +347,7 @@ TEST_P(NodesOnAFace, AsTheFaceTablesSay) {
     codl.ndim = c.ndim;
     std::vector<int32_t> element(static_cast<std::size_t>(c.nslots));
     for (int32_t k = 0; k < c.nslots; ++k) element[static_cast<std::size_t>(k)] = k + 1;
+    if (!c.connectivity.empty()) element = c.connectivity;
     std::vector<int32_t> nodes = c.nodes;
     EXPECT_EQ(nodes_on_a_face(c.type, FView<int32_t>(element.data(), c.nslots), c.nslots,
                               FView<int32_t>(nodes.data(), static_cast<int64_t>(nodes.size())),
@@ -359,6 +362,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // An empty slot (0) is no node.
                       OnAFace{"CornersOfAQuadraticSide", 2, "MBQ8    ", 8, {2, 3, 0}, true},
                       OnAFace{"CornerMidSideAndCornerAcross", 2, "MBQ8    ", 8, {1, 6, 3}, false},
+                      // A node given twice is a side only where the element
+                      // is collapsed onto it.
+                      OnAFace{"SideThatRepeatsACorner", 2, "MBQ8    ", 8, {1, 1, 5}, false},
+                      OnAFace{"FaceThatRepeatsACorner", 3, "MTH8    ", 8, {5, 6, 7, 7}, false},
+                      OnAFace{"CollapsedFaceOfACollapsedBrick", 3, "MTH8    ", 8, {5, 6, 7, 7}, true,
+                              {1, 2, 3, 3, 5, 6, 7, 7}},
                       OnAFace{"FaceOfABrick", 3, "MTH8    ", 8, {5, 6, 7, 8}, true},
                       OnAFace{"DiagonalPlaneOfABrick", 3, "MTH8    ", 8, {1, 2, 7, 8}, false},
                       OnAFace{"FaceOfA27NodeBrickWithItsCentre", 3, "MTH27   ", 27, {5, 6, 7, 8, 23, 24, 25, 26, 27},

@@ -213,6 +213,30 @@ INSTANTIATE_TEST_SUITE_P(Steps, DuvuCamClayTriaxial,
                                     std::to_string(info.param.nincr);
                          });
 
+// The eight-node quadrilateral integrates at four points: the initial
+// stresses given at its eight nodes once left nodal values past its points,
+// which every iteration's stress pass doubled, until after some thousand
+// iterations they were no longer finite and the run stopped (200) with
+// every point converged.  In plane strain along the path to q = 120 in a
+// hundred increments it must give the four-node square's state.
+TEST(DuvuCamClayPlaneStrain, EightNodeQuadrilateralGivesTheFourNodeStateOverManyIterations) {
+    std::vector<double> corner[2];
+    for (int k = 0; k < 2; ++k) {
+        Block b(k == 0 ? "MBQ4" : "MBQ8", 1, 1);
+        b.material = cam_clay(kP0, 1);
+        b.s0 = -kP0;
+        b.axial = 120.0;
+        const Study study = run_voran(b.data(duvu(1, 100, 1000, 2)));
+        ASSERT_EQ(study.exit_status, 0) << b.m.elements[0].type << study.screen;
+        const State st = state_of(study);
+        corner[k] = {st.u[b.corner(0)], st.u[b.corner(1)]};
+        for (double v : st.stresses) ASSERT_TRUE(std::isfinite(v));
+        keep_on_failure(study);
+    }
+    for (int d = 0; d < 2; ++d) EXPECT_NEAR(corner[1][size_t(d)], corner[0][size_t(d)], 1e-6) << d;
+    EXPECT_LT(corner[0][1], -0.01); // well into the plastic range
+}
+
 // ------------------------------ Cam-Clay with two parameter records (49)
 
 // Model 49's group: E, nu, then lambda and the two records' kappa and M

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -164,6 +165,65 @@ TEST_P(MandelRun, ALoadDoubledInAShortLaterStepIsWarnedOfThere) {
     const double expected = exact.settlement(1000.009) + exact.settlement(0.009);
     EXPECT_NEAR(settlement(m, after.u), expected, 0.01 * expected);
     keep_on_failure(s);
+}
+
+// The nodal pressures of step `step` that rise towards the drained side x = a
+// between neighbours of a row of the specimen: the largest rise over p0
+// (the closed form falls monotonically from the axis to 0 at x = a).
+double largest_rise(const MandelSpecimen &m, const State &s) {
+    double rise = 0.0;
+    for (int a = 1; a <= m.specimen_nodes(); ++a) {
+        // The next node of a's row towards x = a.
+        int next = 0;
+        for (int b = 1; b <= m.specimen_nodes(); ++b) {
+            const Point &pa = m.nodes[size_t(a - 1)], &pb = m.nodes[size_t(b - 1)];
+            if (pb[1] == pa[1] && pb[0] > pa[0] && (next == 0 || pb[0] < m.nodes[size_t(next - 1)][0])) next = b;
+        }
+        if (next != 0) rise = std::max(rise, pressure(s, next) - pressure(s, a));
+    }
+    return rise / MandelSpecimen::p0();
+}
+
+// Linear cells from rest (kappa 3.75; the swing sets in near h^2 / (4.16 c)
+// on square Q4 and h^2 / (4.4 c) on T3 of cells 0.25 x 0.125): a step that
+// swings, which the bound h^2 / (6 c) let pass, is warned of; a step above
+// the bound is not and gives a monotone field with the undrained settlement.
+struct LinearCase {
+    const char *shape;
+    int n, rows;
+    double h, swinging, smooth;
+};
+
+TEST_P(MandelRun, LinearCellsAreWarnedOfWhereTheirPressuresSwing) {
+    const MandelSolution exact;
+    for (const LinearCase &c : {LinearCase{"Q4", 4, 4, 0.25, 120.0, 160.0},
+                                LinearCase{"T3", 4, 8, std::hypot(0.25, 0.125), 140.0, 200.0}}) {
+        const MandelSpecimen m(c.n, c.rows, c.shape);
+        const double bound = c.h * c.h / (3.75 * MandelSpecimen::coefficient());
+        for (double dt : {c.swinging, c.smooth}) {
+            const Study s = run_voran(m.data(module(GetParam(), 2, "0. " + std::to_string(dt), "1. 1.", "1 1")));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const std::string listing = s.read("etude_calc.list");
+            const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+            ASSERT_TRUE(f.ok);
+            const State st = stored(f, 1);
+            ASSERT_EQ(st.heads.size(), size_t(m.specimen_nodes()));
+            const double rise = largest_rise(m, st);
+            if (dt == c.swinging) {
+                EXPECT_GT(rise, 0.01) << c.shape << ' ' << dt;
+                EXPECT_EQ(count(listing, "WARNING: time step      1 of length " + e12(dt) + " is shorter than " +
+                                             e12(bound) + " = h*h/(3.75 theta c):"),
+                          1)
+                    << c.shape << '\n' << listing;
+                EXPECT_EQ(count(s.screen, "WARNING: time step      1 of length"), 1) << c.shape;
+            } else {
+                EXPECT_LT(rise, 0.01) << c.shape << ' ' << dt;
+                EXPECT_EQ(count(listing, "WARNING: time step"), 0) << c.shape;
+            }
+            EXPECT_NEAR(settlement(m, st.u), exact.settlement(dt), 0.01 * exact.settlement(dt)) << c.shape << ' ' << dt;
+            keep_on_failure(s);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Consolidation, MandelRun, ::testing::Values(ModuleCase{"Csli", false}, ModuleCase{"Vudi", true}),

@@ -6,9 +6,10 @@
 // M the oedometric modulus); the plate carries q = 10 kPa on the half-width,
 // so that p0 = q (1 + nu_u) / 3 = 5 kPa.
 //
-// The plate: a slip layer 0.02 thick of CBQ8 (orthotropic model 2: E2 1e7
-// across it, E1 1 and G 0.1 along it, no water) under a layer 0.5 thick of
-// CBQ8 with E = 1e7 and no water, their heads held at 0 off the specimen.
+// The plate: a slip layer 0.02 thick (orthotropic model 2: E2 1e7 across
+// it, E1 1 and G 0.1 along it, no water) under a layer 0.5 thick with E =
+// 1e7 and no water, their heads held at 0 off the specimen; every group of
+// CBQ8, CBQ4 or CBT3.
 // The specimen's axis x = 0 and base y = 0 are planes of symmetry.
 //
 // Closed form (Abousleiman et al. 1996, B = 1, nu_u = 1/2): with
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::whole {
@@ -32,7 +34,9 @@ namespace voran::whole {
 struct MandelSpecimen {
     static constexpr double kE = 1000.0, kNu = 0.3, kWater = 10.0, kLoad = 10.0;
     static constexpr double kSlip = 0.02, kPlate = 0.5;
-    int n;  // n x n cells over the quarter
+    int n;      // n cells across the quarter's width
+    int rows;   // and rows of cells over its height
+    std::string shape; // "Q8", or the linear "Q4", "T3" (each cell cut along its diagonal)
     std::vector<Point> nodes;
     std::vector<std::vector<int>> cells;
     std::vector<int> groups;
@@ -42,18 +46,28 @@ struct MandelSpecimen {
     static double permeability() { return kWater * coefficient() / oedometric(); }
     static double p0() { return kLoad * 1.5 / 3.0; }
 
-    explicit MandelSpecimen(int cells_a_side = 4) : n(cells_a_side) {
+    explicit MandelSpecimen(int cells_a_side = 4, int cell_rows = 0, std::string cell_shape = "Q8")
+        : n(cells_a_side), rows(cell_rows > 0 ? cell_rows : cells_a_side), shape(std::move(cell_shape)) {
         const auto row = [&](double y0, double y1, int group) {
             for (int i = 0; i < n; ++i) {
                 const double x0 = double(i) / n, x1 = double(i + 1) / n, xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
-                cells.push_back({add_point(nodes, {x0, y0, 0}), add_point(nodes, {x1, y0, 0}),
-                                 add_point(nodes, {x1, y1, 0}), add_point(nodes, {x0, y1, 0}),
-                                 add_point(nodes, {xm, y0, 0}), add_point(nodes, {x1, ym, 0}),
-                                 add_point(nodes, {xm, y1, 0}), add_point(nodes, {x0, ym, 0})});
+                const int a = add_point(nodes, {x0, y0, 0}), b = add_point(nodes, {x1, y0, 0}),
+                          c = add_point(nodes, {x1, y1, 0}), d = add_point(nodes, {x0, y1, 0});
+                if (shape == "T3") {
+                    cells.push_back({a, b, c});
+                    cells.push_back({a, c, d});
+                    groups.insert(groups.end(), 2, group);
+                    continue;
+                }
+                if (shape == "Q4")
+                    cells.push_back({a, b, c, d});
+                else
+                    cells.push_back({a, b, c, d, add_point(nodes, {xm, y0, 0}), add_point(nodes, {x1, ym, 0}),
+                                     add_point(nodes, {xm, y1, 0}), add_point(nodes, {x0, ym, 0})});
                 groups.push_back(group);
             }
         };
-        for (int j = 0; j < n; ++j) row(double(j) / n, double(j + 1) / n, 1);
+        for (int j = 0; j < rows; ++j) row(double(j) / rows, double(j + 1) / rows, 1);
         row(1.0, 1.0 + kSlip, 2);
         row(1.0 + kSlip, 1.0 + kSlip + kPlate, 3);
     }
@@ -107,10 +121,11 @@ struct MandelSpecimen {
         d << "EXEC\nCOOR\n1 0\n" << nodes.size() << " 2\n";
         for (const Point &p : nodes) d << p[0] << ' ' << p[1] << '\n';
         d << "ELEM\n1 0\n" << cells.size() << " 3\n";
-        std::vector<std::string> starts, types, group;
-        for (size_t e = 0; e <= cells.size(); ++e) starts.push_back(std::to_string(1 + 8 * e));
+        std::vector<std::string> starts{"1"}, types, group;
+        size_t next = 1;
+        for (const auto &c : cells) starts.push_back(std::to_string(next += c.size()));
         for (size_t e = 0; e < cells.size(); ++e) {
-            types.push_back("CBQ8");
+            types.push_back("CB" + shape);
             group.push_back(std::to_string(groups[e]));
         }
         d << numbers(starts);
@@ -129,14 +144,17 @@ struct MandelSpecimen {
         for (int k : where([](const Point &p) { return p[1] > 1.0 + 1e-12; })) heads.push_back(k);
         d << "COND\n2\nIMP\n2\n" << list(axis) << "1\n" << zeros(axis.size()) << "2\n" << list(base) << "2\n"
           << zeros(base.size()) << "2\n" << list(heads) << "3\n" << zeros(heads.size()) << "0\n";
-        // Consistent forces of q on the plate's top edges: 1/6, 4/6, 1/6.
+        // Consistent forces of q on the plate's top edges: 1/6, 4/6, 1/6
+        // (1/2, 1/2 on the linear edges).
         const double top = 1.0 + kSlip + kPlate;
         std::vector<int> loaded;
         std::vector<double> force(nodes.size() + 1, 0.0);
         for (int i = 0; i < n; ++i) {
             const double x0 = double(i) / n, x1 = double(i + 1) / n;
-            for (auto [x, w] : {std::pair{x0, 1.0 / 6}, {x1, 1.0 / 6}, {(x0 + x1) / 2, 4.0 / 6}})
-                force[size_t(node_at(x, top))] -= kLoad * (x1 - x0) * w;
+            const bool linear = shape != "Q8";
+            for (auto [x, w] : {std::pair{x0, linear ? 0.5 : 1.0 / 6}, {x1, linear ? 0.5 : 1.0 / 6},
+                                {(x0 + x1) / 2, linear ? 0.0 : 4.0 / 6}})
+                if (w > 0.0) force[size_t(node_at(x, top))] -= kLoad * (x1 - x0) * w;
         }
         std::vector<std::string> values;
         for (size_t k = 1; k < force.size(); ++k)

@@ -100,7 +100,8 @@ TEST(MpnlColumnLikeMpli, EveryStoredValue) {
 }
 
 // A step shorter than h^2 / (kappa theta c) (h = 0.1 m, c = 0.01 m2/s;
-// kappa 16 for the pressures at every node, 6 for the mixed OBQ84; theta
+// kappa 16 for the pressures at every node, 6 for the mixed OBQ84, 3.75
+// for the linear OBQ4, whose pressures swing below 0.24 s; theta
 // 2/3 for IMET1 0, 1 otherwise and in MPLI) is warned of, the step of
 // length 0 (the undrained start) and a longer step are not.
 struct ShortStepCase {
@@ -126,11 +127,16 @@ TEST(MpnlColumnShortSteps, AreWarnedOfBelowTheBound) {
          "time step      1 of length 1.00000E-01 is shorter than 2.50000E-01 = h*h/(6 theta c):"},
         {"MPLI", "OBQ8", true, 0, "0 0 0.001",
          "time step      2 of length 1.00000E-03 is shorter than 6.25000E-02 = h*h/(16 theta c):"},
+        {"linear", "OBQ4", false, 3, "0 0.2 0.5",
+         "time step      1 of length 2.00000E-01 is shorter than 2.66667E-01 = h*h/(3.75 theta c):"},
+        {"linear MPLI", "OBQ4", true, 0, "0 0 0.2",
+         "time step      2 of length 2.00000E-01 is shorter than 2.66667E-01 = h*h/(3.75 theta c):"},
+        {"linear above the bound", "OBQ4", false, 3, "0 0.3 0.6", ""},
         {"undrained start", "OBQ8", false, 0, "0 0 0.1", ""},
         {"MPLI undrained start", "OBQ8", true, 0, "0 0 0.1", ""},
     };
-    const Column m(2);
     for (const ShortStepCase &c : cases) {
+        const Column m(2, 0.1, 0.1, std::string(c.type) == "OBQ4");
         const Study s = run_voran(column_data(m, c.type, one_step_module(c)));
         ASSERT_EQ(s.exit_status, 0) << c.name << ' ' << s.dir;
         const std::string listing = s.read("etude_calc.list");
@@ -147,6 +153,18 @@ TEST(MpnlColumnShortSteps, AreWarnedOfBelowTheBound) {
             EXPECT_EQ(count_of(listing, "take a first step of length 0 (undrained start)"), 1) << c.name;
             EXPECT_EQ(count_of(listing, "the mixed types (OBT63, OBQ84,"), std::string(c.type) == "OBQ8" ? 1 : 0)
                 << c.name;
+        }
+        if (std::string(c.type) == "OBQ4" && *c.warning == 0) {
+            // Terzaghi's field falls from the base to the drained top: no
+            // pressure above its neighbour below by 1 % of p0 (100 kPa).
+            const std::vector<double> p = storage_record(s, "p.stk");
+            ASSERT_EQ(p.size(), m.nodes.size()) << c.name;
+            for (int a = 1; a <= int(m.nodes.size()); ++a)
+                for (int b = 1; b <= int(m.nodes.size()); ++b)
+                    if (m.nodes[size_t(b - 1)][0] == m.nodes[size_t(a - 1)][0] &&
+                        std::fabs(m.height(b) - m.height(a) - 0.1) < 1e-9) {
+                        EXPECT_LT(p[size_t(b - 1)] - p[size_t(a - 1)], 1e3) << c.name << " node " << b;
+                    }
         }
         keep_on_failure(s);
     }

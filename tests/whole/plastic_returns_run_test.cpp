@@ -6,6 +6,7 @@
 // dead pressures on their other faces or shortened along their last axis.
 #include "data_text.hpp"
 #include "results_reader.hpp"
+#include "solid_meshes.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,107 @@ TEST(LoadingModuliRun, Model44FollowsItsModuliOnAPath) {
     }
 }
 
+// Model 44 (E = 2e4, nu = 0.25, c = 10, phi = psi = 30, EUR = 6e4) from the
+// all-round start 100 on the proportional path that first unloads: the
+// lateral stress to -40 and the last axis to -140 (the path of '44u'), or
+// -80 and -110 ('44small'), both below the strength.  The work SIG:EPST of
+// the strain from the start first falls (unloading, EUR), then, past t* =
+// -s0:C ds / (ds:C ds) of the path (C the compliance), comes back up to the
+// work 0 of the start: virgin loading, E, from there on.  With ds the
+// whole stress change, eps = (t*/EUR + (1 - t*)/E) E C ds (t* capped at 1).
+// Plane strain: t* = 0.19608 ('44u'), 1.05 ('44small': EUR all along); the
+// cube: t* = 0.42553.  Every method and module in 1 and 10 increments,
+// where the initial-stress iterations diverged from E (status 200) and the
+// tangent method cycled, or the end went to the wrong modulus.
+struct UnloadingPath {
+    double lateral, axial; // Cell pressures (positive inwards)
+};
+
+std::array<double, 2> model44_strains(const UnloadingPath &path, bool cube) {
+    const double e = 2e4, eur = 6e4, nu = 0.25, s0 = -100;
+    const double a = -path.lateral, b = -path.axial; // stress changes
+    // Strains (lateral, last axis) at unit modulus.
+    const double el = cube ? a - nu * (a + b) : (1 + nu) * ((1 - nu) * a - nu * b);
+    const double ea = cube ? b - 2 * nu * a : (1 + nu) * ((1 - nu) * b - nu * a);
+    const double lateral_axes = cube ? 2 : 1;
+    const double start_work = s0 * (lateral_axes * el + ea), path_work = lateral_axes * a * el + b * ea;
+    double t = start_work < 0 ? -start_work / path_work : 0.0;
+    t = std::min(t, 1.0);
+    const double f = t / eur + (1 - t) / e;
+    return {el * f, ea * f};
+}
+
+std::string tcnl(const Cell &c, int nincr, int niter = 400, double tol = 1e-6) {
+    std::string s = "TCNL\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n0 0 0 0\n";
+    std::vector<double> ramp;
+    for (int i = 1; i <= nincr; ++i) ramp.push_back(double(i) / nincr);
+    s += line_of(ramp);
+    s += line_of(ramp);
+    return s;
+}
+
+TEST(LoadingModuliRun, Model44UnloadsWithEurAndReloadsOntoE) {
+    const UnloadingPath paths[] = {{-60, 40}, {-20, 10}};
+    for (const UnloadingPath &path : paths)
+        for (int inat : {1, 0})
+            for (int module : {1, 2, 3}) // DUVU IMET 1, DUVU IMET 2, TCNL
+                for (int nincr : {1, 10}) {
+                    const std::string what = "lateral " + real(path.lateral) + (inat == 0 ? " cube" : " plane") +
+                                             (module == 3 ? " TCNL" : " IMET " + std::to_string(module)) + " in " +
+                                             std::to_string(nincr);
+                    Cell c;
+                    c.inat = inat;
+                    c.imod = 44;
+                    c.material = "0. 2.E4 0.25 10. 30. 30. 6.E4";
+                    c.s0 = -100;
+                    c.lateral = path.lateral;
+                    c.axial = path.axial;
+                    const Study study =
+                        run_voran(c.data(module == 3 ? tcnl(c, nincr) : duvu(c, module, nincr, 1000)));
+                    ASSERT_EQ(study.exit_status, 0) << what << study.screen;
+                    const std::vector<Increment> in = increments(study, c);
+                    ASSERT_GE(in.size(), size_t(nincr)) << what;
+                    const Increment &end = in.back();
+                    const auto want = model44_strains(path, inat == 0);
+                    const std::vector<double> u = inat == 0 ? std::vector<double>{want[0], want[0], want[1]}
+                                                            : std::vector<double>{want[0], want[1]};
+                    for (size_t k = 0; k < u.size(); ++k)
+                        EXPECT_NEAR(end.u[k], u[k], 1e-5 * std::fabs(u[k])) << what << " " << k;
+                    const double sl = -100 - path.lateral, sa = -100 - path.axial;
+                    const std::vector<double> sig = inat == 0 ? std::vector<double>{sl, sl, sa, 0, 0, 0}
+                                                              : std::vector<double>{sl, sa, 0, -100 + 0.25 * (sl + sa + 200)};
+                    for (size_t k = 0; k < sig.size(); ++k)
+                        EXPECT_NEAR(end.sig[k], sig[k], 1e-5 * 100) << what << " " << k;
+                    keep_on_failure(study);
+                }
+    // EUR = E: model 10's answer, increment by increment.
+    for (int inat : {1, 0})
+        for (int imet : {1, 2}) {
+            std::vector<Increment> runs[2];
+            for (int m = 0; m < 2; ++m) {
+                Cell c;
+                c.inat = inat;
+                c.imod = m == 0 ? 44 : 10;
+                c.material = m == 0 ? "0. 2.E4 0.25 10. 30. 30. 2.E4" : "0. 2.E4 0.25 10. 30. 30.";
+                c.s0 = -100;
+                c.lateral = -60;
+                c.axial = 40;
+                const Study study = run_voran(c.data(duvu(c, imet, 10, 1000)));
+                ASSERT_EQ(study.exit_status, 0) << study.screen;
+                runs[m] = increments(study, c);
+            }
+            ASSERT_EQ(runs[0].size(), runs[1].size());
+            // The same digits: the two procedures differ in the round-off
+            // of the zero shear alone.
+            for (size_t i = 0; i < runs[0].size(); ++i) {
+                for (size_t k = 0; k < runs[0][i].u.size(); ++k)
+                    EXPECT_NEAR(runs[0][i].u[k], runs[1][i].u[k], 1e-12 * 1e-2) << inat << " " << imet << " " << i;
+                for (size_t k = 0; k < runs[0][i].sig.size(); ++k)
+                    EXPECT_NEAR(runs[0][i].sig[k], runs[1][i].sig[k], 1e-12 * 100) << inat << " " << imet << " " << i;
+            }
+        }
+}
+
 // The Feadam-Duncan law (model 81: K 500, Kur 1000, n 0.5, Kb 200, m 0.5, C
 // 10, phi 30, Rf 0.9, Pa 100) on the cube, the plane-strain square and the
 // ring from the all-round start 100 (the law needs initial stresses),
@@ -512,59 +614,170 @@ TEST(DuncanRun, AnEBelowTheLawsModuliIsSaidAsTheGroupIsRead) {
 
 struct SofteningCase {
     const char *name;
-    double psi;          // dilatancy angle: 30 associated, 10 not (an unsymmetric tangent)
+    double psi;          // dilatancy angle: below phi, an unsymmetric tangent
     double a;            // the ellipse's A: the steeper the softening, the nearer to 0
-    double shortening;   // in ten equal increments
+    double shortening;   // in nincr equal increments
     const char *options; // the solver path
+    // The shape: "" the plane-strain square of one MBQ4 (Cell), else one
+    // unit square or cube of MBQ8, MBT6 (two), MTH8 or MTH20.
+    const char *shape = "";
+    int nincr = 10;
+    // E, nu, phi and the ellipse's B.
+    double e = 1.0e4, nu = 0.3, phi = 30.0, b = 10.0;
+    // The methods run: both, or the tangent method alone (2).
+    int only = 0;
 };
 
 void PrintTo(const SofteningCase &c, std::ostream *os) { *os << c.name; }
 
+// The axial stress (compression positive) of Mohr-Coulomb with cohesion
+// softening (model 23: c = (sqrt(A^2 + B^2 - (kappa - A)^2) + B)/2 from B at
+// kappa = 0 down to B/2 at the end of the ellipse, held there) in
+// compression free sideways (in plane strain sigma_zz = nu sigma_yy, the
+// intermediate stress; in 3D the edge sigma_1 = sigma_2 = 0, kappa the sum
+// of both faces' multipliers), at the axial strain eps: elastic, eps E'
+// (E' = E/(1 - nu^2) in plane strain, E in 3D), up to the peak
+// 2 c cos(phi)/(1 - sin(phi)); then on the surface the strain is eps =
+// P(kappa)/E' + kappa (1 - sin(psi)) (the plastic axial strain of the
+// multiplier kappa), followed from kappa = 0 up to its first root, or, past
+// every root on the ellipse, the residual strength P at c = B/2.
+double softened_stress(const SofteningCase &k, bool plane, double eps) {
+    const double rad = std::acos(-1.0) / 180.0, phi = k.phi * rad, psi = k.psi * rad;
+    const double ep = plane ? k.e / (1 - k.nu * k.nu) : k.e;
+    const double per_c = 2 * std::cos(phi) / (1 - std::sin(phi));
+    if (eps * ep <= per_c * k.b) return eps * ep;
+    const double a = k.a, b = k.b, end = std::sqrt(a * a + b * b) + a;
+    const auto strength = [&](double kappa) {
+        return per_c * (std::sqrt(std::max(0.0, a * a + b * b - (kappa - a) * (kappa - a))) + b) / 2;
+    };
+    const auto g = [&](double kappa) { return strength(kappa) / ep + kappa * (1 - std::sin(psi)) - eps; };
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        double lo = end * i / n, hi = end * (i + 1) / n;
+        if (g(lo) > 0.0 || g(hi) < 0.0) continue;
+        for (int j = 0; j < 60; ++j) {
+            const double m = (lo + hi) / 2;
+            (g(m) < 0.0 ? lo : hi) = m;
+        }
+        return strength((lo + hi) / 2);
+    }
+    return per_c * b / 2;
+}
+
+// The unit square (cube) of one shape, held normally on its planes through
+// the origin and shortened along its last axis, under DUVU.
+std::string softening_data(const SofteningCase &k, const std::string &material, int imet) {
+    const std::string shape = k.shape;
+    const bool plane = shape.rfind("MB", 0) == 0;
+    Mesh m;
+    m.ndim = plane ? 2 : 3;
+    const Grid grid = make_grid(m, {0, 0, 0}, {1, 1, 1}, 1, 1, plane ? 0 : 1, 0.0);
+    if (plane)
+        fill_2d(m, grid, shape);
+    else
+        fill_3d(m, grid, shape);
+    const int nd = m.ndim;
+    std::string s = "EXEC\nCOOR\n1 0\n" + std::to_string(m.nnt()) + " " + std::to_string(nd) + "\n";
+    for (const Vec3 &p : m.x) s += line_of(std::vector<double>(p.begin(), p.begin() + nd));
+    std::vector<int> starts{1}, nodes;
+    std::vector<std::string> types;
+    for (const Element &e : m.elements) {
+        nodes.insert(nodes.end(), e.nodes.begin(), e.nodes.end());
+        starts.push_back(int(nodes.size()) + 1);
+        types.push_back(e.type);
+    }
+    s += "ELEM\n1 0\n" + std::to_string(m.elements.size()) + " 1\n" + line_of(starts) + line_of(nodes) + line_of(types) +
+         line_of(std::vector<int>(m.elements.size(), 1)) + "cell\n23 " + (plane ? "1 " : "") + material + "\nCOND\n1\nIMP\n";
+    const auto on = [&](int d, double v) {
+        std::vector<int> list;
+        for (int n = 1; n <= m.nnt(); ++n)
+            if (m.at(n)[size_t(d)] == v) list.push_back(n);
+        return list;
+    };
+    for (int d = 0; d < nd; ++d) {
+        const std::vector<int> held = on(d, 0.0);
+        s += "2\n" + std::to_string(held.size()) + " " + ints(held) + std::to_string(d + 1) + "\n" +
+             line_of(std::vector<double>(held.size(), 0.0));
+    }
+    const std::vector<int> top = on(nd - 1, 1.0);
+    s += "2\n" + std::to_string(top.size()) + " " + ints(top) + std::to_string(nd) + "\n" +
+         line_of(std::vector<double>(top.size(), -k.shortening)) + "0\nIMPR\n2 2\n";
+    std::vector<double> ramp;
+    for (int i = 1; i <= k.nincr; ++i) ramp.push_back(double(i) / k.nincr);
+    return s + "DUVU\n1\n" + std::to_string(k.nincr) + " 200 1.E-6\n" + std::to_string(imet) + "\n" + line_of(ramp) +
+           k.options + "STOP\n";
+}
+
 class SofteningRun : public ::testing::TestWithParam<SofteningCase> {};
 
-// Mohr-Coulomb with cohesion softening (model 23: c = (sqrt(A^2 + B^2 -
-// (kappa - A)^2) + B)/2, B = 10, A = -5e4 or -1e5: from 10 at kappa = 0
-// down to B/2 = 5 at the end of the ellipse, kappa = 1e-3 or 5e-4, held
-// there; phi = 30 degrees, E = 1e4, nu = 0.3) on the plane-strain square,
-// free at x = 1, shortened along y in ten increments: elastic, sigma_yy =
-// -E/(1 - nu^2) eps_yy, up to the peak -2 c cos(phi)/(1 - sin(phi)) =
-// -34.64, then the residual strength -17.32 at every increment after;
-// sigma_xx = 0.  Under both methods, on every solver path.  Under the
-// tangent method Newton's iterations at the peak circled between two
+// Mohr-Coulomb with cohesion softening (model 23) in compression under an
+// imposed shortening: every increment's axial stress at the first point
+// against softened_stress, the lateral stress 0.  The square of one MBQ4:
+// E = 1e4, nu = 0.3, phi = 30 degrees, B = 10 (peak -34.64, residual
+// -17.32), A = -5e4 or -1e5, in ten increments, on every solver path.  Under
+// the tangent method Newton's iterations at the peak circled between two
 // states: the run stopped (200) at the increment that crosses the peak on
 // the skyline, and on every path without associated flow; with the
 // multifrontal Cholesky factors and PARDISO the indefinite tangent of the
-// associated flow ended the run at its first factorisation (message 100).  The tangent found singular or indefinite by its factors
-// gives way to the elastic matrix for the rest of the increment, and an
-// increment whose tangent iterations fail even in parts is taken again by
-// the initial-stress method.
+// associated flow ended the run at its first factorisation (message 100).
+// The shapes of higher order (E = 2e4, nu = 0.2, phi = 35 degrees, A =
+// -4e4, B = 12: peak 46.10, residual 23.05; psi 35 or 15, in 4 and 10
+// increments of 0.012 in all; the second of ten increments with psi = 15 on
+// the softened branch, -42.98 in plane strain and -44.57 in 3D): under the
+// tangent method the run stopped on a zero pivot (RESOL0 or SOL1, 100;
+// MTH8 and MTH20), or ended at status 0 with the stress inside the surface
+// (-3.78, -14.31, -19.94 on MBQ8 and MBT6, +6.25 on MTH8, 0 and +8.12 on
+// MTH20, where the residual is -23.05): each return from the increment's
+// start went past the end of the ellipse in one linearised pass and
+// stopped inside the surface.
 TEST_P(SofteningRun, FollowsTheSoftenedBranchUnderBothMethods) {
     const SofteningCase &k = GetParam();
-    const double e = 1.0e4, nu = 0.3, phi = 30.0 * std::acos(-1.0) / 180.0;
-    const double peak = 2 * 10.0 * std::cos(phi) / (1 - std::sin(phi)), residual = peak / 2;
-    EXPECT_NEAR(peak, 34.641, 1e-3);
+    const bool cell = std::string(k.shape).empty();
+    const bool plane = cell || std::string(k.shape).rfind("MB", 0) == 0;
+    const int axial = plane ? 1 : 2;
+    const double rad = std::acos(-1.0) / 180.0;
+    const double peak = 2 * k.b * std::cos(k.phi * rad) / (1 - std::sin(k.phi * rad));
+    const std::string material = "0. " + real(k.e) + " " + real(k.nu) + " 0. " + real(k.phi) + " " + real(k.psi) +
+                                 " " + real(k.a) + " " + real(k.b);
     for (int imet : {1, 2}) {
+        if (k.only != 0 && imet != k.only) continue;
         SCOPED_TRACE(std::string(k.name) + " IMET " + std::to_string(imet));
         Cell c;
         c.inat = 1;
         c.imod = 23;
-        c.material = "0. 1.E4 0.3 0. 30. " + real(k.psi) + " " + real(k.a) + " 10.";
+        c.material = material;
         c.shortening = k.shortening;
-        const Study study = run_voran(c.data(duvu(c, imet, 10, 200) + k.options));
+        const Study study = run_voran(cell ? c.data(duvu(c, imet, k.nincr, 200) + k.options)
+                                           : softening_data(k, material, imet));
         ASSERT_EQ(study.exit_status, 0) << study.screen;
-        const std::vector<Increment> in = increments(study, c);
-        ASSERT_EQ(in.size(), 10u);
-        for (size_t i = 0; i < in.size(); ++i) {
-            const double elastic = e / (1 - nu * nu) * k.shortening / 10 * double(i + 1);
-            const double want = elastic < peak ? -elastic : -residual;
+        std::vector<std::vector<double>> sig;
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        for (const Rsv4Set &set : f.sets)
+            if (const Rsv4Block *b = set.find("ElementsByGroup", 1, plane ? "2D Stress tensor" : "3D Stress tensor"))
+                sig.emplace_back(b->values.begin(), b->values.begin() + (plane ? 4 : 6));
+        ASSERT_EQ(sig.size(), size_t(k.nincr));
+        for (size_t i = 0; i < sig.size(); ++i) {
+            const double want = -softened_stress(k, plane, k.shortening / k.nincr * double(i + 1));
             // The initial-stress method's iterations leave the residual
-            // strength a little behind at each increment (-17.3213 at the
-            // tenth).
-            EXPECT_NEAR(in[i].sig[1], want, 1e-4 * peak) << "increment " << i + 1;
-            EXPECT_NEAR(in[i].sig[0], 0.0, 1e-4 * peak) << "increment " << i + 1;
+            // strength a little behind (-17.3213 at the tenth increment of
+            // the square; 0.17 at the first of four on MTH8 with psi = 15).
+            const double within = cell ? 1e-4 * peak : 5e-3 * peak;
+            EXPECT_NEAR(sig[i][size_t(axial)], want, within) << "increment " << i + 1;
+            EXPECT_NEAR(sig[i][0], 0.0, within) << "increment " << i + 1;
         }
         keep_on_failure(study);
     }
+}
+
+// The shapes of higher order under the data of the second group of cases.
+SofteningCase shape_case(const char *name, const char *shape, double psi, int nincr, int only = 0) {
+    SofteningCase k{name, psi, -4.0e4, 0.012, "", shape, nincr};
+    k.only = only;
+    k.e = 2.0e4;
+    k.nu = 0.2;
+    k.phi = 35.0;
+    k.b = 12.0;
+    return k;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -576,7 +789,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SofteningCase{"NonAssociatedSkyline", 10.0, -1.0e5, 0.02, ""},
                       SofteningCase{"NonAssociatedMultifrontal", 10.0, -1.0e5, 0.02, "MUL\n1 0\n"},
                       SofteningCase{"NonAssociatedMultifrontalOnFiles", 10.0, -1.0e5, 0.02, "MUL\n1 1\n"},
-                      SofteningCase{"NonAssociatedPardiso", 10.0, -1.0e5, 0.02, "PAR\n"}),
+                      SofteningCase{"NonAssociatedPardiso", 10.0, -1.0e5, 0.02, "PAR\n"},
+                      shape_case("Quad8Associated10", "MBQ8", 35.0, 10),
+                      shape_case("Quad8Associated4", "MBQ8", 35.0, 4),
+                      shape_case("Quad8NonAssociated10", "MBQ8", 15.0, 10),
+                      shape_case("Quad8NonAssociated4", "MBQ8", 15.0, 4),
+                      shape_case("Triangle6Associated10", "MBT6", 35.0, 10),
+                      shape_case("Triangle6Associated4", "MBT6", 35.0, 4),
+                      shape_case("Triangle6NonAssociated10", "MBT6", 15.0, 10),
+                      shape_case("Triangle6NonAssociated4", "MBT6", 15.0, 4),
+                      shape_case("Hexa8Associated10", "MTH8", 35.0, 10),
+                      shape_case("Hexa8Associated4", "MTH8", 35.0, 4),
+                      shape_case("Hexa8NonAssociated10", "MTH8", 15.0, 10),
+                      // The initial-stress method leaves this cube's points
+                      // apart on the edge of the surface, whose two faces
+                      // share the flow in any proportion (-22.12 at the
+                      // first point, sigma_xx 0.27).
+                      shape_case("Hexa8NonAssociated4", "MTH8", 15.0, 4, 2),
+                      shape_case("Hexa20Associated10", "MTH20", 35.0, 10),
+                      shape_case("Hexa20Associated4", "MTH20", 35.0, 4),
+                      shape_case("Hexa20NonAssociated10", "MTH20", 15.0, 10),
+                      shape_case("Hexa20NonAssociated4", "MTH20", 15.0, 4)),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

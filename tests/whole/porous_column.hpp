@@ -63,7 +63,7 @@ inline bool on_side(double v) { return std::fabs(v) < 1e-12 || std::fabs(v - 0.1
 // q = 120 kPa, and c = k M E_oed / (E_oed + b2 M) = 0.01 m2/s: T_v = t / 100 s.
 // One COND: the lateral displacements and T held everywhere, u_y at the
 // base, p at the top.  The load 120 kPa on the top as consistent nodal
-// forces: 2, 8, 2 kN on the Q8 side; -1/12 at the corners and 1/3 at the
+// forces: 2, 8, 2 kN on the Q8 side (6, 6 on the Q4 side); -1/12 at the corners and 1/3 at the
 // mid-sides of q A (A = 0.01 m2) on the H20 face, 1/4 at the corners of the
 // H8 face.
 template <class M>
@@ -113,6 +113,7 @@ std::string column_data(const M &m, const std::string &type, const std::string &
         const bool corner = on_side(x[0]) && (!d3 || on_side(x[2]));
         if (d3 && per == 8) d << -1200.0 / 4.0 << ' ';
         else if (d3) d << (corner ? 1200.0 / 12.0 : -1200.0 / 3.0) << ' ';
+        else if (per == 4) d << -6000.0 << ' ';
         else d << (corner ? -2000.0 : -8000.0) << ' ';
     }
     d << "\n0\n" << modules << "STOP\n";

@@ -31,13 +31,15 @@ struct Column {
     std::vector<std::vector<int>> cells;
 
     int add(const Point &p) { return add_point(nodes, p); }
-    // Ten layers of height h and width w.
-    explicit Column(int dim, double h = 0.1, double w = 0.1) : ndim(dim), layer_height(h) {
+    // Ten layers of height h and width w; `linear`: the 2D cells keep their
+    // four corners.
+    explicit Column(int dim, double h = 0.1, double w = 0.1, bool linear = false) : ndim(dim), layer_height(h) {
         for (int layer = 0; layer < 10; ++layer) {
             const double z0 = layer * h;
             std::vector<int> c;
             if (dim == 2)
-                for (const auto &q : kQ8) c.push_back(add({w * (1 + q[0]) / 2, z0 + h * (1 + q[1]) / 2, 0}));
+                for (int k = 0; k < (linear ? 4 : 8); ++k)
+                    c.push_back(add({w * (1 + kQ8[k][0]) / 2, z0 + h * (1 + kQ8[k][1]) / 2, 0}));
             else
                 for (const auto &r : kH20)
                     c.push_back(add({w * (1 + r[0]) / 2, w * (1 + r[1]) / 2, z0 + h * (1 + r[2]) / 2}));

@@ -578,7 +578,8 @@ TEST_F(ConsolidationElements, NodalResultsOfLinearFieldsIn3d) {
 TEST_F(ConsolidationElements, PointOptions) {
     element("CBQ8", 8, 2);
     // Nodal initial stresses to the points of the reduced rule (4 points);
-    // points 5 to 8 keep the records of nodes 5 to 8, point 9 gets zeros.
+    // points 5 to 9 get zeros: no nodal value passes for the stress of a
+    // point the rule does not have.
     pint.npg_max = 9;
     nolint.icod = 11;
     vpts.fill(0.0);
@@ -586,7 +587,7 @@ TEST_F(ConsolidationElements, PointOptions) {
         for (int32_t i = 1; i <= 4; ++i) vpts((n - 1) * 8 + i) = n <= 4 ? 10.0 * i : 100.0 * n + i;
     run(73);
     for (int32_t p = 5; p <= 9; ++p)
-        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(vpts((p - 1) * 8 + i), p <= 8 ? 100.0 * p + i : 0.0) << p;
+        for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(vpts((p - 1) * 8 + i), 0.0) << p;
     // Uniform nodal stresses interpolate to themselves.
     for (int32_t n = 1; n <= 8; ++n)
         for (int32_t i = 1; i <= 4; ++i) vpts((n - 1) * 8 + i) = 10.0 * i;

@@ -129,10 +129,10 @@ TEST_F(Sigini, LinearNodalStressesAtTheRuleOfNolint) {
         ASSERT_EQ(m, npi);
         for (int g = 0; g < npi; ++g)
             for (int c = 1; c <= 4; ++c) EXPECT_NEAR(sig[4 * g + c - 1], c + 2 * xi[g] - 3 * eta[g], 1e-13);
-        // Past 4 NPI the nodal values stay.
-        if (npi == 4) {
-            EXPECT_EQ(sig[16], 4.0); // node 5 (0, -1), component 1
-        }
+        // Past the points no nodal value stays (a pass that adds to the
+        // stored stresses would double it); past the nodes nothing changes.
+        for (int k = 4 * npi; k < 32; ++k) EXPECT_EQ(sig[k], 0.0) << k;
+        for (int k = std::max(32, 4 * npi); k < 48; ++k) EXPECT_EQ(sig[k], 99.0) << k;
     }
 }
 

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     p.sat = "SAT\n0.2 1.0\n0.1 0.9 1.E6\n0.4 0.5 1.E6\n1.0 0.0 0.\n"
                             "0.3 0.9\n0.1 0.8 2.E6\n0.5 0.3 2.E4\n1.0 0.0 0.\n";
                 },
-                "1001", "SUCTION = 1.00000E+06"},
+                "1001", "SUCTION(2) = 1.00000E+06"},
         Refusal{"VarMissing", [](Pieces &p) { p.var = ""; }, "1001", "VAR = 0"},
         Refusal{"VarZeroOnThePressure", [](Pieces &p) { p.var = "VAR\n0.01 0.01 0.05 0.\n"; }, "1001",
                 "VAR = 0.00000E+00"},
