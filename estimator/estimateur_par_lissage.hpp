@@ -14,6 +14,14 @@ class Estimateur_par_lissage_t final : public Estimateur_t {
     // estime_erreur_par_lissage; both references must be set.
     void estime_erreur(Maillage_t &maillage, const Champ_gauss_element_t &champ, Champ_element_t &champ_elem,
                        FArray<double> &norme) const override;
+    // The same, the differences measured at the points of a rule of the
+    // norm's own: champ smoothed on maillage, the smoothed field then
+    // interpolated at the points of the reference elements of
+    // maillage_norme (the same nodes and elements) and compared there with
+    // champ_norme, the Gauss-point values at those points.
+    void estime_erreur(Maillage_t &maillage, const Champ_gauss_element_t &champ, const Maillage_t &maillage_norme,
+                       const Champ_gauss_element_t &champ_norme, Champ_element_t &champ_elem,
+                       FArray<double> &norme) const;
     virtual void set_lissage(Lissage_t &lissage);
     virtual Lissage_t *get_lissage() const;
 

@@ -38,7 +38,47 @@ template <class T> void read_new_array_of(const RecordPlace &place, std::string_
     a.adopt(std::move(values));
 }
 
+// True when the lines of the data unit from `from` to `to`, taken as one
+// record, hold a number past their first n values; the unit is left at
+// `to`.
+bool holds_more(int64_t from, int64_t to, int64_t n) {
+    const int32_t unit = esexe.data_unit;
+    if (io_seek(unit, from) != IO_OK) return false;
+    std::string text, line;
+    for (int64_t at = from; at < to && io_read_line(unit, line) == IO_OK;) {
+        text += line;
+        text += ' ';
+        if (io_tell(unit, at) != IO_OK) break;
+    }
+    io_seek(unit, to);
+    std::vector<double> values(static_cast<std::size_t>(n) + 1, 0.0);
+    FRefs refs;
+    for (double &v : values) refs.emplace_back(v);
+    // A value that comes for the last target is the one more.
+    const double marker = -1.2345e300;
+    values.back() = marker;
+    return lread_text_refs(text, refs) == IO_OK && values.back() != marker;
+}
+
+template <class T>
+bool read_array_leaving_more_of(const RecordPlace &place, std::string_view label, FView<T> a, int64_t n) {
+    const int32_t unit = esexe.data_unit;
+    int64_t from = 0, to = 0;
+    const bool placed = io_tell(unit, from) == IO_OK;
+    read_array_of(place, label, a, n);
+    if (!placed || n < 1 || io_tell(unit, to) != IO_OK) return false;
+    return holds_more(from, to, n);
+}
+
 } // namespace
+
+bool read_array_leaving_more(const RecordPlace &place, std::string_view label, FView<int32_t> a, int64_t n) {
+    return read_array_leaving_more_of(place, label, a, n);
+}
+
+bool read_array_leaving_more(const RecordPlace &place, std::string_view label, FView<double> a, int64_t n) {
+    return read_array_leaving_more_of(place, label, a, n);
+}
 
 void record_failed(const RecordPlace &place, std::string_view label, int status) {
     arrlec(place.module, place.option, place.group, status > 0 ? 1 : 0, label, eclav.screen, esexe.listing_unit,

@@ -39,6 +39,14 @@ void read_each(const RecordPlace &place, std::string_view label, int64_t n,
 void read_array(const RecordPlace &place, std::string_view label, FView<int32_t> a, int64_t n);
 void read_array(const RecordPlace &place, std::string_view label, FView<double> a, int64_t n);
 
+// Reads a(1..n) as one record, as read_array does; true when the lines the
+// record took hold a number past its n values (the count that sized the
+// record lower than the values given, whose last ones would be dropped).
+// A unit that cannot say where it stands, a text past the values (a
+// comment) and a '/' tell nothing more: false.
+bool read_array_leaving_more(const RecordPlace &place, std::string_view label, FView<int32_t> a, int64_t n);
+bool read_array_leaving_more(const RecordPlace &place, std::string_view label, FView<double> a, int64_t n);
+
 // Reads a(1..n) as one record into a new array; values are gathered as they
 // come, so that a count that the data cannot fill stops at the end of the
 // file without reserving n values first.

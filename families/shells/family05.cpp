@@ -21,6 +21,8 @@
 //                            accumulated values)            layer stresses
 //   71                       DUVU: forces and values added  layer stresses at
 //                            to the state                   the points
+//   710                      nothing                        the same, the stored
+//                                                           stresses kept
 //   72                       stresses of the accumulated    nodal layer results
 //                            values
 //   73, 74                   nothing                        initial stresses,
@@ -28,6 +30,8 @@
 //   50 to 54                 IMOD 1: F = 0 (51 in DUVU      residual
 //                            accumulates U); IMOD 3, 51:
 //                            modulus-reduction forces
+//   75                       nothing                        the residual that
+//                                                           stores the states
 //   553, 554                 F = point forces, F = 0
 //   8                        self weight of the body force of argument 12
 //   9                        forces of the initial in-plane refused
@@ -295,6 +299,15 @@ void Elem05::run() {
         if (standard && icod == 7 && in_duvu())
             for (int32_t i = 1; i <= ndle; ++i) c.vdle(i) = state()(cont.nsig + i);
         stresses();
+        return;
+    case 710:
+        // The methods above 100: the layers' increments, the stored
+        // stresses kept, as in family 15.
+        if (!standard) multilayer_point_stresses(c);
+        return;
+    case 75:
+        // The same methods, after the iterations: the layers' states stored.
+        if (!standard) multilayer_residual(c);
         return;
     case 71:
         if (!standard) {

@@ -98,14 +98,15 @@ struct GroupReader {
             first += n;
             largest = std::max(largest, imat);
         }
-        read_array(place(), "lois associees aux couches", c.kprop.at(7 + 2 * nloi), ncou);
+        read_layer_record(c, place(), "PREL05", "lois associees aux couches", c.kprop.at(7 + 2 * nloi), ncou);
         check_layer_laws(c, "PREL05", 7 + 2 * nloi, ncou, nloi);
         if (int64_t{nnelg + 2} * ncou > nprel) msgtvq("PREL05", 310, (nnelg + 2) * ncou);
         const int32_t layers = ncm + ncou * nnelg;
-        read_array(place(), "epaisseurs des couches", c.vprop.at(layers + 1), ncou);
+        read_layer_record(c, place(), "PREL05", "epaisseurs des couches", c.vprop.at(layers + 1), ncou);
+        check_layer_thicknesses(c, "PREL05", c.vprop.at(layers + 1), ncou);
         for (int32_t k = 1; k <= ncou; ++k)
             for (int32_t j = 1; j <= nnelg; ++j) c.vprop(ncm + (k - 1) * nnelg + j) = c.vprop(layers + k);
-        read_array(place(), "excentricites des couches", c.vprop.at(layers + ncou + 1), ncou);
+        read_layer_record(c, place(), "PREL05", "excentricites des couches", c.vprop.at(layers + ncou + 1), ncou);
         return largest;
     }
 

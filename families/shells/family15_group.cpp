@@ -75,12 +75,15 @@ struct GroupReader15 {
             c.kprop(6 + 2 * i) = first;
             first += n;
         }
-        read_array(place(), "lois associees aux couches", c.kprop.at(7 + 2 * nloi), ncou);
+        read_layer_record(c, place(), kRoutine, "lois associees aux couches", c.kprop.at(7 + 2 * nloi), ncou);
         check_layer_laws(c, kRoutine, 7 + 2 * nloi, ncou, nloi);
         if (int64_t{ncou} * (nnmx + 2) > elem.nprel) msgtvq(kRoutine, 310, ncou * (nnmx + 2));
-        read_array(place(), "epaisseurs aux noeuds", c.vprop.at(ncm + 1), int64_t{ncou} * nnmx);
-        read_array(place(), "epaisseurs des couches", c.vprop.at(layer_values() + 1), ncou);
-        read_array(place(), "excentricites des couches", c.vprop.at(layer_values() + ncou + 1), ncou);
+        read_layer_record(c, place(), kRoutine, "epaisseurs aux noeuds", c.vprop.at(ncm + 1), ncou, nnmx);
+        check_layer_thicknesses(c, kRoutine, c.vprop.at(ncm + 1), ncou, nnmx);
+        read_layer_record(c, place(), kRoutine, "epaisseurs des couches", c.vprop.at(layer_values() + 1), ncou);
+        check_layer_thicknesses(c, kRoutine, c.vprop.at(layer_values() + 1), ncou);
+        read_layer_record(c, place(), kRoutine, "excentricites des couches", c.vprop.at(layer_values() + ncou + 1),
+                          ncou);
         return largest;
     }
 

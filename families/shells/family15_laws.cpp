@@ -80,14 +80,18 @@ void lec156(GroupReaderCall &c) {
         c.kprop(6 + 5 * l) = ncpro;
         ncpro += nct;
     }
-    read_array(place, "(KPROP(6+5*NLOI+I),I=1,NCOU)", c.kprop.at(7 + 5 * nloi), ncou);
+    read_layer_record(c, place, kRoutine, "(KPROP(6+5*NLOI+I),I=1,NCOU)", c.kprop.at(7 + 5 * nloi), ncou);
     // Each layer's law number indexes the law slots above.
     check_layer_laws(c, kRoutine, 7 + 5 * nloi, ncou, nloi);
     const int64_t geometry = int64_t{ncou} * nnmx + 2 * int64_t{ncou};
     if (geometry > elem.nprel) msgtvq(kRoutine, 310, static_cast<int32_t>(std::min<int64_t>(geometry, INT32_MAX)));
-    read_array(place, "EPAISSEURS EN CHAQUE NOEUD", c.vprop.at(ncm + 1), int64_t{ncou} * nnmx);
-    read_array(place, "EPAISSEURS DES NCOU COUCHES", c.vprop.at(ncm + int64_t{ncou} * nnmx + 1), ncou);
-    read_array(place, "EXCENTRICITES DES COUCHES", c.vprop.at(ncm + int64_t{ncou} * nnmx + ncou + 1), ncou);
+    const FView<double> nodal = c.vprop.at(ncm + 1), thickness = c.vprop.at(ncm + int64_t{ncou} * nnmx + 1);
+    read_layer_record(c, place, kRoutine, "EPAISSEURS EN CHAQUE NOEUD", nodal, ncou, nnmx);
+    check_layer_thicknesses(c, kRoutine, nodal, ncou, nnmx);
+    read_layer_record(c, place, kRoutine, "EPAISSEURS DES NCOU COUCHES", thickness, ncou);
+    check_layer_thicknesses(c, kRoutine, thickness, ncou);
+    read_layer_record(c, place, kRoutine, "EXCENTRICITES DES COUCHES", c.vprop.at(ncm + int64_t{ncou} * nnmx + ncou + 1),
+                      ncou);
 }
 
 void imp156(FView<int32_t> kprop, FView<double> vprop) {

@@ -28,6 +28,7 @@
 #include "families/shells/flat_facets.hpp"
 #include "fe/family_routines.hpp"
 #include "kernel/array.hpp"
+#include "model/data_records.hpp"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,25 @@ namespace voran {
 // then the invalid-value stop of the routine.
 [[noreturn]] void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter,
                                   int32_t value);
+// The same for a real value, written "(1P,E12.5)".
+[[noreturn]] void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter,
+                                  double value);
+// Reads the record `label` of ncou layers' values, `per_layer` a layer (the
+// laws, thicknesses and eccentricities one a layer, the nodal thicknesses
+// NNMX a layer), into a.  A record holding values past them (NCOU lower
+// than the layers the data describe, whose last values would be dropped)
+// is refused as the group is read, naming the group, the layer NCOU + 1
+// and NCOU.
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<int32_t> a, int32_t ncou, int32_t per_layer = 1);
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<double> a, int32_t ncou, int32_t per_layer = 1);
+// The thicknesses t(1..ncou x per_layer) of the layers, per_layer a layer
+// (the nodal slots, of which the group's elements use as many as their
+// largest node count), must be positive: a thickness of 0 or below is
+// refused, naming the group, the layer and the value (as EP).
+void check_layer_thicknesses(const GroupReaderCall &c, std::string_view routine, FView<double> t, int32_t ncou,
+                             int32_t per_layer = 1);
 // Every element of group c.g has at most nnmx nodes (each reads its nodal
 // thicknesses from its layer's nnmx).
 void check_multilayer_group(const GroupReaderCall &c, std::string_view routine, int32_t nnmx);
@@ -87,27 +107,12 @@ void layer_of(FView<int32_t> kprop, FView<double> vprop, FView<double> vprel, in
 // The points of one layer of the shape of characters 3 and 4 of the type
 // name, by option code: "T3" 6 Hammer points (codes 1, 12) or 3 (code 11);
 // "Q4" 2 x 2 Gauss; "T6" 6 Hammer points times zeta = -1/sqrt 3, +1/sqrt 3,
-// "Q8" 2 x 2 x 2 Gauss (xi slowest, zeta fastest), or in DUVU, TCNL and
-// RODO under code 11 their in-plane points only, at zeta = 0.  Any other
-// shape or code leaves the arrays and npi alone.  Calls cmnoli.
+// "Q8" 2 x 2 x 2 Gauss (xi slowest, zeta fastest), under codes 1, 11 and
+// 12 (in every module under any code): a curved layer bends with the
+// stresses of its points across it.  Any other shape or code leaves the
+// arrays and npi alone.  Calls cmnoli.
 void cpintmc(FView<int32_t> kn, FView<int32_t> kprop, FView<double> w, FView<double> xi, FView<double> eta,
              FView<double> zeta, int32_t &npi, int32_t icod, std::string_view type);
-// The points of record nolint's table (the second integration table of the
-// non-linear modules) for a curved element of nne nodes, with the element's
-// shape functions and their derivatives there: where the non-linear
-// modules keep the layers' states, integrate their forces and their
-// tangents.
-struct CurvedPoints {
-    std::array<double, 12> w{}, xi{}, eta{}, zeta{};
-    std::array<double, 12 * 8> n{};
-    std::array<double, 12 * 16> dn{};
-    int32_t npi = 0;
-    CurvedPoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne, std::string_view type);
-    FView<double> fw() { return FView<double>(w.data(), 12); }
-    FView<double> fzeta() { return FView<double>(zeta.data(), 12); }
-    FView<double> fn() { return FView<double>(n.data(), int64_t(n.size())); }
-    FView<double> fdn() { return FView<double>(dn.data(), int64_t(dn.size())); }
-};
 // The integration data of the element (the layouts of int5 in
 // families/shells/family05.hpp, "T3", "Q4", "T6" and "Q8" taking those of COT3,
 // COQ4, COT6 and COQ8) from the points of cpintmc.
@@ -156,18 +161,22 @@ void caldpmc(FView<double> stress, FView<int32_t> kpm1, FView<double> vpm1, FVie
 
 // Stiffness of a 3-node (18 unknowns) or 4-node (24 unknowns) multilayer
 // facet into k (room for n x n reals): over the layers, membrane t D,
-// bending (t^3/12 + e^2 t) D (only e^2 t in DUVU, TCNL and RODO), coupling
-// t e D, and on theta z 1e-4 times the smallest bending diagonal term of
-// each layer.  D is the tangent of the stored state for option 21 (laws from
-// 10 on), else the elastic matrix.  W, N and the derivatives are the
-// element's integration data.
+// bending (t^3/12 + e^2 t) D, coupling t e D, and on theta z 1e-4 times the
+// smallest bending diagonal term of each layer.  Without zeta each point
+// stands for its layer at the layer's mid-surface and the layer's own
+// bending t^3/12 comes in closed form; with zeta (the points across the
+// layer of the non-linear modules) every point adds its fibre z = e +
+// zeta t / 2: t D, z t D and z^2 t D (exact for two Gauss points across).
+// D is the tangent of the stored state at each point for option 21 (laws
+// from 10 on), else the elastic matrix.  W, N and the derivatives are the
+// points' integration data.
 void rigtmc3(FView<double> state, FView<double> x, FView<double> stress, FView<double> w, FView<double> n3,
-             FView<double> dn6, FView<double> vprel, FView<double> vprop, FView<int32_t> kprop, FView<double> k,
-             int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep, int32_t icod);
+             FView<double> dn6, FView<double> zeta, FView<double> vprel, FView<double> vprop, FView<int32_t> kprop,
+             FView<double> k, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep, int32_t icod);
 void rigtmc4(FView<double> state, FView<double> x, FView<double> stress, FView<double> w, FView<double> xi,
-             FView<double> eta, FView<double> n4, FView<double> dn4, FView<double> dn8, FView<double> vprel,
-             FView<double> vprop, FView<double> k, FView<int32_t> kprop, int32_t npi, int32_t nrep,
-             FView<int32_t> krep, FView<double> vrep, int32_t icod);
+             FView<double> eta, FView<double> n4, FView<double> dn4, FView<double> dn8, FView<double> zeta,
+             FView<double> vprel, FView<double> vprop, FView<double> k, FView<int32_t> kprop, int32_t npi,
+             int32_t nrep, FView<int32_t> krep, FView<double> vrep, int32_t icod);
 
 // --- Layer stresses at the nodes (multilayer_stresses.cpp) -----------------
 // The result vector sig (cont word 1 values): layer k owns the NVAL = C1 div
@@ -216,16 +225,16 @@ void copmc68(FView<double> normals, double zeta, LayerTables &layer, FView<doubl
 void condfmc(FView<double> vpm1, FView<int32_t> kpm1, FView<double> g, FView<double> e1, FView<double> e2,
              FView<double> e3, FView<double> m9, FView<double> r59, int32_t mode);
 // The natural tangents (81 reals a point, the transpose of M9) of layer
-// icou of ncou of a non-linear law at its npi points at their mid-surface,
-// from the stored state (point i at 6 ((icou - 1) G3 + i - 1) of the stress
+// icou of ncou of a non-linear law at its npi points (zeta across the
+// layer), from the stored state (point i at 6 ((icou - 1) G3 + i - 1) of the stress
 // array for law 106, of the state array else; the second tensor cont word
 // 1 further in the state array; the four values of the point at 2 C1 +
 // 4 P (icou - 1) + i + m P, P = pint word 1 div ncou) through the local
 // tangent of the layer law.  dmf cleared first (486 reals); nothing more for
 // a law below 10; more than 6 points stop through ertblo.
 void condpmc(FView<double> stress, FView<double> state, FView<double> x, FView<double> vn, FView<double> vdn,
-             FView<int32_t> kn, LayerTables &layer, FView<double> dmf, int32_t ncou, int32_t icou, int32_t nne,
-             int32_t npi);
+             FView<double> zeta, FView<int32_t> kn, LayerTables &layer, FView<double> dmf, int32_t ncou,
+             int32_t icou, int32_t nne, int32_t npi);
 // The 5 x 5 local tangent (by columns, at 25 (point - 1) + 1 of dp) of a
 // point of a non-linear layer from its stresses, plastic strains and four
 // stored values: matciq for law 106, matcoqmc for the others.
@@ -238,8 +247,8 @@ void matciq(int32_t point, const std::array<double, 9> &sig, const std::array<do
 // axes, turned to the nodal frames and packed when the assembly is
 // symmetric.  The tangent of the stored state under option 21 for the laws
 // from 10 on (laws 3 to 9 stop there), the elastic matrix for every other
-// code.  w, vn, vdn, zeta: the stored integration data.  More than 12
-// points stop through ertblo.
+// code.  w, vn, vdn, zeta: the points' integration data, every point at its
+// own zeta across its layer.  More than 12 points stop through ertblo.
 void rigtmc68(FView<double> stress, FView<double> state, FView<int32_t> kn, FView<double> k, FView<double> x,
               FView<double> w, FView<double> vn, FView<double> vdn, FView<double> vprop, FView<double> zeta,
               FView<double> vprel, FView<int32_t> kprop, int32_t ndof, int32_t nne, int32_t npi, int32_t nrep,
@@ -252,7 +261,7 @@ void rigtmc68(FView<double> stress, FView<double> state, FView<int32_t> kn, FVie
 // integral over each layer of sxx wx^2 + 2 sxy wx wy + syy wy^2, the slopes
 // of w those of the Discrete Kirchhoff rotation fields; in global axes,
 // turned to the nodal frames and packed when the assembly is symmetric.
-// More layers than the 1440-word table holds stop through ertblo.
+// More layers than the 2880-word table holds stop through ertblo.
 void rsigtmc3(FView<double> x, FView<double> w, FView<double> n3, FView<double> n6, FView<double> vprel,
               FView<double> vprop, FView<int32_t> kprop, FView<double> ksig, FView<double> stress, int32_t npi,
               int32_t nrep, FView<int32_t> krep, FView<double> vrep);

@@ -5,12 +5,11 @@
 //   K = sum over layers and points  w det J  D^T M9 D,
 // D the nine natural derivatives of the displacement (calvlmc) and M9 the
 // layer's local plane-stress elasticity (transverse shear 5/6 G) turned onto
-// them (condfmc).  In DUVU, TCNL and RODO the layer is taken at its
-// mid-surface (zeta = 0) at the points of the module's second table, where
-// the residual integrates it and the layer's state is kept, with the weight
-// doubled for a set of in-plane points (as the residual weighs them).  Each
-// layer adds its own
-// drilling term 1e-8 min t_k^3 E_d V_k V_k^T on the rotations.
+// them (condfmc).  Every point is taken at its own zeta across its layer:
+// in DUVU, TCNL and RODO the points where the residual integrates the layer
+// and its state is kept (LayerPoints), so that each fibre bends with its
+// own tangent.  Each layer adds its own drilling term
+// 1e-8 min t_k^3 E_d V_k V_k^T on the rotations.
 #include "families/shells/curved_shells.hpp"
 #include "families/shells/family05.hpp"
 #include "families/shells/multilayer.hpp"
@@ -35,8 +34,9 @@ namespace {
 constexpr double kShearFactor = 0.8333333333333334;
 // The natural tangents of the layer's points, 81 reals a point.
 constexpr int32_t kDmfSize = 972;
-// condpmc's own limits: 6 points of 81 and of 25 reals.
-constexpr int32_t kGmatSize = 486, kDpSize = 150;
+// condpmc's own limits: 12 points of 81 and of 25 reals (the full set of a
+// six-node layer, which the non-linear modules integrate).
+constexpr int32_t kGmatSize = 972, kDpSize = 300;
 
 // The local elasticity C of a curved layer on (11, 22, 12, 23, 31): plane
 // stress and transverse shear; zero for a law without one.
@@ -73,8 +73,7 @@ double drilling_modulus(FView<int32_t> kpm1, FView<double> vpm1) {
 // turned to the nodal frames, drilling term added) into l.
 void rigcepmc68(FView<int32_t> kn, FView<double> l, FView<double> x, FView<double> w, FView<double> vn,
                 FView<double> vdn, FView<double> zeta, LayerTables &layer, FView<double> dmf, int32_t ndof,
-                bool linear, int32_t nne, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep,
-                int32_t icod) {
+                int32_t nne, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep, int32_t icod) {
     const int64_t terms = int64_t{ndof} * ndof;
     for (int64_t i = 1; i <= terms; ++i) l(i) = 0.0;
     curved::Nodes nodes(kn, x, nne);
@@ -86,16 +85,9 @@ void rigcepmc68(FView<int32_t> kn, FView<double> l, FView<double> x, FView<doubl
     std::array<double, 9 * 48> d{};
     const FView<double> vd(d.data(), int64_t(d.size()));
     auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
-    // Taken at the layer's mid-surface, as the residual takes it, a set of
-    // in-plane points counts twice (the two points across the layer); a
-    // full set already holds each in-plane position at both of them.
-    bool in_plane = true;
-    for (int32_t p = 1; p <= npi; ++p)
-        if (zeta(p) != 0.0) in_plane = false;
-    const double mid_surface = in_plane ? 2.0 : 1.0;
     for (int32_t p = 1; p <= npi; ++p) {
         const FView<double> pn = vn.at(int64_t(p - 1) * nne + 1), pdn = vdn.at(int64_t(p - 1) * 2 * nne + 1);
-        const double z = linear ? zeta(p) : 0.0;
+        const double z = zeta(p);
         double detj = 0.0;
         jacmc(x, pn, pdn, layer.ve(), z, nodes.normals(), FView<double>(jinv.data(), 9), detj, v3(e1), v3(e2), v3(e3),
               1, nne);
@@ -108,7 +100,7 @@ void rigcepmc68(FView<int32_t> kn, FView<double> l, FView<double> x, FView<doubl
             condfmc(layer.vm(), layer.k(), FView<double>(jinv.data(), 9), v3(e1), v3(e2), v3(e3),
                     FView<double>(m9.data(), 81), FView<double>(), 1);
         }
-        const double scale = detj * w(p) * (linear ? 1.0 : mid_surface);
+        const double scale = detj * w(p);
         for (double &v : m9) v *= scale;
         d.fill(0.0);
         calvlmc(pn, pdn, z, layer.ve(), nodes.normals(), nne, vd);
@@ -136,8 +128,8 @@ void condfmc(FView<double> vpm1, FView<int32_t> kpm1, FView<double> g, FView<dou
 }
 
 void condpmc(FView<double> stress, FView<double> state, FView<double> x, FView<double> vn, FView<double> vdn,
-             FView<int32_t> kn, LayerTables &layer, FView<double> dmf, int32_t ncou, int32_t icou, int32_t nne,
-             int32_t npi) {
+             FView<double> zeta, FView<int32_t> kn, LayerTables &layer, FView<double> dmf, int32_t ncou,
+             int32_t icou, int32_t nne, int32_t npi) {
     for (int32_t k = 1; k <= kGmatSize; ++k) dmf(k) = 0.0;
     const int32_t imat = layer.law();
     if (imat < 10) return;
@@ -163,7 +155,7 @@ void condpmc(FView<double> stress, FView<double> state, FView<double> x, FView<d
         std::array<double, 9> jinv{}, e1{}, e2{}, e3{};
         auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
         double detj = 0.0;
-        jacmc(x, vn.at(int64_t(i - 1) * nne + 1), vdn.at(int64_t(i - 1) * 2 * nne + 1), layer.ve(), 0.0,
+        jacmc(x, vn.at(int64_t(i - 1) * nne + 1), vdn.at(int64_t(i - 1) * 2 * nne + 1), layer.ve(), zeta(i),
               nodes.normals(), FView<double>(jinv.data(), 9), detj, v3(e1), v3(e2), v3(e3), 1, nne);
         // The tangent C of the point is stored by columns; C^T goes through
         // the chain, so that dmf holds the transpose of the point's M9.
@@ -184,6 +176,7 @@ void rigtmc68(FView<double> stress, FView<double> state, FView<int32_t> kn, FVie
     const int64_t terms = int64_t{ndof} * ndof;
     for (int64_t i = 1; i <= terms; ++i) k(i) = 0.0;
     if (81 * npi > kDmfSize) ertblo("RIGTMC68", "DMF", 81 * npi, kDmfSize);
+    // The module check only: every point is taken where it stands.
     int32_t nonlinear = 0;
     cmnoli(nonlinear);
     if (nne != 6 && nne != 8) return;
@@ -193,10 +186,11 @@ void rigtmc68(FView<double> stress, FView<double> state, FView<int32_t> kn, FVie
     LayerTables layer;
     for (int32_t icou = 1; icou <= kprop(5); ++icou) {
         layer_of(kprop, vprop, vprel, icou, nne, layer);
-        if (icod == 21) condpmc(stress, state, x, vn, vdn, kn, layer, FView<double>(dmf.data(), kDmfSize), kprop(5),
-                                icou, nne, npi);
-        rigcepmc68(kn, vl, x, w, vn, vdn, zeta, layer, FView<double>(dmf.data(), kDmfSize), ndof, nonlinear != 1, nne,
-                   npi, nrep, krep, vrep, icod);
+        if (icod == 21)
+            condpmc(stress, state, x, vn, vdn, zeta, kn, layer, FView<double>(dmf.data(), kDmfSize), kprop(5), icou,
+                    nne, npi);
+        rigcepmc68(kn, vl, x, w, vn, vdn, zeta, layer, FView<double>(dmf.data(), kDmfSize), ndof, nne, npi, nrep, krep,
+                   vrep, icod);
         for (int64_t i = 1; i <= terms; ++i) k(i) += vl(i);
     }
     curved::pack(k, ndof);

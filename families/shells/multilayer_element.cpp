@@ -11,6 +11,7 @@
 //             I((n + 2) g + 1)
 #include "families/shells/family05.hpp"
 #include "families/shells/multilayer.hpp"
+#include "families/shells/multilayer_nonlinear.hpp"
 
 #include "fe/elasticity.hpp"
 #include "kernel/messages.hpp"
@@ -57,27 +58,36 @@ void check_multilayer_geometry(ElementCall &c, std::string_view routine) {
 
 void multilayer_stiffness(ElementCall &c, FView<double> k, int32_t icod) {
     const Layered e(c);
-    if (e.n == 3)
-        rigtmc3(c.vlong, c.vcore, c.vpts, c.vint, e.i(1), e.i(10), c.vpree, c.vprel, c.kprop, k, e.g, c.nrep, c.krep,
-                c.vrep, icod);
-    else if (e.n == 4)
-        rigtmc4(c.vlong, c.vcore, c.vpts, c.vint, e.i(1), e.i(2), e.i(3), e.i(7), e.i(23), c.vpree, c.vprel, k,
-                c.kprop, e.g, c.nrep, c.krep, c.vrep, icod);
-    else if (e.n > 4) {
-        int32_t nonlinear = 0;
-        cmnoli(nonlinear);
-        if (nonlinear == 1) {
-            // The non-linear modules keep the layers' states and integrate
-            // their forces at the points of their second table: the matrix
-            // takes the same points, whatever the element's own data hold.
-            CurvedPoints p(c.nodes, c.kprop, e.n, c.type);
+    int32_t nonlinear = 0;
+    cmnoli(nonlinear);
+    if (nonlinear == 1 && (e.n == 3 || e.n == 4 || e.n == 6 || e.n == 8)) {
+        // The non-linear modules keep the layers' states and integrate
+        // their forces at the layers' points (two across each layer): the
+        // matrix takes the same points, whatever the element's own data hold.
+        LayerPoints p(c.nodes, c.kprop, e.n, c.type);
+        if (e.n == 3) {
+            const FacetData d = p.facets();
+            rigtmc3(c.vlong, c.vcore, c.vpts, d.w, d.n, d.dn6, d.zeta, c.vpree, c.vprel, c.kprop, k, d.npi, c.nrep,
+                    c.krep, c.vrep, icod);
+        } else if (e.n == 4) {
+            const FacetData d = p.facets();
+            rigtmc4(c.vlong, c.vcore, c.vpts, d.w, d.xi, d.eta, d.n, d.dn4, d.dn8, d.zeta, c.vpree, c.vprel, k,
+                    c.kprop, d.npi, c.nrep, c.krep, c.vrep, icod);
+        } else {
             rigtmc68(c.vpts, c.vlong, c.nodes, k, c.vcore, p.fw(), p.fn(), p.fdn(), c.vprel, p.fzeta(), c.vpree,
                      c.kprop, c.idle, e.n, p.npi, c.nrep, c.krep, c.vrep, icod);
-        } else {
-            rigtmc68(c.vpts, c.vlong, c.nodes, k, c.vcore, e.weights(), e.functions(), e.derivatives(), c.vprel,
-                     e.zeta(), c.vpree, c.kprop, c.idle, e.n, e.g, c.nrep, c.krep, c.vrep, icod);
         }
+        return;
     }
+    if (e.n == 3)
+        rigtmc3(c.vlong, c.vcore, c.vpts, c.vint, e.i(1), e.i(10), FView<double>(), c.vpree, c.vprel, c.kprop, k, e.g,
+                c.nrep, c.krep, c.vrep, icod);
+    else if (e.n == 4)
+        rigtmc4(c.vlong, c.vcore, c.vpts, c.vint, e.i(1), e.i(2), e.i(3), e.i(7), e.i(23), FView<double>(), c.vpree,
+                c.vprel, k, c.kprop, e.g, c.nrep, c.krep, c.vrep, icod);
+    else if (e.n > 4)
+        rigtmc68(c.vpts, c.vlong, c.nodes, k, c.vcore, e.weights(), e.functions(), e.derivatives(), c.vprel,
+                 e.zeta(), c.vpree, c.kprop, c.idle, e.n, e.g, c.nrep, c.krep, c.vrep, icod);
 }
 
 void multilayer_geometric_stiffness(ElementCall &c) {

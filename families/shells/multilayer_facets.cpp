@@ -7,10 +7,13 @@
 // that over its thickness
 //   K = integral of  Bm^T t D Bm + Bb^T (t^3/12 + e^2 t) D Bb
 //                  + Bm^T t e D Bb + Bb^T t e D Bm  dA,
-// Bm the membrane and Bb the curvature rows of the standard facets; in the
-// non-linear modules (DUVU, TCNL, RODO) the layers bend only through their
-// eccentricity (e^2 t).  Each layer adds on theta z of every node 1e-4
-// times the smallest diagonal term of its own bending block.
+// Bm the membrane and Bb the curvature rows of the standard facets.  The
+// non-linear modules (DUVU, TCNL, RODO) keep a layer's stresses at two
+// points across it, z = e -+ t / (2 sqrt 3) with half the weight each,
+// and sum each point's own t D, z t D and z^2 t D: the same matrix for an
+// elastic layer, and each fibre's own tangent for a plastic one.  Each
+// layer adds on theta z of every node 1e-4 times the smallest diagonal term
+// of its own bending block.
 #include "families/shells/family05.hpp"
 #include "families/shells/multilayer.hpp"
 #include "families/solids/solids.hpp"
@@ -38,14 +41,15 @@ template <int NC> struct LayerStiffness {
     static constexpr int nm = 2 * NC, nb = 3 * NC, n = 6 * NC;
     double km[nm * nm] = {}, kb[nb * nb] = {}, kmb[nm * nb] = {}, kbm[nb * nm] = {};
 
-    // weight: w / scale of the point.
-    void add(const double *bm, const double *bb, const double d[3][3], double weight, double t, double e,
-             bool own_bending) {
-        const double bending = (own_bending ? t * t * t / 12.0 : 0.0) + e * e * t;
-        flat::add_atdb(km, nm, bm, nm, bm, d, t * weight);
-        flat::add_atdb(kb, nb, bb, nb, bb, d, bending * weight);
-        flat::add_atdb(kmb, nm, bm, nb, bb, d, t * e * weight);
-        flat::add_atdb(kbm, nb, bb, nm, bm, d, t * e * weight);
+    // weight: w t / scale of the point; z and zz the first and second
+    // moments of the point's share of the layer about the nodes, per unit
+    // thickness (e and e^2 + t^2/12 for the whole layer at its mid-surface,
+    // z and z^2 for a fibre).
+    void add(const double *bm, const double *bb, const double d[3][3], double weight, double z, double zz) {
+        flat::add_atdb(km, nm, bm, nm, bm, d, weight);
+        flat::add_atdb(kb, nb, bb, nb, bb, d, zz * weight);
+        flat::add_atdb(kmb, nm, bm, nb, bb, d, z * weight);
+        flat::add_atdb(kbm, nb, bb, nm, bm, d, z * weight);
     }
 
     // Adds the layer to the element matrix k (n x n, row-major): the blocks
@@ -82,21 +86,20 @@ void point_matrix(const double *d, int32_t p, double out[3][3]) {
 // What the element routines share: the layers, their material matrices at
 // the points and the element matrix in the facet frame.
 struct FacetStiffness {
-    FView<double> state, stress, vprel, vprop;
+    FView<double> state, stress, vprel, vprop, zeta;
     FView<int32_t> kprop;
     int32_t npi, icod;
     const char *routine;
-    bool own_bending = true;
     std::array<double, kMaterialSize> d{};
     LayerTables layer;
 
-    FacetStiffness(FView<double> state_, FView<double> stress_, FView<double> vprel_, FView<double> vprop_,
-                   FView<int32_t> kprop_, int32_t npi_, int32_t icod_, const char *routine_)
-        : state(state_), stress(stress_), vprel(vprel_), vprop(vprop_), kprop(kprop_), npi(npi_), icod(icod_),
-          routine(routine_) {
+    FacetStiffness(FView<double> state_, FView<double> stress_, FView<double> zeta_, FView<double> vprel_,
+                   FView<double> vprop_, FView<int32_t> kprop_, int32_t npi_, int32_t icod_, const char *routine_)
+        : state(state_), stress(stress_), vprel(vprel_), vprop(vprop_), zeta(zeta_), kprop(kprop_), npi(npi_),
+          icod(icod_), routine(routine_) {
+        // The module check only: the points say how the layers bend.
         int32_t nonlinear = 0;
         cmnoli(nonlinear);
-        own_bending = nonlinear != 1;
         if (int64_t{9} * npi > kMaterialSize) ertblo(routine, "D", 9 * npi, kMaterialSize);
     }
     int32_t layers() const { return kprop(5); }
@@ -115,11 +118,22 @@ struct FacetStiffness {
     }
     // The matrix of point p: its own under option 21, that of point 1 else.
     void matrix_at(int32_t p, double out[3][3]) const { point_matrix(d.data(), icod == 21 ? p : 1, out); }
-    double eccentricity(int32_t nne) const { return layer.vpe1[size_t(nne)]; }
-    double thickness(FView<double> n, int32_t p, int32_t nne) const {
+    // Adds point p (weight w / scale, linear functions n) of the current
+    // layer to l.
+    template <int NC>
+    void add_point(LayerStiffness<NC> &l, const double *bm, const double *bb, FView<double> n, int32_t p,
+                   double weight) const {
+        double dp[3][3];
+        matrix_at(p, dp);
         double t = 0.0;
-        for (int32_t i = 1; i <= nne; ++i) t += n(nne * (p - 1) + i) * layer.vpe1[size_t(i - 1)];
-        return t;
+        for (int32_t i = 1; i <= NC; ++i) t += n(NC * (p - 1) + i) * layer.vpe1[size_t(i - 1)];
+        const double e = layer.vpe1[size_t(NC)];
+        if (zeta.size() > 0) {
+            const double z = e + zeta(p) * t / 2.0;
+            l.add(bm, bb, dp, weight * t, z, z * z);
+        } else {
+            l.add(bm, bb, dp, weight * t, e, e * e + t * t / 12.0);
+        }
     }
 };
 
@@ -184,9 +198,9 @@ void caldpmc(FView<double> stress, FView<int32_t> kpm1, FView<double> vpm1, FVie
 }
 
 void rigtmc3(FView<double> state, FView<double> x, FView<double> stress, FView<double> w, FView<double> n3,
-             FView<double> dn6, FView<double> vprel, FView<double> vprop, FView<int32_t> kprop, FView<double> k,
-             int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep, int32_t icod) {
-    FacetStiffness f(state, stress, vprel, vprop, kprop, npi, icod, "RIGTMC3");
+             FView<double> dn6, FView<double> zeta, FView<double> vprel, FView<double> vprop, FView<int32_t> kprop,
+             FView<double> k, int32_t npi, int32_t nrep, FView<int32_t> krep, FView<double> vrep, int32_t icod) {
+    FacetStiffness f(state, stress, zeta, vprel, vprop, kprop, npi, icod, "RIGTMC3");
     const flat::Triangle g = flat::triangle(x);
     const double two_a = 2.0 * g.area;
     double bm[3][6];
@@ -196,10 +210,9 @@ void rigtmc3(FView<double> state, FView<double> x, FView<double> stress, FView<d
         f.start_layer(icou, 3);
         LayerStiffness<3> l;
         for (int32_t p = 1; p <= npi; ++p) {
-            double d[3][3], bb[3][9];
-            f.matrix_at(p, d);
+            double bb[3][9];
             flat::bf53(&dn6(12 * (p - 1) + 1), g, bb);
-            l.add(&bm[0][0], &bb[0][0], d, w(p) / two_a, f.thickness(n3, p, 3), f.eccentricity(3), f.own_bending);
+            f.add_point(l, &bm[0][0], &bb[0][0], n3, p, w(p) / two_a);
         }
         l.add_to(km);
     }
@@ -208,10 +221,10 @@ void rigtmc3(FView<double> state, FView<double> x, FView<double> stress, FView<d
 }
 
 void rigtmc4(FView<double> state, FView<double> x, FView<double> stress, FView<double> w, FView<double> xi,
-             FView<double> eta, FView<double> n4, FView<double> dn4, FView<double> dn8, FView<double> vprel,
-             FView<double> vprop, FView<double> k, FView<int32_t> kprop, int32_t npi, int32_t nrep,
-             FView<int32_t> krep, FView<double> vrep, int32_t icod) {
-    FacetStiffness f(state, stress, vprel, vprop, kprop, npi, icod, "RIGTMC4");
+             FView<double> eta, FView<double> n4, FView<double> dn4, FView<double> dn8, FView<double> zeta,
+             FView<double> vprel, FView<double> vprop, FView<double> k, FView<int32_t> kprop, int32_t npi,
+             int32_t nrep, FView<int32_t> krep, FView<double> vrep, int32_t icod) {
+    FacetStiffness f(state, stress, zeta, vprel, vprop, kprop, npi, icod, "RIGTMC4");
     const flat::Quad q = flat::quad(x);
     double km[24 * 24] = {};
     for (int32_t icou = 1; icou <= f.layers(); ++icou) {
@@ -219,12 +232,11 @@ void rigtmc4(FView<double> state, FView<double> x, FView<double> stress, FView<d
         LayerStiffness<4> l;
         for (int32_t p = 1; p <= npi; ++p) {
             const flat::QuadPoint jp = flat::quad_point(q.f, xi(p), eta(p));
-            double d[3][3], bm[3][8], bb[3][12];
-            f.matrix_at(p, d);
+            double bm[3][8], bb[3][12];
             flat::quad_membrane_rows(q.f, jp, &dn4(8 * (p - 1) + 1), bm);
             flat::bf54(&dn8(16 * (p - 1) + 1), q, jp, bb);
             flat::flush_tiny(&bb[0][0], 36);
-            l.add(&bm[0][0], &bb[0][0], d, w(p) / jp.detj, f.thickness(n4, p, 4), f.eccentricity(4), f.own_bending);
+            f.add_point(l, &bm[0][0], &bb[0][0], n4, p, w(p) / jp.detj);
         }
         l.add_to(km);
     }

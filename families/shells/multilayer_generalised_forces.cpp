@@ -2,9 +2,12 @@
 // plastic strains that the non-linear modules keep at the points are taken
 // to the nodes layer by layer, turned to global axes and summed through the
 // thickness into the forces and moments per unit length at every node
-//   N = sum over layers of sigma h,  M = sum of sigma h z0
+//   N = sum over layers of sigma h,  M = sum of sigma h z0 + M_own
 // (h the layer's thickness at the node, z0 its eccentricity: moments about
-// the reference surface, each layer's stress constant across it), with the
+// the reference surface, sigma the layer's mean stress, M_own its own
+// moment: for the two points of a layer across it, at z0 -+ h / (2 sqrt 3)
+// with h / 2 each, h^2 / (4 sqrt 3) times the upper less the lower
+// stress; a layer of one point is taken constant across), with the
 // norm of each layer's plastic strain at the nodes and its mean over the
 // layers weighted by their thickness.
 //
@@ -91,24 +94,13 @@ void eglmc(FView<double> p, const double e[4], double g[6]) {
     g[5] = comp(0, 2);
 }
 
-// The point values (4 a point) of one layer at the nne nodes (4 a node):
-// a 2 x 2 grid of points extrapolated bilinearly (quadrilaterals), the six
-// Hammer points by sortt6 (six-node triangles), the three points of the
-// flat triangle taken as they stand (node 1 point 2, node 2 point 3, node 3
-// point 1).  A full set of a curved element holds each in-plane position
-// twice, at the two Gauss points across the layer (one after the other):
-// their mean, the value at the layer's mid-surface, stands for the layer
-// there (exact for a stress linear across the layer, so that sigma h is
-// the layer's force).
-void to_nodes(const double *points, int32_t npi, int32_t nne, FView<int32_t> kn, double *nodal) {
+// The values (4 a point) of one layer at its n in-plane points taken to the
+// nne nodes (4 a node): a 2 x 2 grid of points extrapolated bilinearly
+// (quadrilaterals), the six Hammer points by sortt6 (six-node triangles),
+// the three points of the flat triangle taken as they stand (node 1 point
+// 2, node 2 point 3, node 3 point 1).
+void to_nodes(const double *p, int32_t n, int32_t nne, double *nodal) {
     for (int32_t i = 0; i < 4 * nne; ++i) nodal[i] = 0.0;
-    const bool pairs = (nne == 8 && npi == 8) || (nne == 6 && npi == 12);
-    std::array<double, 4 * kPoints> p{};
-    const int32_t n = pairs ? npi / 2 : npi;
-    for (int32_t j = 0; j < n; ++j)
-        for (int c = 0; c < 4; ++c)
-            p[size_t(4 * j + c)] =
-                pairs ? 0.5 * (points[4 * (2 * j) + c] + points[4 * (2 * j + 1) + c]) : points[4 * j + c];
     if ((nne == 4 || nne == 8) && n == 4) {
         // The points (-,-), (-,+), (+,-), (+,+) of the grid at +-1/sqrt 3.
         const double r3 = std::sqrt(3.0);
@@ -118,7 +110,7 @@ void to_nodes(const double *points, int32_t npi, int32_t nne, FView<int32_t> kn,
             const double a = r3 * kNodeXi[1][k][0], b = r3 * kNodeXi[1][k][1];
             for (int g = 0; g < 4; ++g) {
                 const double w = (1 + corner[g][0] * a) * (1 + corner[g][1] * b) / 4.0;
-                for (int c = 0; c < 4; ++c) nodal[4 * k + c] += w * p[size_t(4 * (order[g] - 1) + c)];
+                for (int c = 0; c < 4; ++c) nodal[4 * k + c] += w * p[4 * (order[g] - 1) + c];
             }
         }
         return;
@@ -126,17 +118,33 @@ void to_nodes(const double *points, int32_t npi, int32_t nne, FView<int32_t> kn,
     if (nne == 3 && n >= 3) {
         const int32_t from[3] = {2, 3, 1};
         for (int32_t k = 0; k < 3; ++k)
-            for (int c = 0; c < 4; ++c) nodal[4 * k + c] = p[size_t(4 * (from[k] - 1) + c)];
+            for (int c = 0; c < 4; ++c) nodal[4 * k + c] = p[4 * (from[k] - 1) + c];
         return;
     }
-    if (nne == 6) sortt6(FView<double>(p.data(), 4 * kPoints), 4, FView<double>(nodal, 4 * nne), n);
-    (void)kn;
+    std::array<double, 4 * kPoints> q{};
+    for (int32_t i = 0; i < 4 * std::min(n, kPoints); ++i) q[size_t(i)] = p[i];
+    if (nne == 6) sortt6(FView<double>(q.data(), 4 * kPoints), 4, FView<double>(nodal, 4 * nne), n);
+}
+
+// The values (4 a point) of a layer's npi points at its in-plane points:
+// with two points across the layer at each (one after the other), their
+// mean, the value at the layer's mid-surface, into mean and the upper less
+// the lower into diff; else the points' own values and no difference.
+int32_t in_plane(const double *points, int32_t npi, bool across, double *mean, double *diff) {
+    const int32_t n = across ? npi / 2 : npi;
+    for (int32_t j = 0; j < n; ++j)
+        for (int c = 0; c < 4; ++c) {
+            const double lower = points[4 * (across ? 2 * j : j) + c], upper = points[4 * (across ? 2 * j + 1 : j) + c];
+            mean[4 * j + c] = across ? 0.5 * (lower + upper) : lower;
+            diff[4 * j + c] = across ? upper - lower : 0.0;
+        }
+    return n;
 }
 
 } // namespace
 
 void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double> state, FView<double> vprop,
-             FView<int32_t> kprop, FView<double> vprel, int32_t nne, int32_t npi) {
+             FView<int32_t> kprop, FView<double> vprel, int32_t nne, int32_t npi, bool across) {
     cont.ncomp = 6;
     const int32_t ncou = kprop(5), c1 = cont.nsig, g3 = gescoq.npg_layer, g4 = gescoq.nnode;
     if (6 * nne * (ncou + 2) > kVincSize) ertblo("CONTNMC", "VINC", 6 * nne * (ncou + 2), kVincSize);
@@ -163,9 +171,13 @@ void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double
         }
         const bool plastic = (imat >= 10 && imat <= 100) || imat == 106;
         if (!plastic) pe.fill(0.0);
-        double ns[32] = {}, ne[32] = {}, norm[8] = {};
-        to_nodes(ps.data(), npi, nne, kn, ns);
-        to_nodes(pe.data(), npi, nne, kn, ne);
+        double ns[32] = {}, nd[32] = {}, ne[32] = {}, norm[8] = {};
+        std::array<double, 4 * kPoints> mean{}, diff{}, unused{};
+        const int32_t n = in_plane(ps.data(), npi, across, mean.data(), diff.data());
+        to_nodes(mean.data(), n, nne, ns);
+        to_nodes(diff.data(), n, nne, nd);
+        in_plane(pe.data(), npi, across, mean.data(), unused.data());
+        to_nodes(mean.data(), n, nne, ne);
         for (int32_t k = 1; k <= nne; ++k) {
             double g[6];
             eglmc(frames.at(k), &ne[4 * (k - 1)], g);
@@ -182,12 +194,14 @@ void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double
         total += thickness;
         for (int32_t k = 1; k <= nne; ++k) {
             double s[3] = {ns[4 * (k - 1)], ns[4 * (k - 1) + 1], ns[4 * (k - 1) + 2]};
+            double d[3] = {nd[4 * (k - 1)], nd[4 * (k - 1) + 1], nd[4 * (k - 1) + 2]}, dg[6] = {};
             const int32_t at = 6 * nne * (j - 1) + 6 * (k - 1);
             sgl534(frames.at(k), FView<double>(s, 3), FView<double>(vinc.data() + at, 6));
-            const double h = layer.vpe1[size_t(k - 1)];
+            sgl534(frames.at(k), FView<double>(d, 3), FView<double>(dg, 6));
+            const double h = layer.vpe1[size_t(k - 1)], own = h * h / (4.0 * std::sqrt(3.0));
             for (int c = 0; c < 6; ++c) {
                 sum[size_t(12 * (k - 1) + c)] += vinc[size_t(at + c)] * h;
-                sum[size_t(12 * (k - 1) + 6 + c)] += vinc[size_t(at + c)] * h * z0;
+                sum[size_t(12 * (k - 1) + 6 + c)] += vinc[size_t(at + c)] * h * z0 + dg[c] * own;
             }
         }
     }
@@ -219,7 +233,8 @@ void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double
 }
 
 void multilayer_generalised_forces(ElementCall &c) {
-    contnmc(c.nodes, c.vpts, c.vcore, c.vlong, c.vprel, c.kprop, c.vpree, c.inel, c.npi);
+    LayerPoints pts(c.nodes, c.kprop, c.inel, c.type);
+    contnmc(c.nodes, c.vpts, c.vcore, c.vlong, c.vprel, c.kprop, c.vpree, c.inel, pts.npi, pts.across());
 }
 
 } // namespace voran

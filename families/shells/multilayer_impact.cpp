@@ -40,7 +40,7 @@ namespace voran {
 
 namespace {
 
-constexpr int32_t kSigWords = 1440;
+constexpr int32_t kSigWords = 2880;
 
 // The laws whose update retmat is told to watch (its work flag set first).
 bool watched_law(int32_t imat) {
@@ -104,43 +104,35 @@ struct ImpactLayer {
 
 } // namespace
 
-void ctmcci154(FView<double> x, ImpactLayerArgs a, const FacetData &d) {
+void ctmcci154(FView<double> x, ImpactLayerArgs a, LayerPoints &pts) {
     ImpactLayer l{a.stress, a.state, a.u, a.u2, a.layer, a.ncou, a.icou, a.flag520, false};
     const flat::Quad q = flat::quad(x);
+    const FacetData d = pts.facets();
     jeje.imat = a.layer.law();
-    const double z0 = a.layer.vpe1[4];
     for (jeje.point = 1; jeje.point <= d.npi; ++jeje.point)
         l.point(jeje.point, [&](int32_t p, FView<double> v, Tensor &e) {
-            caldefmc4(v, z0, q, d.xi(p), d.eta(p), &d.dn4(8 * (p - 1) + 1), &d.dn8(16 * (p - 1) + 1), e);
+            caldefmc4(v, d.fibre(p, 4, a.layer.vpe1), q, d.xi(p), d.eta(p), &d.dn4(8 * (p - 1) + 1),
+                      &d.dn8(16 * (p - 1) + 1), e);
         });
 }
 
-void ctmcci15(FView<int32_t> kn, FView<double> x, ImpactLayerArgs a, const FacetData &d, FView<int32_t> kprop,
-              int32_t nne, int32_t &npi, std::string_view type) {
+void ctmcci15(FView<int32_t> kn, FView<double> x, ImpactLayerArgs a, LayerPoints &pts, int32_t nne) {
     ImpactLayer l{a.stress, a.state, a.u, a.u2, a.layer, a.ncou, a.icou, a.flag520, nne != 3};
     if (nne == 3) {
         const flat::Triangle g = flat::triangle(x);
-        const double z0 = a.layer.vpe1[3];
+        const FacetData d = pts.facets();
         for (int32_t p = 1; p <= d.npi; ++p)
-            l.point(p, [&](int32_t pp, FView<double> v, Tensor &e) { caldefmc3(v, z0, g, &d.dn6(12 * (pp - 1) + 1), e); });
+            l.point(p, [&](int32_t pp, FView<double> v, Tensor &e) {
+                caldefmc3(v, d.fibre(pp, 3, a.layer.vpe1), g, &d.dn6(12 * (pp - 1) + 1), e);
+            });
         return;
     }
     if (nne != 6 && nne != 8) return;
-    // The points of the module's integration table (record nolint).
-    std::array<double, 12> w{}, xi{}, eta{}, zeta{};
-    std::array<double, 12 * 8> n{};
-    std::array<double, 12 * 16> dn{};
-    auto v12 = [](std::array<double, 12> &t) { return FView<double>(t.data(), 12); };
-    cpintmc(kn, kprop, v12(w), v12(xi), v12(eta), v12(zeta), npi, nolint.icod, type);
-    const FView<double> fn(n.data(), int64_t(n.size())), fdn(dn.data(), int64_t(dn.size()));
-    for (int32_t p = 1; p <= npi; ++p)
-        inter1(xi[size_t(p - 1)], eta[size_t(p - 1)], kn, fn.at(int64_t(p - 1) * nne + 1),
-               fdn.at(int64_t(p - 1) * 2 * nne + 1), curved::plane_shape(nne));
     curved::Nodes nodes(kn, x, nne);
-    for (int32_t p = 1; p <= npi; ++p)
+    for (int32_t p = 1; p <= pts.npi; ++p)
         l.point(p, [&](int32_t pp, FView<double> v, Tensor &e) {
-            caldefmc68(v, x, fn.at(int64_t(pp - 1) * nne + 1), fdn.at(int64_t(pp - 1) * 2 * nne + 1), a.layer,
-                       nodes.normals(), nne, e);
+            caldefmc68(v, x, pts.fn().at(int64_t(pp - 1) * nne + 1), pts.fdn().at(int64_t(pp - 1) * 2 * nne + 1),
+                       pts.fzeta()(pp), a.layer, nodes.normals(), nne, e);
         });
 }
 
@@ -161,7 +153,7 @@ void rsmcci15(ElementCall &c, FView<double> u2, int32_t icod) {
     if (words > kSigWords) ertblo("RSMCCI15", "SIG", static_cast<int32_t>(std::min<int64_t>(words, INT32_MAX)), kSigWords);
     std::array<double, kSigWords> sig{};
     const FView<double> vsig(sig.data(), kSigWords);
-    const FacetData d = facet_data(c);
+    LayerPoints pts(c.nodes, c.kprop, nne, c.type);
     LayerTables layer;
     std::array<double, 48> f{};
     for (int32_t icou = 1; icou <= ncou; ++icou) {
@@ -170,19 +162,16 @@ void rsmcci15(ElementCall &c, FView<double> u2, int32_t icod) {
         for (int32_t w = 1; w <= 6 * g3; ++w) sig[size_t(from + w - 1)] = 0.0;
         layer_of(c.kprop, c.vprel, c.vpree, icou, nne, layer);
         ImpactLayerArgs a{c.vpts, c.vlong, c.vdle, u2, layer, ncou, icou, icod == 520 ? 1 : 0};
-        if (nne == 4) {
-            ctmcci154(c.vcore, a, d);
-        } else {
-            int32_t npi = c.npi;
-            ctmcci15(c.nodes, c.vcore, a, d, c.kprop, nne, npi, c.type);
-            c.npi = npi;
-        }
+        if (nne == 4)
+            ctmcci154(c.vcore, a, pts);
+        else
+            ctmcci15(c.nodes, c.vcore, a, pts, nne);
         for (int32_t w = from + 1; w <= from + 6 * g3; ++w) {
             if (std::fabs(c.vpts(w)) < 1e-15) c.vpts(w) = 0.0;
             vsig(w) = c.vpts(w) - c.vlong(w);
         }
         const FView<double> vf(f.data(), 48);
-        layer_force(c, layer, vsig, icou, vf);
+        layer_force(c, layer, vsig, icou, pts, vf);
         if (c.nrep != 0) tradep(vf, 6, 3, 1, c.nrep, c.krep, c.vrep);
         for (int32_t i = 1; i <= ndof; ++i) c.vfe(i) -= vf(i);
     }

@@ -34,13 +34,15 @@ int32_t sub_law_parameters(int32_t law) { return law == 0 ? 0 : jmcci(law) - 3; 
 // Characters 3 and 4 of the type name.
 std::string shape_of(std::string_view type) { return type.size() >= 4 ? std::string(type.substr(2, 2)) : ""; }
 
-// Nodes and integration points of a layer of the shell shapes, by
-// characters 3 and 4 of the type name.
+// Nodes of the shell shapes, by characters 3 and 4 of the type name, and
+// the points at which a layer keeps its stresses: the full set of a curved
+// layer, twice the full in-plane set of a facet (the two points across the
+// layer of the non-linear modules).
 struct LayerShape {
     const char *shape;
     int32_t nodes, points;
 };
-constexpr LayerShape kLayerShapes[] = {{"T3", 3, 6}, {"T6", 6, 12}, {"Q4", 4, 4}, {"Q8", 8, 8}};
+constexpr LayerShape kLayerShapes[] = {{"T3", 3, 12}, {"T6", 6, 12}, {"Q4", 4, 8}, {"Q8", 8, 8}};
 
 const LayerShape *layer_shape(const std::string &type, std::string_view prefix) {
     if (type.compare(0, 2, prefix) != 0) return nullptr;
@@ -51,11 +53,60 @@ const LayerShape *layer_shape(const std::string &type, std::string_view prefix) 
 
 } // namespace
 
-void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter, int32_t value) {
+namespace {
+
+// The line that names the group and, when not 0, the layer of a refused
+// value.
+void name_group_and_layer(int32_t g, int32_t layer) {
     std::string line = " **** " + message_text("TITRGROUPE") + " " + integer_text(g);
     if (layer > 0) line += " , " + message_text("COUCHE") + " " + integer_text(layer);
     wlig("l+e", line + " ****");
+}
+
+template <class T>
+void read_layer_record_of(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                          std::string_view label, FView<T> a, int32_t ncou, int32_t per_layer) {
+    if (read_array_leaving_more(place, label, a, int64_t{ncou} * per_layer))
+        refuse_in_group(routine, c.g, ncou + 1, "NCOU", ncou);
+}
+
+} // namespace
+
+void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter, int32_t value) {
+    name_group_and_layer(g, layer);
     ervali(routine, parameter, value);
+}
+
+void refuse_in_group(std::string_view routine, int32_t g, int32_t layer, std::string_view parameter, double value) {
+    name_group_and_layer(g, layer);
+    refuse_real_value(routine, parameter, value);
+}
+
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<int32_t> a, int32_t ncou, int32_t per_layer) {
+    read_layer_record_of(c, place, routine, label, a, ncou, per_layer);
+}
+
+void read_layer_record(const GroupReaderCall &c, const RecordPlace &place, std::string_view routine,
+                       std::string_view label, FView<double> a, int32_t ncou, int32_t per_layer) {
+    read_layer_record_of(c, place, routine, label, a, ncou, per_layer);
+}
+
+void check_layer_thicknesses(const GroupReaderCall &c, std::string_view routine, FView<double> t, int32_t ncou,
+                             int32_t per_layer) {
+    // Nodal slots past the group's largest element are read and not used.
+    int32_t used = 1;
+    if (per_layer > 1) {
+        const FArray<int32_t> &kpgre = *c.kpgre, &kpnte = *c.kpnte;
+        for (int32_t e = 1; e <= elem.nelt; ++e)
+            if (kpgre(e) == c.g) used = std::max(used, kpnte(e + 1) - kpnte(e));
+        used = std::min(used, per_layer);
+    }
+    for (int32_t k = 1; k <= ncou; ++k)
+        for (int32_t j = 1; j <= used; ++j) {
+            const double v = t(int64_t{k - 1} * per_layer + j);
+            if (!(v > 0.0)) refuse_in_group(routine, c.g, k, "EP", v);
+        }
 }
 
 void check_multilayer_group(const GroupReaderCall &c, std::string_view routine, int32_t nnmx) {
@@ -98,18 +149,20 @@ void size_multilayer(const GroupReaderCall &c, std::string_view prefix, bool non
         });
         cont.ncomp = std::max(cont.ncomp, 6);
         gescoq.sizing = std::max(gescoq.sizing, ncou * gescoq.nnode);
-        pint.npg_max = std::max(pint.npg_max, gescoq.sizing);
     } else {
         gescoq.nnode = std::max(gescoq.nnode, nnmx);
         cont.ncomp = std::max(cont.ncomp, 24);
         scan([&] { gescoq.sizing = std::max(gescoq.sizing, points); });
-        pint.npg_max = std::max(pint.npg_max, ncou * gescoq.sizing);
         gescoq.npg_layer = std::max(gescoq.npg_layer, gescoq.sizing);
     }
+    // The four stored values of each point of each layer (pint word 1 div
+    // NCOU a layer).
+    pint.npg_max = std::max(pint.npg_max, ncou * gescoq.npg_layer);
     // Each layer's block holds the largest stress record (24 values) at each
-    // node, for the option IMP and for IMP + 25 of the results file.
+    // node, for the option IMP and for IMP + 25 of the results file, and the
+    // six stresses of each of its points.
     const int32_t w4 = gescoq.nnode;
-    cont.nsig = std::max({cont.nsig, 12 * layers * w4 + 24 * w4 + 1, 24 * layers * w4});
+    cont.nsig = std::max({cont.nsig, 12 * layers * w4 + 24 * w4 + 1, 24 * layers * w4, 6 * gescoq.npg_layer * layers});
     pint.lpint = std::max(pint.lpint, 468);
 }
 
@@ -157,7 +210,8 @@ void cpintmc(FView<int32_t> /*kn*/, FView<int32_t> /*kprop*/, FView<double> w, F
     int32_t nonlinear = 0;
     cmnoli(nonlinear);
     const std::string shape = shape_of(type);
-    const bool full = icod == 1 || icod == 12 || ((shape == "T6" || shape == "Q8") && nonlinear != 1);
+    const bool curved = shape == "T6" || shape == "Q8";
+    const bool full = icod == 1 || icod == 12 || (curved && nonlinear != 1);
     const bool reduced = icod == 11;
     if (shape == "Q4") {
         cpint5("COQ4", w, xi, eta, zeta, npi);
@@ -168,20 +222,11 @@ void cpintmc(FView<int32_t> /*kn*/, FView<int32_t> /*kprop*/, FView<double> w, F
             npi = 3;
             hammer(3, xi, eta, w);
         }
-    } else if ((shape == "T6" || shape == "Q8") && (full || reduced)) {
-        if (full) {
-            cpint5(shape == "T6" ? "COT6" : "COQ8", w, xi, eta, zeta, npi);
-            return;
-        }
-        // The non-linear modules integrate a curved layer over its
-        // mid-surface.
-        if (shape == "T6") {
-            npi = 6;
-            hammer(6, xi, eta, w);
-        } else {
-            cpint5("COQ4", w, xi, eta, zeta, npi);
-        }
-        for (int32_t p = 1; p <= npi; ++p) zeta(p) = 0.0;
+    } else if (curved && (full || reduced)) {
+        // A curved layer is integrated through its thickness, at its two
+        // points across it, under every code: its own bending comes from
+        // the stresses there.
+        cpint5(shape == "T6" ? "COT6" : "COQ8", w, xi, eta, zeta, npi);
     }
 }
 

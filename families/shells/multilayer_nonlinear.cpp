@@ -2,8 +2,10 @@
 // integration point, the forces of a layer's stresses, the constitutive
 // update of a layer and the element residual of the non-linear modules.
 //
-// Every layer is integrated at its own mid-surface (one point through its
-// thickness) at the element's in-plane points.
+// Every layer is integrated at its points (LayerPoints): a curved layer at
+// its two Gauss points across it, a facet's layer at its mid-surface in the
+// linear modules and at its two Gauss points across it in the non-linear
+// modules, each point with a state of its own.
 //
 // Stored point values (the element's stress array and the first two parts
 // of its state array): six words a point, G3 = gescoq word 3 points a layer,
@@ -17,9 +19,10 @@
 //
 // Strain tensors carry half the engineering shears; the transverse shears
 // of the curved layers carry the factor 5/6 as well.  The facets' strain is
-// em + z0 kappa (membrane, curvature of the Discrete Kirchhoff fields, z0
-// the layer's eccentricity); a curved layer is a degenerated solid of its
-// own taken at zeta = 0.  The operators are those of the layer stiffness
+// em + z kappa (membrane, curvature of the Discrete Kirchhoff fields, z
+// the point's fibre: the layer's eccentricity e, or e + zeta t / 2 across
+// it); a curved layer is a degenerated solid of its own taken at the
+// point's zeta.  The operators are those of the layer stiffness
 // (the 4-node membrane shear at the centre of the element), so that the
 // residual is the exact counterpart of the tangent: with the shear taken at
 // each point instead, the in-plane bending modes of a quadrilateral are
@@ -32,6 +35,7 @@
 #include "records/families.hpp"
 
 #include "fe/dense_products.hpp"
+#include "fe/elasticity.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/shapes/shapes.hpp"
 #include "kernel/messages.hpp"
@@ -51,15 +55,15 @@ namespace {
 
 constexpr double kShearFactor = 0.8333333333333334;
 // The residual's copy of the element's layer stresses.
-constexpr int32_t kSigSize = 1440;
+constexpr int32_t kSigSize = 2880;
 
 // --- Facets ---------------------------------------------------------------
 
 // The layer's strain (xx, yy, xy engineering) at a point of a facet from
 // its local values: membrane rows bm and curvature rows bb (both scaled by
-// `scale`), eccentricity z0.
+// `scale`), at the fibre z.
 template <int NC>
-void facet_strain(const double *bm, const double *bb, double scale, double z0, const flat::LocalValues<NC> &lv,
+void facet_strain(const double *bm, const double *bb, double scale, double z, const flat::LocalValues<NC> &lv,
                   double e[3]) {
     for (int r = 0; r < 3; ++r) {
         double m = 0.0, k = 0.0;
@@ -67,19 +71,19 @@ void facet_strain(const double *bm, const double *bb, double scale, double z0, c
             m += bm[r * 2 * NC + 2 * n] * lv.ul[n][0] + bm[r * 2 * NC + 2 * n + 1] * lv.ul[n][1];
             for (int i = 0; i < 3; ++i) k += bb[r * 3 * NC + 3 * n + i] * lv.ub[3 * n + i];
         }
-        e[r] = (m + z0 * k) / scale;
+        e[r] = (m + z * k) / scale;
     }
 }
 
-// fl (6 NC local values) -= c (Bm + z0 Bb)^T s.
+// fl (6 NC local values) -= c (Bm + z Bb)^T s.
 template <int NC>
-void facet_force(const double *bm, const double *bb, double z0, const double s[3], double c, double *fl) {
+void facet_force(const double *bm, const double *bb, double z, const double s[3], double c, double *fl) {
     for (int n = 0; n < NC; ++n) {
         for (int r = 0; r < 3; ++r) {
             const double v = c * s[r];
             fl[6 * n] -= bm[r * 2 * NC + 2 * n] * v;
             fl[6 * n + 1] -= bm[r * 2 * NC + 2 * n + 1] * v;
-            for (int i = 0; i < 3; ++i) fl[6 * n + 2 + i] -= z0 * bb[r * 3 * NC + 3 * n + i] * v;
+            for (int i = 0; i < 3; ++i) fl[6 * n + 2 + i] -= z * bb[r * 3 * NC + 3 * n + i] * v;
         }
     }
 }
@@ -106,7 +110,7 @@ void strain_tensor(const double e[5], Tensor &eps, bool transverse) {
 
 // --- Curved layers --------------------------------------------------------
 
-// What a point of a curved layer at its mid-surface needs: the nine natural
+// What a point of a curved layer at zeta across it needs: the nine natural
 // derivatives of the displacement (vd, 9 x ndof by columns), the local
 // strain operator Q (5 x 9 by columns: engineering strains 11, 22, 12, 23,
 // 31 in the point's frame) and det J.
@@ -115,15 +119,15 @@ struct CurvedPoint {
     std::array<double, 45> q{};
     std::array<double, 9> jinv{}, e1{}, e2{}, e3{};
     double detj = 0.0;
-    CurvedPoint(FView<double> x, FView<double> pn, FView<double> pdn, LayerTables &layer, FView<double> normals,
-                int32_t nne) {
+    CurvedPoint(FView<double> x, FView<double> pn, FView<double> pdn, double zeta, LayerTables &layer,
+                FView<double> normals, int32_t nne) {
         auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };
-        jacmc(x, pn, pdn, layer.ve(), 0.0, normals, FView<double>(jinv.data(), 9), detj, v3(e1), v3(e2), v3(e3), 1,
+        jacmc(x, pn, pdn, layer.ve(), zeta, normals, FView<double>(jinv.data(), 9), detj, v3(e1), v3(e2), v3(e3), 1,
               nne);
         const double unit[5][5] = {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 0, 1}};
         curved::natural_matrices(unit, FView<double>(jinv.data(), 9), v3(e1), v3(e2), v3(e3), FView<double>(),
                                  FView<double>(q.data(), 45), false);
-        calvlmc(pn, pdn, 0.0, layer.ve(), normals, nne, FView<double>(vd.data(), int64_t(vd.size())));
+        calvlmc(pn, pdn, zeta, layer.ve(), normals, nne, FView<double>(vd.data(), int64_t(vd.size())));
     }
     // e (5) = Q vd u.
     void strains(FView<double> u, int32_t ndof, double e[5]) const {
@@ -230,15 +234,51 @@ int32_t layer_code(LayerUpdate &u) {
 
 // --- Strains --------------------------------------------------------------
 
-CurvedPoints::CurvedPoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne, std::string_view type) {
-    auto v = [](std::array<double, 12> &a) { return FView<double>(a.data(), 12); };
-    cpintmc(kn, kprop, v(w), v(xi), v(eta), v(zeta), npi, nolint.icod, type);
-    for (int32_t p = 1; p <= npi; ++p)
-        inter1(xi[size_t(p - 1)], eta[size_t(p - 1)], kn, fn().at(int64_t(p - 1) * nne + 1),
-               fdn().at(int64_t(p - 1) * 2 * nne + 1), curved::plane_shape(nne));
+double FacetData::thickness(int32_t p, int32_t nne, const std::array<double, 20> &vpe1) const {
+    double t = 0.0;
+    for (int32_t m = 1; m <= nne; ++m) t += n(nne * (p - 1) + m) * vpe1[size_t(m - 1)];
+    return t;
 }
 
-void caldefmc4(FView<double> u, double z0, const flat::Quad &q, double xi, double eta, const double *dn4,
+double FacetData::fibre(int32_t p, int32_t nne, const std::array<double, 20> &vpe1) const {
+    const double e = vpe1[size_t(nne)];
+    return across() ? e + zeta(p) * thickness(p, nne, vpe1) / 2.0 : e;
+}
+
+LayerPoints::LayerPoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne_, std::string_view type) : nne(nne_) {
+    auto v = [](std::array<double, 12> &a) { return FView<double>(a.data(), 12); };
+    cpintmc(kn, kprop, v(w), v(xi), v(eta), v(zeta), npi, nolint.icod, type);
+    int32_t nonlinear = 0;
+    cmnoli(nonlinear);
+    pairs = nne == 6 || nne == 8;
+    if ((nne == 3 || nne == 4) && nonlinear == 1) {
+        pairs = true;
+        // Each in-plane point twice, at the two Gauss points across the
+        // layer, half its weight each.
+        const double g = 1.0 / std::sqrt(3.0);
+        for (int32_t p = npi; p >= 1; --p)
+            for (int32_t s = 1; s >= 0; --s) {
+                const size_t to = size_t(2 * (p - 1) + s), from = size_t(p - 1);
+                xi[to] = xi[from];
+                eta[to] = eta[from];
+                w[to] = w[from] / 2.0;
+                zeta[to] = s == 0 ? -g : g;
+            }
+        npi *= 2;
+    }
+    shell_block(kn, FView<double>(block.data(), int64_t(block.size())), nne, npi, w.data(), xi.data(), eta.data(),
+                zeta.data());
+}
+
+FacetData LayerPoints::facets() {
+    FacetData d = facet_data_of(FView<double>(block.data(), int64_t(block.size())), npi, nne);
+    int32_t nonlinear = 0;
+    cmnoli(nonlinear);
+    if (nonlinear == 1) d.zeta = FView<double>(zeta.data(), npi);
+    return d;
+}
+
+void caldefmc4(FView<double> u, double z, const flat::Quad &q, double xi, double eta, const double *dn4,
                const double *dn8, Tensor &eps) {
     const flat::LocalValues<4> lv(u, q.f.t);
     const flat::QuadPoint jp = flat::quad_point(q.f, xi, eta);
@@ -246,22 +286,22 @@ void caldefmc4(FView<double> u, double z0, const flat::Quad &q, double xi, doubl
     flat::quad_membrane_rows(q.f, jp, dn4, bm);
     flat::bf54(dn8, q, jp, bb);
     flat::flush_tiny(&bb[0][0], 36);
-    facet_strain<4>(&bm[0][0], &bb[0][0], jp.detj, z0, lv, e);
+    facet_strain<4>(&bm[0][0], &bb[0][0], jp.detj, z, lv, e);
     strain_tensor(e, eps, false);
 }
 
-void caldefmc3(FView<double> u, double z0, const flat::Triangle &g, const double *dn6, Tensor &eps) {
+void caldefmc3(FView<double> u, double z, const flat::Triangle &g, const double *dn6, Tensor &eps) {
     const flat::LocalValues<3> lv(u, g.t);
     double bm[3][6], bb[3][9], e[5] = {};
     flat::cst_rows(g, bm);
     flat::bf53(dn6, g, bb);
-    facet_strain<3>(&bm[0][0], &bb[0][0], 2.0 * g.area, z0, lv, e);
+    facet_strain<3>(&bm[0][0], &bb[0][0], 2.0 * g.area, z, lv, e);
     strain_tensor(e, eps, false);
 }
 
-void caldefmc68(FView<double> u, FView<double> x, FView<double> pn, FView<double> pdn, LayerTables &layer,
-                FView<double> normals, int32_t nne, Tensor &eps) {
-    const CurvedPoint cp(x, pn, pdn, layer, normals, nne);
+void caldefmc68(FView<double> u, FView<double> x, FView<double> pn, FView<double> pdn, double zeta,
+                LayerTables &layer, FView<double> normals, int32_t nne, Tensor &eps) {
+    const CurvedPoint cp(x, pn, pdn, zeta, layer, normals, nne);
     double e[5];
     cp.strains(u, 6 * nne, e);
     strain_tensor(e, eps, true);
@@ -273,7 +313,6 @@ void sigisomc4(LayerTables &layer, FView<double> x, const FacetData &d, FView<do
                FView<double> f) {
     const flat::Quad q = flat::quad(x);
     double fl[24] = {};
-    const double z0 = layer.vpe1[4];
     for (int32_t p = 1; p <= d.npi; ++p) {
         const int32_t o = 6 * ((icou - 1) * gescoq.npg_layer + p - 1);
         const double s[3] = {sig(o + 1), sig(o + 2), sig(o + 3)};
@@ -282,9 +321,7 @@ void sigisomc4(LayerTables &layer, FView<double> x, const FacetData &d, FView<do
         flat::quad_membrane_rows(q.f, jp, &d.dn4(8 * (p - 1) + 1), bm);
         flat::bf54(&d.dn8(16 * (p - 1) + 1), q, jp, bb);
         flat::flush_tiny(&bb[0][0], 36);
-        double h = 0.0;
-        for (int32_t m = 1; m <= 4; ++m) h += d.n(4 * (p - 1) + m) * layer.vpe1[size_t(m - 1)];
-        facet_force<4>(&bm[0][0], &bb[0][0], z0, s, d.w(p) * h, fl);
+        facet_force<4>(&bm[0][0], &bb[0][0], d.fibre(p, 4, layer.vpe1), s, d.w(p) * d.thickness(p, 4, layer.vpe1), fl);
     }
     facet_to_global_vector(fl, 4, q.f.t, f);
 }
@@ -294,15 +331,12 @@ void sigisomc3(LayerTables &layer, FView<double> x, const FacetData &d, FView<do
     const flat::Triangle g = flat::triangle(x);
     double fl[18] = {}, bm[3][6];
     flat::cst_rows(g, bm);
-    const double z0 = layer.vpe1[3];
     for (int32_t p = 1; p <= d.npi; ++p) {
         const int32_t o = 6 * ((icou - 1) * gescoq.npg_layer + p - 1);
         const double s[3] = {sig(o + 1), sig(o + 2), sig(o + 3)};
         double bb[3][9];
         flat::bf53(&d.dn6(12 * (p - 1) + 1), g, bb);
-        double h = 0.0;
-        for (int32_t m = 1; m <= 3; ++m) h += d.n(3 * (p - 1) + m) * layer.vpe1[size_t(m - 1)];
-        facet_force<3>(&bm[0][0], &bb[0][0], z0, s, d.w(p) * h, fl);
+        facet_force<3>(&bm[0][0], &bb[0][0], d.fibre(p, 3, layer.vpe1), s, d.w(p) * d.thickness(p, 3, layer.vpe1), fl);
     }
     facet_to_global_vector(fl, 3, g.t, f);
 }
@@ -313,57 +347,50 @@ void sigisomc68(LayerTables &layer, FView<int32_t> kn, FView<double> x, FView<do
     const int32_t ndof = 6 * nne;
     for (int32_t i = 1; i <= ndof; ++i) f(i) = 0.0;
     curved::Nodes nodes(kn, x, nne);
-    // Every point is taken at the layer's mid-surface: a set of in-plane
-    // points counts twice (the two Gauss points across the layer), a full
-    // set already holds each in-plane position at both of them.
-    bool in_plane = true;
-    for (int32_t p = 1; p <= npi; ++p)
-        if (zeta(p) != 0.0) in_plane = false;
-    const double factor = in_plane ? 2.0 : 1.0;
     for (int32_t p = 1; p <= npi; ++p) {
         const int32_t o = 6 * ((icou - 1) * gescoq.npg_layer + p - 1);
         const double s[5] = {sig(o + 1), sig(o + 2), sig(o + 3), sig(o + 4), sig(o + 5)};
-        const CurvedPoint cp(x, vn.at(int64_t(p - 1) * nne + 1), vdn.at(int64_t(p - 1) * 2 * nne + 1), layer,
+        const CurvedPoint cp(x, vn.at(int64_t(p - 1) * nne + 1), vdn.at(int64_t(p - 1) * 2 * nne + 1), zeta(p), layer,
                              nodes.normals(), nne);
-        cp.subtract_force(s, factor * w(p) * cp.detj, f, ndof);
+        cp.subtract_force(s, w(p) * cp.detj, f, ndof);
     }
 }
 
 // --- Constitutive update --------------------------------------------------
 
-void ctmcmc4(LayerUpdate &u, FView<double> x, const FacetData &d) {
+void ctmcmc4(LayerUpdate &u, FView<double> x, LayerPoints &pts) {
     const int32_t code = layer_code(u);
     const flat::Quad q = flat::quad(x);
-    const double z0 = u.layer.vpe1[4];
+    const FacetData d = pts.facets();
     for (int32_t p = 1; p <= d.npi; ++p) {
+        const double z = d.fibre(p, 4, u.layer.vpe1);
         Tensor deps, epst;
-        caldefmc4(u.u, z0, q, d.xi(p), d.eta(p), &d.dn4(8 * (p - 1) + 1), &d.dn8(16 * (p - 1) + 1), deps);
-        caldefmc4(u.u2, z0, q, d.xi(p), d.eta(p), &d.dn4(8 * (p - 1) + 1), &d.dn8(16 * (p - 1) + 1), epst);
+        caldefmc4(u.u, z, q, d.xi(p), d.eta(p), &d.dn4(8 * (p - 1) + 1), &d.dn8(16 * (p - 1) + 1), deps);
+        caldefmc4(u.u2, z, q, d.xi(p), d.eta(p), &d.dn4(8 * (p - 1) + 1), &d.dn8(16 * (p - 1) + 1), epst);
         update_point(u, p, deps, epst, false, code);
     }
 }
 
-void ctmcmc368(LayerUpdate &u, FView<int32_t> kn, FView<double> x, const FacetData &d, int32_t nne,
-               std::string_view type) {
+void ctmcmc368(LayerUpdate &u, FView<int32_t> kn, FView<double> x, LayerPoints &pts, int32_t nne) {
     const int32_t code = layer_code(u);
     if (nne == 3) {
         const flat::Triangle g = flat::triangle(x);
-        const double z0 = u.layer.vpe1[3];
+        const FacetData d = pts.facets();
         for (int32_t p = 1; p <= d.npi; ++p) {
+            const double z = d.fibre(p, 3, u.layer.vpe1);
             Tensor deps, epst;
-            caldefmc3(u.u, z0, g, &d.dn6(12 * (p - 1) + 1), deps);
-            caldefmc3(u.u2, z0, g, &d.dn6(12 * (p - 1) + 1), epst);
+            caldefmc3(u.u, z, g, &d.dn6(12 * (p - 1) + 1), deps);
+            caldefmc3(u.u2, z, g, &d.dn6(12 * (p - 1) + 1), epst);
             update_point(u, p, deps, epst, false, code);
         }
         return;
     }
-    CurvedPoints pts(kn, u.kprop, nne, type);
     curved::Nodes nodes(kn, x, nne);
     for (int32_t p = 1; p <= pts.npi; ++p) {
         const FView<double> pn = pts.fn().at(int64_t(p - 1) * nne + 1), pdn = pts.fdn().at(int64_t(p - 1) * 2 * nne + 1);
         Tensor deps, epst;
-        caldefmc68(u.u, x, pn, pdn, u.layer, nodes.normals(), nne, deps);
-        caldefmc68(u.u2, x, pn, pdn, u.layer, nodes.normals(), nne, epst);
+        caldefmc68(u.u, x, pn, pdn, pts.fzeta()(p), u.layer, nodes.normals(), nne, deps);
+        caldefmc68(u.u2, x, pn, pdn, pts.fzeta()(p), u.layer, nodes.normals(), nne, epst);
         update_point(u, p, deps, epst, true, code);
     }
 }
@@ -378,7 +405,7 @@ void rsmcmc(ElementCall &c, FView<double> u2, int32_t icod) {
     const FView<double> vsig(sig.data(), kSigSize);
     std::array<double, 48> flay{};
     const FView<double> vflay(flay.data(), 48);
-    const FacetData d = facet_data(c);
+    LayerPoints pts(c.nodes, c.kprop, nne, c.type);
     LayerTables layer;
     for (int32_t icou = 1; icou <= ncou; ++icou) {
         layer.kpm1.fill(0);
@@ -389,9 +416,9 @@ void rsmcmc(ElementCall &c, FView<double> u2, int32_t icod) {
             LayerUpdate up{c.vpts, c.vlong, c.vdle, u2, c.kprop, layer, ncou, icou, 0, 0,
                            nne == 4 ? " Sous-programme CTMCNL " : " Sous-programme CTMCMC368 "};
             if (nne == 4)
-                ctmcmc4(up, c.vcore, d);
+                ctmcmc4(up, c.vcore, pts);
             else
-                ctmcmc368(up, c.nodes, c.vcore, d, nne, c.type);
+                ctmcmc368(up, c.nodes, c.vcore, pts, nne);
             if (icod == 54) continue;
             if (up.flag == 0 && plas.imet == 1) continue;
             if (plas.imet == 2 || matini.tangent == 1) {
@@ -400,7 +427,7 @@ void rsmcmc(ElementCall &c, FView<double> u2, int32_t icod) {
                 for (int32_t k = 1; k <= 6 * g3; ++k) sig[size_t(first + k - 1)] -= c.vpts(first + k);
             }
         }
-        layer_force(c, layer, vsig, icou, vflay);
+        layer_force(c, layer, vsig, icou, pts, vflay);
         if (c.nrep != 0) tradep(vflay, 6, 3, 1, c.nrep, c.krep, c.vrep);
         for (int32_t i = 1; i <= ndof; ++i) c.vfe(i) -= flay[size_t(i - 1)];
     }
@@ -428,11 +455,12 @@ FacetData facet_data_of(FView<double> vint, int32_t g, int32_t nne) {
     return d;
 }
 
-void layer_force(ElementCall &c, LayerTables &layer, FView<double> sig, int32_t icou, FView<double> f) {
+void layer_force(ElementCall &c, LayerTables &layer, FView<double> sig, int32_t icou, LayerPoints &pts,
+                 FView<double> f) {
     const int32_t nne = c.inel;
     for (int32_t i = 1; i <= 48; ++i) f(i) = 0.0;
     if (nne == 3 || nne == 4) {
-        const FacetData d = facet_data(c);
+        const FacetData d = pts.facets();
         if (nne == 3)
             sigisomc3(layer, c.vcore, d, sig, icou, f);
         else
@@ -440,54 +468,33 @@ void layer_force(ElementCall &c, LayerTables &layer, FView<double> sig, int32_t 
         return;
     }
     if (nne != 6 && nne != 8) return;
-    // The residual integrates at the points of the module's second table,
-    // where the constitutive update left the stresses.
-    CurvedPoints pts(c.nodes, c.kprop, nne, c.type);
     sigisomc68(layer, c.nodes, c.vcore, pts.fw(), pts.fn(), pts.fdn(), pts.fzeta(), sig, icou, nne, pts.npi, f);
 }
 
 // --- Stresses at the points (option 71) -----------------------------------
 
-namespace {
-
-// The points of record nolint's table with the element's functions there,
-// in the layout of the element's integration data.
-struct ModulePoints {
-    std::array<double, 400> q{};
-    int32_t npi = 0;
-    ModulePoints(FView<int32_t> kn, FView<int32_t> kprop, int32_t nne, std::string_view type) {
-        std::array<double, 12> w{}, xi{}, eta{}, zeta{};
-        auto v = [](std::array<double, 12> &a) { return FView<double>(a.data(), 12); };
-        cpintmc(kn, kprop, v(w), v(xi), v(eta), v(zeta), npi, nolint.icod, type);
-        shell_block(kn, FView<double>(q.data(), int64_t(q.size())), nne, npi, w.data(), xi.data(), eta.data(),
-                    zeta.data());
-    }
-    FView<double> at(int64_t k) { return FView<double>(q.data(), int64_t(q.size())).at(k * npi + 1); }
-};
-
-} // namespace
-
 void contgmc(ElementCall &c) {
     const int32_t nne = c.inel, ncou = c.kprop(5), g3 = gescoq.npg_layer;
     LayerTables layer;
+    LayerPoints pts(c.nodes, c.kprop, nne, c.type);
     for (int32_t icou = 1; icou <= ncou; ++icou) {
         procnlmc(c.kprop, c.vprel, c.vpree, layer.k(), layer.vm(), layer.ve(), icou, nne);
         const int32_t first = 6 * g3 * (icou - 1);
         for (int32_t k = 1; k <= 6 * g3; ++k) c.vpts(first + k) = 0.0;
-        ModulePoints pts(c.nodes, c.kprop, nne, c.type);
         const int32_t imat = layer.law();
         if (nne == 3 || nne == 4) {
             // Laws 1, 2 and the elastic part of 10 to 100.
             double d[3][3];
             if (imat == 106 || !layer_elasticity(imat, layer.vm(), d)) continue;
-            const FacetData fd = facet_data_of(FView<double>(pts.q.data(), int64_t(pts.q.size())), pts.npi, nne);
-            for (int32_t p = 1; p <= pts.npi; ++p) {
+            const FacetData fd = pts.facets();
+            for (int32_t p = 1; p <= fd.npi; ++p) {
                 Tensor eps;
+                const double z = fd.fibre(p, nne, layer.vpe1);
                 if (nne == 4)
-                    caldefmc4(c.vdle, layer.vpe1[4], flat::quad(c.vcore), fd.xi(p), fd.eta(p), &fd.dn4(8 * (p - 1) + 1),
+                    caldefmc4(c.vdle, z, flat::quad(c.vcore), fd.xi(p), fd.eta(p), &fd.dn4(8 * (p - 1) + 1),
                               &fd.dn8(16 * (p - 1) + 1), eps);
                 else
-                    caldefmc3(c.vdle, layer.vpe1[3], flat::triangle(c.vcore), &fd.dn6(12 * (p - 1) + 1), eps);
+                    caldefmc3(c.vdle, z, flat::triangle(c.vcore), &fd.dn6(12 * (p - 1) + 1), eps);
                 const double e[3] = {eps(1, 1), eps(2, 2), 2.0 * eps(1, 2)};
                 for (int r = 0; r < 3; ++r) {
                     double v = 0.0;
@@ -501,8 +508,8 @@ void contgmc(ElementCall &c) {
         curved::Nodes nodes(c.nodes, c.vcore, nne);
         const int32_t ndof = 6 * nne;
         for (int32_t p = 1; p <= pts.npi; ++p) {
-            CurvedPoint cp(c.vcore, pts.at(2).at(int64_t(p - 1) * nne + 1), pts.at(nne + 2).at(int64_t(p - 1) * 2 * nne + 1),
-                           layer, nodes.normals(), nne);
+            CurvedPoint cp(c.vcore, pts.fn().at(int64_t(p - 1) * nne + 1), pts.fdn().at(int64_t(p - 1) * 2 * nne + 1),
+                           pts.fzeta()(p), layer, nodes.normals(), nne);
             std::array<double, 81> m9{};
             std::array<double, 45> r59{};
             auto v3 = [](std::array<double, 9> &a) { return FView<double>(a.data(), 3); };

@@ -28,7 +28,7 @@ namespace voran {
 
 namespace {
 
-constexpr int32_t kSigausSize = 1440;
+constexpr int32_t kSigausSize = 2880;
 
 } // namespace
 
@@ -49,7 +49,7 @@ void multilayer_update(ElementCall &c) {
     const int32_t nne = c.inel;
     std::array<double, 48> work{};
     const FView<double> u2(work.data(), 48);
-    const FacetData d = facet_data(c);
+    LayerPoints pts(c.nodes, c.kprop, nne, c.type);
     LayerTables layer;
     const int32_t ncou = c.kprop(5);
     for (int32_t icou = 1; icou <= ncou; ++icou) {
@@ -57,9 +57,9 @@ void multilayer_update(ElementCall &c) {
         LayerUpdate up{c.vpts, c.vlong, c.vdle, u2, c.kprop, layer, ncou, icou, 4, 0,
                        nne == 4 ? " Sous-programme CTMCNL " : " Sous-programme CTMCMC368 "};
         if (nne == 4)
-            ctmcmc4(up, c.vcore, d);
+            ctmcmc4(up, c.vcore, pts);
         else if (nne == 3 || nne == 6 || nne == 8)
-            ctmcmc368(up, c.nodes, c.vcore, d, nne, c.type);
+            ctmcmc368(up, c.nodes, c.vcore, pts, nne);
     }
 }
 
@@ -67,20 +67,12 @@ void multilayer_internal_forces(ElementCall &c) {
     const int32_t nne = c.inel, ndof = 6 * nne;
     std::array<double, 48> f{};
     const FView<double> vf(f.data(), 48);
+    LayerPoints pts(c.nodes, c.kprop, nne, c.type);
     LayerTables layer;
     for (int32_t icou = 1; icou <= c.kprop(5); ++icou) {
         layer.kpm1.fill(0);
         procnlmc(c.kprop, c.vprel, c.vpree, layer.k(), layer.vm(), layer.ve(), icou, nne);
-        f.fill(0.0);
-        if (nne == 3 || nne == 4) {
-            layer_force(c, layer, c.vpts, icou, vf);
-        } else if (nne == 6 || nne == 8) {
-            // The element's own integration data: zeta, weights, N and
-            // derivatives.
-            const int32_t g = c.npi;
-            sigisomc68(layer, c.nodes, c.vcore, c.vint.at(g + 1), c.vint.at(2 * g + 1), c.vint.at((nne + 2) * g + 1),
-                       c.vint, c.vpts, icou, nne, g, vf);
-        }
+        layer_force(c, layer, c.vpts, icou, pts, vf);
         if (c.nrep != 0) tradep(vf, 6, 3, 1, c.nrep, c.krep, c.vrep);
         for (int32_t i = 1; i <= ndof; ++i) c.vfe(i) -= f[size_t(i - 1)];
     }
@@ -91,8 +83,6 @@ void siginimc(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, int32_
     const int32_t ncou = kprop(5), p6 = 6 * gescoq.npg_layer;
     if (int64_t{ncou} * p6 > kSigausSize) ertblo("SIGINIMC", "SIGAUS", ncou * p6, kSigausSize);
     std::array<double, kSigausSize> sigaus{};
-    std::array<double, 12> w{}, xi{}, eta{}, zeta{};
-    auto v = [](std::array<double, 12> &a) { return FView<double>(a.data(), 12); };
     std::array<double, 9> n{};
     std::array<double, 18> dn{};
     // The shape of the element's own functions.
@@ -100,15 +90,15 @@ void siginimc(FView<int32_t> kn, FView<double> sig, FView<int32_t> kprop, int32_
     // Where the four components land among a point's six words: the zz
     // stress is word 4 of a facet point and word 6 of a curved one.
     const int32_t slot[4] = {1, 2, 3, nne > 4 ? 6 : 4};
+    // Each layer's stress is the same across it.
+    LayerPoints pts(kn, kprop, nne, type);
+    npi = pts.npi;
     for (int32_t icou = 1; icou <= ncou; ++icou) {
         const int32_t first = p6 * (icou - 1);
         for (int32_t k = 1; k <= p6; ++k) sigaus[size_t(first + k - 1)] = 0.0;
-        int32_t points = 0;
-        cpintmc(kn, kprop, v(w), v(xi), v(eta), v(zeta), points, nolint.icod, type);
-        npi = points;
-        for (int32_t i = 1; i <= points; ++i) {
-            inter1(xi[size_t(i - 1)], eta[size_t(i - 1)], kn, FView<double>(n.data(), 9), FView<double>(dn.data(), 18),
-                   shape);
+        for (int32_t i = 1; i <= pts.npi; ++i) {
+            inter1(pts.xi[size_t(i - 1)], pts.eta[size_t(i - 1)], kn, FView<double>(n.data(), 9),
+                   FView<double>(dn.data(), 18), shape);
             for (int32_t comp = 1; comp <= 4; ++comp) {
                 double s = 0.0;
                 for (int32_t j = 1; j <= nne; ++j) s += n[size_t(j - 1)] * sig(first + 4 * (j - 1) + comp);

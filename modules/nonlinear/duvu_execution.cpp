@@ -781,7 +781,7 @@ void end_of_module_outputs(Selections &sel) {
     if (stok.gau != 0) ecripg(knelm.view(), sel.nbelm, model::ktype.view(), plas.nincr);
     if (stok.merr != 0) stress_jumps(sel);
     if (est.asked == 1)
-        estim(est.itypee, vint.view(), kinte2.view(), fint.unit2, vcoel.view(), vcore.view());
+        estim(est.itypee, vint.view(), kinte2.view(), fint.unit2, vcoel.view(), vcore.view(), vut.view(), vdim2.view());
 }
 
 // The module end, after a normal end and after a failure alike.

@@ -59,7 +59,7 @@ class EstimTest : public testing::EstimatorTest {
     void run(int32_t itypee = 1) {
         FArray<double> vint(100), vcoel(64), vcore(54);
         FArray<int32_t> kinte(8);
-        estim(itypee, vint.view(), kinte.view(), 0, vcoel.view(), vcore.view());
+        estim(itypee, vint.view(), kinte.view(), 0, vcoel.view(), vcore.view(), FView<double>(), FView<double>());
     }
 };
 

@@ -2,11 +2,13 @@
 // reads them: an element whose slots do not match its type (a node 0, a
 // slot too few or too many, an element of no node), a node that no element
 // holds, a module after MECR, which leaves the model remeshed, material
-// constants that give no field.  Each stops with its message, its status
+// constants that give no field, layers of a multilayer shell group of no
+// thickness or more than the layer count says.  Each stops with its message, its status
 // code and exit status 1 where the model cannot be computed, and a model
 // that can be computed gives the answers of the same model written without
 // the mistake.
 #include "seed_studies.hpp"
+#include "shell_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,84 @@ TEST(AfterAStagedModule, LineTakesEveryGroup) {
     EXPECT_EQ(last_table(after.read("etude_calc.list")), want);
     keep_on_failure(alone);
     keep_on_failure(after);
+}
+
+// ------------------------------------------------------ multilayer layers
+
+// A 2 x 2 plate of multilayer shells (COQ4 of model 2, CMQ4 of family 15 or
+// of the impact concrete, model 106) of three layers under a pressure.
+ShellModel layered_plate(bool family15) {
+    ShellModel m = navier_plate(2, "COQ4");
+    m.family15 = family15;
+    m.laws = {{1, {1.0, kYoung, kNu}}, {1, {1.0, 10 * kYoung, kNu}}};
+    m.layers = {{2, 0.02, -0.04}, {1, 0.06, 0.0}, {2, 0.02, 0.04}};
+    m.element_print = 0;
+    return m;
+}
+
+std::string layered_data(const ShellModel &m) { return m.data(m.pressure(1.0), kLine); }
+
+// The same group of the impact concrete (model 106, its laws von Mises of
+// a K no stress reaches), in RODO.
+std::string as_impact_concrete(const ShellModel &m) {
+    std::string d = m.data(m.pressure(1.0), "RODO\n1\n1 10 1e-8\n1\n0\nCFT\n1.\nIMP\n");
+    const std::size_t head = d.find("layers 1\n") + 9;
+    d.replace(head, 1, "106");
+    for (const std::string law : {"1\n1 1000 0.29999999999999999\n", "1\n1 10000 0.29999999999999999\n"}) {
+        const std::size_t at = d.find(law);
+        if (at == std::string::npos) return "no law " + law;
+        d.replace(at, law.size(), "106 11 0 0\n" + law.substr(2, law.size() - 3) + " 1e9\n");
+    }
+    return d;
+}
+
+// The data with `from` in the group's records replaced by `to` (a text
+// that says so when they hold no `from`, so that the run refuses it).
+std::string changed(std::string data, const std::string &from, const std::string &to) {
+    const std::size_t at = data.find(from, data.find("layers 1\n"));
+    if (at == std::string::npos) return "no " + from;
+    return data.replace(at, from.size(), to);
+}
+
+// A layer of no thickness or of a negative one, and a layer count one
+// lower than the layers that the records give (the last value of each
+// record was dropped: another laminate), are refused as the group is read,
+// naming the group, the layer and the value, as a count one higher was
+// (there a record reads the next one's values and fails).
+INSTANTIATE_TEST_SUITE_P(
+    LayerData, RefusedModel,
+    ::testing::Values(
+        Refusal{"NegativeLayerThickness", changed(layered_data(layered_plate(false)), "\n0.02 0.059999999999999998 0.02\n", "\n0.02 -0.06 0.02\n"),
+                "1001", " **** EP = -6.00000E-02 incorrect value ****"},
+        Refusal{"LayerOfNoThickness", changed(layered_data(layered_plate(false)), "\n0.02 0.059999999999999998 0.02\n", "\n0.02 0.06 0.\n"),
+                "1001", "GROUP NUMBER 1 , LAYER 3 ****"},
+        Refusal{"LayerCountOneLower", changed(layered_data(layered_plate(false)), "\n3 2\n", "\n2 2\n"), "1001",
+                " **** NCOU = 2 incorrect value ****"},
+        Refusal{"Family15LayerOfNoThickness",
+                changed(layered_data(layered_plate(true)), "\n0.02 0.059999999999999998 0.02\n", "\n0.02 0 0.02\n"), "1001",
+                " **** EP = 0.00000E+00 incorrect value ****"},
+        Refusal{"Family15NegativeNodalThickness",
+                changed(layered_data(layered_plate(true)), "0.059999999999999998 0.059999999999999998 0.02",
+                        "0.059999999999999998 -0.06 0.02"),
+                "1001", "GROUP NUMBER 1 , LAYER 2 ****"},
+        Refusal{"Family15LayerCountOneLower", changed(layered_data(layered_plate(true)), " 4 3 2\n", " 4 2 2\n"),
+                "1001", "GROUP NUMBER 1 , LAYER 3 ****"},
+        Refusal{"ImpactConcreteLayerOfNoThickness",
+                changed(as_impact_concrete(layered_plate(true)), "\n0.02 0.059999999999999998 0.02\n", "\n0.02 0.06 -0.02\n"), "1001",
+                " **** EP = -2.00000E-02 incorrect value ****"},
+        Refusal{"ImpactConcreteLayerCountOneLower", changed(as_impact_concrete(layered_plate(true)), " 4 3 2\n", " 4 2 2\n"),
+                "1001", " **** NCOU = 2 incorrect value ****"}),
+    [](const auto &info) { return info.param.name; });
+
+// The same plates as they are written compute: the refusals stop only the
+// data that describe another laminate.
+TEST(LayerData, TheGroupsAsWrittenCompute) {
+    for (const std::string &data : {layered_data(layered_plate(false)), layered_data(layered_plate(true)),
+                                    as_impact_concrete(layered_plate(true))}) {
+        const Study s = run_voran(data);
+        EXPECT_EQ(s.exit_status, 0) << s.screen;
+        keep_on_failure(s);
+    }
 }
 
 } // namespace

@@ -1,12 +1,16 @@
-// Whole DUVU runs of a layered cantilever strip of family 15: one CMQ4 wide,
+// Whole DUVU runs of a layered cantilever strip of family 15: one CMQ4 (or
+// CMQ8) wide,
 // b x h cut into n = 10 equal layers of an elastic-perfectly plastic Von
 // Mises law (model 11, sigma_y = sqrt(3) K, Poisson's ratio 0), clamped at
 // x = 0 and bent by an end moment M about y.  DUVU integrates each layer at
-// its mid-surface, so the elastic tip rotation is M L / (E I_n) with
-// I_n = b h^3 (1 - 1/n^2) / 12; the outer layers reach sigma_y at
-// M_e = sigma_y b h^2 (1 + 1/n) / 6; the run converges at 0.98 M_p and stops
-// with message 200 above M_p = sigma_y b h^2 / 4; unloaded from past first
-// yield, it takes off the elastic rotation of the moment removed.
+// its two Gauss points across it, z = e -+ t / (2 sqrt 3), each with a
+// state of its own, so the elastic tip rotation is M L / (E I), I the
+// section's b h^3 / 12 (each layer bends as well as stretches); the outer
+// points of the outer layers, at z_g = h/2 - t/2 + t / (2 sqrt 3), reach
+// sigma_y at M_e = sigma_y I / z_g; the run converges at 0.98 M_p and stops
+// with message 200 above M_p = sigma_y b h^2 / 4 (the two points of a layer
+// at sigma_y carry its share of it); unloaded from past first yield, it
+// takes off the elastic rotation of the moment removed.
 #include "shell_model.hpp"
 
 #include <gtest/gtest.h>
@@ -24,34 +28,21 @@ namespace {
 constexpr double kL = 10.0, kB = 1.0, kH = 0.5, kE = 1.0e4, kSigmaY = 100.0;
 constexpr int kLayers = 10, kCells = 4;
 
-double inertia() { return kB * kH * kH * kH * (1.0 - 1.0 / (kLayers * kLayers)) / 12.0; }
-double first_yield() { return kSigmaY * kB * kH * kH * (1.0 + 1.0 / kLayers) / 6.0; }
+double inertia() { return kB * kH * kH * kH / 12.0; }
+double first_yield() {
+    const double t = kH / kLayers, outer = kH / 2 - t / 2 + t / (2.0 * std::sqrt(3.0));
+    return kSigmaY * inertia() / outer;
+}
 double plastic_moment() { return kSigmaY * kB * kH * kH / 4.0; }
 
-// The strip: nodes 2i + 1 at (x_i, 0) and 2i + 2 at (x_i, b); the clamped
-// edge (nodes 1, 2) holds u, w and the bending rotation, and v at node 1
-// only, so that the strip may contract and bend across freely (a strip
-// held across would yield in plane strain, at 2/sqrt 3 M_p).
-ShellModel strip() {
-    ShellModel m;
-    m.family15 = true;
-    for (int i = 0; i <= kCells; ++i) {
-        m.x.push_back({kL * i / kCells, 0.0, 0.0});
-        m.x.push_back({kL * i / kCells, kB, 0.0});
-    }
-    for (int i = 0; i < kCells; ++i) m.cells.push_back({2 * i + 1, 2 * i + 3, 2 * i + 4, 2 * i + 2});
-    m.fixed[1] = {1, 2, 3, 5};
-    m.fixed[2] = {1, 3, 5};
-    m.laws = {{11, {0.0, kE, 0.0, kSigmaY / std::sqrt(3.0)}}};
-    for (int k = 0; k < kLayers; ++k) m.layers.push_back({1, kH / kLayers, -kH / 2 + (k + 0.5) * kH / kLayers});
-    m.element_print = 0;
-    return m;
-}
-
-// A unit end moment about y, half on each tip node.
-std::string end_moment() {
-    const int a = 2 * kCells + 1, b = 2 * kCells + 2;
-    return "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(a) + ' ' + std::to_string(b) + "\n5\n0.5 0.5\n0\n";
+// The strip of `nodes`-node shells (CMQ4 or CMQ8): the clamped edge holds
+// u, the bending rotation and w at its corners, and v at one corner only,
+// so that the strip may contract and bend across freely (a strip held
+// across would yield in plane strain, at 2/sqrt 3 M_p).
+LayerStrip strip(int nodes = 4) {
+    std::vector<Layer> layers;
+    for (int k = 0; k < kLayers; ++k) layers.push_back({1, kH / kLayers, -kH / 2 + (k + 0.5) * kH / kLayers});
+    return LayerStrip(nodes, {{11, {0.0, kE, 0.0, kSigmaY / std::sqrt(3.0)}}}, layers, kL, kCells);
 }
 
 std::string duvu(const std::vector<double> &moments, int niter) {
@@ -62,66 +53,36 @@ std::string duvu(const std::vector<double> &moments, int niter) {
     return s.str();
 }
 
-// The rotation about y of the tip nodes in every table of nodal values.
-std::vector<double> tip_rotations(const std::string &listing) {
+// The rotation about y of node `tip` in every table of nodal values.
+std::vector<double> tip_rotations(const std::string &listing, int tip) {
     std::vector<double> out;
-    const std::string heading = "NODE            PARAMETERS VALUES";
-    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
-        std::istringstream in(listing.substr(at));
-        std::string line;
-        for (int k = 0; k < 4; ++k) std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::istringstream w(line);
-            int node = 0;
-            double u[6] = {};
-            if (!(w >> node >> u[0] >> u[1] >> u[2] >> u[3] >> u[4] >> u[5])) break;
-            if (node == 2 * kCells + 1) out.push_back(u[4]);
-        }
-    }
+    for (const auto &table : nodal_tables(listing))
+        if (table.count(tip)) out.push_back(table.at(tip)[4]);
     return out;
 }
 
-// The tables of nodal values of the listing (one an increment): node ->
-// its six values.
-std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &listing) {
-    std::vector<std::map<int, std::vector<double>>> out;
-    const std::string heading = "NODE            PARAMETERS VALUES";
-    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
-        std::istringstream in(listing.substr(at));
-        std::string line;
-        for (int k = 0; k < 4; ++k) std::getline(in, line);
-        std::map<int, std::vector<double>> table;
-        while (std::getline(in, line)) {
-            std::istringstream w(line);
-            int node = 0;
-            std::vector<double> u(6);
-            if (!(w >> node >> u[0] >> u[1] >> u[2] >> u[3] >> u[4] >> u[5])) break;
-            table[node] = u;
-        }
-        out.push_back(table);
-    }
-    return out;
-}
+class PlasticStrip : public ::testing::TestWithParam<int> {};
 
-TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
+TEST_P(PlasticStrip, CantileverStripBendsToThePlasticMoment) {
     const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
     const std::vector<double> moments{0.5 * me, 0.99 * me, 1.01 * me, 0.98 * mp, 1.02 * mp};
-    const int niter = 3000;
-    const ShellModel m = strip();
-    const Study study = run_voran(m.data(end_moment(), duvu(moments, niter)));
+    // 0.98 M_p takes some 900 iterations of the initial stiffness.
+    const int niter = 1200;
+    const LayerStrip s = strip(GetParam());
+    const Study study = run_voran(s.m.data(s.end_load(5), duvu(moments, niter)));
     EXPECT_EQ(study.exit_status, 2) << study.screen;
     EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
     const std::string listing = study.read("etude_calc.list");
     const std::vector<int> iterations = summary_iterations(listing);
     ASSERT_EQ(iterations.size(), moments.size()) << listing;
     // Elastic up to first yield: one iteration each, the rotation of the
-    // layered section's inertia.
+    // section's inertia.
     EXPECT_EQ(iterations[0], 1);
     EXPECT_EQ(iterations[1], 1);
     EXPECT_GT(iterations[2], 1);
     EXPECT_LT(iterations[3], niter);
     EXPECT_GE(iterations[4], niter);
-    const std::vector<double> tip = tip_rotations(listing);
+    const std::vector<double> tip = tip_rotations(listing, s.tip());
     ASSERT_GE(tip.size(), 4u) << listing;
     for (size_t k = 0; k < 2; ++k)
         EXPECT_NEAR(std::fabs(tip[k]), moments[k] * flexibility, 1e-6 * moments[k] * flexibility) << k;
@@ -131,12 +92,15 @@ TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
     keep_on_failure(study);
 }
 
-// The same strip loaded past first yield, then unloaded, under methods 1,
-// 2 and 101 (the residual of the whole increment, the states stored after
+INSTANTIATE_TEST_SUITE_P(MultilayerDuvuRuns, PlasticStrip, ::testing::Values(4, 8),
+                         [](const auto &info) { return info.param == 4 ? "CMQ4" : "CMQ8"; });
+
+// The same strip (CMQ4, and COQ4 of family 5) loaded past first yield,
+// then unloaded, under methods 1, 2 and 101 (the residual of the whole increment, the states stored after
 // the iterations): each increment starts from the layer stresses the last
 // one reached.  The first increment is elastic, in one iteration, unloading
 // from the plastic state takes off the elastic rotation of the moment
-// removed, M L / (E I_n), and the plastic rotations of methods 1 and 2
+// removed, M L / (E I), and the plastic rotations of methods 1 and 2
 // agree within 0.5 %, of method 101 (one return over the whole increment
 // instead of one per iteration) within 1 % of the plastic rotation (the
 // layers' flow leaves transverse stresses, so the rotation is not that of
@@ -144,26 +108,29 @@ TEST(MultilayerDuvuRuns, CantileverStripBendsToThePlasticMoment) {
 TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
     const double me = first_yield(), mp = plastic_moment(), flexibility = kL / (kE * inertia());
     const std::vector<double> moments{0.5 * me, 1.05 * me, 0.9 * mp, 0.5 * me};
-    std::vector<double> first;
-    for (const int imet : {1, 2, 101}) {
-        SCOPED_TRACE(imet);
-        const ShellModel m = strip();
-        std::string module = duvu(moments, 400);
-        module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
-        const Study study = run_voran(m.data(end_moment(), module));
-        ASSERT_EQ(study.exit_status, 0) << study.screen;
-        EXPECT_EQ(summary_iterations(study.read("etude_calc.list")).at(0), 1);
-        std::vector<double> tip = tip_rotations(study.read("etude_calc.list"));
-        ASSERT_EQ(tip.size(), moments.size());
-        for (double &t : tip) t = std::fabs(t);
-        EXPECT_NEAR(tip[0], moments[0] * flexibility, 1e-6 * tip[0]);
-        EXPECT_GT(tip[2], 1.2 * moments[2] * flexibility);
-        const double back = tip[2] - (moments[2] - moments[3]) * flexibility;
-        EXPECT_NEAR(tip[3], back, 1e-4 * tip[2]);
-        if (first.empty()) first = tip;
-        for (size_t k = 1; k < tip.size(); ++k)
-            EXPECT_NEAR(tip[k], first[k], imet == 101 ? 1e-2 * first[2] : 5e-3 * first[k]) << k;
-        keep_on_failure(study);
+    for (const bool family15 : {true, false}) {
+        std::vector<double> first;
+        for (const int imet : {1, 2, 101}) {
+            SCOPED_TRACE(std::string(family15 ? "CMQ4" : "COQ4") + " method " + std::to_string(imet));
+            LayerStrip s = strip();
+            s.m.family15 = family15;
+            std::string module = duvu(moments, 400);
+            module.replace(module.find("1e-5\n1\n") + 5, 1, std::to_string(imet));
+            const Study study = run_voran(s.m.data(s.end_load(5), module));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            EXPECT_EQ(summary_iterations(study.read("etude_calc.list")).at(0), 1);
+            std::vector<double> tip = tip_rotations(study.read("etude_calc.list"), s.tip());
+            ASSERT_EQ(tip.size(), moments.size());
+            for (double &t : tip) t = std::fabs(t);
+            EXPECT_NEAR(tip[0], moments[0] * flexibility, 1e-6 * tip[0]);
+            EXPECT_GT(tip[2], 1.2 * moments[2] * flexibility);
+            const double back = tip[2] - (moments[2] - moments[3]) * flexibility;
+            EXPECT_NEAR(tip[3], back, 1e-4 * tip[2]);
+            if (first.empty()) first = tip;
+            for (size_t k = 1; k < tip.size(); ++k)
+                EXPECT_NEAR(tip[k], first[k], imet == 101 ? 1e-2 * first[2] : 5e-3 * first[k]) << k;
+            keep_on_failure(study);
+        }
     }
 }
 
@@ -179,17 +146,17 @@ TEST(MultilayerDuvuRuns, LoadingAndUnloadingStartFromTheStressesReached) {
 // and the contraction across 2.2 %; in forty increments 1e-6 and 0.14 %.
 TEST(MultilayerDuvuRuns, HardeningLayersFollowTheBilinearCurveInTension) {
     const double h = 5000.0, end = 2.0 * kSigmaY;
-    ShellModel m = strip();
-    m.laws = {{12, {0.0, kE, 0.0, kSigmaY / std::sqrt(3.0), h}}};
-    const int a = 2 * kCells + 1, b = 2 * kCells + 2;
-    const std::string pull = "CHAR\n1\nSOL\n0\n2\n2 " + std::to_string(a) + ' ' + std::to_string(b) + "\n1\n0.5 0.5\n0\n";
+    LayerStrip s = strip();
+    s.m.laws = {{12, {0.0, kE, 0.0, kSigmaY / std::sqrt(3.0), h}}};
+    const int a = s.tip(), b = s.id.at({2 * kCells, 2});
+    const std::string pull = s.end_load(1);
     for (int steps : {1, 40}) {
         SCOPED_TRACE(steps);
         std::vector<double> forces;
         for (int j = 1; j <= steps; ++j) forces.push_back(end * kB * kH * j / steps);
         std::string module = duvu(forces, 3000);
         module.replace(module.find("1e-5"), 4, "1e-7");
-        const Study study = run_voran(m.data(pull, module));
+        const Study study = run_voran(s.m.data(pull, module));
         ASSERT_EQ(study.exit_status, 0) << study.screen;
         const auto tables = nodal_tables(study.read("etude_calc.list"));
         ASSERT_EQ(tables.size(), forces.size());

@@ -272,29 +272,9 @@ TEST(RelationRun, LineAfterAPhasedDuvuTakesEveryGroup) {
 std::vector<std::map<int, std::vector<double>>> nodal_tables(const Model &m) {
     const Study study = run_voran(m.data());
     EXPECT_EQ(study.exit_status, 0) << study.screen;
-    const std::string listing = study.read("etude_calc.list");
-    std::vector<std::map<int, std::vector<double>>> out;
-    const std::string heading = "NODE       PARAMETERS VALUES";
-    for (size_t at = listing.find(heading); at != std::string::npos; at = listing.find(heading, at + 1)) {
-        std::istringstream in(listing.substr(at));
-        std::string line;
-        for (int k = 0; k < 4; ++k) std::getline(in, line);
-        std::map<int, std::vector<double>> table;
-        while (std::getline(in, line)) {
-            std::istringstream w(line);
-            int node = 0;
-            double u = 0.0, v = 0.0;
-            int read = 0;
-            while (w >> node >> u >> v) {
-                table[node] = {u, v};
-                ++read;
-            }
-            if (read == 0) break;
-        }
-        out.push_back(table);
-    }
+    const auto tables = nodal_value_tables(study.read("etude_calc.list"), 2);
     keep_on_failure(study);
-    return out;
+    return tables;
 }
 
 // One data file chaining a DUVU whose option ACT leaves the plastic springs

@@ -455,4 +455,31 @@ std::vector<int> summary_iterations(const std::string &listing) {
     return out;
 }
 
+std::vector<std::map<int, std::vector<double>>> nodal_value_tables(const std::string &listing, int per_node) {
+    std::vector<std::map<int, std::vector<double>>> out;
+    const std::string heading = "PARAMETERS VALUES";
+    // A heading of two columns names its values twice on its line: once a
+    // line.
+    for (size_t at = listing.find(heading); at != std::string::npos;
+         at = listing.find(heading, listing.find('\n', at) == std::string::npos ? listing.size() : listing.find('\n', at))) {
+        const size_t line_start = listing.rfind('\n', at) + 1;
+        if (listing.compare(listing.find_first_not_of(' ', line_start), 4, "NODE") != 0) continue;
+        std::istringstream in(listing.substr(line_start));
+        std::string line;
+        for (int k = 0; k < 4; ++k) std::getline(in, line);
+        std::map<int, std::vector<double>> table;
+        while (std::getline(in, line)) {
+            std::istringstream w(line);
+            std::vector<double> v;
+            for (double x; w >> x;) v.push_back(x);
+            if (v.empty() || v.size() % size_t(per_node + 1) != 0) break;
+            for (size_t k = 0; k < v.size(); k += size_t(per_node + 1))
+                table[int(v[k])] =
+                    std::vector<double>(v.begin() + std::ptrdiff_t(k + 1), v.begin() + std::ptrdiff_t(k + 1 + per_node));
+        }
+        out.push_back(table);
+    }
+    return out;
+}
+
 } // namespace voran::whole

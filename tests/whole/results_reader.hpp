@@ -135,6 +135,10 @@ EigenmodeFile read_eigenmodes(const std::string &bytes);
 // `label` (-1 when there is none).
 // The iterations of every increment in the convergence summary of DUVU.
 std::vector<int> summary_iterations(const std::string &listing);
+// Every table of nodal values of the listing (a heading "NODE ...
+// PARAMETERS VALUES", one an increment or a load case), in order: node ->
+// its per_node values, one node or more a line.
+std::vector<std::map<int, std::vector<double>>> nodal_value_tables(const std::string &listing, int per_node);
 
 int count(const std::string &text, const std::string &what);
 int printed_count(const std::string &listing, const std::string &label);

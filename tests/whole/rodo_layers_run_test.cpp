@@ -4,8 +4,9 @@
 // gives LINE's displacements for the same fibres of model 1 and the closed
 // forms P L / E A, P L^3 / 3 E I and T L / G J at the tip, with both
 // schemes; Navier's sandwich plate of CMQ4 of such layers (family 15) under
-// a suddenly applied pressure gives the same displacements with the
-// explicit and the implicit schemes.
+// a static pressure gives LINE's displacements, and under a suddenly
+// applied pressure the same displacements with the explicit and the
+// implicit schemes.
 #include "results_reader.hpp"
 #include "shell_model.hpp"
 
@@ -121,41 +122,33 @@ TEST(RodoLayersRun, FibreCantileverGivesLinesDisplacements) {
 }
 
 // The plate under a static pressure in RODO.  The non-linear modules take
-// each layer at its mid-surface (one point through its thickness), so a
-// layer's bending stiffness is E e^2 t without its own E t^3 / 12: the
-// core (e = 0) carries no bending.  With the symmetric lay-up and one
-// Poisson's ratio the plate's bending rigidity is a scalar multiple of
-// LINE's, and so are the displacements of the discrete Kirchhoff plate:
-// u_RODO = u_LINE D_LINE / D_RODO, whatever the core's modulus, with both
-// schemes.
-TEST(RodoLayersRun, StaticPressureIsLinesBendingOfTheLayersMidSurfaces) {
+// each layer at its two points across it, each with its own stresses, so a
+// layer bends by E t^3 / 12 of its own as well as by E e^2 t: the plate
+// deflects as in LINE, the soft core bending too, whatever its modulus,
+// with both schemes.
+TEST(RodoLayersRun, StaticPressureGivesLinesDisplacements) {
     ShellModel m = plate();
     const std::string load = m.pressure(2.0);
-    const Study line = run_voran(m.data(load, "LINE\n1\n0 0\nCHO\n2\nu.cho\n"));
-    ASSERT_EQ(line.exit_status, 0) << line.screen;
-    const std::vector<double> u = cho_nodal_vector(line.read("u.cho"));
-    ASSERT_EQ(u.size(), std::size_t(6 * m.node_count()));
-    double d_line = 0.0, d_mid = 0.0;
-    for (const Layer &l : m.layers) {
-        const double e = m.laws[std::size_t(l.law - 1)].values[1];
-        d_line += e * (l.thickness * l.thickness * l.thickness / 12.0 + l.eccentricity * l.eccentricity * l.thickness);
-        d_mid += e * l.eccentricity * l.eccentricity * l.thickness;
-    }
-    const double big = largest(u) * d_line / d_mid;
-    ASSERT_GT(big, 0.0);
-    for (double core : {1.0, 3.0})
+    for (double core : {1.0, 3.0}) {
+        m.laws[1].values[1] = core * kYoung;
+        const Study line = run_voran(m.data(load, "LINE\n1\n0 0\nCHO\n2\nu.cho\n"));
+        ASSERT_EQ(line.exit_status, 0) << line.screen;
+        const std::vector<double> u = cho_nodal_vector(line.read("u.cho"));
+        ASSERT_EQ(u.size(), std::size_t(6 * m.node_count()));
+        const double big = largest(u);
+        ASSERT_GT(big, 0.0);
         for (const char *scheme : {"EXP", "IMP"}) {
             SCOPED_TRACE(std::string(scheme) + (core == 1.0 ? "" : " stiffer core"));
-            m.laws[1].values[1] = core * kYoung;
             const Study s = run_voran(as_model_106(
                 m.data(load, std::string("RODO\n1\n1 10 1e-8\n1\n0\nCFT\n1.\n") + scheme + "\nSTK\nend.rst\n"), 2));
             ASSERT_EQ(s.exit_status, 0) << s.screen;
             const std::vector<double> w = restart_displacements(s, "end.rst");
             ASSERT_EQ(w.size(), u.size());
-            for (std::size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(w[i], u[i] * d_line / d_mid, 1e-6 * big) << i;
+            for (std::size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(w[i], u[i], 1e-6 * big) << i;
             keep_on_failure(s);
         }
-    keep_on_failure(line);
+        keep_on_failure(line);
+    }
 }
 
 TEST(RodoLayersRun, SuddenPressureSameWithBothSchemes) {

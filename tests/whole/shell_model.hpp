@@ -189,6 +189,76 @@ inline ShellModel navier_plate(int n, const std::string &type, int imp = 22) {
     return m;
 }
 
+// A strip length x 1 of family-15 shells of `nodes` nodes (quadrilaterals,
+// or each cell cut into two triangles) of the given layers, on the grid of
+// half cells (i, j), i = 0..2 cells along x, j = 0..2 across.  At x = 0: u
+// and the rotation about y held at every node, w at the corners, v at
+// (0, 0) only, so that the strip contracts and curves across freely.
+struct LayerStrip {
+    ShellModel m;
+    std::map<std::pair<int, int>, int> id;
+    double length;
+    int cells;
+
+    int node(int i, int j) {
+        const auto at = id.find({i, j});
+        if (at != id.end()) return at->second;
+        m.x.push_back({length * i / (2 * cells), 0.5 * j, 0.0});
+        return id[{i, j}] = m.node_count();
+    }
+    LayerStrip(int nodes, const std::vector<LayerLaw> &laws, const std::vector<Layer> &layers, double length_ = 10.0,
+               int cells_ = 4)
+        : length(length_), cells(cells_) {
+        m.family15 = true;
+        m.laws = laws;
+        m.layers = layers;
+        m.element_print = 0;
+        for (int c = 0; c < cells; ++c) {
+            const int i = 2 * c;
+            auto n = [&](int di, int dj) { return node(i + di, dj); };
+            if (nodes == 4) m.cells.push_back({n(0, 0), n(2, 0), n(2, 2), n(0, 2)});
+            if (nodes == 8) m.cells.push_back({n(0, 0), n(2, 0), n(2, 2), n(0, 2), n(1, 0), n(2, 1), n(1, 2), n(0, 1)});
+            if (nodes == 3) {
+                m.cells.push_back({n(0, 0), n(2, 0), n(2, 2)});
+                m.cells.push_back({n(0, 0), n(2, 2), n(0, 2)});
+            }
+            if (nodes == 6) {
+                m.cells.push_back({n(0, 0), n(2, 0), n(2, 2), n(1, 0), n(2, 1), n(1, 1)});
+                m.cells.push_back({n(0, 0), n(2, 2), n(0, 2), n(1, 1), n(1, 2), n(0, 1)});
+            }
+        }
+        for (const auto &[ij, k] : id) {
+            if (ij.first != 0) continue;
+            m.fixed[k].insert({1, 5});
+            if (ij.second != 1) m.fixed[k].insert(3);
+            if (ij.second == 0) m.fixed[k].insert(2);
+        }
+    }
+    // The node at the corner y = 0 of the end x = L.
+    int tip() const { return id.at({2 * cells, 0}); }
+    // A force (rank 1) or moment about y (rank 5) of 1 per unit width on
+    // the end x = L: the edge's consistent nodal shares.
+    std::string end_load(int rank) const {
+        std::vector<int> nodes;
+        std::vector<double> shares;
+        const bool quadratic = id.count({2 * cells, 1}) != 0;
+        for (int j = 0; j <= 2; ++j) {
+            const auto at = id.find({2 * cells, j});
+            if (at == id.end()) continue;
+            nodes.push_back(at->second);
+            shares.push_back(quadratic ? (j == 1 ? 2.0 / 3.0 : 1.0 / 6.0) : 0.5);
+        }
+        std::ostringstream d;
+        d.precision(17);
+        d << "CHAR\n1\nSOL\n0\n2\n" << nodes.size();
+        for (int k : nodes) d << ' ' << k;
+        d << '\n' << rank << '\n';
+        for (double v : shares) d << v << ' ';
+        d << "\n0\n";
+        return d.str();
+    }
+};
+
 inline const std::string kLine = "LINE\n1\n0 0\n";
 
 // The lines (element, node and eight values) of the listing's nodal table
@@ -231,6 +301,12 @@ inline std::map<int, std::vector<std::array<double, 8>>> nodal_forces(const std:
     for (const TableRow &r : nodal_table(listing, "GENERALISED FORCE VALUES AT THE ELEMENT NODES"))
         out[r.node].push_back(r.v);
     return out;
+}
+
+// The tables of nodal values of the listing (one an increment): node ->
+// its six values.
+inline std::vector<std::map<int, std::vector<double>>> nodal_tables(const std::string &listing) {
+    return nodal_value_tables(listing, 6);
 }
 
 inline ListingCase single_case(const Study &study) {

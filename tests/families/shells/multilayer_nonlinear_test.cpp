@@ -1,4 +1,5 @@
-// Non-linear layers of the multilayer shells: the residual of a layered
+// Non-linear layers of the multilayer shells, each layer at its two points
+// across it: the residual of a layered
 // strip against the elastic stiffness and the moments of beam theory, the
 // plastic moment of a plate bent in a cylinder, the local tangent of a
 // curved layer point, the initial stresses at the points, the forces of
@@ -61,8 +62,9 @@ class LayerPasses : public testing::ShellElementTest {
             vprop(ncm + n * nnelg + n + k) = (k - 0.5) * h / n - h / 2;
         }
     }
-    // A CMQ4 strip in the global plane, in module DUVU: G3 = 4 points a
-    // layer, state sized for them.
+    // A CMQ4 strip in the global plane, in module DUVU: G3 = 8 points a
+    // layer (the 4 in-plane points, each at the two points across the
+    // layer), state sized for them.
     void strip(int32_t type, const std::vector<double> &values, int32_t n) {
         modex.keyword = "DUVU";
         plas.imet = 2;
@@ -75,11 +77,11 @@ class LayerPasses : public testing::ShellElementTest {
             vcore(3 * (k - 1) + 2) = at[size_t(k - 1)][1];
             vcore(3 * (k - 1) + 3) = 0.0;
         }
-        gescoq.npg_layer = 4;
+        gescoq.npg_layer = kG3;
         gescoq.nnode = 4;
         start(4, "CMQ4    ");
-        cont.nsig = 6 * 4 * n;
-        pint.npg_max = 4 * n;
+        cont.nsig = 6 * kG3 * n;
+        pint.npg_max = kG3 * n;
         pinl.value = 2 * cont.nsig + 4 * pint.npg_max;
         vpts.fill(0.0);
         vlong.fill(0.0);
@@ -113,19 +115,27 @@ class LayerPasses : public testing::ShellElementTest {
         return m / (kL * kB);
     }
     // Stress word w of point p of layer k.
-    double stress(int32_t k, int32_t p, int32_t w) const { return vpts(6 * ((k - 1) * 4 + p - 1) + w); }
+    double stress(int32_t k, int32_t p, int32_t w) const { return vpts(6 * ((k - 1) * kG3 + p - 1) + w); }
+    // The points of a facet's layer: in-plane point q (1 to 4), its lower
+    // point at 2 q - 1, its upper at 2 q; the fibre of point p of layer k.
+    static constexpr int32_t kG3 = 8;
+    static double fibre(int32_t k, int32_t p, int32_t n, double h) {
+        const double t = h / n, e = (k - 0.5) * t - h / 2;
+        return e + (p % 2 == 1 ? -1.0 : 1.0) * t / (2.0 * std::sqrt(3.0));
+    }
 };
 
 const std::vector<double> kVonMises{7.8, kE, 0.0, kK};
 
 // Elastic layers: the residual is K U of the built stiffness (DUVU: every
-// layer at its mid-surface), the moment is E I_n kappa with
-// I_n = h^3 (1 - 1/n^2) / 12, and the outer layers reach sigma_y at
-// M = sigma_y h^2 (1 + 1/n) / 6 per unit width.
+// layer at its two points across it), the moment is E I kappa with
+// I = h^3 / 12 (each layer bends as well), and the outer points of the
+// outer layers, at z_g = h/2 - t/2 + t / (2 sqrt 3), reach sigma_y at
+// M = sigma_y I / z_g per unit width.
 TEST_F(LayerPasses, ElasticLayersFollowTheStiffnessAndBeamTheory) {
     strip(11, kVonMises, kLayers);
-    const double in = kH * kH * kH * (1.0 - 1.0 / (kLayers * kLayers)) / 12.0;
-    const double z_outer = kH / 2 - kH / (2 * kLayers);
+    const double in = kH * kH * kH / 12.0;
+    const double z_outer = fibre(kLayers, 2, kLayers, kH);
     const double kappa = kSy / (kE * z_outer);
     call15(2);
     bending(kappa);
@@ -134,10 +144,11 @@ TEST_F(LayerPasses, ElasticLayersFollowTheStiffnessAndBeamTheory) {
     double big = 0.0;
     for (double v : ku) big = std::max(big, std::fabs(v));
     for (int32_t i = 1; i <= 24; ++i) EXPECT_NEAR(vfe(i), ku[size_t(i - 1)], 1e-10 * big) << i;
-    for (int32_t p = 1; p <= 4; ++p) {
-        EXPECT_NEAR(stress(kLayers, p, 1), kSy, 1e-9 * kSy);
-        EXPECT_NEAR(stress(1, p, 1), -kSy, 1e-9 * kSy);
-        EXPECT_NEAR(stress(kLayers, p, 2), 0.0, 1e-9 * kSy);
+    for (int32_t q = 1; q <= 4; ++q) {
+        EXPECT_NEAR(stress(kLayers, 2 * q, 1), kSy, 1e-9 * kSy);
+        EXPECT_NEAR(stress(1, 2 * q - 1, 1), -kSy, 1e-9 * kSy);
+        EXPECT_NEAR(stress(kLayers, 2 * q - 1, 1), kSy * fibre(kLayers, 1, kLayers, kH) / z_outer, 1e-9 * kSy);
+        EXPECT_NEAR(stress(kLayers, 2 * q, 2), 0.0, 1e-9 * kSy);
     }
     const double m = moment();
     EXPECT_NEAR(m, kE * in * kappa, 1e-6 * kE * in * kappa);
@@ -154,7 +165,7 @@ TEST_F(LayerPasses, ElasticLayersFollowTheStiffnessAndBeamTheory) {
         if (i % 6 != 0) {
             EXPECT_NEAR(vfe(i), ku2[size_t(i - 1)], 1e-9 * big) << i;
         }
-    EXPECT_NEAR(m, kSy * kH * kH * (1.0 + 1.0 / kLayers) / 6.0, 1e-6 * m);
+    EXPECT_NEAR(m, kSy * in / z_outer, 1e-6 * m);
 }
 
 // The cantilever strip one CMQ4 wide under an end moment M, solved by
@@ -241,11 +252,11 @@ class LayeredCantilever : public LayerPasses {
     }
 };
 
-// Elastic: the tip rotation is M L / (E I_n), I_n = b h^3 (1 - 1/n^2) / 12
-// (every layer at its mid-surface); the run balances 0.98 Mp and cannot
+// Elastic: the tip rotation is M L / (E I), I = b h^3 / 12 (every layer
+// at its two points across it); the run balances 0.98 Mp and cannot
 // balance 1.02 Mp, Mp = sigma_y b h^2 / 4, even in steps halved five times.
 TEST_F(LayeredCantilever, EndMomentUpToThePlasticMoment) {
-    const double in = kB * kH * kH * kH * (1.0 - 1.0 / (kLayers * kLayers)) / 12.0;
+    const double in = kB * kH * kH * kH / 12.0;
     const double mp = kSy * kB * kH * kH / 4.0, m1 = 0.5 * kSy * kB * kH * kH / 6.0;
     std::vector<double> u(24, 0.0);
     ASSERT_TRUE(increment(m1, u));
@@ -261,10 +272,11 @@ TEST_F(LayeredCantilever, EndMomentUpToThePlasticMoment) {
 }
 
 // A wide plate bent in a cylinder (no strain across), far beyond the first
-// yield: every layer sits on the Von Mises surface, so that the moment lies
-// between sigma_y h^2 / 4 (sigma_yy = 0) and 2/sqrt 3 times it (sigma_yy =
-// sigma_xx / 2), each layer at its mid-surface (sum t |z| = h^2 / 4), and it
-// is the sum of the layers' t z sigma_xx.
+// yield: every point of every layer sits on the Von Mises surface, so that
+// the moment lies between sigma_y h^2 / 4 (sigma_yy = 0) and 2/sqrt 3 times
+// it (sigma_yy = sigma_xx / 2) (the two points of a layer, each of half its
+// thickness, on one side of the reference surface: sum t/2 |z| = h^2 / 4),
+// and it is the sum of the points' t/2 z sigma_xx.
 TEST_F(LayerPasses, CylindricalBendingReachesThePlasticMoment) {
     strip(11, kVonMises, kLayers);
     const double kappa_y = kSy / (kE * (kH / 2 - kH / (2 * kLayers)));
@@ -281,11 +293,12 @@ TEST_F(LayerPasses, CylindricalBendingReachesThePlasticMoment) {
     EXPECT_GT(m, mp);
     EXPECT_LT(m, 2.0 / std::sqrt(3.0) * mp);
     double sum = 0.0;
-    for (int32_t k = 1; k <= kLayers; ++k) {
-        const double sx = stress(k, 1, 1), sy = stress(k, 1, 2);
-        EXPECT_NEAR(sx * sx - sx * sy + sy * sy, kSy * kSy, 1e-4 * kSy * kSy) << k;
-        sum += kH / kLayers * ((k - 0.5) * kH / kLayers - kH / 2) * sx;
-    }
+    for (int32_t k = 1; k <= kLayers; ++k)
+        for (int32_t p = 1; p <= 2; ++p) {
+            const double sx = stress(k, p, 1), sy = stress(k, p, 2);
+            EXPECT_NEAR(sx * sx - sx * sy + sy * sy, kSy * kSy, 1e-4 * kSy * kSy) << k << " " << p;
+            sum += kH / kLayers / 2 * fibre(k, p, kLayers, kH) * sx;
+        }
     EXPECT_NEAR(m, sum, 1e-9 * mp);
     // Option 50 integrates the stored stresses again without updating them.
     const std::vector<double> before(vpts.data(), vpts.data() + cont.nsig);
@@ -315,7 +328,7 @@ TEST_F(LayerPasses, WhatEachResidualCodeIntegrates) {
     const double m_change = moment();
     EXPECT_NEAR(stress(2, 1, 1), 3.0 * s, 1e-12 * std::fabs(s));
     // Before minus after: minus the forces of one step.
-    const double in = kH * kH * kH * (1.0 - 1.0 / 4.0) / 12.0;
+    const double in = kH * kH * kH / 12.0;
     EXPECT_NEAR(m_change, -kE * in * 0.01, 1e-9 * kE * in * 0.01);
 }
 
@@ -326,12 +339,13 @@ TEST_F(LayerPasses, InitialStressesReachEveryPointOfEveryLayer) {
     nolint.icod = 11;
     for (int32_t k = 1; k <= 3; ++k)
         for (int32_t node = 1; node <= 4; ++node)
-            for (int32_t comp = 1; comp <= 4; ++comp) vpts(24 * (k - 1) + 4 * (node - 1) + comp) = 10.0 * k + comp;
+            for (int32_t comp = 1; comp <= 4; ++comp)
+                vpts(6 * kG3 * (k - 1) + 4 * (node - 1) + comp) = 10.0 * k + comp;
     call15(73);
     call15(74);
     for (int32_t k = 1; k <= 3; ++k)
-        for (int32_t p = 1; p <= 4; ++p) {
-            const int32_t o = 6 * ((k - 1) * 4 + p - 1);
+        for (int32_t p = 1; p <= kG3; ++p) {
+            const int32_t o = 6 * ((k - 1) * kG3 + p - 1);
             for (int32_t comp = 1; comp <= 4; ++comp) {
                 EXPECT_NEAR(vpts(o + comp), 10.0 * k + comp, 1e-12) << k << " " << p;
                 EXPECT_NEAR(vlong(o + comp), 10.0 * k + comp, 1e-12) << k << " " << p;
@@ -430,28 +444,32 @@ TEST_F(LayerPasses, LocalTangentsOfALayerPoint) {
 
 // Option 72 on a flat two-layer element in the global plane (thickness h
 // at +-d): equal stresses give NXX = 2 sigma h and MXX = 0, opposite ones
-// NXX = 0 and MXX = 2 sigma h d; the plastic strain norms of the layers and
+// NXX = 0 and MXX = 2 sigma h d; a layer whose lower points carry
+// sigma - s and upper ones sigma + s (each point at z = e -+ h / (2 sqrt 3)
+// for h / 2) also bends by its own moment h^2 / (4 sqrt 3) 2 s, its stress
+// at the nodes the mean sigma; the plastic strain norms of the layers and
 // their mean weighted by thickness go to the state.
 TEST_F(LayerPasses, GeneralisedForcesOfTwoLayers) {
     const double sigma = 30.0, h = kH / 2, d = kH / 4, eps = 2e-3;
-    for (double sign : {1.0, -1.0}) {
+    for (const auto &[sign, spread] : {std::pair{1.0, 0.0}, std::pair{-1.0, 0.0}, std::pair{1.0, 6.0}}) {
         strip(11, kVonMises, 2);
         cont.nsig = 24 * 4 + 1 + 12 * 4 * 2;
         vpts.fill(0.0);
         vlong.fill(0.0);
         for (int32_t k = 1; k <= 2; ++k)
-            for (int32_t p = 1; p <= 4; ++p) {
-                const int32_t o = 6 * ((k - 1) * 4 + p - 1);
-                vpts(o + 1) = k == 2 ? sigma : sign * sigma;
+            for (int32_t p = 1; p <= kG3; ++p) {
+                const int32_t o = 6 * ((k - 1) * kG3 + p - 1);
+                vpts(o + 1) = (k == 2 ? sigma : sign * sigma) + (p % 2 == 1 ? -spread : spread);
                 if (k == 2) vlong(cont.nsig + o + 1) = eps;
             }
         call15(72);
+        const double own = 2 * h * h / (4.0 * std::sqrt(3.0)) * 2 * spread;
         for (int32_t node = 1; node <= 4; ++node) {
             const int32_t b = 24 * (node - 1);
             EXPECT_NEAR(vpts(b + 1), sign * sigma, 1e-12 * sigma);
             EXPECT_NEAR(vpts(b + 7), sigma, 1e-12 * sigma);
             EXPECT_NEAR(vpts(b + 13), sign > 0 ? 2 * sigma * h : 0.0, 1e-12 * sigma * h) << node;
-            EXPECT_NEAR(vpts(b + 19), sign > 0 ? 0.0 : 2 * sigma * h * d, 1e-12 * sigma * h) << node;
+            EXPECT_NEAR(vpts(b + 19), (sign > 0 ? 0.0 : 2 * sigma * h * d) + own, 1e-12 * sigma * h) << node;
             for (int32_t w : {2, 3, 4, 5, 6, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24}) EXPECT_NEAR(vpts(b + w), 0.0, 1e-12);
             EXPECT_NEAR(vlong(2 * cont.nsig + node), eps / 2, 1e-15);
             EXPECT_NEAR(vlong(2 * cont.nsig + 4 + node), eps, 1e-15);
@@ -469,25 +487,26 @@ TEST_F(LayerPasses, GeneralisedForcesOfTwoLayers) {
     EXPECT_NE(screen().find("CONTNMC"), std::string::npos) << screen();
 }
 
-// Option 71: the elastic stresses of each layer at its mid-surface at the
-// points of the module's table: a stretch a along x with nu = 0 gives
-// sigma_xx = E a in every layer, a curvature kappa gives E kappa z0; a
-// layer of law 106 gets nothing on a facet.  The stresses in place become
-// the stored ones first.
+// Option 71: the elastic stresses of each layer at its points (in DUVU the
+// in-plane points of the module's table, each at the two points across the
+// layer): a stretch a along x with nu = 0 gives sigma_xx = E a in every
+// layer, a curvature kappa gives E kappa z at the point's fibre z = e -+
+// t / (2 sqrt 3); a layer of law 106 gets nothing on a facet.  The
+// stresses in place become the stored ones first.
 // Option 72 on a flat CMQ8 of one layer over [0, 2] x [0, 1], its layer
 // stresses linear in x and y at the points: the 2 x 2 grid extrapolates
-// them exactly to the eight nodes, corners and mid-sides, from either set
-// of points: the four in-plane points of the reduced set, or the full set,
-// whose two points across the layer (zeta fastest) carry s - d and s + d:
-// the layer's stress at a node is their mean, so the forces are the
-// layer's sigma h.
-TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherSetOfPoints) {
+// them exactly to the eight nodes, corners and mid-sides, with either
+// table, each the full set, whose two points across the layer (zeta
+// fastest) carry s - d and s + d: the layer's stress at a node is their
+// mean, so the forces are the layer's sigma h, and its moment about its
+// mid-surface h^2 / (4 sqrt 3) 2 d.
+TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherTable) {
     const double a = 2.0, b = 1.0, t = 0.1;
     const std::vector<P2> q8{{0, 0}, {a, 0}, {a, b}, {0, b}, {a / 2, 0}, {a, b / 2}, {a / 2, b}, {0, b / 2}};
     const auto field = [](double x, double y, int w) { return w == 1 ? 10 + 3 * x - 2 * y : w == 2 ? -4 + x + 5 * y : 1 + 0.5 * x + y; };
     const double g = 1.0 / std::sqrt(3.0);
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full);
+    for (const int32_t table : {11, 1}) {
+        SCOPED_TRACE(table);
         modex.keyword = "DUVU";
         layers(11, kVonMises, 1, t, 8);
         for (int32_t k = 1; k <= 8; ++k) {
@@ -499,8 +518,8 @@ TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherSetOfPoints) {
         for (int32_t k = 1; k <= 8; ++k) nodes(k) = k;
         c = element_call(1, 8, 48, "CMQ8    ");
         gescoq.nnode = 8;
-        call15(full ? 1 : 11);
-        ASSERT_EQ(c.npi, full ? 8 : 4);
+        call15(table);
+        ASSERT_EQ(c.npi, 8);
         gescoq.npg_layer = c.npi;
         cont.nsig = 24 * 8 + 1 + 12 * 8;
         pint.npg_max = c.npi;
@@ -509,7 +528,7 @@ TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherSetOfPoints) {
         // In-plane point q (xi outer, eta inner) at (-+g, -+g); across the
         // layer (full set) the lower point first.
         for (int32_t p = 1; p <= c.npi; ++p) {
-            const int32_t q = full ? (p + 1) / 2 : p, across = full ? (p % 2 == 1 ? -1 : 1) : 0;
+            const int32_t q = (p + 1) / 2, across = p % 2 == 1 ? -1 : 1;
             const double xi = q <= 2 ? -g : g, eta = q % 2 == 1 ? -g : g;
             const double x = a * (1 + xi) / 2, y = b * (1 + eta) / 2;
             for (int w = 1; w <= 3; ++w) vpts(6 * (p - 1) + w) = field(x, y, w) + across * 7.0 * w;
@@ -520,9 +539,11 @@ TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherSetOfPoints) {
             const int32_t base = 24 * (k - 1);
             // Global order xx, yy, zz, xy, yz, xz.
             const double want[6] = {field(x, y, 1), field(x, y, 2), 0.0, field(x, y, 3), 0.0, 0.0};
+            const double own = t * t / (4.0 * std::sqrt(3.0)) * 2 * 7.0, moment[6] = {own, 2 * own, 0, 3 * own, 0, 0};
             for (int w = 0; w < 6; ++w) {
                 EXPECT_NEAR(vpts(base + 1 + w), want[w], 1e-12 * 20) << k << " " << w;
                 EXPECT_NEAR(vpts(base + 13 + w), want[w] * t, 1e-12 * 20) << k << " " << w;
+                EXPECT_NEAR(vpts(base + 19 + w), moment[w], 1e-12 * 20) << k << " " << w;
             }
         }
     }
@@ -542,14 +563,13 @@ TEST_F(LayerPasses, StressesOfTheLayersAtThePoints) {
     }
     call15(71);
     EXPECT_EQ(vlong(1), -5.0);
-    for (int32_t k = 1; k <= 2; ++k) {
-        const double z0 = k == 1 ? -kH / 4 : kH / 4;
+    for (int32_t k = 1; k <= 2; ++k)
         for (int32_t p = 1; p <= 12; ++p)
             for (int32_t w = 1; w <= 6; ++w) {
                 const double v = vpts(72 * (k - 1) + 6 * (p - 1) + w);
-                EXPECT_NEAR(v, p <= 4 && w == 1 ? kE * (a + kappa * z0) : 0.0, 1e-9 * kE * a) << k << " " << p << " " << w;
+                const double want = p <= kG3 && w == 1 ? kE * (a + kappa * fibre(k, p, 2, kH)) : 0.0;
+                EXPECT_NEAR(v, want, 1e-9 * kE * a) << k << " " << p << " " << w;
             }
-    }
     kprop(7) = 106;
     call15(71);
     for (int32_t i = 1; i <= 144; ++i) EXPECT_EQ(vpts(i), 0.0);
@@ -638,15 +658,18 @@ TEST_F(LayerPasses, ElasticResidualOfEveryShapeIsKU) {
     nolint.icod = 1;
 }
 
-// Stops: 21 layers where a 6-node multilayer type sets G3 = 12; a layer law
+// Stops: 41 layers where a 6-node multilayer type sets G3 = 12; a layer law
 // without a procedure (above 100).
 TEST_F(LayerPasses, Stops) {
-    strip(11, kVonMises, 21);
+    // The element's arrays room for the state of 41 layers.
+    vpts = FArray<double>(6000);
+    vlong = FArray<double>(12000);
+    strip(11, kVonMises, 41);
     gescoq.npg_layer = 12;
     EXPECT_EQ(exit_status_of([&] { call15(51); }), 1);
     EXPECT_NE(screen().find("SIG"), std::string::npos) << screen();
-    EXPECT_NE(screen().find("1440"), std::string::npos) << screen();
-    EXPECT_NE(screen().find("1512"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("2880"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("2952"), std::string::npos) << screen();
     strip(11, kVonMises, 2);
     kprop(7) = 101;
     EXPECT_EQ(exit_status_of([&] { call15(74); }), 1);
@@ -753,9 +776,10 @@ TEST_F(LayerPasses, VonKarmanResidualOfTheFacets) {
 }
 
 // The same on a flat CMQ8 of one layer with its sides along x and y, at its
-// in-plane points (each layer at its mid-surface): U = 0 and a uniform w give the layer forces of
-// sigisomc68; the tilt adds minus the stresses' form on the slopes; NDOF
-// comes back as 6 NNE.
+// in-plane points (the layer at its mid-surface, weight 2 W det J): U = 0
+// and a uniform w give the layer forces of sigisomc68 at those points at
+// zeta = 0 with their weights doubled; the tilt adds minus the stresses'
+// form on the slopes; NDOF comes back as 6 NNE.
 TEST_F(LayerPasses, VonKarmanResidualOfACurvedLayer) {
     const double a = 2.0, b = 1.0, t = 0.1, ta = 0.3, tb = -0.2;
     const std::array<double, 3> s{-40.0, 15.0, 7.0};
@@ -790,8 +814,10 @@ TEST_F(LayerPasses, VonKarmanResidualOfACurvedLayer) {
     layer_of(c.kprop, c.vprel, c.vpree, 1, 8, layer);
     const FView<double> zeta(zt.data(), g), w(wt.data(), g), vn(nt.data(), int64_t(nt.size())),
         vdn(dnt.data(), int64_t(dnt.size()));
-    std::vector<double> linear(48, 0.0);
-    sigisomc68(layer, c.nodes, c.vcore, w, vn, vdn, zeta, c.vpts, 1, 8, g, FView<double>(linear.data(), 48));
+    std::vector<double> linear(48, 0.0), w2(wt);
+    for (double &v : w2) v *= 2.0;
+    sigisomc68(layer, c.nodes, c.vcore, FView<double>(w2.data(), g), vn, vdn, zeta, c.vpts, 1, 8, g,
+               FView<double>(linear.data(), 48));
     auto residual = [&] {
         std::vector<double> r(48, 0.0);
         int32_t ndof = 7;
@@ -858,7 +884,6 @@ class ImpactLayers : public LayerPasses {
         kprop(7) = 106; // IMAT of law 1, no plastic, viscous or damage sub-law
         kprop(11) = 1;  // its first parameter
         for (int32_t k = 1; k <= n; ++k) kprop(11 + k) = 1;
-        gescoq.npg_layer = c.npi;
     }
 };
 
@@ -871,7 +896,7 @@ TEST_F(ImpactLayers, ExplicitStepClosesWithoutALawCall) {
     const int32_t n = 2;
     concrete(n);
     exp_.explicit_scheme = 1;
-    const int32_t g = c.npi, c1 = cont.nsig, per_layer = pint.npg_max / n;
+    const int32_t g = kG3, c1 = cont.nsig, per_layer = pint.npg_max / n;
     for (int32_t i = 1; i <= c1; ++i) {
         vpts(i) = 3.0 + i;
         vlong(i) = -1.0;
@@ -899,7 +924,7 @@ TEST_F(ImpactLayers, ExplicitStepClosesWithoutALawCall) {
 
 // Option 510 integrates the layers of model 106 (explicit: cplasd;
 // implicit: retmat): the fixture's layer has no criterion and runs through
-// in both schemes.  NCOU 6 G3 above 1440 stops first.
+// in both schemes.  NCOU 6 G3 above 2880 stops first.
 TEST_F(ImpactLayers, StepsReachTheLawsAndTheTableLimit) {
     for (int32_t scheme : {1, 0}) {
         concrete(2);
@@ -908,16 +933,18 @@ TEST_F(ImpactLayers, StepsReachTheLawsAndTheTableLimit) {
         EXPECT_EQ(exit_status_of([&] { call15(510); }), -1) << scheme << screen();
         for (int32_t i = 1; i <= cont.nsig; ++i) EXPECT_TRUE(std::isfinite(vpts(i))) << scheme << " " << i;
     }
+    // The element's arrays room for the largest table.
+    vpts = FArray<double>(6000);
+    vlong = FArray<double>(12000);
     concrete(2);
     exp_.explicit_scheme = 1;
-    gescoq.npg_layer = 121; // 2 x 6 x 121 = 1452
+    gescoq.npg_layer = 241; // 2 x 6 x 241 = 2892
     EXPECT_EQ(exit_status_of([&] { call15(520); }), 1);
     EXPECT_EQ(status_file(), "  801\n");
     EXPECT_NE(screen().find("SIG"), std::string::npos) << screen();
-    EXPECT_NE(screen().find("1440"), std::string::npos) << screen();
-    gescoq.npg_layer = 120; // exactly 1440: runs
+    EXPECT_NE(screen().find("2880"), std::string::npos) << screen();
     concrete(2);
-    gescoq.npg_layer = 120;
+    gescoq.npg_layer = 240; // exactly 2880: runs
     call15(520);
 }
 
@@ -947,7 +974,7 @@ TEST_F(ImpactLayers, AnEquallyStretchedLayerFollowsTheVonMisesLaw) {
             const int32_t c1 = cont.nsig;
             // The yield value of criterion 12 starts at K: variable 1 of the
             // implicit update, 2 of the explicit one.
-            for (int32_t p = 1; p <= 4; ++p) vlong(2 * c1 + (scheme == 1 ? 4 : 0) + p) = k;
+            for (int32_t p = 1; p <= kG3; ++p) vlong(2 * c1 + (scheme == 1 ? kG3 : 0) + p) = k;
             vdle.fill(0.0);
             const double de = total / steps;
             for (int32_t node = 1; node <= 4; ++node) {
@@ -965,7 +992,7 @@ TEST_F(ImpactLayers, AnEquallyStretchedLayerFollowsTheVonMisesLaw) {
                 if (criterion == 12 && plastic)
                     want = (eps + root3k / (2 * h12)) / ((1 - nu) / kE + 1 / (2 * h12));
                 const double tol = criterion == 12 && scheme == 1 ? 2e-3 : 1e-6;
-                for (int32_t p = 1; p <= 4; ++p) {
+                for (int32_t p = 1; p <= kG3; ++p) {
                     ASSERT_NEAR(stress(1, p, 1), want, tol * want)
                         << criterion << " scheme " << scheme << " step " << step << " point " << p;
                     EXPECT_NEAR(stress(1, p, 2), want, tol * want);

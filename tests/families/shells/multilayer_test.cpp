@@ -202,7 +202,7 @@ TEST_F(Multilayer, IntegrationPointsOfEachShapeOptionAndModule) {
     };
     const Row rows[] = {{"COT3", 3, 1, "LINE", 6, 0.5},  {"COT3", 3, 11, "LINE", 3, 0.5}, {"COT3", 3, 12, "DUVU", 6, 0.5},
                         {"COQ4", 4, 11, "DUVU", 4, 4.0}, {"COQ4", 4, 1, "LINE", 4, 4.0},  {"COT6", 6, 1, "LINE", 12, 1.0},
-                        {"COT6", 6, 11, "DUVU", 6, 0.5}, {"COQ8", 8, 11, "LINE", 8, 8.0}, {"COQ8", 8, 11, "DUVU", 4, 4.0},
+                        {"COT6", 6, 11, "DUVU", 12, 1.0}, {"COQ8", 8, 11, "LINE", 8, 8.0}, {"COQ8", 8, 11, "DUVU", 8, 8.0},
                         {"COQ8", 8, 1, "DUVU", 8, 8.0}};
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.type) + " " + std::to_string(r.icod) + " " + r.module);
@@ -234,12 +234,11 @@ TEST_F(Multilayer, IntegrationPointsOfEachShapeOptionAndModule) {
             EXPECT_NEAR(s, 1.0, 1e-12);
             EXPECT_NEAR(sx, 0.0, 1e-12);
             EXPECT_NEAR(sy, 0.0, 1e-12);
-            // Curved shells: zeta alternating through the layer, or the
-            // mid-surface for the second table of the non-linear modules.
+            // Curved shells: zeta alternating through the layer, in every
+            // module and table.
             if (curved) {
                 const double g = 0.5773502691896;
-                const bool mid = std::string(r.module) == "DUVU" && r.icod == 11;
-                EXPECT_EQ(vint(p), mid ? 0.0 : (p % 2 == 1 ? -g : g));
+                EXPECT_EQ(vint(p), p % 2 == 1 ? -g : g);
             }
         }
         if (r.nnel == 4)
@@ -323,43 +322,28 @@ TEST_F(Multilayer, ConstantStatesHoldTheEnergyOfLaminateTheory) {
         }
 }
 
-// In DUVU the layers bend only through their eccentricity: a layer on the
-// reference surface adds no bending stiffness and so no drilling term.
-TEST_F(Multilayer, NonLinearModulesKeepOnlyTheEccentricBending) {
+// In DUVU each layer of a facet bends with its own stresses, at its two
+// points across it: its elastic matrix is that of LINE, the layer's own
+// bending t^3/12 and the drilling term included, on the reference surface
+// and off it.
+TEST_F(Multilayer, NonLinearModulesBendEachLayerAsTheLinearOnes) {
     gescoq.nnode = 4;
-    for (const Shape &s : kShapes) {
-        modex.keyword = "DUVU";
-        layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, kH, 0.0}}, 22, false);
-        run(2);
-        const double big = largest_term();
-        EXPECT_GT(big, 0.0);
-        for (int32_t node = 0; node < c.inel; ++node)
-            for (int r = 2; r < 6; ++r)
-                for (int32_t j = 1; j <= n(); ++j) EXPECT_EQ(k(6 * node + r + 1, j), 0.0) << s.type;
-        const std::vector<double> duvu = matrix();
-        // The same layer in LINE has the same membrane.
-        modex.keyword = "LINE";
-        layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, kH, 0.0}}, 22, false);
-        run(2);
-        for (int32_t node = 0; node < c.inel; ++node)
-            for (int32_t other = 0; other < c.inel; ++other)
-                for (int r = 0; r < 2; ++r)
-                    for (int q = 0; q < 2; ++q) {
-                        const int32_t i = 6 * node + r + 1, j = 6 * other + q + 1;
-                        EXPECT_NEAR(duvu[size_t(i - 1 + (j - 1) * n())], k(i, j), 1e-12 * big);
-                    }
-        // A layer off the surface bends by e^2 t in DUVU.
-        modex.keyword = "DUVU";
-        layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, kH, 0.2}}, 22, false);
-        run(2);
-        const std::vector<double> eccentric = matrix();
-        standard_facet(s.type, *s.corners, kH, 22, false);
-        run(2);
-        // Standard bending h^3/12 against e^2 t: ratio 12 e^2 / h^2 = 48.
-        const int32_t w = 3, tx = 4;
-        EXPECT_NEAR(eccentric[size_t(w - 1 + (w - 1) * n())], 48.0 * k(w, w), 1e-10 * 48.0 * k(w, w));
-        EXPECT_NEAR(eccentric[size_t(tx - 1 + (tx - 1) * n())], 48.0 * k(tx, tx), 1e-10 * 48.0 * k(tx, tx));
-    }
+    for (const Shape &s : kShapes)
+        for (const double e : {0.0, 0.2}) {
+            SCOPED_TRACE(std::string(s.type) + " e = " + std::to_string(e));
+            modex.keyword = "DUVU";
+            layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, kH, e}, {1, 0.5 * kH, e + 0.75 * kH}}, 22, false);
+            run(2);
+            const std::vector<double> duvu = matrix();
+            modex.keyword = "LINE";
+            layered_facet(s.type, *s.corners, {elastic(kE)}, {{1, kH, e}, {1, 0.5 * kH, e + 0.75 * kH}}, 22, false);
+            run(2);
+            const double big = largest_term();
+            EXPECT_GT(big, 0.0);
+            for (int32_t i = 1; i <= n(); ++i)
+                for (int32_t j = 1; j <= n(); ++j)
+                    EXPECT_NEAR(duvu[size_t(i - 1 + (j - 1) * n())], k(i, j), 1e-12 * big) << i << " " << j;
+        }
     modex.keyword = "LINE";
 }
 
@@ -1001,24 +985,33 @@ TEST_F(Multilayer, CurvedLayersInDuvuKeepTheMembraneOfTheResidual) {
 // point's stresses.  The points carry in-plane stresses only: a transverse
 // shear stress makes the derivative unsymmetric (the residual's transverse
 // strains carry 5/6, its 3D correction does not), which no symmetric
-// element matrix holds.
-TEST_F(Multilayer, CurvedTangentIsTheDerivativeOfTheResidualAtAPlasticState) {
+// element matrix holds.  Every shape: the two points across each layer
+// (those of the curved layers' full set, the facets' in-plane points taken
+// twice) each yield with their own stresses.
+TEST_F(Multilayer, TangentIsTheDerivativeOfTheResidualAtAPlasticState) {
     const double shear_yield = 1.0, beyond = 1.0 + 1e-6;
-    for (const auto &[type, nnel] : {std::pair{"COQ8", 8}, std::pair{"COT6", 6}}) {
+    for (const auto &[type, nnel] :
+         {std::pair{"COQ8", 8}, std::pair{"COT6", 6}, std::pair{"COQ4", 4}, std::pair{"COT3", 3}}) {
         SCOPED_TRACE(type);
         gescoq.nnode = nnel;
-        // The module's in-plane points; the element's own data hold the
-        // full set of its linear passes.
+        // The module's second table; the element's own data hold the set of
+        // its first.
         nolint.icod = 11;
         modex.keyword = "DUVU";
         plas.imet = 2;
         plas.niter = 100;
         iterlo.tol = 1e-12;
-        layered(22, nnel, {{11, {2.5, kE, kNu, shear_yield}}}, {{1, kH / 2, -kH / 4}, {1, kH / 2, kH / 4}});
-        curved_nodes(vcore, nnel);
-        start(nnel, type);
+        const std::vector<Law> laws{{11, {2.5, kE, kNu, shear_yield}}};
+        const std::vector<Ply> plies{{1, kH / 2, -kH / 4}, {1, kH / 2, kH / 4}};
+        if (nnel <= 4) {
+            layered_facet(type, nnel == 4 ? kQuad : kTriangle, laws, plies, 22, true);
+        } else {
+            layered(22, nnel, laws, plies);
+            curved_nodes(vcore, nnel);
+            start(nnel, type);
+        }
         // The layers' stored values, as the non-linear modules lay them out.
-        const int32_t ncou = 2, g3 = 6, nsig = 6 * g3 * ncou;
+        const int32_t ncou = 2, g3 = 12, nsig = 6 * g3 * ncou;
         gescoq.npg_layer = g3;
         pint.npg_max = g3 * ncou;
         cont.nsig = nsig;
@@ -1104,24 +1097,26 @@ TEST_F(Multilayer, CurvedLayersMass) {
 }
 
 // The tangents of a curved non-linear layer: nothing for an elastic law
-// (the table cleared), more than 6 points refused, and the local tangent of
-// the law at every point (not built yet).
+// (the table cleared), more than 12 points (the full set of a six-node
+// layer) refused, and the local tangent of the law at every point.
 TEST_F(Multilayer, CurvedLayerTangents) {
     curved_nodes(vcore, 8);
     LayerTables layer;
     layer.kpm1[0] = 1;
     for (int32_t j = 0; j < 8; ++j) layer.vpe1[size_t(j)] = kH;
-    std::array<double, 972> dmf{};
+    std::array<double, 973> dmf{};
     dmf.fill(3.0);
     FArray<int32_t> kn(8);
-    const FView<double> table(dmf.data(), 972);
-    condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1, 1, 8, 4);
-    for (int32_t k = 0; k < 486; ++k) EXPECT_EQ(dmf[size_t(k)], 0.0) << k;
-    EXPECT_EQ(dmf[486], 3.0);
+    FArray<double> zeta(13);
+    const FView<double> table(dmf.data(), 973);
+    condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), zeta.view(), kn.view(), layer, table, 1,
+            1, 8, 4);
+    for (int32_t k = 0; k < 972; ++k) EXPECT_EQ(dmf[size_t(k)], 0.0) << k;
+    EXPECT_EQ(dmf[972], 3.0);
     layer.kpm1[0] = 11;
     EXPECT_EQ(exit_status_of([&] {
-                  condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), kn.view(), layer, table, 1,
-                          1, 8, 7);
+                  condpmc(vpts.view(), vlong.view(), vcore.view(), vint.view(), vint.view(), zeta.view(), kn.view(),
+                          layer, table, 1, 1, 8, 13);
               }),
               1);
     EXPECT_NE(screen().find("GMAT"), std::string::npos) << screen();
@@ -1133,7 +1128,8 @@ TEST_F(Multilayer, CurvedLayerTangents) {
     layer.vpm1[1] = kE, layer.vpm1[2] = kNu, layer.vpm1[3] = 1e6;
     FArray<double> vn(8), vdn(16);
     inter1(0.3, -0.2, kn.view(), vn.view(), vdn.view(), "MBQ8    ");
-    condpmc(vpts.view(), vlong.view(), vcore.view(), vn.view(), vdn.view(), kn.view(), layer, table, 1, 1, 8, 1);
+    condpmc(vpts.view(), vlong.view(), vcore.view(), vn.view(), vdn.view(), zeta.view(), kn.view(), layer, table, 1, 1,
+            8, 1);
     const std::vector<double> tangent(dmf.begin(), dmf.begin() + 81);
     layer.kpm1[0] = 1;
     std::array<double, 81> m9{};

@@ -182,9 +182,11 @@ TEST_F(ShellGroups, ElasticMultilayerGroupKeepsTheLinearLayout) {
     read();
     EXPECT_EQ(gescoq.nonlinear, 0);
     EXPECT_EQ(gescoq.nnode, 4);
-    EXPECT_EQ(gescoq.sizing, 4);
-    EXPECT_EQ(gescoq.npg_layer, 4);
-    EXPECT_EQ(pint.npg_max, 12);
+    // Each layer holds 8 points: the 4 in-plane points twice, at the two
+    // points across it that the non-linear modules integrate.
+    EXPECT_EQ(gescoq.sizing, 8);
+    EXPECT_EQ(gescoq.npg_layer, 8);
+    EXPECT_EQ(pint.npg_max, 24);
     EXPECT_EQ(cont.nsig, 24 * 3 * 4); // the larger of 12 NCOU w4 + 24 w4 + 1 and 24 NCOU w4
 }
 
@@ -207,6 +209,9 @@ TEST_F(ShellGroups, RefusedGroupsStopWithTheirMessages) {
         {"no layer", "COQ4    ", "2 11 4\n0 0\n", " 1001\n", 200, 500},
         {"a negative layer count", "COQ4    ", "2 11 4\n-2 -3\n", " 1001\n", 200, 500},
         {"no law", "COQ4    ", "2 11 4\n2 0\n", " 1001\n", 200, 500},
+        {"a layer of no thickness", "COQ4    ", "2 11 4\n2 1\n1\n2.5 3. 0.2\n1 1\n0.1 0.\n0 0\n", " 1001\n", 200, 500},
+        {"a layer count one lower than the records", "COQ4    ", "2 11 4\n2 1\n1\n2.5 3. 0.2\n1 1 1\n", " 1001\n", 200,
+         500},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -221,6 +226,9 @@ TEST_F(ShellGroups, RefusedGroupsStopWithTheirMessages) {
     EXPECT_NE(screen().find("NNELG = 3 incorrect value"), std::string::npos) << screen();
     EXPECT_NE(screen().find("NCOU = -2 incorrect value"), std::string::npos) << screen();
     EXPECT_NE(screen().find("NLOI = 0 incorrect value"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("EP = 0.00000E+00 incorrect value"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("GROUP NUMBER 1 , LAYER 3 ****"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("NCOU = 2 incorrect value"), std::string::npos) << screen();
 }
 
 TEST_F(ShellGroups, MoreLawsThanLayersStopAtOnce) {
@@ -260,7 +268,8 @@ TEST_F(ShellGroups, Family15GroupReadsItsLawsAndLayers) {
     EXPECT_EQ(next_data_line(), "NEXT");
     EXPECT_EQ(gescoq.nonlinear, 1);
     EXPECT_EQ(gescoq.nnode, 4);
-    EXPECT_EQ(gescoq.npg_layer, 4);
+    EXPECT_EQ(gescoq.npg_layer, 8);
+    EXPECT_EQ(pint.npg_max, 24);
     EXPECT_EQ(cont.ncomp, 6);
     EXPECT_EQ(cont.nsig, 24 * 3 * 4);
     EXPECT_EQ(pint.lpint, 468);
@@ -312,6 +321,8 @@ TEST_F(ShellGroups, Family15RefusedGroupsStop) {
         {"no layer", "2 3 22 4 0 0\n", " 1001\n", 50},
         {"problem kind 2", "2 2 22 4 1 1\n", " 1001\n", 50},
         {"more slots than NCG", "2 3 22 4 10 8\n", "  308\n", 50},
+        {"a negative nodal thickness", "2 3 22 4 1 1\n1\n2.5 3. 0.2\n1\n0.1 0.1 -0.1 0.1\n", " 1001\n", 50},
+        {"a layer count one lower than the records", "2 3 22 4 1 1\n1\n2.5 3. 0.2\n1 1\n", " 1001\n", 50},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
