@@ -764,17 +764,26 @@ bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double
     const double scale = std::max(std::sqrt(contract(change, change)), 1e-6 * std::sqrt(contract(trial, trial)));
     const double h = 1e-7 * scale / e;
     if (!(h > 0.0) || !std::isfinite(h)) return false;
-    const Tensor base = returned(trial);
+    // The laws closed on the pressure axis harden with the norm of the
+    // deviatoric plastic strain, whose slope has a kink on the axis: the
+    // one-sided differences took it into the tangent as a normal stress for
+    // a shear and a bulk stiffness off the return's, and the iterations of
+    // a large isotropic increment circled.  Differences on both sides leave
+    // out the part of the return that is even in the step.
+    const bool central = closed_on_the_pressure_axis(imod);
+    const Tensor base = central ? Tensor{} : returned(trial);
     for (int32_t j = 0; j < ld; ++j) {
         Tensor unit;
         const int32_t r = component(j)[0], q = component(j)[1];
         // A shear column is that of the engineering strain 2 eps_rq.
         unit(r, q) = r == q ? 1.0 : 0.5;
         unit(q, r) = unit(r, q);
-        const Tensor moved = returned(combine(1.0, trial, h, elastic_stress(unit, e, nu, vprop, imod, inat)));
+        const Tensor push = elastic_stress(unit, e, nu, vprop, imod, inat);
+        const Tensor moved = returned(combine(1.0, trial, h, push));
+        const Tensor back = central ? returned(combine(1.0, trial, -h, push)) : base;
         for (int32_t i = 0; i < ld; ++i) {
             const int32_t a = component(i)[0], b = component(i)[1];
-            const double v = (moved(a, b) - base(a, b)) / h;
+            const double v = (moved(a, b) - back(a, b)) / (central ? 2.0 * h : h);
             if (!std::isfinite(v)) return false;
             d(1 + i + ld * j) = v;
         }

@@ -104,42 +104,100 @@ INSTANTIATE_TEST_SUITE_P(Steps, DuvuCamClayIsotropic,
 
 struct Nova87Case {
     int imet, nincr;
+    double ratio = 1.5; // the end pressure over p0
 };
 
 class DuvuNova1987Isotropic : public ::testing::TestWithParam<Nova87Case> {};
 
 // Model 38 (E 1e4, nu 0.3, B0 0.5, L0 0.02, Bp 0.01, zeta 0.3, psi 0.2,
-// pc0 = p0 = 100) on the cube from p0 to 1.5 p0: on the axis F = 3 L0 (K -
-// 3) ln(p/pc), K = (9 - B0^2)/(2 B0^3/3 + 3 - B0^2) = 3.088 (above 3: the
-// compression is plastic), and with no deviatoric plastic strain pc = pc0
-// exp(-eps_v^p/Bp): eps_v = (p - p0)/K + Bp ln(p/p0) at every increment
-// (3.351550e-3 at the end), under both methods.  Under the tangent method
-// the first increment was off (+0.082 % in ten increments, +0.068 % in a
-// hundred, +0.060 % in one): the iterated passes of its returns went past
-// the surface and stopped inside it, and the criterion hardened its pc
-// from the negative multiplier of the pass that found the point inside
-// (which the dispatcher then cleared): pc fell below the plastic strain's.
+// pc0 = p0 = 100) on the cube from p0 to 1.5 p0 or 2.5 p0: on the axis F =
+// 3 L0 (K - 3) ln(p/pc), K = (9 - B0^2)/(2 B0^3/3 + 3 - B0^2) = 3.088
+// (above 3: the compression is plastic), and with no deviatoric plastic
+// strain pc = pc0 exp(-eps_v^p/Bp): eps_v = (p - p0)/K + Bp ln(p/p0) at
+// every increment (3.351550e-3 at 1.5 p0, 9.054302e-3 at 2.5 p0), under
+// both methods.  Under the tangent method the first increment was off
+// (+0.082 % in ten increments, +0.068 % in a hundred, +0.060 % in one):
+// the iterated passes of its returns went past the surface and stopped
+// inside it, and the criterion hardened its pc from the negative
+// multiplier of the pass that found the point inside (which the
+// dispatcher then cleared): pc fell below the plastic strain's.  To 2.5 p0
+// the tangent method never ended (1000 iterations of each part, each
+// circling at RATIO2 0.02 to 0.5, before the initial-stress method took
+// the increment again): the hardening grows with the norm of the
+// deviatoric plastic strain, whose slope has a kink on the axis, and the
+// one-sided differences of the tangent put that kink into it as a normal
+// stress for a shear and a bulk stiffness off the return's.  Its
+// iterations now converge at the tangent's rate.
 TEST_P(DuvuNova1987Isotropic, VolumeChangeIsTheClosedFormAtEveryIncrement) {
     const Nova87Case c = GetParam();
     Block b("MTH8", 0, 1);
     b.material = "38 0. 1.E4 0.3 0.5 0.02 0.01 1. 1. 0.3 0.2 100.";
     b.s0 = -kP0;
-    b.lateral = 0.5 * kP0;
+    b.lateral = (c.ratio - 1.0) * kP0;
     const Study study = run_voran(b.data(duvu(c.imet, c.nincr, 1000, 1, 1e-8)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const double k = 1.0e4 / (3.0 * (1.0 - 2.0 * 0.3));
     const auto volume = [&](double p) { return (p - kP0) / k + 0.01 * std::log(p / kP0); };
     EXPECT_NEAR(volume(1.5 * kP0), 3.351550e-3 * 3.0, 1e-8);
-    expect_corner_volumes(study, b, c.nincr, [&](int i) { return volume(kP0 + 0.5 * kP0 * i / c.nincr); });
+    EXPECT_NEAR(volume(2.5 * kP0), 9.054302e-3 * 3.0, 1e-8);
+    expect_corner_volumes(study, b, c.nincr, [&](int i) { return volume(kP0 + (c.ratio - 1.0) * kP0 * i / c.nincr); });
+    if (c.imet == 2) {
+        const std::string list = study.read("etude_calc.list");
+        EXPECT_EQ(list.find("taken again"), std::string::npos);
+        EXPECT_LE(most_iterations(list), 8);
+    }
     keep_on_failure(study);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DuvuNova1987Isotropic,
                          ::testing::Values(Nova87Case{1, 1}, Nova87Case{1, 10}, Nova87Case{1, 100}, Nova87Case{2, 1},
-                                           Nova87Case{2, 10}, Nova87Case{2, 100}),
+                                           Nova87Case{2, 10}, Nova87Case{2, 100}, Nova87Case{1, 1, 2.5},
+                                           Nova87Case{2, 1, 2.5}, Nova87Case{2, 10, 2.5}),
                          [](const auto &info) {
                              return "Imet" + std::to_string(info.param.imet) + "In" +
-                                    std::to_string(info.param.nincr);
+                                    std::to_string(info.param.nincr) +
+                                    (info.param.ratio != 1.5 ? "To" + std::to_string(int(info.param.ratio * 10)) + "Tenths"
+                                                             : std::string());
+                         });
+
+// The same record on the ring to 2.5 p0 under the tangent method (an
+// isotropic state: u_r = 2 eps_v/3 at r = 2, u_z = eps_v/3 at z = 1, the
+// closed form above): its iterations end at the tangent's rate.
+struct Nova87RingCase {
+    const char *type;
+    int nincr;
+};
+
+class DuvuNova1987Ring : public ::testing::TestWithParam<Nova87RingCase> {};
+
+TEST_P(DuvuNova1987Ring, TangentMethodEndsOnTheClosedForm) {
+    const Nova87RingCase c = GetParam();
+    Block b(c.type, 2, 1);
+    b.material = "38 2 0. 1.E4 0.3 0.5 0.02 0.01 1. 1. 0.3 0.2 100.";
+    b.s0 = -kP0;
+    b.lateral = 1.5 * kP0;
+    const Study study = run_voran(b.data(duvu(2, c.nincr, 1000, 1, 1e-8)));
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::string list = study.read("etude_calc.list");
+    EXPECT_EQ(list.find("taken again"), std::string::npos);
+    EXPECT_LE(most_iterations(list), 20);
+    const auto tables = hardening::nodal_tables(list, 2);
+    ASSERT_EQ(tables.size(), size_t(c.nincr));
+    const int corner = int(b.corner(0)) / 2 + 1;
+    const double k = 1.0e4 / (3.0 * (1.0 - 2.0 * 0.3));
+    for (int i = 1; i <= c.nincr; ++i) {
+        const double p = kP0 + 1.5 * kP0 * i / c.nincr, ev = (p - kP0) / k + 0.01 * std::log(p / kP0);
+        const std::vector<double> &u = tables[size_t(i - 1)].at(corner);
+        EXPECT_NEAR(u[0], -2.0 * ev / 3.0, 1e-5 * ev) << "increment " << i;
+        EXPECT_NEAR(u[1], -ev / 3.0, 1e-5 * ev) << "increment " << i;
+    }
+    keep_on_failure(study);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DuvuNova1987Ring,
+                         ::testing::Values(Nova87RingCase{"MBQ4", 1}),
+                         [](const auto &info) {
+                             return std::string(info.param.type) + "In" + std::to_string(info.param.nincr);
                          });
 
 // ---------------------------------------------- Cam-Clay, triaxial path
