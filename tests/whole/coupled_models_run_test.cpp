@@ -159,7 +159,7 @@ std::string data(const Law &law, Shape shape, Module module, int steps = 10, dou
     for (int k = 0; k < ndim; ++k) d << face_forces(x, ndim, ring, k, law.lateral);
     d << "0\nCHAR\n1\nSOL\n0\n" << face_forces(x, ndim, ring, ndim - 1, law.axial) << "0\n";
     if (module == Module::duvu) {
-        d << "DUVU\n1\n" << steps << " 1000 1.E-6\n1\n" << ramp(steps) << '\n' << ramp(steps) << '\n';
+        d << "DUVU\n1\n" << steps << " 1000 " << real(tol) << "\n1\n" << ramp(steps) << '\n' << ramp(steps) << '\n';
     } else if (module == Module::tcnl) {
         d << "TCNL\n1\n" << steps << " 1000 1.E-6\n0 0 0 0\n" << ramp(steps) << ramp(steps) << '\n';
     } else {
@@ -373,26 +373,33 @@ TEST(CoupledModelsClosedForm, PowerLawOfModel82FollowsItsLoadingBranch) {
     }
 }
 
-// Model 44 (E 2e4, nu 0.25, c 10, phi = psi = 30, EUR 6e4) drained under
-// VUDI on the paths that first unload ('44u': the lateral stress to -40 and
-// the last axis to -140; '44small': -80 and -110), in plane strain and 3D,
-// in one step and in ten: the corner's displacements are the closed form's
-// strains (EUR, then E past the work of the start), the stresses the
-// applied ones.  VUDI gave 4.4776e-3 against 5.9763e-3 on '44u' (L = 2),
-// and sigma_xx -68.3 against -80 on '44small'.
-TEST(CoupledModelsClosedForm, Model44UnloadsWithEurAndReloadsOntoEUnderVudi) {
+// Model 44 (E 2e4, nu 0.25, c 10, phi = psi = 30, EUR 6e4) on the paths
+// that first unload ('44u': the lateral stress to -40 and the last axis to
+// -140; '44small': -80 and -110), in plane strain and 3D: drained under
+// VUDI in one step and in ten, and under DUVU's initial-stress method in a
+// hundred increments, whose iterations converge at the rate 2/3 of the
+// stiffer modulus.  The displacements are the closed form's strains (EUR,
+// then E past the work of the start), the stresses the applied ones.  VUDI
+// gave 4.4776e-3 against 5.9763e-3 on '44u' (L = 2), and sigma_xx -68.3
+// against -80 on '44small'.
+TEST(CoupledModelsClosedForm, Model44UnloadsWithEurAndReloadsOntoE) {
     const UnloadingPath paths[] = {{-60, 40}, {-20, 10}};
+    const struct Run {
+        Module module;
+        int steps;
+        double tol, accuracy; // the iterations' tolerance, the check's
+    } runs[] = {{Module::vudi, 1, 1e-9, 1e-6}, {Module::vudi, 10, 1e-9, 1e-6}, {Module::duvu, 100, 1e-6, 1e-5}};
     for (const UnloadingPath &path : paths)
         for (Shape shape : {kPlane, kSolid})
-            for (int steps : {1, 10}) {
+            for (const Run &run : runs) {
                 const bool cube = shape == kSolid;
                 const int ndim = cube ? 3 : 2;
-                SCOPED_TRACE("lateral " + real(path.lateral) + (cube ? " 3D" : " plane strain") + " in " +
-                             std::to_string(steps));
+                SCOPED_TRACE("lateral " + real(path.lateral) + (cube ? " 3D " : " plane strain ") +
+                             (run.module == Module::vudi ? "VUDI" : "DUVU") + " in " + std::to_string(run.steps));
                 // The Law's axial load is added to the lateral one.
                 const Law law{"Unloading44", 44, "0. 2.E4 0.25 10. 30. 30. 6.E4", "", path.lateral,
                               path.axial - path.lateral, {C, C, C}, {C, C, C}};
-                const Study s = run_voran(data(law, shape, Module::vudi, steps, 1e-9));
+                const Study s = run_voran(data(law, shape, run.module, run.steps, run.tol));
                 ASSERT_EQ(s.exit_status, 0) << s.screen;
                 EXPECT_FALSE(has(s.read("etude_calc.list"), "NON CONVERGE"));
                 const State st = state_of(s, ndim);
@@ -402,16 +409,16 @@ TEST(CoupledModelsClosedForm, Model44UnloadsWithEurAndReloadsOntoEUnderVudi) {
                 for (size_t n = 0; n < x.size(); ++n)
                     for (int k = 0; k < ndim; ++k) {
                         const double want = (k == ndim - 1 ? axial : lateral) * x[n][size_t(k)];
-                        EXPECT_NEAR(st.u[size_t(ndim) * n + size_t(k)], want, 1e-6 * std::fabs(axial))
+                        EXPECT_NEAR(st.u[size_t(ndim) * n + size_t(k)], want, run.accuracy * std::fabs(axial))
                             << "node " << n + 1 << " axis " << k + 1;
                     }
                 const double sl = -100 - path.lateral, sa = -100 - path.axial;
                 ASSERT_FALSE(st.points.empty());
                 for (const std::vector<double> &p : st.points) {
-                    EXPECT_NEAR(p[0], sl, 1e-6 * 100);
-                    EXPECT_NEAR(p[size_t(ndim - 1)], sa, 1e-6 * 100);
+                    EXPECT_NEAR(p[0], sl, run.accuracy * 100);
+                    EXPECT_NEAR(p[size_t(ndim - 1)], sa, run.accuracy * 100);
                     if (!cube) {
-                        EXPECT_NEAR(p[3], -100 + 0.25 * (sl + sa + 200), 1e-6 * 100);
+                        EXPECT_NEAR(p[3], -100 + 0.25 * (sl + sa + 200), run.accuracy * 100);
                     }
                 }
                 keep_on_failure(s);
