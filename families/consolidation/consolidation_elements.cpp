@@ -39,6 +39,7 @@
 #include "fe/local_frames.hpp"
 #include "fe/recovery.hpp"
 #include "fe/shapes/integration.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "records/model.hpp"
@@ -256,12 +257,15 @@ void ConsolidationElement::results() {
 // Option 711: the total strains at the integration points of the stresses
 // (2 NDIM a point), from the displacements of the element vector.
 void ConsolidationElement::elasticity(FView<double> d, FView<double> blocks, int32_t &stride) {
+    // Model 44's stresses of an iteration take its iteration matrix's modulus.
+    FArray<double> stiffer = iteration_matrix_record(imod, c.vprel);
+    const FView<double> law = stiffer.size() > 0 ? stiffer.view() : c.vprel;
     if (imod == kToolboxModel)
         consolidation_toolbox_matrices(c, ndim, 0, d, blocks, stride);
     else if (plane)
-        cald41(c.vpree(1), c.vprel, inat, imod, 0, d, blocks, stride, c.type);
+        cald41(c.vpree(1), law, inat, imod, 0, d, blocks, stride, c.type);
     else
-        cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 0, d, blocks, stride, nno, ndle, c.npi, c.type, icod);
+        cald2(c.nodes, law, c.vcore, v.vdn, imod, 0, d, blocks, stride, nno, ndle, c.npi, c.type, icod);
 }
 
 int32_t ConsolidationElement::point_stresses(FView<double> u, FView<double> d, int32_t stride, FView<double> sig,

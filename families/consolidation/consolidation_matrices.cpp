@@ -30,6 +30,7 @@
 #include "kernel/fortio/listio.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/classical/gauss_point.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "records/families.hpp"
 #include "records/kernel.hpp"
@@ -149,11 +150,15 @@ void coupled_matrix(ElementCall &c, int32_t ndim, FView<double> d_work, FView<do
         if (imod == kToolboxModel) {
             plas.imet = 1;
             consolidation_toolbox_matrices(c, ndim, 1, d_work, blocks_work, stride);
-        } else if (plane)
-            cald41(c.vpree(1), c.vprel, inat, imod, 1, d_work, blocks_work, stride, c.type);
-        else
-            cald2(c.nodes, c.vprel, c.vcore, v.vdn, imod, 1, d_work, blocks_work, stride, nno, ndle, npi, c.type,
-                  c.icod);
+        } else {
+            FArray<double> stiffer = iteration_matrix_record(imod, c.vprel);
+            const FView<double> law = stiffer.size() > 0 ? stiffer.view() : c.vprel;
+            if (plane)
+                cald41(c.vpree(1), law, inat, imod, 1, d_work, blocks_work, stride, c.type);
+            else
+                cald2(c.nodes, law, c.vcore, v.vdn, imod, 1, d_work, blocks_work, stride, nno, ndle, npi, c.type,
+                      c.icod);
+        }
         std::array<double, kMaxDisplacements * kMaxDisplacements> k{};
         std::array<int32_t, kMaxDisplacements> scratch_loce{};
         if (iaxi == 1)

@@ -33,9 +33,12 @@ constexpr int32_t kToolbox = 10000;
 // the creep block's); the creep models are no classical models of the solids.
 constexpr int32_t kCreepReals2d = 21;
 
-// The non-linear elastic models (76 to 100): their procedures leave no
-// elastic prediction in the state they return.
-bool without_prediction(int32_t imod) { return imod >= 76 && imod <= 100; }
+// The non-linear elastic models (76 to 100), whose procedures leave no
+// elastic prediction in the state they return, and model 44, whose
+// prediction takes the unloading modulus where the matrix and the
+// iteration's stresses take the group's elasticity: their stresses out of
+// balance are those of the group's elasticity less the law's.
+bool out_of_balance_from_group_elasticity(int32_t imod) { return (imod >= 76 && imod <= 100) || imod == 44; }
 
 template <std::size_t N> FView<double> view(std::array<double, N> &a) { return FView<double>(a.data(), N); }
 
@@ -108,7 +111,7 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
     // Gathered: start stresses, the packed state, the displacements.
     std::array<double, kRscsnlStresses> s0{}, sf{};
     std::array<double, kRscsnlState> pk{};
-    std::array<double, 81> u{}, f{};
+    std::array<double, 81> u{}, total{}, f{};
     const int32_t ns = npt * nsig;
     for (int32_t p = 1; p <= npt; ++p)
         for (int32_t i = 1; i <= nsig; ++i) {
@@ -120,6 +123,11 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
     for (int32_t n = 1; n <= nnel; ++n)
         for (int32_t d = 1; d <= ndimf; ++d)
             u[std::size_t((n - 1) * ndimf + d - 1)] = c.vdle(int64_t(n - 1) * (ndimf + 1) + d);
+    // Option 51's vdle holds the total displacements after the increment.
+    for (int32_t n = 1; n <= nnel; ++n)
+        for (int32_t d = 1; d <= ndimf; ++d)
+            total[std::size_t((n - 1) * ndimf + d - 1)] =
+                icod == 51 ? c.vdle(c.idle + int64_t(n - 1) * (ndimf + 1) + d) : u[std::size_t((n - 1) * ndimf + d - 1)];
     const VintParts v = vint_parts(c.vint, ndimf, nnel, npi, false);
 
     if (icod != 50) {
@@ -135,11 +143,11 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         if (ctmcnl_on_team(imod, inat, ndimf, 1)) {
             // The packed layout given, not written into `cont`: such an
             // element may run on a worker thread.
-            ctmcnl_in_layout(c.vcore, view(s0), view(pk), view(u), view(u), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf,
+            ctmcnl_in_layout(c.vcore, view(s0), view(pk), view(u), view(total), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf,
                              mode, nnel, npi, icod, 1, nonlinear, ns);
         } else {
             cont.nsig = ns;
-            ctmcnl(c.vcore, view(s0), view(pk), view(u), view(u), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf, mode,
+            ctmcnl(c.vcore, view(s0), view(pk), view(u), view(total), v.w, v.vn, v.vdn, view(p), c.kprop, ndimf, mode,
                    nnel, npi, icod, 1, nonlinear);
         }
         if (cont.nsig != 2 * ns) cont.nsig = 2 * ns;
@@ -149,12 +157,11 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         // creep forces, and the relaxed stresses are what is stored.
         if ((imod == 124 || imod == 125) && icod == 51 && toto.iter == 1)
             relax_creep(c.kprop, view(p), view(s0), nsig, npi);
-        if (icod == 51 && without_prediction(imod)) {
-            // The non-linear elastic laws integrate their own path from the
-            // start stresses and keep no elastic prediction: the stresses out
-            // of balance are those the iteration's solution made (the start
-            // stresses and option 71's stresses of the increment, the
-            // group's elasticity) less the law's.
+        if (icod == 51 && out_of_balance_from_group_elasticity(imod)) {
+            // The stresses out of balance are those the iteration's solution
+            // made (the start stresses and option 71's stresses of the
+            // increment, the elasticity of the group's matrix) less the
+            // law's.
             std::array<double, kRscsnlStresses> increment{};
             consolidation_increment_stresses(c, ndimf, view(increment));
             for (int32_t k = 0; k < npi * nsig; ++k)

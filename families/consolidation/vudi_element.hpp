@@ -37,8 +37,10 @@ void check_rscsnl_capacity(int32_t ndim);
 // The element residual of a consolidation element (c: the family's call,
 // ndimf 2 or 3).  ICOD 50: c.vfe = the integral of B-transpose times the
 // given point stresses; 51: the constitutive update (mode 1) of the
-// displacement increment c.vdle and c.vfe = the integral of B-transpose
-// times (stresses handed to the law - stresses it returned); 74: the
+// displacement increment c.vdle (its first idle words; the total
+// displacements, which the law takes for the strain reached, in the next
+// idle) and c.vfe = the integral of B-transpose times (stresses handed to
+// the law - stresses it returned); 74: the
 // constitutive initialisation (mode 4), c.vfe untouched.  Groups of the
 // creep models 124 and 125 relax the returned stresses by the step's creep
 // under option 51 at the first iteration (relax_creep).  Head entries of

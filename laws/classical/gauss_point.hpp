@@ -60,8 +60,8 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
             FView<int32_t> kprop, double &hv1, double &hv2, double &hv3, double &hv4, int32_t ndim, int32_t iopt,
             const Plas &plas, int32_t &iplas);
 // Model 44's points take E on virgin loading and EUR on unloading and
-// reloading.  The elastic matrix of the non-linear modules DUVU and TCNL
-// takes the stiffer of the two: from it the initial-stress iterations
+// reloading.  The elastic matrix of the non-linear modules (DUVU, TCNL,
+// VUDI) takes the stiffer of the two: from it the initial-stress iterations
 // converge on both, where from the softer one they overshoot the stiffer
 // points by the ratio less one and diverge beyond twice; the tangent
 // method's first solution, on it, stays short of the load instead of

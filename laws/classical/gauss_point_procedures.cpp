@@ -551,7 +551,7 @@ double virgin_point(const Tensor &start, const Tensor &sig, const Tensor &deps, 
 
 FArray<double> iteration_matrix_record(int32_t imod, FView<double> vprop) {
     const std::string &module = modex.keyword;
-    if (imod != 44 || !(module == "DUVU" || module == "TCNL") || vprop.size() < 7 ||
+    if (imod != 44 || !(module == "DUVU" || module == "TCNL" || module == "VUDI") || vprop.size() < 7 ||
         !(vprop(7) > vprop(2)))
         return FArray<double>();
     FArray<double> record(std::min<int64_t>(vprop.size(), 100));

@@ -104,7 +104,9 @@ void allocate_arrays(int32_t npas1, int32_t ncond, int32_t nnmax) {
     fresh_array(kloce, m);
     fresh_array(vcore, int64_t{elem.nnel} * codl.ndim);
     fresh_array(vke, 2 * m * m);
-    for (auto *a : {&vfe, &vdle}) fresh_array(*a, m);
+    fresh_array(vfe, m);
+    // Option 51 takes the iteration's increment and the total displacements.
+    fresh_array(vdle, 2 * m);
     fresh_array(vint, pint.lpint);
     fresh_array(kinte, 2 * nelt);
     for (auto *a : {&vum, &vdum, &vfm}) fresh_array(*a, ndlt);

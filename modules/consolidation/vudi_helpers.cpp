@@ -84,6 +84,16 @@ void localise(ResidualPass &a, int32_t e, int32_t &nnel, int32_t &ndle, int32_t 
     pint.npg = npi;
 }
 
+// The pass's DOF values of one element into vdle: u's, then the totals
+// when the pass has them.
+void gather_values(const ResidualPass &a, FView<int32_t> kloce, FView<double> vdle, int32_t ndle) {
+    if (a.gather <= 0) return;
+    double zero = 0.0;
+    const FView<double> none(&zero, 1);
+    dlelem(kloce, a.u, none, vdle, ndle);
+    if (a.total.size() > 0) dlelem(kloce, a.total, none, vdle.at(int64_t(ndle) + 1), ndle);
+}
+
 // The pass in element ranges (fe/residual_ranges.hpp).
 bool vudi_residual_in_ranges(ResidualPass &a, FView<double> result, int32_t icod, int64_t vke_size) {
     ResidualLoop loop;
@@ -101,10 +111,7 @@ bool vudi_residual_in_ranges(ResidualPass &a, FView<double> result, int32_t icod
         return vudi_pass_on_team(model::ktype(e), model::kprop.view().at(int64_t(model::kpgre(e) - 1) * elem.ncg + 1),
                                  icod);
     };
-    FArray<double> none(1);
-    loop.values = [&](RangeWork &w, int32_t) {
-        if (a.gather > 0) dlelem(w.kloce.view(), a.u, none.view(), w.vdle.view(), w.ndle);
-    };
+    loop.values = [&](RangeWork &w, int32_t) { gather_values(a, w.kloce.view(), w.vdle.view(), w.ndle); };
     loop.localise = [&a](int32_t e) {
         int32_t nnel = 0, ndle = 0, npi = 0;
         localise(a, e, nnel, ndle, npi);
@@ -120,7 +127,6 @@ void residw(ResidualPass &a, FView<double> result, int32_t keep, int32_t icod) {
     const int32_t nelt = elem.nelt;
     std::vector<double> vke(std::max<std::size_t>(1, std::size_t(asse.ndle) * std::size_t(asse.ndle)), 0.0);
     if (vudi_residual_in_ranges(a, result, icod, int64_t(vke.size()))) return;
-    FArray<double> none(1);
     const FView<double> vke_view(vke.data(), int64_t(vke.size()));
     // The consolidation elements whose law writes no shared record run on
     // the team; a state kept in pages of a work file stays on this thread.
@@ -143,7 +149,7 @@ void residw(ResidualPass &a, FView<double> result, int32_t keep, int32_t icod) {
         int32_t nnel = 0, ndle = 0, npi = 0;
         localise(a, e, nnel, ndle, npi);
         if (left_out(e)) continue;
-        if (a.gather > 0) dlelem(a.kloce, a.u, none.view(), a.vdle, ndle);
+        gather_values(a, a.kloce, a.vdle, ndle);
         if (a.nstate > 0) lvlong(e, lvec.npage, a.nstate, a.vnoli, lvec.lbuf, a.vplas, fvec.unit);
         for (int32_t i = 1; i <= a.nstress; ++i) a.vcone(i) = a.stress(int64_t(e - 1) * a.nstress + i);
         for (int32_t i = 1; i <= ndle; ++i) a.vfe(i) = 0.0;

@@ -27,6 +27,9 @@ struct ResidualPass {
     int32_t nstress = 0;
     FView<double> u;       // DOF values gathered when gather > 0
     int32_t gather = 1;
+    // When given, the total DOF values, gathered after u's into the
+    // element's vdle (its words ndle + 1 to 2 ndle, vdle of 2 ndle words).
+    FView<double> total;
     FView<int32_t> kloce;
     FView<double> vcore, vfe, vint, vcone, vdle, vnoli;
     ElementRoutine routine = nullptr;

@@ -526,9 +526,12 @@ void time_step(Run &r, int32_t k) {
         for (int64_t i = 1; i <= nstress; ++i) vcoel(i) += vinit(i);
 
         // R51: the constitutive pass on the increment from the saved
-        // stresses, and the forces of the stress the law took away.
+        // stresses, and the forces of the stress the law took away.  The
+        // laws that follow the work of the strain reached (model 44) read
+        // it from the total displacements.
         rgdt.icod = 51;
         ResidualPass second = residual_pass(r.saved.view(), vdum.view());
+        second.total = vum.view();
         residw(second, vres.view(), 0, 51);
         for (int64_t i = 1; i <= nstress; ++i) vcoel(i) = r.saved(i);
 

@@ -166,6 +166,9 @@ void conver(FView<double> du, FView<double> u, FView<double> r, FView<double> f,
         if (ratio2 > 1e10 && iter > 5) iconv = 3;
         if (iter > 40 && ratio2 > 1e5 && accelerated(imet)) iconv = 3;
         else if (imet == 2 && nclnz == 0 && ratio2 < 1e-10) iconv = 1;
+        // A ratio that grew while every ratio is within the tolerance is
+        // the round-off of a converged iteration, not a divergence.
+        if (iconv == 2 && ratio1 <= tol && ratio2 <= tol && ratio3 <= tol) iconv = 1;
     }
 
     // 9. Kept for the next call, whatever the tolerance.

@@ -10,6 +10,7 @@
 #include "results_reader.hpp"
 #include "soil_column.hpp"
 #include "study.hpp"
+#include "unloading_modulus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ std::string ramp(int n) {
     return s;
 }
 
-std::string data(const Law &law, Shape shape, Module module, int steps = 10) {
+std::string data(const Law &law, Shape shape, Module module, int steps = 10, double tol = 1e-6) {
     const int ndim = shape == kSolid ? 3 : 2;
     const bool consolidation = module == Module::vudi, ring = shape == kRing;
     const std::vector<Point> x = nodes_of(ndim);
@@ -158,11 +159,11 @@ std::string data(const Law &law, Shape shape, Module module, int steps = 10) {
     for (int k = 0; k < ndim; ++k) d << face_forces(x, ndim, ring, k, law.lateral);
     d << "0\nCHAR\n1\nSOL\n0\n" << face_forces(x, ndim, ring, ndim - 1, law.axial) << "0\n";
     if (module == Module::duvu) {
-        d << "DUVU\n1\n" << steps << " 1000 1.E-6\n1\n" << ramp(steps) << '\n' << ramp(steps) << '\n';
+        d << "DUVU\n1\n" << steps << " 1000 " << real(tol) << "\n1\n" << ramp(steps) << '\n' << ramp(steps) << '\n';
     } else if (module == Module::tcnl) {
         d << "TCNL\n1\n" << steps << " 1000 1.E-6\n0 0 0 0\n" << ramp(steps) << ramp(steps) << '\n';
     } else {
-        d << "VUDI\n0\n1000 1.E-6\n" << steps + 1 << "\n0. " << steps << "*1.\nCFT\n0. " << ramp(steps) << "0. "
+        d << "VUDI\n0\n1000 " << real(tol) << "\n" << steps + 1 << "\n0. " << steps << "*1.\nCFT\n0. " << ramp(steps) << "0. "
           << ramp(steps) << '\n';
     }
     return d.str() + "STOP\n";
@@ -370,6 +371,58 @@ TEST(CoupledModelsClosedForm, PowerLawOfModel82FollowsItsLoadingBranch) {
         EXPECT_NEAR(st.u[5], eyy, 5e-3 * std::fabs(eyy));
         keep_on_failure(s);
     }
+}
+
+// Model 44 (E 2e4, nu 0.25, c 10, phi = psi = 30, EUR 6e4) on the paths
+// that first unload ('44u': the lateral stress to -40 and the last axis to
+// -140; '44small': -80 and -110), in plane strain and 3D: drained under
+// VUDI in one step and in ten, and under DUVU's initial-stress method in a
+// hundred increments, whose iterations converge at the rate 2/3 of the
+// stiffer modulus.  The displacements are the closed form's strains (EUR,
+// then E past the work of the start), the stresses the applied ones.  VUDI
+// gave 4.4776e-3 against 5.9763e-3 on '44u' (L = 2), and sigma_xx -68.3
+// against -80 on '44small'.
+TEST(CoupledModelsClosedForm, Model44UnloadsWithEurAndReloadsOntoE) {
+    const UnloadingPath paths[] = {{-60, 40}, {-20, 10}};
+    const struct Run {
+        Module module;
+        int steps;
+        double tol, accuracy; // the iterations' tolerance, the check's
+    } runs[] = {{Module::vudi, 1, 1e-9, 1e-6}, {Module::vudi, 10, 1e-9, 1e-6}, {Module::duvu, 100, 1e-6, 1e-5}};
+    for (const UnloadingPath &path : paths)
+        for (Shape shape : {kPlane, kSolid})
+            for (const Run &run : runs) {
+                const bool cube = shape == kSolid;
+                const int ndim = cube ? 3 : 2;
+                SCOPED_TRACE("lateral " + real(path.lateral) + (cube ? " 3D " : " plane strain ") +
+                             (run.module == Module::vudi ? "VUDI" : "DUVU") + " in " + std::to_string(run.steps));
+                // The Law's axial load is added to the lateral one.
+                const Law law{"Unloading44", 44, "0. 2.E4 0.25 10. 30. 30. 6.E4", "", path.lateral,
+                              path.axial - path.lateral, {C, C, C}, {C, C, C}};
+                const Study s = run_voran(data(law, shape, run.module, run.steps, run.tol));
+                ASSERT_EQ(s.exit_status, 0) << s.screen;
+                EXPECT_FALSE(has(s.read("etude_calc.list"), "NON CONVERGE"));
+                const State st = state_of(s, ndim);
+                const std::vector<Point> x = nodes_of(ndim);
+                ASSERT_EQ(st.u.size(), size_t(ndim) * x.size());
+                const auto [lateral, axial] = model44_strains(path, cube);
+                for (size_t n = 0; n < x.size(); ++n)
+                    for (int k = 0; k < ndim; ++k) {
+                        const double want = (k == ndim - 1 ? axial : lateral) * x[n][size_t(k)];
+                        EXPECT_NEAR(st.u[size_t(ndim) * n + size_t(k)], want, run.accuracy * std::fabs(axial))
+                            << "node " << n + 1 << " axis " << k + 1;
+                    }
+                const double sl = -100 - path.lateral, sa = -100 - path.axial;
+                ASSERT_FALSE(st.points.empty());
+                for (const std::vector<double> &p : st.points) {
+                    EXPECT_NEAR(p[0], sl, run.accuracy * 100);
+                    EXPECT_NEAR(p[size_t(ndim - 1)], sa, run.accuracy * 100);
+                    if (!cube) {
+                        EXPECT_NEAR(p[3], -100 + 0.25 * (sl + sa + 200), run.accuracy * 100);
+                    }
+                }
+                keep_on_failure(s);
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Laws, CoupledModels, ::testing::ValuesIn(kLaws),

@@ -8,6 +8,7 @@
 #include "results_reader.hpp"
 #include "solid_meshes.hpp"
 #include "study.hpp"
+#include "unloading_modulus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -390,33 +391,12 @@ TEST(LoadingModuliRun, Model44FollowsItsModuliOnAPath) {
 // Model 44 (E = 2e4, nu = 0.25, c = 10, phi = psi = 30, EUR = 6e4) from the
 // all-round start 100 on the proportional path that first unloads: the
 // lateral stress to -40 and the last axis to -140 (the path of '44u'), or
-// -80 and -110 ('44small'), both below the strength.  The work SIG:EPST of
-// the strain from the start first falls (unloading, EUR), then, past t* =
-// -s0:C ds / (ds:C ds) of the path (C the compliance), comes back up to the
-// work 0 of the start: virgin loading, E, from there on.  With ds the
-// whole stress change, eps = (t*/EUR + (1 - t*)/E) E C ds (t* capped at 1).
-// Plane strain: t* = 0.19608 ('44u'), 1.05 ('44small': EUR all along); the
-// cube: t* = 0.42553.  Every method and module in 1 and 10 increments,
-// where the initial-stress iterations diverged from E (status 200) and the
-// tangent method cycled, or the end went to the wrong modulus.
-struct UnloadingPath {
-    double lateral, axial; // Cell pressures (positive inwards)
-};
-
-std::array<double, 2> model44_strains(const UnloadingPath &path, bool cube) {
-    const double e = 2e4, eur = 6e4, nu = 0.25, s0 = -100;
-    const double a = -path.lateral, b = -path.axial; // stress changes
-    // Strains (lateral, last axis) at unit modulus.
-    const double el = cube ? a - nu * (a + b) : (1 + nu) * ((1 - nu) * a - nu * b);
-    const double ea = cube ? b - 2 * nu * a : (1 + nu) * ((1 - nu) * b - nu * a);
-    const double lateral_axes = cube ? 2 : 1;
-    const double start_work = s0 * (lateral_axes * el + ea), path_work = lateral_axes * a * el + b * ea;
-    double t = start_work < 0 ? -start_work / path_work : 0.0;
-    t = std::min(t, 1.0);
-    const double f = t / eur + (1 - t) / e;
-    return {el * f, ea * f};
-}
-
+// -80 and -110 ('44small'), both below the strength, against the closed
+// form of unloading_modulus.hpp.  Plane strain: t* = 0.19608 ('44u'), 1.05
+// ('44small': EUR all along); the cube: t* = 0.42553.  Every method and
+// module in 1 and 10 increments, where the initial-stress iterations
+// diverged from E (status 200) and the tangent method cycled, or the end
+// went to the wrong modulus.
 std::string tcnl(const Cell &c, int nincr, int niter = 400, double tol = 1e-6) {
     std::string s = "TCNL\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n0 0 0 0\n";
     std::vector<double> ramp;

@@ -61,6 +61,9 @@ class Conver : public testing::OutputSandbox {
 const Vectors kSmallRatios{{1e-4, 0.0}, {1.0, 1.0}, {1e-4, 0.0}, {1.0, 1.0}};
 // |du| / |u| = 1, |r| / |f| = 1000.
 const Vectors kLargeRatios{{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}, {1e-3, 0.0}};
+// |du| / |u| = 7.07107e-3 above a tolerance of 1e-3, |r| / |f| = 7.07107e-5
+// and |du.r| / |u.f| = 5e-7 below it.
+const Vectors kSolutionAbove{{1e-2, 0.0}, {1.0, 1.0}, {1e-4, 0.0}, {1.0, 1.0}};
 
 TEST_F(Conver, CodesOfTheEdgeCases) {
     // Each case starts from the ratios kept by the previous iteration; the
@@ -78,13 +81,18 @@ TEST_F(Conver, CodesOfTheEdgeCases) {
         {"tolerance 0", 1, 0, 1, 0.0, 0.0, kLargeRatios, 0.0, 1},
         {"tolerance 1e-10", 1, 0, 1, 0.0, 0.0, kLargeRatios, 1e-10, 1},
         {"tolerance 1e-3", 1, 0, 1, 0.0, 0.0, kLargeRatios, 1e-3, 0},
-        // Any positive ratio has grown from the zeros of iteration 1.
-        {"iteration 2, method 1", 1, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 2},
-        // Under the accelerated methods a growing ratio is no convergence:
-        // they iterate on.
-        {"iteration 2, method 12", 12, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 0},
-        {"iteration 2, method 13", 13, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 0},
-        {"iteration 2, method 2", 2, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 2},
+        // Any positive ratio has grown from the zeros of iteration 1: with
+        // every ratio within the tolerance the iteration has converged
+        // whatever grew.
+        {"iteration 2, method 1", 1, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 1},
+        {"iteration 2, method 12", 12, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 1},
+        {"iteration 2, method 13", 13, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 1},
+        {"iteration 2, method 2", 2, 0, 1, 0.0, 0.0, kSmallRatios, 1e-3, 1},
+        // A growing ratio above it is a divergence, except under the
+        // accelerated methods, which iterate on.
+        {"growing above the tolerance, method 1", 1, 0, 1, 0.0, 0.0, kSolutionAbove, 1e-3, 2},
+        {"growing above the tolerance, method 12", 12, 0, 1, 0.0, 0.0, kSolutionAbove, 1e-3, 0},
+        {"growing above the tolerance, method 13", 13, 0, 1, 0.0, 0.0, kSolutionAbove, 1e-3, 0},
         // No equation: every ratio is 0.
         {"no equation", 1, 0, 1, 0.0, 0.0, Vectors{}, 1e-3, 1},
         // Strength reduction without load cases: a large RATIO1 is accepted,
@@ -106,14 +114,19 @@ TEST_F(Conver, CodesOfTheEdgeCases) {
 }
 
 TEST_F(Conver, GrowingRatioAtIterationThree) {
-    // RATIO1 grows from 7.07e-5 to 1.41e-4, RATIO2 and RATIO3 stay below TOL.
+    // RATIO1 grows from 7.07e-5 to 1.41e-4, RATIO2 and RATIO3 stay below
+    // TOL: the round-off of a converged increment (DUVU's initial-stress
+    // iterations near 1e-6), converged.  Grown to 1.41e-2, above TOL, it
+    // diverges (the accelerated methods iterate on).
     const Vectors grown{{2e-4, 0.0}, {1.0, 1.0}, {1e-4, 0.0}, {1.0, 1.0}};
+    const Vectors above{{2e-2, 0.0}, {1.0, 1.0}, {1e-4, 0.0}, {1.0, 1.0}};
     for (int32_t imet : {1, 13}) {
         bdatnl();
         plas.imet = imet;
         call(kSmallRatios, 1e-3, 1);
-        call(kSmallRatios, 1e-3, 2);
-        EXPECT_EQ(call(grown, 1e-3, 3), imet == 1 ? 2 : 0) << imet;
+        call(kSmallRatios, 1e-5, 2);
+        EXPECT_EQ(call(grown, 1e-3, 3), 1) << imet;
+        EXPECT_EQ(call(above, 1e-3, 4), imet == 1 ? 2 : 0) << imet;
     }
 }
 
@@ -265,7 +278,7 @@ TEST_F(Conver, NonZeroPrescribedValuesWithoutLoad) {
 TEST_F(Conver, TableLinesFollowTheirFormats) {
     plas.niter = 3;
     call(kSmallRatios, 1e-3, 1);
-    call(kSmallRatios, 1e-3, 2);
+    call(kSmallRatios, 1e-5, 2); // not converged: RATIO1 above 1e-5
     const std::string rule = blanks(30) + std::string(69, '-') + "\n";
     const std::string heads =
         rule + blanks(30) + "!   ITER   !    RATIO1    !    RATIO2    !    RATIO3    !   QITER   !\n" + rule;
