@@ -397,7 +397,7 @@ TEST(LoadingModuliRun, Model44FollowsItsModuliOnAPath) {
 // module in 1 and 10 increments, where the initial-stress iterations
 // diverged from E (status 200) and the tangent method cycled, or the end
 // went to the wrong modulus.
-std::string tcnl(const Cell &c, int nincr, int niter = 400, double tol = 1e-6) {
+std::string tcnl(int nincr, int niter = 400, double tol = 1e-6) {
     std::string s = "TCNL\n1\n" + std::to_string(nincr) + " " + std::to_string(niter) + " " + real(tol) + "\n0 0 0 0\n";
     std::vector<double> ramp;
     for (int i = 1; i <= nincr; ++i) ramp.push_back(double(i) / nincr);
@@ -423,7 +423,7 @@ TEST(LoadingModuliRun, Model44UnloadsWithEurAndReloadsOntoE) {
                     c.lateral = path.lateral;
                     c.axial = path.axial;
                     const Study study =
-                        run_voran(c.data(module == 3 ? tcnl(c, nincr) : duvu(c, module, nincr, 1000)));
+                        run_voran(c.data(module == 3 ? tcnl(nincr) : duvu(c, module, nincr, 1000)));
                     ASSERT_EQ(study.exit_status, 0) << what << study.screen;
                     const std::vector<Increment> in = increments(study, c);
                     ASSERT_GE(in.size(), size_t(nincr)) << what;
