@@ -73,7 +73,8 @@ struct GroupReader {
         if (nloi < 1) refuse_in_group("PREL05", g, 0, "NLOI", nloi);
         if (nloi > ncou) {
             fwrite(esexe.listing_unit, "(/45X,'NLOIS > NCOUCHES, CAS IMPOSSIBLE',/)");
-            stop_at_once({});
+            // On the screen too, naming the group, as the other counts.
+            refuse_in_group("PREL05", g, 0, "NLOI", nloi);
         }
         if (int64_t{ncou} + 5 * int64_t{nloi} + 8 > ncg) msgtvq("PREL05", 308, ncou + 5 * nloi + 8);
         check_multilayer_group(c, "PREL05", nnelg);

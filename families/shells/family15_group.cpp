@@ -202,7 +202,8 @@ void GroupReader15::run() {
     if (nloi < 1) refuse_in_group(kRoutine, g, 0, "NLOI", nloi);
     if (nloi > ncou) {
         fwrite(esexe.listing_unit, "(/,45X,'NLOIS>NCOUCHES,CAS IMPOSSIBLE',/)");
-        stop_at_once({});
+        // On the screen too, naming the group, as the other counts.
+        refuse_in_group(kRoutine, g, 0, "NLOI", nloi);
     }
     if (int64_t{ncou} + 5 * int64_t{nloi} + 8 > elem.ncg) msgtvq(kRoutine, 308, ncou + 5 * nloi + 8);
     check_multilayer_group(c, kRoutine, nnmx);

@@ -237,6 +237,9 @@ TEST_F(ShellGroups, MoreLawsThanLayersStopAtOnce) {
     EXPECT_EQ(exit_status_of([&] { read(); }), 1);
     EXPECT_NE(listing().find(std::string(45, ' ') + "NLOIS > NCOUCHES, CAS IMPOSSIBLE"), std::string::npos)
         << listing();
+    // The screen names the group and the count (it said nothing).
+    EXPECT_NE(screen().find("GROUP NUMBER 1"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("NLOI = 3 incorrect value"), std::string::npos) << screen();
 }
 
 TEST_F(ShellGroups, ReadErrorsNameTheRecord) {
