@@ -153,14 +153,29 @@ struct Elem05 {
             mas54(m, c.vint, block(1), block(2), block(3), c.vpree, c.vprel, c.vcore, npg(), c.nrep, c.krep, c.vrep);
     }
 
-    void k_times_u() const {
-        multke(c.vke, c.vdle, c.vfe, ndle);
+    // K U of the element's matrix in vke into `out` (NDLE values), in
+    // DUVU's order of the components.
+    void k_times_u(FView<double> out) const {
+        multke(c.vke, c.vdle, out, ndle);
         if (!in_duvu()) return;
         // Node order (6 values a node) to component order.
-        double f[6 * 9];
+        double f[6 * 9] = {};
         for (int32_t i = 1; i <= nnel; ++i)
-            for (int32_t k = 1; k <= 6; ++k) f[(k - 1) * nnel + i - 1] = c.vfe((i - 1) * 6 + k);
-        for (int32_t j = 1; j <= ndle; ++j) c.vfe(j) = f[j - 1];
+            for (int32_t k = 1; k <= 6; ++k) f[(k - 1) * nnel + i - 1] = out((i - 1) * 6 + k);
+        for (int32_t j = 1; j <= ndle; ++j) out(j) = f[j - 1];
+    }
+
+    // A standard group's state under DUVU's stress passes: the forces K U
+    // of the values (as code 6 gives them: the pass hands no element
+    // vector to read them from) and the values themselves, added.
+    void accumulate_state() {
+        std::array<double, 6 * 9> forces{};
+        stiffness_into(c.vke);
+        k_times_u(FView<double>(forces.data(), ndle));
+        for (int32_t i = 1; i <= ndle; ++i) {
+            state()(i) += forces[size_t(i - 1)];
+            state()(ndle + i) += c.vdle(i);
+        }
     }
 
     void stresses() {
@@ -266,7 +281,7 @@ void Elem05::run() {
     case 552: stiffness_into(c.vke); return;
     case 6:
         stiffness_into(c.vke);
-        k_times_u();
+        k_times_u(c.vfe);
         return;
     case 510:
     case 520:
@@ -302,8 +317,12 @@ void Elem05::run() {
         return;
     case 710:
         // The methods above 100: the layers' increments, the stored
-        // stresses kept, as in family 15.
-        if (!standard) multilayer_point_stresses(c);
+        // stresses kept, as in family 15; a standard group's state takes
+        // each correction as under code 71.
+        if (!standard)
+            multilayer_point_stresses(c);
+        else if (in_duvu())
+            accumulate_state();
         return;
     case 75:
         // The same methods, after the iterations: the layers' states stored.
@@ -314,11 +333,7 @@ void Elem05::run() {
             multilayer_point_stresses(c);
             return;
         }
-        if (!in_duvu()) return;
-        for (int32_t i = 1; i <= ndle; ++i) {
-            state()(i) += c.vfe(i);
-            state()(ndle + i) += c.vdle(i);
-        }
+        if (in_duvu()) accumulate_state();
         return;
     case 72:
         if (!standard) {

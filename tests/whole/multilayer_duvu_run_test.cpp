@@ -172,5 +172,51 @@ TEST(MultilayerDuvuRuns, HardeningLayersFollowTheBilinearCurveInTension) {
     }
 }
 
+// Standard (single-law) shells of family 5 under DUVU: their stress passes
+// add the forces K U of each correction and the correction itself to the
+// element's state, which the printed generalised forces come from.  The
+// pass under method 1 read those forces from an element vector it was not
+// handed (past its end), and under the methods above 100 it added nothing:
+// the forces printed were zero.  Navier's plate under a pressure in two
+// increments, by methods 1, 2 and 101: LINE's displacements and forces.
+TEST(StandardShellsUnderDuvu, GiveTheLinearDisplacementsAndForcesUnderEveryMethod) {
+    const std::string title = "GENERALISED FORCE VALUES AT THE ELEMENT NODES";
+    for (const std::string type : {"COQ4", "COT3"}) {
+        const ShellModel m = navier_plate(4, type);
+        const Study line = run_voran(m.data(m.pressure(2.0), kLine));
+        ASSERT_EQ(line.exit_status, 0) << line.screen;
+        const std::string line_listing = line.read("etude_calc.list");
+        const auto line_u = nodal_tables(line_listing);
+        const auto line_forces = nodal_table(line_listing, title);
+        ASSERT_EQ(line_u.size(), 1u);
+        ASSERT_FALSE(line_forces.empty());
+        double largest_u = 0.0, largest_force = 0.0;
+        for (const auto &[node, u] : line_u[0])
+            for (double v : u) largest_u = std::max(largest_u, std::fabs(v));
+        for (const TableRow &r : line_forces)
+            for (double v : r.v) largest_force = std::max(largest_force, std::fabs(v));
+        ASSERT_GT(largest_force, 0.0);
+        for (const int imet : {1, 2, 101}) {
+            SCOPED_TRACE(type + " method " + std::to_string(imet));
+            const Study s = run_voran(
+                m.data(m.pressure(2.0), "DUVU\n1\n2 50 1e-8\n" + std::to_string(imet) + "\n0.5 1.\n"));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const std::string listing = s.read("etude_calc.list");
+            const auto u = nodal_tables(listing);
+            ASSERT_EQ(u.size(), 2u);
+            for (const auto &[node, values] : line_u[0])
+                for (size_t k = 0; k < values.size(); ++k)
+                    EXPECT_NEAR(u[1].at(node)[k], values[k], 1e-6 * largest_u) << node << " " << k;
+            const auto forces = nodal_table(listing, title, listing.rfind(title));
+            ASSERT_EQ(forces.size(), line_forces.size());
+            for (size_t i = 0; i < forces.size(); ++i)
+                for (size_t k = 0; k < 8; ++k)
+                    EXPECT_NEAR(forces[i].v[k], line_forces[i].v[k], 1e-5 * largest_force) << i << " " << k;
+            keep_on_failure(s);
+        }
+        keep_on_failure(line);
+    }
+}
+
 } // namespace
 } // namespace voran::whole

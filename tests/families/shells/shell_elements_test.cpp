@@ -699,15 +699,21 @@ TEST_F(ShellElements, ResidualPassesOfTheStandardModels) {
 TEST_F(ShellElements, DUVUStatePasses) {
     element("COQ4", kQuad);
     modex.keyword = "DUVU";
+    // 71: the state adds the forces K U of the values, as code 6 gives
+    // them, and the values (the pass hands no element vector).
+    for (int32_t i = 1; i <= 24; ++i) vdle(i) = 1e-3 * i;
+    run(6);
+    std::vector<double> ku(24);
+    for (int32_t i = 1; i <= 24; ++i) ku[size_t(i - 1)] = vfe(i);
     vlong.fill(0.0);
+    vfe.fill(0.0);
+    run(71);
+    run(71);
     for (int32_t i = 1; i <= 24; ++i) {
-        vfe(i) = 1.0;
-        vdle(i) = 2.0;
+        EXPECT_NEAR(vlong(i), 2.0 * ku[size_t(i - 1)], 1e-12 * (1.0 + std::fabs(ku[size_t(i - 1)]))) << i;
+        EXPECT_NEAR(vlong(24 + i), 2e-3 * i, 1e-15) << i;
     }
-    run(71);
-    run(71);
-    EXPECT_EQ(vlong(24), 2.0);
-    EXPECT_EQ(vlong(48), 4.0);
+    EXPECT_GT(std::fabs(ku[2]), 0.0);
     // 72: the stresses of the accumulated values.
     vdle.fill(0.0);
     for (int32_t i = 25; i <= 48; ++i) vlong(i) = 0.0;
