@@ -105,6 +105,10 @@ struct Correction {
     // a tangent's differences).
     double tol = 0.0;
     bool count_outside = true;
+    // Model 49: the group's reals, whose record of the larger criterion
+    // value is chosen again at each part of a step (VPROP is then the one
+    // chosen at the whole step's prediction).
+    FView<double> two_records{};
 };
 
 // The tolerance of the passes: the module's, and under the tangent method
@@ -247,8 +251,19 @@ void procedure0_return(const Correction &c, const Tensor &start, Tensor &sig, Te
     Tensor reached = start;
     for (int32_t k = 1; k <= parts.count; ++k) {
         reached = combine(1.0, reached, parts.of(k), step);
-        const double fk = criterion_value(reached, epsp, c.vprop, pa, pb, c.kprop, c.ndim);
-        if (fk > 0.0) plastic_correction(c, reached, epsp, fk, pa, pb, plas, iplas);
+        // Each part of model 49's step is returned with the record active
+        // at its own prediction: the one of the whole step's prediction,
+        // far outside, is the other record where that prediction lies past
+        // pc (the larger M has there the larger value), and every part of
+        // an increment hardened with that record's kappa and M.
+        Correction part = c;
+        FArray<double> record;
+        if (c.two_records.size() > 0) {
+            record = model49_active_record(reached, epsp, c.two_records, pa, pb, c.kprop, c.ndim);
+            part.vprop = record.view();
+        }
+        const double fk = criterion_value(reached, epsp, part.vprop, pa, pb, c.kprop, c.ndim);
+        if (fk > 0.0) plastic_correction(part, reached, epsp, fk, pa, pb, plas, iplas);
     }
     sig = reached;
 }
@@ -655,9 +670,11 @@ void cstef2(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, FView<d
         // its criteria, its plastic strain (DLAM/2G) DG with the group's 2G,
         // the scale of the multiplier and of the criterion's hardening of pc
         // by the plastic volume change, in passes bounded by NITER (none
-        // when NITER is 0).
+        // when NITER is 0); a step in parts takes at each part the record
+        // of the larger value there.
         FView<double> active = fb >= fa ? set_b.view() : set_a.view();
         Correction c{active, kprop, ndim, vprop(2) / (vprop(3) + 1.0), hv2, true, StrainRecord::accumulate, epsp};
+        if (imod == 49) c.two_records = vprop;
         c.iterate = true;
         c.tol = pass_tolerance(plas);
         int32_t iplas = 0;
@@ -733,6 +750,7 @@ bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double
                     int32_t ld) {
     const int32_t imod = kprop(1), inat = problem_kind(kprop, ndim);
     // Model 49 returns with the record whose criterion is the larger at the
+    // prediction, and each part of a step with the one of its own
     // prediction, as procedure 11 does.
     FArray<double> record =
         imod == 49 ? model49_active_record(trial, epsp0, group, hv2, hv1, kprop, ndim) : FArray<double>();
@@ -741,6 +759,7 @@ bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double
     tplane(vprop, e, nu, inat, imod, hv2);
     if (!(e > 0.0)) return false;
     Correction c{vprop, kprop, ndim, e / (1.0 + nu), hv2, true, StrainRecord::accumulate, epsp0};
+    if (imod == 49) c.two_records = group;
     c.iterate = true;
     c.tol = 1e-12;
     c.count_outside = false;

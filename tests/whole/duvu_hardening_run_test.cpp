@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -404,6 +405,115 @@ TEST(DuvuCamClayTwoRecords, TriaxialPathIsModel18sWithEqualRecords) {
                 keep_on_failure(two);
                 keep_on_failure(one);
             }
+}
+
+// Cam-Clay of one record without void ratio (the slopes lambda and kappa
+// of the volumetric strain against ln p) and linear elasticity (E, nu),
+// from an isotropic state p0 = pc on its surface along a path of principal
+// stresses: sigma_x held, sigma_y loaded by -q_end and, in plane strain,
+// sigma_z such that eps_z = 0 (else held).  On the surface the consistency
+// of f = q^2 + M^2 p (p - pc), pc = pc0 exp(-eps_v^p/(lambda - kappa)),
+// gives the multiplier of the flow DG = 3 s - M^2 (2 p - pc)/3 delta;
+// midpoint steps.  Returns the principal strains, tension positive.
+struct CamClayPath {
+    double e, nu, lambda, kappa, m, p0, q_end;
+    bool plane_strain;
+};
+std::array<double, 3> cam_clay_path_strains(const CamClayPath &c) {
+    const int n = 20000;
+    const double dq = c.q_end / n, m2 = c.m * c.m, lk = c.lambda - c.kappa;
+    struct Rate {
+        std::array<double, 3> deps;
+        double dev_p;
+    };
+    // The strain of the stress change ds at (s, pc): elastic plus plastic.
+    const auto rate = [&](const std::array<double, 3> &s, double pc, const std::array<double, 3> &ds) {
+        const double p = -(s[0] + s[1] + s[2]) / 3.0, tr = ds[0] + ds[1] + ds[2];
+        std::array<double, 3> g{};
+        double gds = 0.0, trg = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            g[size_t(i)] = 3.0 * (s[size_t(i)] + p) - m2 * (2.0 * p - pc) / 3.0;
+            gds += g[size_t(i)] * ds[size_t(i)];
+            trg += g[size_t(i)];
+        }
+        const double lam = std::max(0.0, -gds / (m2 * p * pc * trg / lk));
+        Rate r{};
+        for (int i = 0; i < 3; ++i)
+            r.deps[size_t(i)] = ((1.0 + c.nu) * ds[size_t(i)] - c.nu * tr) / c.e + lam * g[size_t(i)];
+        r.dev_p = lam * trg;
+        return r;
+    };
+    // The stress change of a step dq: in plane strain dsigma_z of eps_z = 0
+    // (the strain is linear in it while the point loads).
+    const auto change = [&](const std::array<double, 3> &s, double pc) {
+        std::array<double, 3> ds{0.0, -dq, 0.0};
+        if (c.plane_strain) {
+            const double a = rate(s, pc, ds).deps[2], b = rate(s, pc, {0.0, -dq, -dq}).deps[2];
+            ds[2] = -a * -dq / (b - a);
+        }
+        return ds;
+    };
+    std::array<double, 3> s{-c.p0, -c.p0, -c.p0}, eps{};
+    double pc = c.p0;
+    for (int k = 0; k < n; ++k) {
+        const std::array<double, 3> ds0 = change(s, pc);
+        const Rate r0 = rate(s, pc, ds0);
+        std::array<double, 3> mid{};
+        for (int i = 0; i < 3; ++i) mid[size_t(i)] = s[size_t(i)] + ds0[size_t(i)] / 2.0;
+        const double pc_mid = pc * std::exp(-r0.dev_p / (2.0 * lk));
+        const std::array<double, 3> ds = change(mid, pc_mid);
+        const Rate r = rate(mid, pc_mid, ds);
+        for (int i = 0; i < 3; ++i) {
+            s[size_t(i)] += ds[size_t(i)];
+            eps[size_t(i)] += r.deps[size_t(i)];
+        }
+        pc *= std::exp(-r.dev_p / lk);
+    }
+    return eps;
+}
+
+// Two different records, B (kappa 0.015, M 1.1) and A (kappa 0.025, M 0.9),
+// from p0 = 80 all round, sigma_y loaded by 70 more: along the path the
+// stress is on A's ellipse, the inner one below pc (the smaller M), and the
+// strains are A's law (cube and ring: the triaxial -0.080847 axial, 0.018854
+// lateral; plane strain: -0.059199, 0.017524).  The tangent method returns
+// each increment from its start in parts; each part returns with the record
+// active at its own prediction.  In ten increments the strains are off the
+// law by the method's first-order error alone (the initial-stress method's
+// is 2.5 %), and the extrapolation 2 u(20) - u(10) is the law within 1 %.
+// (Every part took the record of the whole increment's prediction, far
+// outside and past pc, where B's larger M has the larger value: the axial
+// strain 10.8 % (cube, ring) and 14 % (plane strain) too small in ten
+// increments, the extrapolation 6 to 7 % off.)
+TEST(DuvuCamClayTwoRecords, TangentMethodReturnsEachPartWithItsActiveRecord) {
+    for (const TwoRecordsShape &shape : kTwoRecordsShapes) {
+        SCOPED_TRACE(std::string(shape.type) + " kind " + std::to_string(shape.inat));
+        const std::array<double, 3> law =
+            cam_clay_path_strains({8000.0, 0.25, 0.08, 0.025, 0.9, 80.0, 70.0, shape.inat == 1});
+        EXPECT_NEAR(law[1], shape.inat == 1 ? -0.059199 : -0.080847, 1e-6);
+        // The corner's displacements: the ring's radial one at r = 2.
+        std::vector<double> expected;
+        if (shape.inat == 0) expected = {law[0], law[0], law[1]};
+        else expected = {(shape.inat == 2 ? 2.0 : 1.0) * law[0], law[1]};
+        Block b(shape.type, shape.inat, 1);
+        b.material = "49 " + (shape.inat > 0 ? std::to_string(shape.inat) + " " : std::string()) +
+                     "0. 8000. 0.25 0.08 0.015 0.025 1.1 0.9";
+        b.s0 = -80.0;
+        b.axial = 70.0;
+        std::vector<double> u[2];
+        for (int k = 0; k < 2; ++k) {
+            const Study study = run_voran(b.data(duvu(2, k == 0 ? 10 : 20, 1000, 2)));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            u[k] = corner_displacements(study, b);
+            ASSERT_EQ(u[k].size(), expected.size());
+            keep_on_failure(study);
+        }
+        const double axial = std::fabs(expected.back());
+        for (size_t d = 0; d < expected.size(); ++d) {
+            EXPECT_NEAR(u[0][d], expected[d], 0.07 * axial) << d;
+            EXPECT_NEAR(2.0 * u[1][d] - u[0][d], expected[d], 0.01 * axial) << d;
+        }
+    }
 }
 
 // An increment whose returns cannot reach their surface in the passes
