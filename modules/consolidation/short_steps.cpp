@@ -30,7 +30,7 @@ bool corner_pressures(std::string_view type, int32_t ifam, int32_t nodes) {
     return nodes <= corner_count(type, codl.ndim);
 }
 
-// kappa of an element, from one-step runs from rest (Mandel's specimen in
+// kappa of an element, from one-step runs from rest (Mandel's sample in
 // 2D and extruded to 3D, Terzaghi's column; every module; cells of aspect
 // 1 to 8 either way): the step below which a nodal pressure rises towards a
 // drained side by more than 1 % of the undrained pressure is h^2 / (k theta

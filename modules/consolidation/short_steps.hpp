@@ -9,7 +9,7 @@
 // and prisms); with the pressure on the corners only, beside the drained
 // boundaries (kappa 3.75 for the linear shapes, 6 for the mixed types).
 // Below those lengths the nodal field of a step from rest is not
-// monotone; they come from trials on Mandel's specimen (2D, and extruded
+// monotone; they come from trials on Mandel's sample (2D, and extruded
 // in 3D, under CSLI and VUDI) and on Terzaghi's column (MPLI, MPNL with
 // theta 1 and 2/3), which agree within 1 %: the onset goes with the cell's
 // size along the drainage, so a cell whose longest edge lies across it is

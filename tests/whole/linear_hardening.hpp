@@ -1,5 +1,5 @@
 // Von Mises with linear hardening (model 12) in the whole runs: the law
-// of the specimen (E = 200000, nu = 0.3, K0 = SY/sqrt(3) with
+// of a steel sample (E = 200000, nu = 0.3, K0 = SY/sqrt(3) with
 // SY = 20, H = 20000 the slope of stress against plastic strain in
 // uniaxial stress) and the tests' own integration of it, written from the
 // law's definition: the bilinear curve in uniaxial stress, and plane

@@ -47,13 +47,13 @@ const char *name_of(Cell c) {
 // traction on its face normal to the loaded axis (x, the axial y of the
 // ring) for a factor of 1; `far` the corner opposite the origin, whose
 // displacements are the strains.
-struct Specimen {
+struct Sample {
     PlaneModel m;
     int far = 0;
     int axial = 1, lateral = 2; // displacement ranks at `far`
     int per_node = 2;
 
-    Specimen(Cell cell, const std::string &law, double sense) {
+    Sample(Cell cell, const std::string &law, double sense) {
         const std::string t = real(-sense);
         if (cell == Cell::solid) {
             m.ndim = 3;
@@ -145,7 +145,7 @@ class LinearHardeningDuvu : public ::testing::TestWithParam<Case> {};
 TEST_P(LinearHardeningDuvu, FollowsTheCurveOfTheLawAtEveryIncrement) {
     const Case c = GetParam();
     const bool von_mises = c.model != 14;
-    Specimen sp(c.cell, c.model == 12 ? model12() : von_mises ? toolbox12() : model14(), von_mises ? 1.0 : -1.0);
+    Sample sp(c.cell, c.model == 12 ? model12() : von_mises ? toolbox12() : model14(), von_mises ? 1.0 : -1.0);
     const std::vector<double> factors = ramp(von_mises ? kEnd : kPressure, c.increments);
     const Study study = run_voran(sp.m.data(duvu(c.imet, factors)));
     ASSERT_EQ(study.exit_status, 0) << study.screen;

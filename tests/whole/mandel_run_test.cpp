@@ -1,10 +1,10 @@
-// Mandel's problem under CSLI and VUDI (mandel_specimen.hpp) against its
+// Mandel's problem under CSLI and VUDI (mandel_sample.hpp) against its
 // closed form: a step shorter than h^2 / (16 c) = 35.16 s on the 4 x 4
 // mesh (h = 0.25 m, c = 1/9000 m2/s) is warned of, with the undrained
 // settlement; steps of 100 s follow the pressure's rise above p0 at the
 // centre and its decay, and the settlement; a load doubled in a short later
 // step is warned of at that step alone.
-#include "mandel_specimen.hpp"
+#include "mandel_sample.hpp"
 #include "results_reader.hpp"
 #include "study.hpp"
 
@@ -50,7 +50,7 @@ std::string module(const ModuleCase &m, int npas1, const std::string &times, con
 }
 
 // The nodal heads and displacements of stored step `step`: the block of
-// group 1, the specimen, whose nodes come first.
+// group 1, the sample, whose nodes come first.
 struct State {
     std::vector<double> heads, u;
 };
@@ -70,12 +70,12 @@ State stored(const Rsv4File &f, int step) {
 }
 
 // The pore pressure gamma_w h at node n and the mean settlement of the
-// specimen's top.
-double pressure(const State &s, int n) { return MandelSpecimen::kWater * s.heads[size_t(n - 1)]; }
+// sample's top.
+double pressure(const State &s, int n) { return MandelSample::kWater * s.heads[size_t(n - 1)]; }
 
-double settlement(const MandelSpecimen &m, const std::vector<double> &u) {
+double settlement(const MandelSample &m, const std::vector<double> &u) {
     double sum = 0.0;
-    const auto top = m.specimen_top();
+    const auto top = m.sample_top();
     for (int n : top) sum -= u[size_t(2 * (n - 1) + 1)];
     return sum / double(top.size());
 }
@@ -88,7 +88,7 @@ std::vector<double> final_displacements(const Study &s) {
 class MandelRun : public ::testing::TestWithParam<ModuleCase> {};
 
 TEST_P(MandelRun, AStepShorterThanTheBoundIsWarnedOf) {
-    const MandelSpecimen m;
+    const MandelSample m;
     const MandelSolution exact;
     for (double dt : {0.009, 1.0, 5.0}) {
         const Study s = run_voran(m.data(module(GetParam(), 2, "0. " + std::to_string(dt), "1. 1.", "1 1")));
@@ -114,7 +114,7 @@ TEST_P(MandelRun, AStepShorterThanTheBoundIsWarnedOf) {
 }
 
 TEST_P(MandelRun, StepsOfAHundredSecondsFollowTheClosedForm) {
-    const MandelSpecimen m;
+    const MandelSample m;
     const MandelSolution exact;
     // Steps 5, 10 and 30: t = 500, 1000 and 3000 s.
     const Study s = run_voran(m.data(module(GetParam(), 31, "0. 30*100.", "31*1.", "5*0 1 4*0 1 19*0 1 0")));
@@ -126,7 +126,7 @@ TEST_P(MandelRun, StepsOfAHundredSecondsFollowTheClosedForm) {
     double previous = 0.0;
     for (auto [step, t] : {std::pair{5, 500.0}, {10, 1000.0}, {30, 3000.0}}) {
         const State st = stored(f, step);
-        ASSERT_EQ(st.heads.size(), size_t(m.specimen_nodes())) << step;
+        ASSERT_EQ(st.heads.size(), size_t(m.sample_nodes())) << step;
         EXPECT_NEAR(pressure(st, centre), exact.pressure(0.0, t), 0.06) << t;
         if (t > 500.0) {
             for (int n : m.axis_row())
@@ -136,7 +136,7 @@ TEST_P(MandelRun, StepsOfAHundredSecondsFollowTheClosedForm) {
         EXPECT_NEAR(settlement(m, st.u), exact.settlement(t), 5e-3 * exact.settlement(t)) << t;
         // The centre's rise above p0 (Mandel-Cryer), then its decay.
         if (t == 500.0) {
-            EXPECT_GT(pressure(st, centre), MandelSpecimen::p0() + 0.25);
+            EXPECT_GT(pressure(st, centre), MandelSample::p0() + 0.25);
         }
         if (t == 3000.0) {
             EXPECT_LT(pressure(st, centre), previous - 1.0);
@@ -147,7 +147,7 @@ TEST_P(MandelRun, StepsOfAHundredSecondsFollowTheClosedForm) {
 }
 
 TEST_P(MandelRun, ALoadDoubledInAShortLaterStepIsWarnedOfThere) {
-    const MandelSpecimen m;
+    const MandelSample m;
     const MandelSolution exact;
     const Study s =
         run_voran(m.data(module(GetParam(), 12, "0. 10*100. 0.009", "11*1. 2.", "10*0 1 1")));
@@ -158,7 +158,7 @@ TEST_P(MandelRun, ALoadDoubledInAShortLaterStepIsWarnedOfThere) {
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
     ASSERT_TRUE(f.ok);
     const State before = stored(f, 10), after = stored(f, 11);
-    ASSERT_EQ(before.heads.size(), size_t(m.specimen_nodes()));
+    ASSERT_EQ(before.heads.size(), size_t(m.sample_nodes()));
     ASSERT_EQ(after.u.size(), before.u.size());
     EXPECT_NEAR(pressure(before, m.centre()), exact.pressure(0.0, 1000.0), 0.06);
     // Superposition: the first load for 1000.009 s and its double for 0.009 s.
@@ -168,20 +168,20 @@ TEST_P(MandelRun, ALoadDoubledInAShortLaterStepIsWarnedOfThere) {
 }
 
 // The nodal pressures of step `step` that rise towards the drained side x = a
-// between neighbours of a row of the specimen: the largest rise over p0
+// between neighbours of a row of the sample: the largest rise over p0
 // (the closed form falls monotonically from the axis to 0 at x = a).
-double largest_rise(const MandelSpecimen &m, const State &s) {
+double largest_rise(const MandelSample &m, const State &s) {
     double rise = 0.0;
-    for (int a = 1; a <= m.specimen_nodes(); ++a) {
+    for (int a = 1; a <= m.sample_nodes(); ++a) {
         // The next node of a's row towards x = a.
         int next = 0;
-        for (int b = 1; b <= m.specimen_nodes(); ++b) {
+        for (int b = 1; b <= m.sample_nodes(); ++b) {
             const Point &pa = m.nodes[size_t(a - 1)], &pb = m.nodes[size_t(b - 1)];
             if (pb[1] == pa[1] && pb[0] > pa[0] && (next == 0 || pb[0] < m.nodes[size_t(next - 1)][0])) next = b;
         }
         if (next != 0) rise = std::max(rise, pressure(s, next) - pressure(s, a));
     }
-    return rise / MandelSpecimen::p0();
+    return rise / MandelSample::p0();
 }
 
 // Linear cells from rest (kappa 3.75; the swing sets in near h^2 / (4.16 c)
@@ -198,8 +198,8 @@ TEST_P(MandelRun, LinearCellsAreWarnedOfWhereTheirPressuresSwing) {
     const MandelSolution exact;
     for (const LinearCase &c : {LinearCase{"Q4", 4, 4, 0.25, 120.0, 160.0},
                                 LinearCase{"T3", 4, 8, std::hypot(0.25, 0.125), 140.0, 200.0}}) {
-        const MandelSpecimen m(c.n, c.rows, c.shape);
-        const double bound = c.h * c.h / (3.75 * MandelSpecimen::coefficient());
+        const MandelSample m(c.n, c.rows, c.shape);
+        const double bound = c.h * c.h / (3.75 * MandelSample::coefficient());
         for (double dt : {c.swinging, c.smooth}) {
             const Study s = run_voran(m.data(module(GetParam(), 2, "0. " + std::to_string(dt), "1. 1.", "1 1")));
             ASSERT_EQ(s.exit_status, 0) << s.screen;
@@ -207,7 +207,7 @@ TEST_P(MandelRun, LinearCellsAreWarnedOfWhereTheirPressuresSwing) {
             const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
             ASSERT_TRUE(f.ok);
             const State st = stored(f, 1);
-            ASSERT_EQ(st.heads.size(), size_t(m.specimen_nodes()));
+            ASSERT_EQ(st.heads.size(), size_t(m.sample_nodes()));
             const double rise = largest_rise(m, st);
             if (dt == c.swinging) {
                 EXPECT_GT(rise, 0.01) << c.shape << ' ' << dt;

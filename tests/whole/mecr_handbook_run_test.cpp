@@ -56,14 +56,14 @@ std::vector<double> printed(const std::string &list, const std::string &label) {
 // middle of the opposite face (u_y held there, on the line of symmetry).
 // Strip: sigma on the top and bottom faces, three degrees of freedom held
 // at the bottom corners.
-struct Specimen {
+struct Sample {
     bool beam = true;
     double s = 1.0, t = 1.0;
 };
 
 constexpr double kB = 10.0, kHh = 40.0, kA = 10.0, kLoad = 100.0, kSigma = 100.0;
 
-std::string specimen_data(const Specimen &c) {
+std::string sample_data(const Sample &c) {
     StripPlateSize size;
     size.b = kB, size.hh = kHh, size.a = kA, size.r = 0.5, size.g = 0.005, size.edge = true;
     size.ligament_columns = 6, size.rows = 12;
@@ -106,8 +106,8 @@ struct Factors {
     std::size_t rates, factors;
 };
 
-Factors run_specimen(const Specimen &c) {
-    const Study study = run_voran(specimen_data(c));
+Factors run_sample(const Sample &c) {
+    const Study study = run_voran(sample_data(c));
     EXPECT_EQ(study.exit_status, 0) << study.screen;
     const std::string list = study.read("etude_calc.list");
     keep_on_failure(study);
@@ -128,7 +128,7 @@ class MecrHandbook : public ::testing::TestWithParam<bool> {};
 TEST_P(MecrHandbook, TheFactorsOfTheHandbookInAnyUnits) {
     const bool beam = GetParam();
     const double k = handbook(beam), g = k * k * (1 - kNu * kNu) / kE;
-    const Factors mm = run_specimen({beam, 1.0, 1.0});
+    const Factors mm = run_sample({beam, 1.0, 1.0});
     EXPECT_NEAR(mm.k1g, k, 0.02 * k);
     EXPECT_NEAR(mm.k1l, k, 0.02 * k);
     EXPECT_LT(std::fabs(mm.k2g), 0.01 * k);
@@ -138,7 +138,7 @@ TEST_P(MecrHandbook, TheFactorsOfTheHandbookInAnyUnits) {
     // In m and Pa: K in Pa sqrt(m) is 1e6 sqrt(1e-3) times K in MPa
     // sqrt(mm), G in N / m 1e3 times G in N / mm.
     const double s = 1e-3, t = 1e6, ks = t * std::sqrt(s), gs = t * s;
-    const Factors m = run_specimen({beam, s, t});
+    const Factors m = run_sample({beam, s, t});
     for (const auto &[si, mine, scale] : {std::tuple{m.k1g, mm.k1g, ks}, std::tuple{m.k1l, mm.k1l, ks},
                                           std::tuple{m.j, mm.j, gs}, std::tuple{m.g, mm.g, gs}})
         EXPECT_NEAR(si / scale, mine, std::pow(10.0, std::floor(std::log10(std::fabs(mine))) - 3));
@@ -148,7 +148,7 @@ TEST_P(MecrHandbook, TheFactorsOfTheHandbookInAnyUnits) {
     EXPECT_EQ(m.factors, mm.factors);
 }
 
-INSTANTIATE_TEST_SUITE_P(Specimens, MecrHandbook, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Samples, MecrHandbook, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "NotchedBeamInBending" : "EdgeCrackInTension");
                          });

@@ -196,7 +196,7 @@ TEST_F(CvcrLaws, SecantModuliAndInvariants) {
                     << e << " " << k;
             }
         }
-    // The values of the column: p = -0.4583077, q = 0.3055385,
+    // The values of the reference column: p = -0.4583077, q = 0.3055385,
     // q/p = -0.6666667.
     EXPECT_NEAR(vcoini(half + at(1, 1, 1)), -0.4583077, 5e-8);
     EXPECT_NEAR(vcoini(half + at(1, 1, 2)), 0.3055385, 5e-8);

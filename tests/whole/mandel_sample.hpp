@@ -1,5 +1,5 @@
 // Mandel's problem for the consolidation modules (CSLI, VUDI): a quarter of
-// a plane-strain specimen 2a wide and 2b high (a = b = 1 m) between rigid,
+// a plane-strain sample 2a wide and 2b high (a = b = 1 m) between rigid,
 // frictionless, impervious plates under a constant total force, drained at
 // its free sides; incompressible grains and water.  Soil E = 1000 kPa,
 // nu = 0.3, gamma_w = 10, k such that a^2 / c = 9000 s (c = k M / gamma_w,
@@ -8,9 +8,9 @@
 //
 // The plate: a slip layer 0.02 thick (orthotropic model 2: E2 1e7 across
 // it, E1 1 and G 0.1 along it, no water) under a layer 0.5 thick with E =
-// 1e7 and no water, their heads held at 0 off the specimen; every group of
+// 1e7 and no water, their heads held at 0 off the sample; every group of
 // CBQ8, CBQ4 or CBT3.
-// The specimen's axis x = 0 and base y = 0 are planes of symmetry.
+// The sample's axis x = 0 and base y = 0 are planes of symmetry.
 //
 // Closed form (Abousleiman et al. 1996, B = 1, nu_u = 1/2): with
 // tan(alpha_i) = (1 - nu) / (nu_u - nu) alpha_i,
@@ -31,7 +31,7 @@
 
 namespace voran::whole {
 
-struct MandelSpecimen {
+struct MandelSample {
     static constexpr double kE = 1000.0, kNu = 0.3, kWater = 10.0, kLoad = 10.0;
     static constexpr double kSlip = 0.02, kPlate = 0.5;
     int n;      // n cells across the quarter's width
@@ -46,7 +46,7 @@ struct MandelSpecimen {
     static double permeability() { return kWater * coefficient() / oedometric(); }
     static double p0() { return kLoad * 1.5 / 3.0; }
 
-    explicit MandelSpecimen(int cells_a_side = 4, int cell_rows = 0, std::string cell_shape = "Q8")
+    explicit MandelSample(int cells_a_side = 4, int cell_rows = 0, std::string cell_shape = "Q8")
         : n(cells_a_side), rows(cell_rows > 0 ? cell_rows : cells_a_side), shape(std::move(cell_shape)) {
         const auto row = [&](double y0, double y1, int group) {
             for (int i = 0; i < n; ++i) {
@@ -78,18 +78,18 @@ struct MandelSpecimen {
             if (on(nodes[k])) out.push_back(int(k) + 1);
         return out;
     }
-    // The specimen's nodes on the axis of symmetry y = 0, by increasing x.
+    // The sample's nodes on the axis of symmetry y = 0, by increasing x.
     std::vector<int> axis_row() const {
         std::vector<int> row = where([](const Point &p) { return p[1] == 0.0; });
         std::sort(row.begin(), row.end(), [&](int a, int b) { return nodes[size_t(a - 1)][0] < nodes[size_t(b - 1)][0]; });
         return row;
     }
-    std::vector<int> specimen_top() const {
+    std::vector<int> sample_top() const {
         return where([](const Point &p) { return std::fabs(p[1] - 1.0) < 1e-12; });
     }
     int centre() const { return axis_row().front(); }
-    // The specimen's nodes are numbered first, 1 to this.
-    int specimen_nodes() const {
+    // The sample's nodes are numbered first, 1 to this.
+    int sample_nodes() const {
         int last = 0;
         for (size_t e = 0; e < cells.size(); ++e)
             if (groups[e] == 1)
@@ -170,12 +170,12 @@ struct MandelSpecimen {
     }
 };
 
-// The closed form of Mandel's problem for the specimen above.
+// The closed form of Mandel's problem for the sample above.
 struct MandelSolution {
     std::vector<double> alpha;
 
     MandelSolution() {
-        const double k = (1 - MandelSpecimen::kNu) / (0.5 - MandelSpecimen::kNu);
+        const double k = (1 - MandelSample::kNu) / (0.5 - MandelSample::kNu);
         // One root in each (i pi, i pi + pi/2) past the first, where
         // tan(alpha) - k alpha changes sign; k > 1 puts one in (0, pi/2).
         for (int i = 0; i < 400; ++i) {
@@ -191,16 +191,16 @@ struct MandelSolution {
         double s = 0.0;
         for (double a : alpha)
             s += std::sin(a) / (a - std::sin(a) * std::cos(a)) * (std::cos(a * x) - std::cos(a)) *
-                 std::exp(-a * a * MandelSpecimen::coefficient() * t);
-        return 2 * MandelSpecimen::p0() * s;
+                 std::exp(-a * a * MandelSample::coefficient() * t);
+        return 2 * MandelSample::p0() * s;
     }
     double settlement(double t) const {
-        const double g = MandelSpecimen::kE / (2 * (1 + MandelSpecimen::kNu)), q = MandelSpecimen::kLoad;
+        const double g = MandelSample::kE / (2 * (1 + MandelSample::kNu)), q = MandelSample::kLoad;
         double s = 0.0;
         for (double a : alpha)
             s += std::sin(a) * std::cos(a) / (a - std::sin(a) * std::cos(a)) *
-                 std::exp(-a * a * MandelSpecimen::coefficient() * t);
-        return q * (1 - MandelSpecimen::kNu) / (2 * g) - q * 0.5 / g * s;
+                 std::exp(-a * a * MandelSample::coefficient() * t);
+        return q * (1 - MandelSample::kNu) / (2 * g) - q * 0.5 / g * s;
     }
 };
 
