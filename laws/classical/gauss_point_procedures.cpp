@@ -611,8 +611,8 @@ void cplas0(Tensor &sig0, Tensor &sig, Tensor &epsp, const Tensor &deps, const T
         const double s = virgin_point(start, sig, deps, epst, hv4);
         if (s < 1.0) {
             sig = combine(1.0, start,
-                          1.0, combine(1.0, elastic_stress(combine(s, deps, 0.0, deps), e, nu, vprop, imod, inat),
-                                       1.0, elastic_stress(combine(1.0 - s, deps, 0.0, deps), vprop(2), nu, vprop,
+                          1.0, combine(1.0, elastic_stress(scaled(s, deps), e, nu, vprop, imod, inat),
+                                       1.0, elastic_stress(scaled(1.0 - s, deps), vprop(2), nu, vprop,
                                                            imod, inat)));
             sig0 = sig;
             e = vprop(2);
