@@ -23,6 +23,7 @@
 #include "estimator/estimateur_par_lissage.hpp"
 #include "estimator/lissage_zz2.hpp"
 #include "estimator/norme_elas_iso.hpp"
+#include "fe/dense_solvers.hpp"
 #include "fe/local_frames.hpp"
 #include "fe/localisation.hpp"
 #include "fe/shapes/integration.hpp"
@@ -189,36 +190,25 @@ std::vector<double> linear_fit(const RulePoints &from, const std::vector<double>
             for (int32_t c = 0; c < ncomp; ++c) b[i][c] += phi[i] * values[std::size_t(g * ncomp + c)];
         }
     }
-    // Gauss elimination with partial pivoting; a pivot lost against the
-    // matrix's scale leaves the mean.
-    double scale = 0.0;
-    for (int32_t i = 0; i < m; ++i) scale = std::max(scale, std::fabs(a[i][i]));
-    bool fitted = from.npg >= m;
-    for (int32_t k = 0; k < m && fitted; ++k) {
-        int32_t piv = k;
-        for (int32_t i = k + 1; i < m; ++i)
-            if (std::fabs(a[i][k]) > std::fabs(a[piv][k])) piv = i;
-        if (!(std::fabs(a[piv][k]) > 1e-12 * scale)) {
-            fitted = false;
-            break;
-        }
-        std::swap(a[k], a[piv]);
-        std::swap(b[k], b[piv]);
-        for (int32_t i = k + 1; i < m; ++i) {
-            const double f = a[i][k] / a[k][k];
-            for (int32_t j = k; j < m; ++j) a[i][j] -= f * a[k][j];
-            for (int32_t c = 0; c < ncomp; ++c) b[i][c] -= f * b[k][c];
-        }
-    }
+    // The normal equations, one component at a time; a singular system (too
+    // few points, or points in a plane) leaves the mean.
     double coef[4][6] = {};
-    if (fitted) {
-        for (int32_t i = m - 1; i >= 0; --i)
-            for (int32_t c = 0; c < ncomp; ++c) {
-                double r = b[i][c];
-                for (int32_t j = i + 1; j < m; ++j) r -= a[i][j] * coef[j][c];
-                coef[i][c] = r / a[i][i];
-            }
-    } else {
+    bool fitted = from.npg >= m;
+    for (int32_t c = 0; c < ncomp && fitted; ++c) {
+        std::array<double, 4 * 5> system{};
+        std::array<double, 4> x{};
+        for (int32_t i = 0; i < m; ++i) {
+            for (int32_t j = 0; j < m; ++j) system[std::size_t(j * m + i)] = a[i][j];
+            system[std::size_t(m * m + i)] = b[i][c];
+        }
+        int32_t ierr = 0;
+        resol(m, FView<double>(system.data(), m * (m + 1)), FView<double>(x.data(), m), ierr);
+        fitted = ierr == 0;
+        for (int32_t i = 0; i < m; ++i) coef[i][c] = x[std::size_t(i)];
+    }
+    if (!fitted) {
+        for (auto &row : coef)
+            for (double &v : row) v = 0.0;
         for (int32_t g = 0; g < from.npg; ++g)
             for (int32_t c = 0; c < ncomp; ++c) coef[0][c] += values[std::size_t(g * ncomp + c)] / from.npg;
     }
