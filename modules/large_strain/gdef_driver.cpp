@@ -19,6 +19,7 @@
 #include "fe/shapes/integration.hpp"
 #include "fe/crout.hpp"
 #include "fe/family_dispatch.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
@@ -575,6 +576,24 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
     if (why != LoopEnd::normal) msgerr("EXGDEF", 200, 0, 9999);
 }
 
+// The families that GDEF computes: the 2D and 3D solids (families 1 and 2),
+// and the follower-pressure lines and surfaces (family 7 and 13 groups of
+// model 2, read by asspsu).  Any other group would count for nothing in
+// its tangent and internal forces (a beam or a shell), or stop at its first
+// element pass (a bar of another law): each is refused before the first
+// step, naming the group, its type and its family.
+void refuse_groups_without_formulation() {
+    refuse_groups_of_families("EXGDEF", "GDEF", [](int32_t f, int32_t) { return f != 1 && f != 2 && f != 7 && f != 13; });
+    for_each_group_family([](int32_t g, int32_t f, int32_t) {
+        if (f != 7 && f != 13) return;
+        const int32_t imod = model::kprop(int64_t(g - 1) * elem.ncg + 1);
+        if (imod != 2)
+            ervali("EXGDEF", "GDEF group " + std::to_string(g) + " family " + std::to_string(f) +
+                                 " (follower forces of model 2 only) IMOD",
+                   imod);
+    });
+}
+
 } // namespace
 
 void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
@@ -590,6 +609,7 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     if (kf != 0 && kf != 1 && kf != 3) ervali("EXGDEF", named("KF", "KF"), kf);
     if (kf == 0) gpla.word(1) = 0;
     gdkf.kf = kf;
+    refuse_groups_without_formulation();
     // The small-strain and large-strain stress passes compute plane-strain
     // stresses (e33 = 0): a plane-stress group of the 2D solids is refused,
     // the total Lagrangian pass handles it.
