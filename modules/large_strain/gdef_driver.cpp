@@ -706,10 +706,17 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
         neq = reso.neq;
         for (int64_t i = 1; i <= n1; ++i) vcora(i) = model::vcorg(i);
         for (int64_t i = 1; i <= n2; ++i) vcoel(i) = vcon1(i);
+        // The stored state balances the stored factor times the load that
+        // it was reached under.  With a load Q (two load cases) that load is
+        // Q, frozen at the factor, and P starts from 0; with P alone the
+        // factor stays P's, and the module goes on along the same curve
+        // from it (PMAX the total factor): started from 0, the first
+        // iterations were to unload the whole stored state at once.
+        if (cchar.nchar != 2) amdat = amdat_restart;
         for (int32_t i = 1; i <= neq; ++i) {
             vut(i) = vinit(i);
             vpt(i) *= amdat_restart;
-            vf0(i) = vfi1(i) = vpt(i);
+            vf0(i) = vfi1(i) = amdat * vp(i) + vpt(i);
         }
     }
 
