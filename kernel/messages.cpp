@@ -314,7 +314,8 @@ void refuse_group_type(std::string_view routine, std::string_view module, int32_
     print_message(MessageLine(" **** " + message_text("MSGERR600A"))
                   << " \"" + std::string(trim_right(type_name)) + "\""
                   << " " + message_text("MSGERR601") << " (" + std::string(module) + ") ****");
-    if (family > 0) print_message(MessageLine("      ---> " + message_text("MSGERR602A")) << " " + std::to_string(family));
+    if (family > 0)
+        print_message(MessageLine("      ---> " + message_text("MSGERR602A")) << " " + std::to_string(family));
     gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
 }

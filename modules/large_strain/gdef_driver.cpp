@@ -583,7 +583,8 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
 // element pass (a bar of another law): each is refused before the first
 // step, naming the group, its type and its family.
 void refuse_groups_without_formulation() {
-    refuse_groups_of_families("EXGDEF", "GDEF", [](int32_t f, int32_t) { return f != 1 && f != 2 && f != 7 && f != 13; });
+    refuse_groups_of_families("EXGDEF", "GDEF",
+                              [](int32_t f, int32_t) { return f != 1 && f != 2 && f != 7 && f != 13; });
     for_each_group_family([](int32_t g, int32_t f, int32_t) {
         if (f != 7 && f != 13) return;
         const int32_t imod = model::kprop(int64_t(g - 1) * elem.ncg + 1);

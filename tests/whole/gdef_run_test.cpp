@@ -219,16 +219,19 @@ TEST(GdefRun, GroupsOfFamiliesWithoutALargeDisplacementFormulationAreRefused) {
          mesh_records(square, 2, {{{1, 2, 3, 4}, "MBQ4", 1}, {{4, 3}, "PB2", 2}},
                       {block, "12 0. 2000. 0.25 0.1 0. 0.001 0."}) +
              plane_held + "CHAR\n1\nSOL\n0\n2\n1 3\n2\n-1.\n0\n",
-         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"PB2\" not expected (GDEF) ****", "---> Element family 3"}},
+         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"PB2\" not expected (GDEF) ****",
+          "---> Element family 3"}},
         {"COQ4 on a cube",
          mesh_records(cube, 3, {{{1, 2, 3, 4, 5, 6, 7, 8}, "MTH8", 1}, {{5, 6, 7, 8}, "COQ4", 2}},
                       {brick, "1 22 4\n0. 2000. 0.25 0.05 0.05 0.05 0.05"}) +
              solid_held + "CHAR\n1\nSOL\n0\n2\n1 7\n3\n-1.\n0\n",
-         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"COQ4\" not expected (GDEF) ****", "---> Element family 5"}},
+         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"COQ4\" not expected (GDEF) ****",
+          "---> Element family 5"}},
         {"BT2 on a cube",
          mesh_records(cube, 3, {{{1, 2, 3, 4, 5, 6, 7, 8}, "MTH8", 1}, {{5, 7}, "BT2", 2}}, {brick, "1 2000. 0.01"}) +
              solid_held + "CHAR\n1\nSOL\n0\n2\n1 7\n3\n-1.\n0\n",
-         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"BT2\" not expected (GDEF) ****", "---> Element family 8"}},
+         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"BT2\" not expected (GDEF) ****",
+          "---> Element family 8"}},
         {"elastic BB2 on a block",
          mesh_records(square, 2, {{{1, 2, 3, 4}, "MBQ4", 1}, {{4, 3}, "BB2", 2}}, {block, "1 2000. 0.01"}) +
              plane_held + "CHAR\n1\nSOL\n0\n2\n1 3\n2\n-1.\n0\n",
