@@ -137,7 +137,7 @@ void for_each_group_family(const std::function<void(int32_t, int32_t, int32_t)> 
 void refuse_groups_of_families(std::string_view routine, std::string_view module,
                                const std::function<bool(int32_t, int32_t)> &refused) {
     for_each_group_family([&](int32_t g, int32_t f, int32_t e) {
-        if (refused(f, g)) refuse_group_type(routine, module, g, model::ktype(e));
+        if (refused(f, g)) refuse_group_type(routine, module, g, model::ktype(e), f);
     });
 }
 

@@ -47,8 +47,8 @@ void for_each_group_family(const std::function<void(int32_t, int32_t, int32_t)> 
 // Refuses, before any element pass, the first group (in group order) whose
 // family module `module` cannot compute: `refused(family, group)` says so of
 // a group, given the family of its lowest-numbered element.  The refusal
-// names the group and that element's type (refuse_group_type under
-// `routine`).  One pass over the elements.
+// names the group, that element's type and its family (refuse_group_type
+// under `routine`).  One pass over the elements.
 void refuse_groups_of_families(std::string_view routine, std::string_view module,
                                const std::function<bool(int32_t, int32_t)> &refused);
 

@@ -316,12 +316,14 @@ void check_group_elasticity(std::string_view routine, int32_t group, std::string
 }
 
 void refuse_group_type(std::string_view routine, std::string_view module, int32_t group,
-                       std::string_view type_name) {
+                       std::string_view type_name, int32_t family) {
     print_empty_line();
     afqcq("LECPROPGR", fixed(fformat1("(I7)", group), 10), " ", 7);
     print_message(MessageLine(" **** " + message_text("MSGERR600A"))
                   << " \"" + std::string(trim_right(type_name)) + "\""
                   << " " + message_text("MSGERR601") << " (" + std::string(module) + ") ****");
+    if (family > 0)
+        print_message(MessageLine("      ---> " + message_text("MSGERR602A")) << " " + std::to_string(family));
     gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
 }

@@ -81,10 +81,11 @@ void check_group_elasticity(std::string_view routine, int32_t group, std::string
                             std::string_view poisson, double nu);
 // An element group that module `module` cannot compute, refused before its
 // first element pass: the line that names the group ("LECPROPGR" and its
-// number), then the element type not expected by the module; code 1001,
-// mode 1, as the other value refusals.
+// number), then the element type not expected by the module and, when
+// `family` is given, the element family of that type; code 1001, mode 1, as
+// the other value refusals.
 [[noreturn]] void refuse_group_type(std::string_view routine, std::string_view module, int32_t group,
-                                    std::string_view type_name);
+                                    std::string_view type_name, int32_t family = 0);
 // An element group whose law the running module cannot take, refused
 // before anything is solved: the line that names the group ("LECPROPGR" and
 // its number), the vocabulary text of `key` followed by " (IMOD = imod)",

@@ -30,6 +30,7 @@
 #include "fe/element_vectors.hpp"
 #include "fe/family_dispatch.hpp"
 #include "fe/group_queries.hpp"
+#include "fe/local_frames.hpp"
 #include "fe/localisation.hpp"
 #include "fe/shapes/integration.hpp"
 #include "kernel/display.hpp"
@@ -344,6 +345,24 @@ void add_weight_shares(const std::vector<int32_t> &nodes, const GroupSigns &sign
         });
 }
 
+// A loaded node on a support, a symmetry plane for instance: its elements
+// of the removed ground carried, besides what they exerted across the new
+// boundary, the support's reaction in the held directions (across a
+// symmetry plane the pressure of the mirrored ground), which the support
+// takes back when the ground goes.  Only the free directions release a
+// force: the held ones, in the node's own frame where it has one, carry
+// none.  The model's prescribed degrees of freedom as numbered when the
+// case is read.
+void release_free_directions_only(const std::vector<int32_t> &nodes) {
+    if (model::kneq.size() < codl.ndlt) return;
+    FView<double> vfg = char_m::vfg.view();
+    if (cond.nrep != 0) trafor(vfg, model::krepn, model::vrepv, model::kdlnc, codl, 1);
+    for (int32_t n : nodes)
+        for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n + 1); ++d)
+            if (model::kneq(d) < 0) vfg(d) = 0.0;
+    if (cond.nrep != 0) trafor(vfg, model::krepn, model::vrepv, model::kdlnc, codl, 2);
+}
+
 // The position in KGS of the first entry of group g.
 std::size_t first_entry(const GroupSigns &signs, int32_t g) {
     std::size_t i = 0;
@@ -453,6 +472,7 @@ void deccha() {
     if (ipoi == 1)
         add_weight_shares(nodes, signs, by_node, va,
                           [&](int32_t e) { return pv(static_cast<int64_t>(first_entry(signs, model::kpgre(e))) + 1); });
+    release_free_directions_only(nodes);
 }
 
 void exccha() {
@@ -495,6 +515,7 @@ void exccha() {
     double down[3] = {0.0, 0.0, 0.0};
     down[codl.ndim - 1] = -1.0;
     add_weight_shares(nodes, signs, by_node, down, volumetric_weight);
+    release_free_directions_only(nodes);
 }
 
 } // namespace voran

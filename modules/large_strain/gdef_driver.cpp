@@ -19,6 +19,7 @@
 #include "fe/shapes/integration.hpp"
 #include "fe/crout.hpp"
 #include "fe/family_dispatch.hpp"
+#include "fe/group_queries.hpp"
 #include "fe/nodal_print.hpp"
 #include "fe/skyline_assembly.hpp"
 #include "fe/skyline_plan.hpp"
@@ -575,6 +576,25 @@ void increments(Loop &l, Contour &contour, ResultsHeader &head) {
     if (why != LoopEnd::normal) msgerr("EXGDEF", 200, 0, 9999);
 }
 
+// The families that GDEF computes: the 2D and 3D solids (families 1 and 2),
+// and the follower-pressure lines and surfaces (family 7 and 13 groups of
+// model 2, read by asspsu).  Any other group would count for nothing in
+// its tangent and internal forces (a beam or a shell), or stop at its first
+// element pass (a bar of another law): each is refused before the first
+// step, naming the group, its type and its family.
+void refuse_groups_without_formulation() {
+    refuse_groups_of_families("EXGDEF", "GDEF",
+                              [](int32_t f, int32_t) { return f != 1 && f != 2 && f != 7 && f != 13; });
+    for_each_group_family([](int32_t g, int32_t f, int32_t) {
+        if (f != 7 && f != 13) return;
+        const int32_t imod = model::kprop(int64_t(g - 1) * elem.ncg + 1);
+        if (imod != 2)
+            ervali("EXGDEF", "GDEF group " + std::to_string(g) + " family " + std::to_string(f) +
+                                 " (follower forces of model 2 only) IMOD",
+                   imod);
+    });
+}
+
 } // namespace
 
 void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
@@ -590,6 +610,7 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
     if (kf != 0 && kf != 1 && kf != 3) ervali("EXGDEF", named("KF", "KF"), kf);
     if (kf == 0) gpla.word(1) = 0;
     gdkf.kf = kf;
+    refuse_groups_without_formulation();
     // The small-strain and large-strain stress passes compute plane-strain
     // stresses (e33 = 0): a plane-stress group of the 2D solids is refused,
     // the total Lagrangian pass handles it.
@@ -686,10 +707,17 @@ void exgdef(int32_t &neq, double tol, int32_t icconv, int32_t iarc) {
         neq = reso.neq;
         for (int64_t i = 1; i <= n1; ++i) vcora(i) = model::vcorg(i);
         for (int64_t i = 1; i <= n2; ++i) vcoel(i) = vcon1(i);
+        // The stored state balances the stored factor times the load that
+        // it was reached under.  With a load Q (two load cases) that load is
+        // Q, frozen at the factor, and P starts from 0; with P alone the
+        // factor stays P's, and the module goes on along the same curve
+        // from it (PMAX the total factor): started from 0, the first
+        // iterations were to unload the whole stored state at once.
+        if (cchar.nchar != 2) amdat = amdat_restart;
         for (int32_t i = 1; i <= neq; ++i) {
             vut(i) = vinit(i);
             vpt(i) *= amdat_restart;
-            vf0(i) = vfi1(i) = vpt(i);
+            vf0(i) = vfi1(i) = amdat * vp(i) + vpt(i);
         }
     }
 

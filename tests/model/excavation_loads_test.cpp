@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -180,6 +181,46 @@ TEST_F(GridLoads, AnExcavatedGroupLoadsTheNodesItSharesWithTheGroundThatStays) {
     restart(stress);
     ASSERT_EQ(run(" 0\nDEC\n 0 0\n 1 -1\n 0\nrestart.file\n"), -1) << screen();
     expect_forces(std::vector<std::array<double, 2>>(16, {0, 0}));
+}
+
+// A loaded node on a support: the removed ground's forces there hold the
+// support's reaction in its held directions, which the support takes back;
+// only the free directions are released, in the node's own frame where it
+// has one (the case is stored in that frame).  Element 2 (sigma_xx = 6,
+// sigma_yy = 8) excavated: (-3, -4) at node 2 and (-3, 4) at node 5 when
+// nothing is held.
+TEST_F(GridLoads, ANodeOnASupportReleasesItsFreeDirectionsOnly) {
+    const std::string records = " 0\nDEC\n 0 0\n 1 -2\n 0\nrestart.file\n";
+    const auto hold = [](std::vector<int32_t> held) {
+        model::kneq.allocate(codl.ndlt);
+        int32_t free = 0, prescribed = 0;
+        for (int32_t d = 1; d <= codl.ndlt; ++d)
+            model::kneq(d) = std::find(held.begin(), held.end(), d) != held.end() ? -++prescribed : ++free;
+    };
+    two_squares();
+    restart({{0, 0, 0, 0}, {6, 8, 0, 0}});
+    hold({});
+    ASSERT_EQ(run(records), -1) << screen();
+    expect_forces({{0, 0}, {-3, -4}, {0, 0}, {0, 0}, {-3, 4}, {0, 0}});
+    // Node 2 held along y, node 5 along x.
+    hold({4, 9});
+    ASSERT_EQ(run(records), -1) << screen();
+    expect_forces({{0, 0}, {-3, 0}, {0, 0}, {0, 0}, {0, 4}, {0, 0}});
+    // Node 2 in a frame turned by 30 degrees: its second direction held.
+    cond.nrep = 1;
+    model::krepn.allocate(1);
+    model::krepn(1) = 2;
+    model::vrepv.allocate(1);
+    model::vrepv(1) = 30.0 * 0.017453292519943295;
+    hold({});
+    ASSERT_EQ(run(records), -1) << screen();
+    const std::array<double, 2> framed = forces()[1];
+    EXPECT_NEAR(std::hypot(framed[0], framed[1]), 5.0, 1e-12);
+    hold({4});
+    ASSERT_EQ(run(records), -1) << screen();
+    expect_forces({{0, 0}, {framed[0], 0}, {0, 0}, {0, 0}, {-3, 4}, {0, 0}});
+    cond.nrep = 0;
+    model::kneq.deallocate();
 }
 
 // The stresses are those of the element values, on the rule they are given

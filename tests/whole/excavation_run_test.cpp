@@ -505,14 +505,20 @@ struct HolePlate {
         for (const auto &f : list) d << f[0] << ' ' << f[1] << ' ' << f[2] << '\n';
         return d.str();
     }
-    std::string model() const {
+    // The mesh (the disc of Young's modulus disc_e) and its rollers.
+    std::string supported(double disc_e = kSoilE) const {
         std::ostringstream d;
         const std::string soil = "1 1 0. " + real(kSoilE) + " " + real(kSoilNu);
-        d << mesh_records(xyz, 2, cells, {soil, soil}) << "COND\n1\nIMP\n";
+        d << mesh_records(xyz, 2, cells, {soil, "1 1 0. " + real(disc_e) + " " + real(kSoilNu)}) << "COND\n1\nIMP\n";
         for (int n = 1; n <= int(xyz.size()); ++n)
             for (int k : {0, 1})
                 if (xyz[size_t(n - 1)][size_t(k)] == 0.0) d << "2\n1 " << n << '\n' << k + 1 << "\n0.\n";
-        d << "0\nCHAR\n1\nPUR\n"
+        d << "0\n";
+        return d.str();
+    }
+    std::string model() const {
+        std::ostringstream d;
+        d << supported() << "CHAR\n1\nPUR\n"
           << faces(edge_x) << real(-kFieldXX) << "\nPUR\n" << faces(edge_y) << real(-kFieldYY) << '\n';
         return d.str();
     }
@@ -660,6 +666,90 @@ TEST(ExcavationRuns, HoleReleasedInFourIncrementsMatchesKirsch) {
                     EXPECT_EQ(f, std::make_pair(0.0, 0.0)) << "node " << n;
                 }
             }
+            keep_on_failure(study);
+        }
+        keep_on_failure(field);
+    }
+}
+
+// The same field (sigma_xx = -50, sigma_yy = -100) released from quarter
+// plates of other meshes, at whose corners the disc meets the rollers.  What
+// the disc exerted across the arc sums to (sigma_xx a, sigma_yy a), the
+// projections of the arc, on any mesh; at the arc's end nodes the disc's
+// elements also carried the rollers' reaction in the held direction (the
+// pressure of the mirrored ground): that goes back to the support, and the
+// forces printed in the held directions are zero.  DEC of the faces and of
+// the whole group and EXC under DUVU, and DEC under LINE (the disc left as
+// a ground a million times softer), give those forces, and each module the
+// displacements of the arc's tractions (SOL, whose held components the
+// support takes).
+TEST(ExcavationRuns, ReleasedForcesOfAHoleAtTheRollersSumToTheFieldTimesTheRadius) {
+    struct Run {
+        const char *name;
+        bool line;
+        std::string load;
+    };
+    for (const auto &[m, nr] : {std::pair{3, 5}, std::pair{6, 10}}) {
+        const HolePlate plate(m, nr);
+        SCOPED_TRACE(m);
+        const Study field = run_voran(plate.field());
+        ASSERT_EQ(field.exit_status, 0) << field.screen;
+        const StudyFiles stored{{"state.stk", field.read("state.stk")}, {"reac.rea", field.read("reac.rea")}};
+        const std::vector<double> before = ground_displacements(field).back();
+        const std::string arc = HolePlate::faces(plate.arc), faces = "DEC\n" + arc + "1 -2\n0\nstate.stk\n";
+        const Run runs[] = {{"SOL", false, plate.sol_release()},
+                            {"DEC faces", false, faces},
+                            {"DEC groups", false, "DEC\n0 0\n1 -2\n0\nstate.stk\n"},
+                            {"EXC", false, "EXC\n" + arc + "1 -2\nreac.rea\n"},
+                            {"SOL LINE", true, plate.sol_release()},
+                            {"DEC LINE", true, faces}};
+        std::vector<double> reference;
+        NodeVector tractions;
+        for (const Run &run : runs) {
+            SCOPED_TRACE(run.name);
+            const std::string data = run.line ? "EXEC\n" + plate.supported(1e-6 * kSoilE) + "CHAR\n3\n" + run.load +
+                                                    kLineWithPotentials
+                                              : plate.released(run.load);
+            const Study study = run_voran_with(data, stored);
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<NodeVector> printed = read_total_load_vectors(study.read("etude_calc.list"));
+            ASSERT_FALSE(printed.empty());
+            const NodeVector &forces = printed.back();
+            const bool sol = std::string(run.name).starts_with("SOL");
+            if (sol) tractions = forces;
+            double sum[2] = {0.0, 0.0};
+            for (const auto &[n, f] : forces) {
+                sum[0] += f.first;
+                sum[1] += f.second;
+                if (sol) continue;
+                const std::array<double, 3> &p = plate.xyz[size_t(n - 1)];
+                const std::pair<double, double> t = tractions.count(n) ? tractions.at(n) : std::make_pair(0.0, 0.0);
+                if (p[0] == 0.0) {
+                    EXPECT_EQ(f.first, 0.0) << "node " << n;
+                } else {
+                    EXPECT_NEAR(f.first, t.first, 1e-5 * -kFieldYY) << "node " << n;
+                }
+                if (p[1] == 0.0) {
+                    EXPECT_EQ(f.second, 0.0) << "node " << n;
+                } else {
+                    EXPECT_NEAR(f.second, t.second, 1e-5 * -kFieldYY) << "node " << n;
+                }
+            }
+            EXPECT_NEAR(sum[0], kFieldXX * kHoleA, 1e-4 * -kFieldXX);
+            EXPECT_NEAR(sum[1], kFieldYY * kHoleA, 1e-4 * -kFieldYY);
+            // The ground's displacement by the release, against the
+            // tractions' in the same module.
+            const std::vector<std::vector<double>> stored_u = ground_displacements(study);
+            ASSERT_EQ(stored_u.size(), run.line ? 1u : 4u);
+            std::vector<double> u = stored_u.back();
+            if (!run.line)
+                for (size_t i = 0; i < before.size(); ++i) u[i] -= before[i];
+            if (sol) reference = u;
+            double largest = 0.0;
+            for (double v : reference) largest = std::max(largest, std::fabs(v));
+            ASSERT_GT(largest, 0.0);
+            ASSERT_EQ(u.size(), reference.size());
+            for (size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(u[i], reference[i], 1e-5 * largest) << "value " << i;
             keep_on_failure(study);
         }
         keep_on_failure(field);

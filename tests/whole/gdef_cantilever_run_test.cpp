@@ -61,7 +61,7 @@ struct Cantilever {
     std::string load_case; // the CHAR of the tip force
     int tip = 0;           // the node of the force, whose deflection is monitored
     // A GDEF module of formulation kf up to the factor pmax, then its options.
-    std::string gdef(int kf, double pmax, const std::string &options = "") const;
+    std::string gdef(int kf, double pmax, const std::string &options = "", int iarc = 3) const;
 };
 
 Cantilever cantilever_parts() {
@@ -97,9 +97,9 @@ Cantilever cantilever_parts() {
     return c;
 }
 
-std::string Cantilever::gdef(int kf, double pmax, const std::string &options) const {
+std::string Cantilever::gdef(int kf, double pmax, const std::string &options, int iarc) const {
     std::ostringstream s;
-    s << "GDEF\n1\n40 4 1e-6 1\n3\n" << kf << "\n" << real(pmax) << " 1e6 1e-10 4.\n1. " << 2 * tip << "\n"
+    s << "GDEF\n1\n40 4 1e-6 1\n" << iarc << "\n" << kf << "\n" << real(pmax) << " 1e6 1e-10 4.\n1. " << 2 * tip << "\n"
       << options;
     return s.str();
 }
@@ -229,6 +229,58 @@ TEST(GdefCantileverRun, ARunStoppedAtHalfItsLoadAndTakenUpEndsOnItsCurve) {
             EXPECT_NEAR(second.back().first, whole.back().first, 1e-6 * whole.back().first);
         }
         keep_on_failure(r);
+    }
+}
+
+// The same cantilever in three modules of one data file, with its one load
+// case: the whole path to alpha = 3, a module to 1.5 that stores its state
+// (STK), and a module to 3 that takes it up (INI).  Without a second load
+// case the stored state balances 1.5 P: the module taken up goes on from
+// that factor (it started from 0, unloading the whole state at once, and
+// every attempt failed until ARCMIN, status 200).  Its arc lengths are its
+// own, its points on the curve of the whole path: the elastica within 1 %
+// (small strains: the straight line to the tolerance), ending at 3 on the
+// whole path's end.
+TEST(GdefCantileverRun, AModuleTakenUpWithItsOneLoadCaseContinuesTheCurve) {
+    const Cantilever parts = cantilever_parts();
+    // The secant-corrected step (IARC 2) on the straight line: on the
+    // elastica its arc lengths shrink and the whole path does not reach 3
+    // in 40 increments.
+    for (const auto &[kf, iarc] : {std::pair{0, 2}, std::pair{0, 3}, std::pair{1, 3}, std::pair{3, 3}}) {
+        SCOPED_TRACE("KF " + std::to_string(kf) + " IARC " + std::to_string(iarc));
+        const Study study = run_voran(parts.model + parts.gdef(kf, 3.0, "", iarc) +
+                                      parts.gdef(kf, 1.5, "STK\na.stk\n", iarc) +
+                                      parts.gdef(kf, 3.0, "INI\na.stk\n", iarc) + "STOP\n");
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        // The modules' points, one curve after the other, each module
+        // ending at its PMAX.
+        const double ends[] = {3.0, 1.5, 3.0};
+        std::vector<std::vector<std::pair<double, double>>> modules(1);
+        for (const auto &p : curve_points(study.read("etude_calc.gnp"))) {
+            if (modules.size() <= 3) modules.back().push_back(p);
+            if (std::fabs(p.second - ends[std::min<size_t>(modules.size(), 3) - 1]) < 1e-9) modules.emplace_back();
+        }
+        if (modules.back().empty()) modules.pop_back();
+        ASSERT_EQ(modules.size(), 3u) << study.read("etude_calc.gnp");
+        const auto &whole = modules[0], &first = modules[1], &taken_up = modules[2];
+        EXPECT_NEAR(whole.back().second, 3.0, 1e-9);
+        EXPECT_NEAR(first.back().second, 1.5, 1e-9);
+        EXPECT_GT(taken_up.front().second, 1.5);
+        EXPECT_NEAR(taken_up.back().second, 3.0, 1e-9);
+        const double slope = whole.back().first / 3.0;
+        for (const auto &[d, alpha] : taken_up) {
+            EXPECT_GT(d, first.back().first) << alpha;
+            if (kf == 0) {
+                EXPECT_NEAR(d, slope * alpha, 1e-6 * d) << alpha;
+            } else {
+                EXPECT_NEAR(d / kLength, elastica_deflection(alpha), 0.01 * elastica_deflection(alpha)) << alpha;
+            }
+        }
+        // An elastic state depends on the load only (the large-strain
+        // formulation's within its tolerance).
+        EXPECT_NEAR(taken_up.back().first, whole.back().first, (kf == 3 ? 1e-3 : 1e-6) * whole.back().first);
+        EXPECT_EQ(study.read("etude_calc.list").find("N'A PAS CONVERGE"), std::string::npos);
+        keep_on_failure(study);
     }
 }
 

@@ -5,11 +5,13 @@
 // EXEC run, and the same GDEF after a non-symmetric DUVU on the
 // multifrontal solver.
 #include "data_text.hpp"
+#include "diffusion_data.hpp"
 #include "quarter_ring.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -188,6 +190,68 @@ TEST(GdefRun, PlaneStressGroupsOnlyUnderTheTotalLagrangianFormulation) {
             EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n") << kf;
             EXPECT_NE(study.screen.find(named), std::string::npos) << kf << study.screen;
         }
+        keep_on_failure(study);
+    }
+}
+
+// GDEF computes the solids and the follower forces of the lines and
+// surfaces (model 2): a group of any other family (a plane beam on a block,
+// a shell on a cube, a 3D bar) or a line of another law (an elastic bar)
+// would count for nothing or stop at the first tangent ("ICOD = 22
+// incorrect value"); each is refused as GDEF starts, naming the group, its
+// element type and family (or its law) and the module, before any step.
+TEST(GdefRun, GroupsOfFamiliesWithoutALargeDisplacementFormulationAreRefused) {
+    const std::vector<std::array<double, 3>> square{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    const std::vector<std::array<double, 3>> cube{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const std::string block = "1 1 0. 2000. 0.25", brick = "1 0. 2000. 0.25";
+    // Held: the left side of the block (x, y), the base of the cube (x, y, z).
+    const std::string plane_held = "COND\n1\nIMP\n2\n2 1 4\n1\n0. 0.\n2\n2 1 4\n2\n0. 0.\n0\n";
+    const std::string solid_held = "COND\n1\nIMP\n2\n4 1 2 3 4\n1\n0. 0. 0. 0.\n2\n4 1 2 3 4\n2\n0. 0. 0. 0.\n"
+                                   "2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n0\n";
+    struct Case {
+        const char *name;
+        std::string model;
+        std::vector<std::string> lines; // of the refusal, in the listing
+    };
+    const std::vector<Case> cases = {
+        {"PB2 on a block",
+         mesh_records(square, 2, {{{1, 2, 3, 4}, "MBQ4", 1}, {{4, 3}, "PB2", 2}},
+                      {block, "12 0. 2000. 0.25 0.1 0. 0.001 0."}) +
+             plane_held + "CHAR\n1\nSOL\n0\n2\n1 3\n2\n-1.\n0\n",
+         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"PB2\" not expected (GDEF) ****",
+          "---> Element family 3"}},
+        {"COQ4 on a cube",
+         mesh_records(cube, 3, {{{1, 2, 3, 4, 5, 6, 7, 8}, "MTH8", 1}, {{5, 6, 7, 8}, "COQ4", 2}},
+                      {brick, "1 22 4\n0. 2000. 0.25 0.05 0.05 0.05 0.05"}) +
+             solid_held + "CHAR\n1\nSOL\n0\n2\n1 7\n3\n-1.\n0\n",
+         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"COQ4\" not expected (GDEF) ****",
+          "---> Element family 5"}},
+        {"BT2 on a cube",
+         mesh_records(cube, 3, {{{1, 2, 3, 4, 5, 6, 7, 8}, "MTH8", 1}, {{5, 7}, "BT2", 2}}, {brick, "1 2000. 0.01"}) +
+             solid_held + "CHAR\n1\nSOL\n0\n2\n1 7\n3\n-1.\n0\n",
+         {"READING PROPERTIES OF GROUP:       2", "**** Element type \"BT2\" not expected (GDEF) ****",
+          "---> Element family 8"}},
+        {"elastic BB2 on a block",
+         mesh_records(square, 2, {{{1, 2, 3, 4}, "MBQ4", 1}, {{4, 3}, "BB2", 2}}, {block, "1 2000. 0.01"}) +
+             plane_held + "CHAR\n1\nSOL\n0\n2\n1 3\n2\n-1.\n0\n",
+         {"**** GDEF group 2 family 7 (follower forces of model 2 only) IMOD = 1 incorrect value ****"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Gdef g;
+        g.numddl = "5";
+        const Study study = run_voran("EXEC\n" + c.model + "IMPR\n2 2\n" + g.text() + "STOP\n");
+        EXPECT_EQ(study.exit_status, 1) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
+        const std::string listing = study.read("etude_calc.list");
+        for (const std::string &line : c.lines) {
+            EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+        }
+        EXPECT_NE(study.screen.find("STOP in EXGDEF, IERRVQ = 1001"), std::string::npos) << study.screen;
+        // Before any step: no curve line, no increment.
+        EXPECT_EQ(study.read("etude_calc.gnp"), "");
+        EXPECT_EQ(listing.find("! ITER!"), std::string::npos);
         keep_on_failure(study);
     }
 }
