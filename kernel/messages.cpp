@@ -271,6 +271,14 @@ void check_count_range(std::string_view module, std::string_view routine, std::s
     refuse_outside(routine, std::string(module) + " " + std::string(name), std::to_string(value), name, range);
 }
 
+void check_real_range(std::string_view module, std::string_view routine, std::string_view name, double value,
+                      const ValueRange &range) {
+    if (range.holds(value)) return;
+    print_empty_line();
+    refuse_outside(routine, std::string(module) + " " + std::string(name), trim(fformat1("(1P,E12.5)", value)), name,
+                   range);
+}
+
 void check_group_range(std::string_view routine, int32_t group, std::string_view name, double value,
                        const ValueRange &range) {
     if (range.holds(value)) return;
