@@ -11,6 +11,16 @@
 #include <iostream>
 #include <new>
 
+namespace {
+
+// Before every library's constructor: OpenBLAS sizes its pool as it loads.
+void hold_blas(int, char **, char **envp) { voran::hold_blas_before_load(envp); }
+
+} // namespace
+
+__attribute__((section(".preinit_array"), used)) static void (*const hold_blas_entry)(int, char **, char **) =
+    hold_blas;
+
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::cout << "voran " << VORAN_VERSION << '\n';

@@ -234,6 +234,7 @@ void matprod_dg(FView<double> c, FView<double> a, FView<double> b, int32_t n) {
     (void)c(last);
     const int nn = n;
     const double alpha = 1.0, beta = 0.0;
+    blas_team(1);
     dgemm_("N", "N", &nn, &nn, &nn, &alpha, &a(1), &nn, &b(1), &nn, &beta, &c(1), &nn);
 }
 

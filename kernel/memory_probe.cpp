@@ -3,6 +3,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/stop.hpp"
+#include "kernel/thread_counts.hpp"
 #include "kernel/vocabulary.hpp"
 #include "records/kernel.hpp"
 
@@ -16,8 +17,11 @@ namespace {
 constexpr int64_t kFloorKb = 25000;
 constexpr int64_t kStepWords = 10240000; // 40000 kilobytes of 4-byte words
 
-// Reserves a block and releases it at once without touching it.
+// Reserves a block and releases it at once without touching it.  Under an
+// address-space limit the block holds the BLAS's work buffer too, which the
+// solvers map beside the pools.
 bool reserve_and_release(int64_t bytes) {
+    if (address_space_left() >= 0) bytes += blas_buffer_bytes();
     void *block = std::malloc(static_cast<std::size_t>(bytes > 0 ? bytes : 1));
     if (block == nullptr) return false;
     std::free(block);

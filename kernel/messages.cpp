@@ -271,12 +271,12 @@ void check_count_range(std::string_view module, std::string_view routine, std::s
     refuse_outside(routine, std::string(module) + " " + std::string(name), std::to_string(value), name, range);
 }
 
-void check_real_range(std::string_view module, std::string_view routine, std::string_view name, double value,
-                      const ValueRange &range) {
+void check_datum_range(std::string_view routine, std::string_view label, std::string_view name, double value,
+                       const ValueRange &range) {
     if (range.holds(value)) return;
     print_empty_line();
-    refuse_outside(routine, std::string(module) + " " + std::string(name), trim(fformat1("(1P,E12.5)", value)), name,
-                   range);
+    refuse_outside(routine, std::string(trim_right(label)) + " " + std::string(name),
+                   trim(fformat1("(1P,E12.5)", value)), name, range);
 }
 
 void check_group_range(std::string_view routine, int32_t group, std::string_view name, double value,

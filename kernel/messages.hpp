@@ -111,11 +111,12 @@ inline ValueRange between(double low, double high) { return ValueRange{low, high
 // value, expected NFAC >= 1 ****"); code 1001, mode 1.
 void check_count_range(std::string_view module, std::string_view routine, std::string_view name, int64_t value,
                        const ValueRange &range);
-// A real datum of a module (or of its option) outside its range, refused
-// as it is read, naming the module and the range (" **** LINC AMK =
-// -2.00000E-03 incorrect value, expected AMK >= 0 ****"); code 1001, mode 1.
-void check_real_range(std::string_view module, std::string_view routine, std::string_view name, double value,
-                      const ValueRange &range);
+// A real datum of a module's data outside its range, refused as it is read,
+// `label` naming where it stands (module and option) and `name` the datum
+// (" **** MPLI FCH VFT(5,1) = 1.00000E+00 incorrect value, expected
+// VFT(5,1) >= 2 ****"); code 1001, mode 1.
+void check_datum_range(std::string_view routine, std::string_view label, std::string_view name, double value,
+                       const ValueRange &range);
 // A datum of element group `group` outside its range, refused while the
 // group is read: the line that names the group, then " **** KX =
 // -1.00000E+00 incorrect value, expected KX >= 0 ****"; code 1001, mode 1.

@@ -111,6 +111,10 @@ thread_local const char *allocating_array_name = nullptr;
         const std::string size_en = std::to_string(count) + " elements of " + std::to_string(elem_size) + " bytes";
         lines = {" STOP : allocation impossible de " + size, " STOP : cannot allocate " + size_en};
     }
+    memory_stop(lines);
+}
+
+[[noreturn]] void memory_stop(const std::vector<std::string> &lines) {
     // On the listing too, when it is open: the screen may be gone.
     if (esexe.listing_unit != 0 && esexe.listing_unit != eclav.screen && io_is_open(esexe.listing_unit))
         for (const auto &line : lines) io_write_line(esexe.listing_unit, line);

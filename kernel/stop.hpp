@@ -55,6 +55,10 @@ inline constexpr int64_t kWeighedRequestBytes = int64_t{64} << 20;
 // nothing resident, where the system does not report them).
 MemoryFigures current_memory_figures();
 
+// The stop of a run that lacks memory: the lines on the screen and the
+// listing, 9999 in the status file.
+[[noreturn]] void memory_stop(const std::vector<std::string> &lines);
+
 // The end of a run whose memory ran out outside the array helpers (a
 // std::bad_alloc that reached main): the message on the screen and the
 // listing, 9999 in the status file; returns the exit status.

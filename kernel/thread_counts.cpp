@@ -5,9 +5,13 @@
 #include "kernel/messages.hpp"
 #include "kernel/text.hpp"
 
+#include "kernel/stop.hpp"
+
 #include <dirent.h>
 #include <omp.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -204,8 +210,55 @@ bool blas_restart_wanted(const char *openblas, const char *goto_count, const cha
     return !set(openblas) && !set(goto_count) && !set(held);
 }
 
+namespace {
+
+// The environment slot that hold_blas_before_load lent to the BLAS count,
+// and the variable it held.
+char held_count[] = "OPENBLAS_NUM_THREADS=1";
+char **lent_slot = nullptr;
+char *lent_variable = nullptr;
+
+bool starts_with(const char *text, const char *prefix) {
+    while (*prefix != '\0')
+        if (*text++ != *prefix++) return false;
+    return true;
+}
+
+// A variable that may be read while the libraries load: the C library's,
+// the loader's, the OpenMP runtime's and the BLAS's own.
+bool read_at_load(const char *variable) {
+    for (const char *prefix : {"OMP_", "GOMP_", "KMP_", "OPENBLAS_", "GOTO_", "LD_", "GLIBC_", "MALLOC_", "LANG=", "LC_"})
+        if (starts_with(variable, prefix)) return true;
+    return false;
+}
+
+const char *value_in(char **envp, const char *name_equals) {
+    for (char **e = envp; e != nullptr && *e != nullptr; ++e)
+        if (starts_with(*e, name_equals)) return *e + std::strlen(name_equals);
+    return nullptr;
+}
+
+} // namespace
+
+// Runs before the C library has set its environment pointer, and before any
+// constructor: it works on the block alone and calls nothing that allocates.
+void hold_blas_before_load(char **envp) {
+    if (envp == nullptr ||
+        !blas_restart_wanted(value_in(envp, "OPENBLAS_NUM_THREADS="), value_in(envp, "GOTO_NUM_THREADS="),
+                             value_in(envp, "VORAN_BLAS_HELD=")))
+        return;
+    for (char **e = envp; *e != nullptr; ++e)
+        if (!read_at_load(*e)) {
+            lent_slot = e;
+            lent_variable = *e;
+            *e = held_count;
+            return;
+        }
+}
+
 void restart_with_one_blas_thread(char **argv) {
-    if (!blas_restart_wanted(std::getenv("OPENBLAS_NUM_THREADS"), std::getenv("GOTO_NUM_THREADS"),
+    if (lent_slot != nullptr ||
+        !blas_restart_wanted(std::getenv("OPENBLAS_NUM_THREADS"), std::getenv("GOTO_NUM_THREADS"),
                              std::getenv(blas_held_variable)))
         return;
     if (setenv("OPENBLAS_NUM_THREADS", "1", 1) != 0 || setenv(blas_held_variable, "1", 1) != 0) return;
@@ -216,6 +269,13 @@ void restart_with_one_blas_thread(char **argv) {
 }
 
 void choose_thread_counts() {
+    if (lent_slot != nullptr) {
+        // The slot, wherever the environment now lives (a library may have
+        // set a variable and so copied the block).
+        for (char **e = environ; e != nullptr && *e != nullptr; ++e)
+            if (*e == held_count) *e = lent_variable;
+        lent_slot = nullptr;
+    }
     if (user_set(blas_held_variable)) {
         unsetenv("OPENBLAS_NUM_THREADS");
         unsetenv(blas_held_variable);
@@ -225,6 +285,81 @@ void choose_thread_counts() {
         omp_set_num_threads(1);
         default_in_force = true;
     }
+}
+
+int64_t address_space_left() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    long long pages = 0;
+    const bool read = f != nullptr && std::fscanf(f, "%lld", &pages) == 1;
+    if (f != nullptr) std::fclose(f);
+    const long page = sysconf(_SC_PAGESIZE);
+    const int64_t used = read && page > 0 ? int64_t{pages} * page : 0;
+    const int64_t cap = limit.rlim_cur > rlim_t(INT64_MAX) ? INT64_MAX : int64_t(limit.rlim_cur);
+    return cap > used ? cap - used : 0;
+}
+
+// OpenBLAS's BUFFER_SIZE on x86-64 (32 << 22 bytes), mapped with a page more
+// where the C library's allocator gives it.
+int64_t blas_buffer_bytes() { return (int64_t{32} << 22) + 4096; }
+
+int64_t thread_stack_bytes() {
+    std::size_t stack = 8u << 20, guard = 4096;
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_getguardsize(&attr, &guard);
+        pthread_attr_destroy(&attr);
+    }
+    return int64_t(stack) + int64_t(guard);
+}
+
+extern "C" {
+// OpenBLAS's buffer pool: a free buffer (mapped at its first use), given back.
+void *blas_memory_alloc(int procpos);
+void blas_memory_free(void *buffer);
+}
+
+namespace {
+std::mutex blas_buffer_lock;
+int blas_buffers = 0; // buffers mapped by blas_team, kept by OpenBLAS
+} // namespace
+
+int blas_team(int team) {
+    team = std::max(team, 1);
+    const int64_t left = address_space_left();
+    if (left < 0) return team;
+    std::lock_guard<std::mutex> hold(blas_buffer_lock);
+    if (team <= blas_buffers) return team;
+    const int64_t buffer = blas_buffer_bytes(), stack = thread_stack_bytes();
+    // The calling thread has its stack; each further member needs one.
+    int fit = 0;
+    for (int64_t need = buffer; fit < team - blas_buffers && need <= left; ++fit)
+        need += buffer + stack;
+    if (blas_buffers + fit == 0) {
+        const std::string needed = std::to_string(buffer), there = std::to_string(left);
+        const std::vector<std::string> lines = {
+            " STOP : la limite d'espace d'adressage laisse " + there + " octets, la BLAS demande " + needed +
+                " octets de travail",
+            " STOP : the address-space limit leaves " + there + " bytes, the BLAS needs " + needed +
+                " bytes of work space"};
+        memory_stop(lines);
+    }
+    // Held together, so that each is a buffer of its own.
+    std::vector<void *> taken;
+    for (int k = 0; k < fit; ++k) taken.push_back(blas_memory_alloc(0));
+    for (void *p : taken) blas_memory_free(p);
+    blas_buffers += fit;
+    const int members = std::min(team, blas_buffers);
+    // The team's threads start now, while their stacks fit; the OpenMP
+    // runtime keeps them for the later teams.
+    if (members > 1) {
+#pragma omp parallel num_threads(members)
+        {
+        }
+    }
+    return members;
 }
 
 int user_team(int asked, int cores, int busy) {

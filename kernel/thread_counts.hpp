@@ -17,14 +17,21 @@ namespace voran {
 // OpenBLAS starts a pool of a thread per core when the program loads,
 // before main, unless OPENBLAS_NUM_THREADS (or GOTO_NUM_THREADS) gives its
 // count, and the pool spins for about 0.1 s, about a second of CPU time
-// taken from the other cores.  The program holds the BLAS at one thread
-// unless the user set its count, so a start where the user set neither
-// (blas_restart_wanted) starts the program again at once, with argv, its
-// environment and OPENBLAS_NUM_THREADS=1, marked by blas_held_variable;
-// choose_thread_counts then removes both, so that the count counts as the
-// program's own and children get the user's environment.  Returns when no
-// restart is wanted or the exec fails.
+// taken from the other cores; under an address-space limit the pool's
+// stacks and heaps may not fit, and OpenBLAS then ends the process with a
+// signal before main.  The program holds the BLAS at one thread unless the
+// user set its count (blas_restart_wanted).  hold_blas_before_load, run
+// from the program's pre-initialisation array (before any library's
+// constructor, on the environment block the system gave), puts
+// OPENBLAS_NUM_THREADS=1 in the place of one variable that no library reads
+// as it loads; choose_thread_counts gives that variable back.  When the
+// block has no such variable, restart_with_one_blas_thread starts the
+// program again at once, with argv, its environment and
+// OPENBLAS_NUM_THREADS=1, marked by blas_held_variable, and
+// choose_thread_counts removes both.  Either way the count counts as the
+// program's own and children get the user's environment.
 inline constexpr const char *blas_held_variable = "VORAN_BLAS_HELD";
+void hold_blas_before_load(char **envp);
 void restart_with_one_blas_thread(char **argv);
 bool blas_restart_wanted(const char *openblas, const char *goto_count, const char *held);
 
@@ -107,6 +114,25 @@ int runnable_elsewhere(const std::string &stat, int own_running);
 // in cores of the sample's length, rounded to the nearest.
 int busy_cores_between(const std::string &before, const std::string &after, const std::vector<int> &cpus,
                        double own_cpu_seconds, double ticks_per_second);
+
+// The members of a team of `team` threads calling the BLAS that can have
+// its work buffers.  OpenBLAS maps a buffer of 128 MB (BUFFER_SIZE) for
+// each thread that calls it while another does, keeps it for the run, and
+// retries a refused map for ever.  Without an address-space limit
+// (RLIMIT_AS) the team is returned as it is.  Under a limit the buffers
+// still missing are mapped here, from the calling thread while no other
+// calls the BLAS, and the team's threads started, as many as the limit
+// leaves room for with a stack each; the team is cut to them.  A limit
+// that leaves no room for the calling thread's own buffer stops the run,
+// naming the bytes needed and left (status 9999).
+int blas_team(int team);
+
+// The address space that RLIMIT_AS leaves to the process (-1: no limit).
+int64_t address_space_left();
+
+// The address space of one BLAS work buffer and of a thread's stack.
+int64_t blas_buffer_bytes();
+int64_t thread_stack_bytes();
 
 // Overrides solver_threads() (n >= 1); 0 returns to the environment's count.
 void set_solver_threads(int n);

@@ -136,6 +136,9 @@ struct Gravi {
     double g[3] = {0.0, 0.0, 0.0}; // words 1-3: body force of the self-weight case over the density
     double factor = 0.0;           // word 4: its multiplier at the current time
     double increment = 0.0;        // word 5: the multiplier's increment over the step
+    // The multiplier at the first time, which the solid rows take besides
+    // the increment at the first step from an unloaded start (0 otherwise).
+    double first = 0.0;
 };
 inline Gravi gravi;
 

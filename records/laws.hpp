@@ -97,10 +97,16 @@ inline Mobile mobile;
 // in the group's real properties (words KBMAX + 1 to 2 KBMAX).  Group g owns
 // NCG words of each half from (g - 1) NCG + 1; a module rewrites them before
 // it integrates the group.  The storage comes zeroed from calloc, so the 8 MB
-// cost nothing until a group is laid out.
+// cost nothing until a group is laid out; it is taken at the first entry
+// asked for, in a run, never when the program loads (a refused allocation
+// there would be a stop before main).
 inline constexpr int32_t kTkboHalf = 1000000; // KBMAX
 struct Tkbo {
-    FArray<int32_t> word = FArray<int32_t>(2 * int64_t{kTkboHalf}); // words 1 to 2 KBMAX
+    FArray<int32_t> word; // words 1 to 2 KBMAX
+    int32_t &entry(int64_t k) {
+        if (!word.allocated()) word.allocate(2 * int64_t{kTkboHalf});
+        return word(k);
+    }
 };
 inline Tkbo tkbo;
 

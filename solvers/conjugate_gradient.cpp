@@ -166,6 +166,12 @@ void solsor(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<doubl
     }
 }
 
+namespace {
+// Below this fraction of sum K_ii p_i^2 the curvature p^T K p is the
+// rounding of a rigid or mechanism direction, not a stiffness.
+constexpr double kNoStiffness = 1e-13;
+} // namespace
+
 void itgrc(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<double> d, int32_t n, FView<double> f,
            FView<double> g, FView<double> x, FView<double> b, double eps, FView<double> p, FView<double> r,
            FView<double> z, FView<double> q, int32_t &count, int32_t iprec, int32_t &flag, double omega) {
@@ -216,7 +222,14 @@ void itgrc(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<double
         }
         if (std::sqrt(rho) <= threshold) return;
         morvec(v, ptr, col, d, n, p, q);
-        const double alpha = rho / scaldp(p, q, n);
+        const double curvature = scaldp(p, q, n);
+        double diagonal = 0.0;
+        for (int32_t i = 1; i <= n; ++i) diagonal += std::fabs(d(i)) * p(i) * p(i);
+        if (!(curvature > kNoStiffness * diagonal)) {
+            flag = 2;
+            return;
+        }
+        const double alpha = rho / curvature;
         double xmax = 0.0, pmax = 0.0, rmax = 0.0;
         for (int32_t i = 1; i <= n; ++i) {
             p(i) = alpha * p(i);

@@ -46,7 +46,10 @@ void solsor(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<doubl
 // Preconditioned conjugate gradient from the start vector x (solution on
 // return).  b = 0 returns x = 0 at once, printing nothing.  Stops when
 // sqrt((r, M^-1 r)) <= EPS sqrt((b, M^-1 b)); when the count exceeds N first,
-// sets `flag` to 1 (otherwise left alone).  Prints the stop threshold and,
+// sets `flag` to 1; on a direction p of no stiffness (p^T K p at or below
+// the rounding of its terms, the sum of K_ii p_i^2, times 1e-13: a model
+// that is singular or not positive definite, as a free body), sets `flag` to
+// 2 and returns with the last iterate (otherwise `flag` is left alone).  Prints the stop threshold and,
 // when MEXE > 0, one table line per iteration on the listing; MEXE > 1 adds
 // the iteration lines on the screen.  p, r, z, q: N reals of work each.
 void itgrc(FView<double> v, FView<int64_t> ptr, FView<int32_t> col, FView<double> d, int32_t n, FView<double> f,

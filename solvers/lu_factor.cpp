@@ -57,7 +57,7 @@ void ns_fac(int32_t n, int64_t /*nnz*/, FView<int32_t> knv, FView<int32_t> patte
     int32_t remaining = n;
     // The large fronts' updates on the team, the BLAS on one thread under
     // it and alone: the same calls whatever the count.
-    const int threads = solver_threads();
+    const int threads = blas_team(solver_threads());
     const OneBlasThread blas;
 
     for (int32_t h = 1; h <= n; ++h) {

@@ -111,7 +111,7 @@ void nssol(int32_t n, FView<int32_t> kp, FView<int32_t> kp1, FView<int32_t> knv,
     const int one = 1;
     // The large fronts' products by tiles on the team, the BLAS on one
     // thread under it and alone: the same calls whatever the count.
-    const int threads = solver_threads();
+    const int threads = blas_team(solver_threads());
     const OneBlasThread blas;
     double *w = out.data();
     if (n > 0) (void)out(n);

@@ -1333,7 +1333,7 @@ void Factorisation::place_subtree(const Subtree &s) {
 
 void Factorisation::run() {
     const int32_t nphase = stat_fac::nphase;
-    threads_ = solver_threads();
+    threads_ = blas_team(solver_threads());
     // One BLAS thread whatever the team and the user's BLAS count: every
     // tile is a single-threaded call, the same bits on any team.
     const OneBlasThread blas;

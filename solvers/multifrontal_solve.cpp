@@ -325,7 +325,7 @@ int32_t solve_reads_ahead_of_last_solve = 0;
 
 void sol_multi(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<double> x, FView<int32_t> kbicn,
                FView<double> vbaval, FView<int64_t> klptn, FView<int64_t> kaptn, int32_t nphase, int32_t n) {
-    const int threads = solver_threads();
+    const int threads = blas_team(solver_threads());
     TreeWalk walk(kp1, nphase, n, threads, nphase > 1 ? kaptn(nphase + 1) - kaptn(1) : 0);
     gather(kp, b, walk.y(), n);
     auto factor_of = [&](int32_t k) { return front_factor(kbicn, vbaval, klptn(k), kaptn(k)); };
@@ -364,7 +364,7 @@ void sol_multi_io(FView<int32_t> kp, FView<int32_t> kp1, FView<double> b, FView<
         most_r = std::max(most_r, reals[c]);
         most_i = std::max(most_i, ints[c]);
     }
-    const int threads = solver_threads();
+    const int threads = blas_team(solver_threads());
     TreeWalk walk(kp1, nphase, n, threads, factor);
     gather(kp, b, walk.y(), n);
     const OneBlasThread blas;

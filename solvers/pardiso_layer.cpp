@@ -232,6 +232,7 @@ int32_t factorise(State &s) {
         // machine (several times slower), so the BLAS keeps to one thread here.
         int done = 0;
         {
+            blas_team(1);
             const OneBlasThread blas;
             done = cholmod_l_factorize(s.a, s.l, &s.common);
         }

@@ -361,7 +361,8 @@ struct Elem45 {
 
     void gravity() {
         if (poids.load_case == 0) return;
-        std::array<double, 2> fs{c.vprel(1) * gravi.increment * gravi.g[0], c.vprel(1) * gravi.increment * gravi.g[1]};
+        const double rho_s = c.vprel(1) * (gravi.increment + gravi.first);
+        std::array<double, 2> fs{rho_s * gravi.g[0], rho_s * gravi.g[1]};
         std::array<double, 18> fu{};
         foviso(lv(fu), c.vcore, v.w, v.n, v.dn, lv(fs), 2 * nnel, 2, 2, 0, iaxi(), nnel, npi);
         std::array<double, 100> k{};

@@ -336,7 +336,7 @@ struct Elem46 {
 
     void gravity() {
         if (poids.load_case == 0) return;
-        const double r = c.vprel(1) * gravi.increment;
+        const double r = c.vprel(1) * (gravi.increment + gravi.first);
         std::array<double, 3> fs{r * gravi.g[0], r * gravi.g[1], r * gravi.g[2]};
         std::array<double, 81> fu{};
         foviso(lv(fu), c.vcore, v.w, v.n, v.dn, lv(fs), 3 * nnel, 3, 3, 0, 0, nnel, npi);

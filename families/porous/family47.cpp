@@ -414,7 +414,7 @@ struct Elem47 {
 
     void gravity() {
         if (poids.load_case == 0) return;
-        const double rho_s = c.vprel(1) * gravi.increment;
+        const double rho_s = c.vprel(1) * (gravi.increment + gravi.first);
         std::array<double, 2> g{rho_s * gravi.g[0], rho_s * gravi.g[1]};
         std::array<double, 2 * kMaxNodes> fu{};
         foviso(lv(fu), c.vcore, v.w, v.n, v.dn, lv(g), 2 * nnel, 2, 2, 0, iaxi(), nnel, npi);

@@ -301,9 +301,13 @@ void read_group(const Family &f, GroupReaderCall &c) {
         // The modified Cam-Clay return hardens pc by exp((1 + e0)/(lambda -
         // kappa) eps_v) and divides q by M: the virgin slope lambda (from
         // the model's first real) must exceed the unloading slope kappa.
-        const int32_t first = f.d == 2 ? 17 : 23;
-        if (!(vprop(first) > vprop(first + 1))) refuse_group_value(f.routine, c.g, "LAMBDA", vprop(first));
-        if (vprop(first + 2) == 0.0) refuse_group_value(f.routine, c.g, "M", vprop(first + 2));
+        // Model 49 has two records, lambda with (kappa, M) of each: its
+        // reals lambda, kappa B, kappa A, M B, M A.
+        const int32_t first = f.d == 2 ? 17 : 23, records = imod == 49 ? 2 : 1;
+        for (int32_t r = 1; r <= records; ++r) {
+            if (!(vprop(first) > vprop(first + r))) refuse_group_value(f.routine, c.g, "LAMBDA", vprop(first));
+            if (vprop(first + records + r) == 0.0) refuse_group_value(f.routine, c.g, "M", vprop(first + records + r));
+        }
     }
     if (esexe.mexe != 0) print_group(f, c, imod, stored, stored + 1);
     // The orthotropic elasticity of family 46 takes the angle PHI less 90

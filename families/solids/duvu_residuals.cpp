@@ -99,6 +99,21 @@ void partial_residual(const ElementCall &c, FView<double> out, int32_t ndim, int
     integrate(c, out, vsig.view(), ndim);
 }
 
+// The internal forces of the tangent method take the total stresses: the
+// points of a toolbox group with an undrained block keep their effective
+// stresses, and their pore pressure (which the matrix's water term KW/n
+// stands for under the other methods, whose residual is the correction's
+// out-of-balance alone) comes off the normal components.
+void undrained_total_stresses(const ElementCall &c, FView<double> vsig, int32_t ndim) {
+    if (c.kprop(1) != kToolbox || c.kprop(14) != 1) return;
+    const int32_t ncs = ndim == 3 ? 6 : 4;
+    const int32_t normal[2][3] = {{1, 2, 4}, {1, 2, 3}};
+    for (int32_t ip = 1; ip <= c.npi; ++ip) {
+        const double p = toolbox_pore_pressure(c.kprop, c.vlong, ip);
+        for (int32_t k : normal[ndim == 3 ? 1 : 0]) vsig(int64_t(ip - 1) * ncs + k) -= p;
+    }
+}
+
 } // namespace
 
 FArray<double> duvu_total_displacements(const ElementCall &c, int32_t ndim) {
@@ -135,6 +150,7 @@ void rsmcnl(const ElementCall &c, FView<double> out, FView<double> total, int32_
                 vsig(i) -= c.vpts(i);
             }
         }
+        if (imet == 2) undrained_total_stresses(c, vsig.view(), ndim);
         if (inclusions)
             correnf(vsig.view(), saved.view(), c.vcore, c.kprop, c.vprel, v.vn, c.vlong, c.npi, c.inel, cont.nsig,
                     plas.npg, ndim, imet, 2);

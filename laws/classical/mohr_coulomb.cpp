@@ -42,6 +42,17 @@ struct InPlane {
     double si = 0.0, sj = 0.0;
 };
 
+// Whether the in-plane principal stresses are equal to within the rounding
+// of the stresses in play (their difference d against the three normal
+// stresses: the in-plane pair sums to nothing on a block free sideways):
+// their directions are not defined, and the gradients of the faces through
+// them take the mean of the two, ca = cb = 1/2.  (Picked by the sign of a
+// round-off, the flow of a point on that edge went all to one side, or with
+// d = 0 to neither: a cube free sideways lost its dilatancy.)
+bool inplane_equal(double d, double s11, double s22, double szz) {
+    return d == 0.0 || d < 1e-7 * (std::abs(s11) + std::abs(s22) + std::abs(szz));
+}
+
 void gradient_inplane(const Tensor &sig, int32_t kase, double sn, double ca, double cb, double d, Tensor &g) {
     // Shear entries: half the derivative of d (2 s21/d at (1, 2)); 0 when
     // d = 0, where the in-plane directions are not defined.
@@ -79,8 +90,9 @@ InPlane inplane(const Tensor &sig, double phi, double psi, double c, int32_t ina
     const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
     const double sa = (s11 + s22) / 2.0 + d / 2.0;
     const double sb = (s11 + s22) / 2.0 - d / 2.0;
-    const double ca = d > 0.0 ? (1.0 + (s11 - s22) / d) / 2.0 : 0.0;
-    const double cb = d > 0.0 ? (1.0 - (s11 - s22) / d) / 2.0 : 0.0;
+    const bool equal = inplane_equal(d, s11, s22, szz);
+    const double ca = equal ? 0.5 : (1.0 + (s11 - s22) / d) / 2.0;
+    const double cb = equal ? 0.5 : (1.0 - (s11 - s22) / d) / 2.0;
     InPlane r;
     if (inat != 1 && szz >= sa) {
         r = {1, szz, sb};
@@ -295,7 +307,7 @@ Principal inplane_principal(const Tensor &sig, int32_t inat) {
     const double s11 = sig(1, 1), s22 = sig(2, 2), szz = sig(3, 3);
     const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
     const double sa = (s11 + s22) / 2.0 + d / 2.0, sb = (s11 + s22) / 2.0 - d / 2.0;
-    const bool round = d < 1e-7 * std::abs(sa + sb) || d == 0.0;
+    const bool round = inplane_equal(d, s11, s22, szz);
     const double ca = round ? 0.5 : (1.0 + (s11 - s22) / d) / 2.0;
     const double cb = round ? 0.5 : (1.0 - (s11 - s22) / d) / 2.0;
     const double t12 = d > 0.0 ? sig(2, 1) / d : 0.0, t21 = d > 0.0 ? sig(1, 2) / d : 0.0;

@@ -17,6 +17,7 @@
 #include "kernel/stop.hpp"
 #include "records/families.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -322,6 +323,40 @@ void crit68(const Tensor &sig, FView<double> c, Tensor &nf, Tensor &ng, double &
     lambda = g2 * dl;
 }
 
+namespace {
+
+// Model 49: modified Cam-Clay of two records sharing pc, B (lambda, kappa,
+// M) = (c(4), c(5), c(7)) and A = (c(4), c(6), c(8)), without void ratio
+// (lambda and kappa the slopes of the volumetric strain against ln p), as
+// DUVU's points read them.  The elastic domain is the inside of both
+// ellipses: pc starts through the stress on the inner one (the larger of
+// the two pc), the value is the larger of the two records', and a return
+// takes the record of the larger value at its trial.  (The reals were read
+// as model 18's, lambda, kappa, M and e0: the second record's kappa 0.05
+// taken for M, an axial strain of -16.6 in one step.)
+void model49_criterion(const Tensor &sig, FView<double> c, PorousFlow &out, FView<double> h, int32_t mode) {
+    std::array<std::array<double, 8>, 2> records{};
+    for (int32_t r = 0; r < 2; ++r)
+        records[size_t(r)] = {c(1), c(2), c(3), c(4), c(5 + r), c(7 + r), 0.0, 0.0};
+    const auto view = [&](int32_t r) { return FView<double>(records[size_t(r)].data(), 8); };
+    if (mode == 4) {
+        std::array<double, 2> hb{}, ha{};
+        critcc(sig, view(0), out.nf, out.ng, out.f, FView<double>(hb.data(), 2), out.lambda, out.hmod, 4);
+        critcc(sig, view(1), out.nf, out.ng, out.f, FView<double>(ha.data(), 2), out.lambda, out.hmod, 4);
+        h(1) = h(2) = std::max(hb[0], ha[0]);
+        return;
+    }
+    double value[2] = {0.0, 0.0};
+    for (int32_t r = 0; r < 2; ++r) {
+        std::array<double, 2> hv{h(1), h(2)};
+        critcc(sig, view(r), out.nf, out.ng, value[r], FView<double>(hv.data(), 2), out.lambda, out.hmod, 0);
+    }
+    const int32_t active = value[0] >= value[1] ? 0 : 1;
+    critcc(sig, view(active), out.nf, out.ng, out.f, h, out.lambda, out.hmod, mode);
+}
+
+} // namespace
+
 void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &out, FView<double> vprop,
             const Tensor &sig_p, const Tensor &eps, double p, double theta, FView<int32_t> kprop, int32_t d,
             int32_t mode) {
@@ -340,13 +375,10 @@ void critmp(const Tensor &sig, FView<double> h, const Tensor &epsp, PorousFlow &
     if (mode == kCriterionReturn &&
         !(imod >= 10 && imod <= 50 && imod != 18 && imod != 49 && imod != 43 && imod != 39))
         mode = 1;
-    if (imod == 18 || imod == 49) {
-        // Model 49 is modified Cam-Clay whose initial pc is always that of
-        // the ellipse through the stress: its eighth real is not read.  (The
-        // classical criterion's return, one linearised step from the trial,
-        // left one step of a triaxial load without convergence.)
-        if (imod == 49) c(8) = 0.0;
+    if (imod == 18) {
         critcc(se, c.view(), out.nf, out.ng, out.f, h, out.lambda, out.hmod, mode);
+    } else if (imod == 49) {
+        model49_criterion(se, c.view(), out, h, mode);
     } else if (imod == 43) {
         double e = 0.0, nu = 0.0;
         eladnl(e, nu, vprop, kprop, eps, p, theta, sig_p, d);

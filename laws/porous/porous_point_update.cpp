@@ -146,9 +146,16 @@ constexpr double kPassClosure = 1e-10;
 // flows along the normal there and hardens past the stress it reaches.
 // Their step goes in parts of its elastic prediction, each returned in
 // turn: parts of a twentieth of the stress the step starts from, at most
-// 100 (step_parts).
-bool in_parts(FView<int32_t> kprop) {
+// 100 (step_parts).  So does model 49 of two different records, whose
+// active record is the one of the larger value at each part's prediction:
+// at the whole step's, far outside and past pc, the larger M has the larger
+// value, and the step would harden with the wrong record.
+bool in_parts(FView<int32_t> kprop, FView<double> vprop, int32_t d) {
     const int32_t imod = kprop(1);
+    if (imod == 49) {
+        const int32_t first = d == 2 ? 17 : 23;
+        return vprop(first + 1) != vprop(first + 2) || vprop(first + 3) != vprop(first + 4);
+    }
     return imod == 17 || imod == 30 || imod == 38;
 }
 constexpr int32_t kMostParts = 100;
@@ -282,7 +289,7 @@ void mppla1(const Tensor &sig_r, double p_r, double theta_r, Tensor &sig, double
     const auto update = [&](const Tensor &deps) {
         const double dp = p - p_r, dtheta = theta - theta_r;
         const Trial whole = isotropic_trial(c, sig_r, m_r, s_r, deps, dp, dtheta);
-        const StepParts parts = in_parts(kprop) ? step_parts(sig_r, whole.sig, 1, kMostParts) : StepParts{};
+        const StepParts parts = in_parts(kprop, vprop, d) ? step_parts(sig_r, whole.sig, 1, kMostParts) : StepParts{};
         epsp = epsp_r;
         mp = mp_r;
         sp = sp_r;

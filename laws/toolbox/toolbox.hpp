@@ -187,6 +187,11 @@ void toolbox_classical_check(FView<int32_t> kprop, std::string_view routine);
 // DUVU's start-of-increment pass writes: refused, naming the group, by the
 // modules that never run that pass (DYNI, LINC).
 void toolbox_stress_elasticity_check(FView<int32_t> kprop, std::string_view routine);
+// The pore pressure of point ipg of a toolbox group with an undrained block
+// (NDR), compression positive, from the element's state vector; 0 for any
+// other group.  The point's total stress is its effective stress less this
+// on the normal components.
+double toolbox_pore_pressure(FView<int32_t> kprop, FView<double> state, int32_t ipg);
 // The material-matrix path of a solid or reinforced-soil element: true when
 // ciass takes the toolbox's element matrices (ed0102), else false (the
 // classical matrix), after the check above for a toolbox group.

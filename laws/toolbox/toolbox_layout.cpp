@@ -40,8 +40,8 @@ int64_t group_base(FView<int32_t> kprop, std::string_view routine) {
     return int64_t{g - 1} * ncg;
 }
 
-int32_t &offset_entry(int64_t base, int32_t k) { return tkbo.word(base + k); }
-int32_t &position_entry(int64_t base, int32_t k) { return tkbo.word(kTkboHalf + base + k); }
+int32_t &offset_entry(int64_t base, int32_t k) { return tkbo.entry(base + k); }
+int32_t &position_entry(int64_t base, int32_t k) { return tkbo.entry(kTkboHalf + base + k); }
 
 // The integer value of a real that holds an indicator; a value no indicator
 // can take gives -1.

@@ -1,6 +1,7 @@
 // The damage kind of a toolbox group, the element path a group takes in the
-// module being executed, the point integration of its mechanisms, and the
-// coordinates of an integration point.
+// module being executed, the point integration of its mechanisms, the
+// coordinates of an integration point and the pore pressure of an undrained
+// one.
 #include "laws/toolbox/toolbox.hpp"
 
 #include "kernel/messages.hpp"
@@ -8,6 +9,8 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/modules.hpp"
+
+#include <array>
 
 namespace voran {
 
@@ -63,6 +66,14 @@ bool toolbox_element_path(FView<int32_t> kprop, std::string_view routine) {
     if (flag == 1) return true;
     toolbox_classical_check(kprop, routine);
     return false;
+}
+
+double toolbox_pore_pressure(FView<int32_t> kprop, FView<double> state, int32_t ipg) {
+    if (kprop(1) != 10000 || kprop(14) != 1) return 0.0;
+    std::array<double, 99> w{};
+    int32_t ioff = 0;
+    var000(kprop, FView<double>(), state, ipg, FView<double>(w.data(), 99), 4, 0, ioff, 0);
+    return w[0];
 }
 
 void calxyz(FView<double> coord, FView<double> fn, int32_t ipos, double &x, double &y, double &z, int32_t ndim,

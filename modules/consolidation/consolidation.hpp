@@ -159,7 +159,7 @@ struct InitialValueLabels {
 // 1 .. NGRPE stopping the run in `routine` (ervali); 3 from the final-state
 // file named on the next line.  Another M3 sets nothing.  With a `range`,
 // a value outside it (VDUM(n) of node n, VUH0, VFG(i) of pair i) is refused
-// as read, naming the module, the value and the range (check_real_range).
+// as read, naming the module, the value and the range (check_datum_range).
 int32_t read_initial_nodal_unknowns(const RecordPlace &place, const InitialValueLabels &labels, FView<double> u,
                                     std::string_view routine, const std::optional<ValueRange> &range = std::nullopt);
 // Option INU: the record M3 (returned), then the NDIM displacements of

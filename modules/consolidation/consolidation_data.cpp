@@ -74,6 +74,9 @@ void read_condition_tables(const RecordPlace &place, std::string_view label, int
 
 namespace {
 
+// Where an initial value stands, as its refusal names it: "DMGE INH".
+std::string where(const RecordPlace &place) { return std::string(place.module) + " " + std::string(place.option); }
+
 // NG, then NG pairs (group, value) in one read: each value into DOF NDIM + 1
 // of u at every node of the group's elements.
 void read_group_values(const RecordPlace &place, std::string_view label, FView<double> u, std::string_view routine,
@@ -92,7 +95,7 @@ void read_group_values(const RecordPlace &place, std::string_view label, FView<d
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const int32_t g = groups[k];
         if (g < 1 || g > elem.ngrpe) ervali(routine, "KTRAV(IG)", g);
-        if (range) check_real_range(place.module, routine, "VFG(" + std::to_string(k + 1) + ")", values[k], *range);
+        if (range) check_datum_range(routine, where(place), "VFG(" + std::to_string(k + 1) + ")", values[k], *range);
         for (int32_t e = 1; e <= elem.nelt; ++e) {
             if (model::kpgre(e) != g) continue;
             for (int32_t p = model::kpnte(e); p < model::kpnte(e + 1); ++p)
@@ -109,7 +112,7 @@ void set_nodal_unknowns(const RecordPlace &place, std::string_view routine, FVie
     for (int32_t n = 1; n <= codl.nnt; ++n) {
         const int32_t d = nodal_unknown_dof(n);
         if (d == 0) continue;
-        if (range) check_real_range(place.module, routine, "VDUM(" + std::to_string(n) + ")", values(n), *range);
+        if (range) check_datum_range(routine, where(place), "VDUM(" + std::to_string(n) + ")", values(n), *range);
         u(d) = values(n);
     }
 }
@@ -130,7 +133,7 @@ int32_t read_initial_nodal_unknowns(const RecordPlace &place, const InitialValue
     case 1: {
         double v = 0.0;
         read_values(place, labels.uniform, v);
-        if (range) check_real_range(place.module, routine, "VUH0", v, *range);
+        if (range) check_datum_range(routine, where(place), "VUH0", v, *range);
         for (int32_t n = 1; n <= nnt; ++n)
             if (const int32_t d = nodal_unknown_dof(n); d != 0) u(d) = v;
         break;

@@ -234,6 +234,30 @@ void refuse_exchange_elements_without_outside_temperature(const DtthRun &run) {
     }
 }
 
+// With CFT the functions are the outside temperatures of the exchange
+// groups and the load cases are not applied: a case whose function gives no
+// group its outside temperature is there for its load, and a load (a flux)
+// dropped without a word is refused, named.
+void refuse_loads_under_exchange_functions(const DtthRun &run, const StepTables &t) {
+    if (!run.cft || t.nchar < 1) return;
+    const int32_t ndlt = codl.ndlt;
+    FArray<double> loads(std::max(ndlt, 1));
+    io_rewind(fchar.unit_vectors);
+    for (int32_t c = 1; c <= t.nchar; ++c) {
+        read_load_record(loads.view(), kRoutine);
+        if (std::find(run.kfct.begin() + 1, run.kfct.end(), c) != run.kfct.end()) continue;
+        bool empty = true;
+        for (int32_t i = 1; i <= ndlt && empty; ++i) empty = loads(i) == 0.0;
+        if (empty) continue;
+        const std::string load = std::to_string(c);
+        print_message(" **** DTTH : avec CFT les fonctions sont les temperatures exterieures des groupes"
+                      " d'echange et le cas de charge " + load + " ne serait pas applique ****");
+        print_message(" **** DTTH: with CFT the functions are the outside temperatures of the exchange groups"
+                      " and load case " + load + " would not be applied ****");
+        gsterr(kRoutine, 1001, 1);
+    }
+}
+
 // ---------------------------------------------------------------- options
 
 // The five records of the storage file: the temperatures, the hydration
@@ -846,6 +870,7 @@ void execute(DtthRun &run) {
     read_option_blocks(run, reader, t);
     if (typex.value != 1) return;
     refuse_exchange_elements_without_outside_temperature(run);
+    refuse_loads_under_exchange_functions(run, t);
     time_loop(run, t);
 }
 

@@ -51,11 +51,13 @@ void exsumo(FView<int32_t> kmodr, SumoRun &run);
 void sumo_response(SumoRun &run);
 
 // The CQC correlation coefficient of two modes of eigenvalues li, lj and
-// damping ratios xi, xj: with r the ratio of the lower to the higher
-// circular frequency,
-//   rho = 8 sqrt(xi xj) (xi + r xj) r^1.5
-//         / ((1 - r^2)^2 + 4 xi xj r (1 + r^2) + 4 (xi^2 + xj^2) r^2);
-// 1 for two equal undamped modes (the limit along equal damping ratios).
+// damping ratios xi, xj, that of two modal oscillators under white noise:
+// with r the ratio of the lower to the higher circular frequency, xh the
+// damping of the higher mode and xl that of the lower one,
+//   rho = 8 sqrt(xi xj) (xh + r xl) r^1.5
+//         / ((1 - r^2)^2 + 4 xi xj r (1 + r^2) + 4 (xi^2 + xj^2) r^2),
+// the same for (i, j) and (j, i); 1 for two equal undamped modes (the limit
+// along equal damping ratios).
 double cqc_correlation(double li, double lj, double xi, double xj);
 
 // The result writers: the combined displacement vui (NEQ equation values)

@@ -344,12 +344,13 @@ void spectral_combination(const SumoRun &run, const Plan &plan, RetainedModes &m
     FArray<double> amplitude(std::max(nmode, 1)), rho(std::max(int64_t{nmode} * nmode, int64_t{1}));
     for (int32_t k = 1; k <= nmode; ++k) amplitude(k) = peak_amplitude(run, k);
     auto r = [&](int32_t k, int32_t j) -> double & { return rho(int64_t{nmode} * (k - 1) + j); };
+    // One coefficient per pair, taken for (k, j) and (j, k) alike.
     for (int32_t k = 1; k <= nmode; ++k)
-        for (int32_t j = 1; j <= nmode; ++j)
-            r(k, j) = j == k ? 1.0
-                      : cqc  ? cqc_correlation(valp(plan.mode_of[std::size_t(k)]), valp(plan.mode_of[std::size_t(j)]),
-                                               vxi(k), vxi(j))
-                             : 0.0;
+        for (int32_t j = k; j <= nmode; ++j)
+            r(k, j) = r(j, k) = j == k ? 1.0
+                                : cqc  ? cqc_correlation(valp(plan.mode_of[std::size_t(k)]),
+                                                         valp(plan.mode_of[std::size_t(j)]), vxi(k), vxi(j))
+                                       : 0.0;
     const std::string modes_text = vocabulary_text("MODESPROPR"), and_text = vocabulary_text("ET");
     if (cqc) {
         afflbl(1);
@@ -414,7 +415,10 @@ double cqc_correlation(double li, double lj, double xi, double xj) {
     // eigenvalue); two rigid-body modes are taken as equal.
     const double lo = std::min(std::fabs(li), std::fabs(lj)), hi = std::max(std::fabs(li), std::fabs(lj));
     const double r = hi > 0.0 ? std::sqrt(lo / hi) : 1.0;
-    const double numerator = 8.0 * std::sqrt(xi * xj) * (xi + r * xj) * std::pow(r, 1.5);
+    // r multiplies the damping of the lower mode.
+    const bool i_lower = std::fabs(li) <= std::fabs(lj);
+    const double x_higher = i_lower ? xj : xi, x_lower = i_lower ? xi : xj;
+    const double numerator = 8.0 * std::sqrt(xi * xj) * (x_higher + r * x_lower) * std::pow(r, 1.5);
     const double denominator =
         (1.0 - r * r) * (1.0 - r * r) + 4.0 * xi * xj * r * (1.0 + r * r) + 4.0 * (xi * xi + xj * xj) * r * r;
     if (denominator == 0.0) return 1.0;

@@ -19,6 +19,7 @@
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/listio.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/display.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
 #include "kernel/unit_table.hpp"
@@ -346,6 +347,15 @@ void compute(int32_t nc, double xro, int32_t nitera, double tol, int32_t ini, in
     // D and E.
     contact_table(nc);
     write_results(nc, stk_unit);
+    if (nc > 0 && !(dvmax < tol)) {
+        // Results kept, the run ends on the non-convergence status.
+        afflbl(1);
+        aftitr("NONCONVERG", 36, 2, " ");
+        aftitr("NONCONVERG", 21, -2, " ");
+        fwrite(esexe.listing_unit, "(10X,'DVMAX = ',E15.7,' >= TOL = ',E15.7,' : ',I8,' ITERATIONS (NITERA)')", dvmax,
+               tol, iterations);
+        msgerr("EXDECO", 200, 0, 9999);
+    }
 }
 
 } // namespace deco

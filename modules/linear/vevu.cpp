@@ -161,6 +161,7 @@ void blligc() {
     // model::kld; they are put back when the module ends, for the skyline
     // modules that may follow.
     FArray<int64_t> skyline;
+    bool converged = true;
     try {
         using namespace vevu_m;
         allocate_first_phase();
@@ -192,7 +193,7 @@ void blligc() {
         if (typex.value == 1 && fint.nrect > 0) fictrv(3, fint.unit);
         remember_units_of_this_module();
 
-        exligc(omega, dfact);
+        converged = exligc(omega, dfact);
 
         int32_t diffusion = 0;
         ifdiff(model::ktype, diffusion);
@@ -213,6 +214,8 @@ void blligc() {
     }
     for (int64_t i = 1; i <= skyline.size(); ++i) model::kld(i) = skyline(i);
     vevu_m::release_all();
+    // Results kept, the run ends on the non-convergence status.
+    if (!converged) msgerr("EXLIGC", 200, 0, 9999);
 }
 
 namespace {
@@ -248,9 +251,9 @@ void assemble_matrix() {
 
 } // namespace
 
-void exligc(double &omega, double &dfact) {
+bool exligc(double &omega, double &dfact) {
     using namespace vevu_m;
-    if (typex.value != 1) return;
+    if (typex.value != 1) return true;
 
     int32_t diffusion = 0;
     ifdiff(model::ktype, diffusion);
@@ -297,6 +300,7 @@ void exligc(double &omega, double &dfact) {
 
     const int32_t mexe = esexe.mexe;
     const int32_t ncas = std::max(cchar.nchar, 1);
+    bool converged = true;
     for (int32_t icas = 1; icas <= ncas; ++icas) {
         aficas(icas, 0, 4);
         afnume("RESOLNUMER", icas, 16, 4, 0, 1, "-");
@@ -315,7 +319,18 @@ void exligc(double &omega, double &dfact) {
         int32_t count = 0, flag = 0;
         itgrc(vkgs.view(), ptr, kmli.view(), vkgd.view(), neq, vus.view(), vud.view(), vx0.view(), vfg.view(),
               precd.eps, v1.view(), v2.view(), v3.view(), v4.view(), count, iprec, flag, omega);
+        if (flag == 2) {
+            // As the direct solvers stop on a zero pivot.
+            const std::string at = std::to_string(icas) + ", iteration " + std::to_string(count + 1);
+            print_message(" **** Gradient conjugue : direction sans raideur (p'Kp <= 0), cas " +
+                          std::to_string(icas) + ", iteration " + std::to_string(count + 1) + " ****");
+            print_message("      modele singulier ou non defini positif (corps libre, appui manquant)");
+            print_message(" **** Conjugate gradient: a direction of no stiffness (p'Kp <= 0), case " + at + " ****");
+            print_message("      the model is singular or not positive definite (a free body, a missing support)");
+            gsterr("EXLIGC", 100, 1);
+        }
         if (flag == 1) {
+            converged = false;
             afflbl(1);
             aftitr("NONCONVERG", 36, 2, " ");
             if (mexe > 1) wlig("e", " ");
@@ -326,6 +341,7 @@ void exligc(double &omega, double &dfact) {
         if (mexe > 1) wlig("e", " ");
         affcpu(seconds, icas, count, 5, 50, 41);
     }
+    return converged;
 }
 
 } // namespace voran

@@ -23,7 +23,9 @@ void release_all();
 // Driver of module VEVU (keyword VEVU, reached through blvevu).
 void blligc();
 // Assembly, preconditioner and one conjugate-gradient solution per load case
-// onto the solutions scratch file (EXEC run only).
-void exligc(double &omega, double &dfact);
+// onto the solutions scratch file (EXEC run only).  Returns false when a
+// case ended at its iteration cap (its last iterate kept); a model found
+// singular stops the run (status 100).
+bool exligc(double &omega, double &dfact);
 
 } // namespace voran

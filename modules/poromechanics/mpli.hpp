@@ -166,10 +166,28 @@ void check_sub_steps(std::string_view module, std::string_view routine, FView<do
 // an option gives them a function.
 void default_functions(FArray<double> &vcond, FArray<double> &vft, FView<double> vtemps, int32_t npas1);
 
+// The mechanical start of MPLI and MPNL.  The displacement rows take the
+// loads and the prescribed displacements as increments: from an unloaded
+// start whatever the functions give at the first time is applied by the
+// first sub-step (the initial state shows the prescribed values the
+// functions give there, as the state the first sub-step reaches).  A run that starts from a given state (initial displacements,
+// initial stresses of a load case, a restart file) holds the loads of the
+// first time already.
+// Marks the displacements, the first NDIM unknowns of every node: entry d
+// for degree of freedom d (NDLT + 1 entries).
+std::vector<char> displacement_dofs();
+// No free displacement of vut (by equation) is other than 0.
+bool unloaded_start(FView<double> vut, const std::vector<char> &displacements);
 // vpt and vpi: the loads at t and their increment since tprev, by
 // equation, from the load cases of CHAR scaled by their functions; gravi
 // the self weight's factor and increment.  vtrav is work space of NDLT.
+// With `from_zero` (the first sub-step of an unloaded start, the marks of
+// displacement_dofs) the rows of the marked degrees of freedom take the
+// whole loads at t as their increment, and the solid rows the self weight's
+// factor at tprev too (gravi word `first`); the flow rows weigh the loads
+// over the sub-step as they stand.
 void substep_loads(FArray<double> &vft, FView<double> vtemps, FView<double> vpt, FView<double> vpi,
-                   FView<double> vtrav, int32_t npas1, double t, double tprev, int32_t k, std::string_view routine);
+                   FView<double> vtrav, int32_t npas1, double t, double tprev, int32_t k, std::string_view routine,
+                   const std::vector<char> *from_zero = nullptr);
 
 } // namespace voran

@@ -110,6 +110,16 @@ struct Reader : PorousOptionArgs {
             int32_t again = 0;
             read_each(at, label, 1 + 2 * int64_t{nt},
                       [&](int64_t k) { return k == 1 ? FRef(again) : FRef(f(base + k - 1)); });
+            // Finite times that never decrease (a time written twice is a
+            // jump), named as the record label names the array
+            // ("NT,(VFT(I,IC),I=1,2*NT)": the time of pair k is VFT(2k-1,IC)).
+            const size_t open = label.find('(') + 1;
+            const std::string array(label.substr(open, label.find('(', open) - open));
+            const std::string where = std::string(module) + " " + word.substr(0, 3);
+            for (int32_t k = 1; k <= nt; ++k)
+                check_datum_range(routine, where,
+                                  array + "(" + std::to_string(2 * k - 1) + "," + std::to_string(ic) + ")",
+                                  f(base + 2 * k - 1), k == 1 ? ValueRange{} : at_least(f(base + 2 * k - 3)));
             ktrav(ic) = nt;
             for (int32_t k = nt + 1; k <= npas1; ++k) {
                 f(base + 2 * k - 1) = f(base + 2 * nt - 1);

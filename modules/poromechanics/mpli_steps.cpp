@@ -101,11 +101,40 @@ void default_functions(FArray<double> &vcond, FArray<double> &vft, FView<double>
         }
 }
 
+std::vector<char> displacement_dofs() {
+    const int32_t ndim = codl.ndim;
+    std::vector<char> out(size_t(std::max(codl.ndlt, 0)) + 1, 0);
+    for (int32_t n = 1; n <= codl.nnt; ++n)
+        for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n) + ndim && d <= model::kdlnc(n + 1); ++d)
+            out[size_t(d)] = 1;
+    return out;
+}
+
+bool unloaded_start(FView<double> vut, const std::vector<char> &displacements) {
+    for (int32_t d = 1; d <= codl.ndlt; ++d) {
+        const int32_t e = model::kneq(d);
+        if (displacements[size_t(d)] != 0 && e > 0 && vut(e) != 0.0) return false;
+    }
+    return true;
+}
+
 void substep_loads(FArray<double> &vft, FView<double> vtemps, FView<double> vpt, FView<double> vpi,
-                   FView<double> vtrav, int32_t npas1, double t, double tprev, int32_t k, std::string_view routine) {
+                   FView<double> vtrav, int32_t npas1, double t, double tprev, int32_t k, std::string_view routine,
+                   const std::vector<char> *from_zero) {
     const int32_t nchar = cchar.nchar, neq = reso.neq, ndlt = codl.ndlt;
+    gravi.first = 0.0;
     if (nchar < 1) return;
     const auto factor = [&](int32_t j, double at, int32_t is) { return function_value(vft, vtemps, j, npas1, at, is); };
+    // The equations whose loads start from zero: the displacement rows of
+    // an unloaded start.
+    std::vector<char> whole;
+    if (from_zero != nullptr) {
+        whole.assign(size_t(std::max(neq, 0)) + 1, 0);
+        for (int32_t d = 1; d <= ndlt; ++d) {
+            const int32_t e = model::kneq(d);
+            if (e > 0 && (*from_zero)[size_t(d)] != 0) whole[size_t(e)] = 1;
+        }
+    }
     for (int32_t i = 1; i <= neq; ++i) vpt(i) = vpi(i) = 0.0;
     io_rewind(fchar.unit_vectors);
     for (int32_t j = 1; j <= nchar; ++j) {
@@ -113,13 +142,15 @@ void substep_loads(FArray<double> &vft, FView<double> vtemps, FView<double> vpt,
         focond(vtrav, vtrav, model::kneq.view(), ndlt);
         const double fn = factor(j, t, k), fp = factor(j, tprev, k - 1);
         for (int32_t i = 1; i <= neq; ++i) {
-            vpi(i) += (fn - fp) * vtrav(i);
+            vpi(i) += (fn - (whole.empty() || whole[size_t(i)] == 0 ? fp : 0.0)) * vtrav(i);
             vpt(i) += fn * vtrav(i);
         }
     }
     if (poids.load_case > 0) {
         gravi.factor = factor(poids.load_case, t, k);
-        gravi.increment = gravi.factor - factor(poids.load_case, tprev, k - 1);
+        const double before = factor(poids.load_case, tprev, k - 1);
+        gravi.increment = gravi.factor - before;
+        if (from_zero != nullptr) gravi.first = before;
     }
 }
 
@@ -147,22 +178,28 @@ void print_element_results() {
 }
 
 // The initial stresses of the flagged load cases, added to vcoel; the load
-// vectors themselves are not applied at the initial time.
-void initial_stresses(int32_t npas1) {
+// vectors themselves are not applied at the initial time.  Returns the
+// number of cases that carry initial stresses.
+int32_t initial_stresses(int32_t npas1) {
     const int32_t nchar = cchar.nchar;
-    if (nchar < 1) return;
+    gravi.first = 0.0;
+    if (nchar < 1) return 0;
     io_rewind(fchar.unit_vectors);
     const int64_t n = int64_t{cont.nsig} * elem.nelt;
     FArray<double> stresses(std::max<int64_t>(n, 1));
+    int32_t flagged = 0;
     for (int32_t j = 1; j <= nchar; ++j) {
         stresses.fill(0.0);
-        if (read_load_record(vtrav.view(), kRoutine, stresses.view()) != 0)
+        if (read_load_record(vtrav.view(), kRoutine, stresses.view()) != 0) {
+            ++flagged;
             add_case_stresses(stresses.view(), vcoel.view(), kRoutine);
+        }
     }
     if (poids.load_case > 0) {
         gravi.increment = 0.0;
         gravi.factor = factor(vft, poids.load_case, npas1, vtemps(1), 0);
     }
+    return flagged;
 }
 
 void second_member() {
@@ -283,15 +320,19 @@ void exmpli(int32_t npas1) {
         integr(model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, vint.view(), kinte.view(),
                fint.unit, pint.lpint, fint.nrec_block, rgdt.icod);
 
-    // Initial state.
+    // Initial state.  From an unloaded start (no initial displacements, no
+    // initial stresses) the first sub-step applies to the displacements
+    // whatever the functions give at the first time.
     double t = vtemps(1), dt = 0.0;
     pas.dt = 0.0;
+    const std::vector<char> displacements = displacement_dofs();
+    const bool unloaded = initial_stresses(npas1) == 0 && unloaded_start(vut.view(), displacements);
+    const std::vector<char> *from_zero = unloaded ? &displacements : nullptr;
     if (ncl > 0)
         prescribed_values(
             model::kneq.view(), [&](int32_t j) { return factor(vcond, j, npas1, t, 0); },
             [](int32_t) { return 0.0; }, model::vdimp.view(), FView<double>());
     mid_side_values(model::vdimp.view(), vut.view());
-    initial_stresses(npas1);
     if (impr.impsol != 0) {
         afflbl(4);
         aftitr("CONDINITIA", 41, 4, "-");
@@ -305,6 +346,11 @@ void exmpli(int32_t npas1) {
     if (npas >= 1) {
         IntervalStart start{FArray<double>(std::max(reso.neq, 1)), FArray<double>(model::vdimp.size())};
         start.take();
+        // The first interval's change of the prescribed displacements from
+        // an unloaded start is their whole value.
+        if (unloaded)
+            for (int32_t d = 1; d <= codl.ndlt; ++d)
+                if (displacements[size_t(d)] != 0 && model::kneq(d) < 0) start.p(-int64_t(model::kneq(d))) = 0.0;
         float seconds = 0.0f;
         const ShortStepBound short_steps = short_step_bound(pas.theta);
         int32_t k = 1, counter = 0;
@@ -327,8 +373,10 @@ void exmpli(int32_t npas1) {
                 prescribed_values(
                     model::kneq.view(), [&](int32_t j) { return factor(vcond, j, npas1, t, k); },
                     [&](int32_t j) { return factor(vcond, j, npas1, tprev, k - 1); }, model::vdimp.view(),
-                    vdimi.view());
-            substep_loads(vft, vtemps.view(), vpt.view(), vpi.view(), vtrav.view(), npas1, t, tprev, k, kRoutine);
+                    vdimi.view(), from_zero);
+            substep_loads(vft, vtemps.view(), vpt.view(), vpi.view(), vtrav.view(), npas1, t, tprev, k, kRoutine,
+                          from_zero);
+            from_zero = nullptr;
             second_member();
             if (mpli_rebuilds(k, dt, dt_previous, meth.code)) {
                 rebuild_matrix();

@@ -169,11 +169,12 @@ struct Stepper {
     }
 
     // Prescribed values at t and their increment since tprev.
-    void prescribed(double t, double tprev, int32_t k) {
+    void prescribed(double t, double tprev, int32_t k, const std::vector<char> *from_zero) {
         if (condt.nset < 1) return;
         prescribed_values(
             model::kneq.view(), [&](int32_t j) { return factor(vcond, j, npas1, t, k); },
-            [&](int32_t j) { return factor(vcond, j, npas1, tprev, k - 1); }, model::vdimp.view(), vdimi.view());
+            [&](int32_t j) { return factor(vcond, j, npas1, tprev, k - 1); }, model::vdimp.view(), vdimi.view(),
+            from_zero);
     }
 
     void second_member() {
@@ -284,13 +285,15 @@ struct Stepper {
     // built from stresses and contents that carry the absolute pore pressures
     // stays above 1e-14 of the weight and 1e-12 of its flow term.
     void self_weight_reference() {
-        const double increment = gravi.increment;
+        const double increment = gravi.increment, first = gravi.first;
         gravi.increment = gravi.factor;
+        gravi.first = 0.0;
         mumpli(model::vcorg, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop, model::vprop,
                model::kdlnc, model::vdimp.view(), model::krepn, model::vrepv, model::kneq, kinte1.view(), fint,
                vnl1.view(), vnli.per_element, vut.view(), vui.view(), vdimi.view(), vcore.view(), kloce.view(),
                vke.view(), vfe.view(), vint.view(), vnoli.view(), vdle.view(), vtrav.view(), 88, nullptr);
         gravi.increment = increment;
+        gravi.first = first;
         for (int32_t i = 1; i <= reso.neq; ++i) vfg(i) += std::fabs(vtrav(i));
     }
 
@@ -441,20 +444,18 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
                fint.unit2, pint.lpint, fint.nrec_block, icod);
     }
 
-    // Initial state.
+    // Initial state.  From an unloaded start (no initial displacements, no
+    // initial stresses, no restart file) the first sub-step applies to the
+    // displacements whatever the functions give at the first time.
     bfgs.incr = 0;
     double t = vtemps(1), dt = 0.0;
     pas.dt = 0.0;
-    if (condt.nset > 0)
-        prescribed_values(
-            model::kneq.view(), [&](int32_t j) { return factor(vcond, j, npas1, t, 0); },
-            [](int32_t) { return 0.0; }, model::vdimp.view(), FView<double>());
-    mid_side_values(model::vdimp.view(), vut.view());
+    gravi.first = 0.0;
+    bool any = false;
     if (cchar.nchar > 0) {
         io_rewind(fchar.unit_vectors);
         const int64_t n = int64_t{cont.nsig} * elem.nelt;
         FArray<double> stresses(std::max<int64_t>(n, 1));
-        bool any = false;
         for (int32_t j = 1; j <= cchar.nchar; ++j) {
             stresses.fill(0.0);
             if (read_load_record(vtrav.view(), kRoutine, stresses.view()) != 0) {
@@ -466,8 +467,16 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
             gravi.increment = 0.0;
             gravi.factor = factor(vft, poids.load_case, npas1, t, 0);
         }
-        if (any) element_results(vut.view(), model::vdimp.view(), vcoel.view(), 0, 73);
     }
+    const std::vector<char> displacements = displacement_dofs();
+    const bool unloaded = !any && frep.read_unit == 0 && unloaded_start(vut.view(), displacements);
+    const std::vector<char> *from_zero = unloaded ? &displacements : nullptr;
+    if (condt.nset > 0)
+        prescribed_values(
+            model::kneq.view(), [&](int32_t j) { return factor(vcond, j, npas1, t, 0); },
+            [](int32_t) { return 0.0; }, model::vdimp.view(), FView<double>());
+    mid_side_values(model::vdimp.view(), vut.view());
+    if (any) element_results(vut.view(), model::vdimp.view(), vcoel.view(), 0, 73);
     if (frep.read_unit != 0) {
         double t_file = t;
         rpmpnl(vut.view(), model::vdimp.view(), vcoel.view(), vnl1.view(), vre.view(), vpt.view(), vpr.view(),
@@ -514,8 +523,9 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
                 wlig("e", " ");
             }
             warn_short_step(short_steps, s.counter, dt, ShortStepRemedy::zero_first_step);
-            s.prescribed(t, tprev, k);
-            substep_loads(vft, vtemps.view(), vpt.view(), vpi.view(), vtrav.view(), npas1, t, tprev, k, kRoutine);
+            s.prescribed(t, tprev, k, from_zero);
+            substep_loads(vft, vtemps.view(), vpt.view(), vpi.view(), vtrav.view(), npas1, t, tprev, k, kRoutine,
+                          from_zero);
             for (int32_t i = 1; i <= neq; ++i) {
                 vun(i) = vut(i);
                 vui(i) = 0.0;
@@ -540,6 +550,7 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
                 continue;
             }
             // End of the sub-step, converged or given up.
+            from_zero = nullptr;
             for (int32_t d = 1; d <= codl.ndlt; ++d) {
                 const int32_t q = model::kneq(d);
                 if (q > 0) vdu(q) = 0.0;

@@ -27,7 +27,8 @@ void read_prescribed_conditions(const std::function<void(int32_t set, int32_t do
 }
 
 void prescribed_values(FView<int32_t> kneq, const std::function<double(int32_t)> &now,
-                       const std::function<double(int32_t)> &before, FView<double> vdimp, FView<double> vdimi) {
+                       const std::function<double(int32_t)> &before, FView<double> vdimp, FView<double> vdimi,
+                       const std::vector<char> *from_zero) {
     const int32_t ndlt = codl.ndlt, ncl = condt.nset;
     const bool increments = vdimi.size() > 0;
     for (int64_t d = 1; d <= std::min<int64_t>(ndlt, vdimp.size()); ++d) vdimp(d) = 0.0;
@@ -41,8 +42,9 @@ void prescribed_values(FView<int32_t> kneq, const std::function<double(int32_t)>
     read_prescribed_conditions([&](int32_t j, int32_t d, double v) {
         const int32_t p = -kneq(d);
         if (p < 1 || p > vdimp.size() || (increments && p > vdimi.size())) conditions_file_unreadable();
+        const bool unloaded = from_zero != nullptr && size_t(d) < from_zero->size() && (*from_zero)[size_t(d)] != 0;
         vdimp(p) += fn(j) * v;
-        if (increments) vdimi(p) += (fn(j) - fp(j)) * v;
+        if (increments) vdimi(p) += (fn(j) - (unloaded ? 0.0 : fp(j))) * v;
     });
 }
 

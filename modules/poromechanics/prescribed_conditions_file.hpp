@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace voran {
 
@@ -22,8 +23,11 @@ void read_prescribed_conditions(const std::function<void(int32_t set, int32_t do
 // receives now(j) v from every value v of set j at d and, when vdimi is
 // not empty, vdimi(-kneq(d)) receives (now(j) - before(j)) v, the increment
 // since the previous time.  A degree of freedom of the file that the
-// numbering left free stops the run.
+// numbering left free stops the run.  The degrees of freedom d that
+// `from_zero` marks (entry d, when not null) start unloaded: their
+// increment is now(j) v, the whole value.
 void prescribed_values(FView<int32_t> kneq, const std::function<double(int32_t)> &now,
-                       const std::function<double(int32_t)> &before, FView<double> vdimp, FView<double> vdimi);
+                       const std::function<double(int32_t)> &before, FView<double> vdimp, FView<double> vdimi,
+                       const std::vector<char> *from_zero = nullptr);
 
 } // namespace voran

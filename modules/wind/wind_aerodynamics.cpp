@@ -141,7 +141,7 @@ void lecaero(const std::string &option, int32_t nvalp) {
     const ValueRange damping = option == "SPC" ? above(0.0) : at_least(0.0);
     for (int32_t i = 1; i <= nvalp; ++i) {
         read_values(RecordPlace{"ZEZE", "AMR "}, "VAMOR(I)", zeze_m::vamor(i));
-        check_real_range("AMR", "LECAERO", "VAMOR(" + std::to_string(i) + ")", zeze_m::vamor(i), damping);
+        check_datum_range("LECAERO", "ZEZE AMR", "VAMOR(" + std::to_string(i) + ")", zeze_m::vamor(i), damping);
     }
 
     print_static_tables();

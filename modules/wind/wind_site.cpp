@@ -181,8 +181,8 @@ void lecturb(WindAxes &dvent) {
         // The mean speed U10 ln(z / z0) / ln(10 / z0): a reference speed
         // not negative, a roughness length positive.
         const std::string zone = "(" + std::to_string(i) + ")";
-        check_real_range("TUR", "LECTURB", "U10" + zone, zeze_m::vturb(first + 1), at_least(0.0));
-        check_real_range("TUR", "LECTURB", "Z0" + zone, zeze_m::vturb(first + 2), above(0.0));
+        check_datum_range("LECTURB", "ZEZE TUR", "U10" + zone, zeze_m::vturb(first + 1), at_least(0.0));
+        check_datum_range("LECTURB", "ZEZE TUR", "Z0" + zone, zeze_m::vturb(first + 2), above(0.0));
     }
     print_turbulence(dvent);
     node_zones();

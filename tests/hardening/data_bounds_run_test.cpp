@@ -451,11 +451,11 @@ INSTANTIATE_TEST_SUITE_P(
                      in_group(1, " **** ECART = -3.00000E-01 incorrect value, expected ECART >= 0 ****")},
         RefusedStudy{"ProbNegativeDeviationOfTheFibres",
                      seed("prob", "0. 2. 2. 2.\n", "0. 2. 2. 2.\nFBR\n1 0\n6\n0. 0. 0.1 1. 1. -0.2\n"),
-                     " **** FBR AI1(6) = -2.00000E-01 incorrect value, expected AI1(6) >= 0 ****"},
+                     " **** PROB FBR AI1(6) = -2.00000E-01 incorrect value, expected AI1(6) >= 0 ****"},
         RefusedStudy{"LincNegativeRayleighDamping", seed("linc", "0.002 0", "-0.002 0"),
                      " **** LINC AMK = -2.00000E-03 incorrect value, expected AMK >= 0 ****"},
         RefusedStudy{"DyniNegativeRayleighDamping", seed("dyni", "STK\n", "AMO\n0. -1.\nSTK\n"),
-                     " **** AMO AMM = -1.00000E+00 incorrect value, expected AMM >= 0 ****"},
+                     " **** DYNI AMO AMM = -1.00000E+00 incorrect value, expected AMM >= 0 ****"},
         RefusedStudy{"BarOfNoSection", bar(7, "1 2.1E11 0."),
                      in_group(1, " **** S = 0.00000E+00 incorrect value, expected S > 0 ****")},
         RefusedStudy{"BarOfNegativeSection", bar(8, "2 7850. 2.1E11 -0.01"),
@@ -469,9 +469,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedStudy{"DmgeNegativeThreshold", dmge_group("1 1 0. 1000. 0.25 1. 1. 0. 1. -0.02 0."),
                      in_group(1, " **** Wt = -2.00000E-02 incorrect value, expected Wt >= 0 ****")},
         RefusedStudy{"DmgeIntegrityAboveOne", seed("dmge", "CFT\n5*1.\n", "CFT\n5*1.\nINH\n1\n1.5\n"),
-                     " **** DMGE VUH0 = 1.50000E+00 incorrect value, expected 0 < VUH0 <= 1 ****"},
+                     " **** DMGE INH VUH0 = 1.50000E+00 incorrect value, expected 0 < VUH0 <= 1 ****"},
         RefusedStudy{"DmgeIntegrityOfANodeZero", seed("dmge", "CFT\n5*1.\n", "CFT\n5*1.\nINH\n0\n1. 1. 0. 1.\n"),
-                     " **** DMGE VDUM(3) = 0.00000E+00 incorrect value, expected 0 < VDUM(3) <= 1 ****"}),
+                     " **** DMGE INH VDUM(3) = 0.00000E+00 incorrect value, expected 0 < VDUM(3) <= 1 ****"}),
     [](const auto &info) { return info.param.name; });
 
 // The values at the edges of the ranges above, and zero where it is

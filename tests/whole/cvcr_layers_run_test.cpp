@@ -252,6 +252,30 @@ TEST(CvcrTemperatureProfile, DepthsOfTheIntegrationPointsTakeTheirTemperature) {
 // place grows at the rate beta SPEED as the load passes: past the start
 // (x >= 5, 500 relaxation lengths eta SPEED / E), sigma_xx = E beta x + eta
 // beta SPEED, the other components 0.
+// The iterations of the granular column cut short by NITERA: the notice on
+// the listing, the last iteration's results written, and the run ends with
+// the non-convergence status (200, exit 2); with the iterations it needs the
+// same column ends normally.
+TEST(CvcrIterations, EndedByNiteraStopWithTheNonConvergenceStatus) {
+    const std::map<int, std::string> layer{
+        {2, testing::model_record(2, 83, {0.0, 200.0, 0.3, 100.0, 0.3, 0.1, 0.0, 0.5, 1000.0})}};
+    const testing::PavementModel m = testing::oedometer_column(2, kHeights, kYoung, kQ, "", layer, true);
+    for (const int nitera : {3, 6}) {
+        SCOPED_TRACE(nitera);
+        const Study s = run_voran("EXEC\nGEFI\n1 0\n" + m.text + "CVCR\n4\n20.\n" + std::to_string(nitera) +
+                                  " 1.E-11\n0 0 -1\nSOR\nSTOP\n");
+        EXPECT_EQ(s.exit_status, 2) << s.screen;
+        EXPECT_EQ(std::atoi(s.read("etude_calc.mesg").c_str()), 200);
+        EXPECT_NE(s.read("etude_calc.list").find("results not converged"), std::string::npos);
+        EXPECT_FALSE(records_of(s.read("etude_calc.resu")).empty());
+        keep_on_failure(s);
+    }
+    const Study enough = run_voran("EXEC\nGEFI\n1 0\n" + m.text + "CVCR\n4\n20.\n100 1.E-11\n0 0 -1\nSOR\nSTOP\n");
+    EXPECT_EQ(enough.exit_status, 0) << enough.screen;
+    EXPECT_EQ(enough.read("etude_calc.list").find("results not converged"), std::string::npos);
+    keep_on_failure(enough);
+}
+
 TEST(CvcrKelvinVoigtLine, StressesOfAConstantStrainRate) {
     const double beta = 1e-3, young = 1000, eta = 10, speed = 10;
     const testing::PavementModel m =

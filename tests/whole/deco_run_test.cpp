@@ -279,6 +279,37 @@ TEST(DecoRun, CubeOnFourFeetIn3D) {
     keep_on_failure(linear);
 }
 
+// Iterations cut short by NITERA: the contact states and results of the last
+// iteration are printed, the listing says that the iterations did not
+// converge, and the run ends with the non-convergence status (200, exit 2);
+// with the iterations the contacts need it ends normally.  A column whose
+// second foot lifts off, from every foot closed (no start file).
+TEST(DecoRun, IterationsEndedByNiteraStopWithTheNonConvergenceStatus) {
+    Column c;
+    c.fy1 = -10.0;
+    c.fy2 = 30.0;
+    const Study full = run_ok(model(c) + deco());
+    const int needed = iterations(full.read("etude_calc.list"));
+    ASSERT_GE(needed, 3) << full.read("etude_calc.list");
+    EXPECT_EQ(full.read("etude_calc.list").find("NO CONVERGENCE"), std::string::npos);
+    for (int nitera : {needed - 1, 2}) {
+        SCOPED_TRACE(nitera);
+        const Study cut = run_voran("EXEC\n" + model(c) + deco(1, "0 " + std::to_string(nitera) + " 1e-13") + "STOP\n");
+        EXPECT_EQ(cut.exit_status, 2) << cut.screen;
+        EXPECT_EQ(std::atoi(cut.read("etude_calc.mesg").c_str()), 200);
+        const std::string listing = cut.read("etude_calc.list");
+        EXPECT_EQ(iterations(listing), nitera);
+        EXPECT_NE(listing.find("NO CONVERGENCE"), std::string::npos) << listing;
+        EXPECT_EQ(contact_table(listing).size(), 2u);
+        keep_on_failure(cut);
+    }
+    const Study enough =
+        run_voran("EXEC\n" + model(c) + deco(1, "0 " + std::to_string(needed) + " 1e-13") + "STOP\n");
+    EXPECT_EQ(enough.exit_status, 0) << enough.screen;
+    keep_on_failure(full);
+    keep_on_failure(enough);
+}
+
 // An upper threshold holds the lifted foot with a negative force.
 TEST(DecoRun, UpperThresholdHoldsTheLiftedFoot) {
     Column c;

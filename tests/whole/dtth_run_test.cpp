@@ -689,5 +689,24 @@ TEST(DtthRun, ExchangeGroupWithoutFunctionIsRefused) {
     keep_on_failure(study);
 }
 
+// With CFT the functions are the exchange groups' outside temperatures and
+// the load cases are not applied: a load case whose function no exchange
+// group takes is there for its load, and is refused by name before the
+// first step rather than dropped.  The case of an exchange group's
+// function is the carrier CFT needs, as above.
+TEST(DtthRun, LoadUnderExchangeFunctionsIsRefused) {
+    const RectangleMesh m = strip(1.0, 4);
+    const Study study =
+        run_voran("EXEC\n" + model(m, {}) + "CHAR\n1\nDVU\n1 1 16.\n" + dtth(0, {0.01}, "CFT\n1. 1.\n0\n") + "STOP\n");
+    EXPECT_EQ(study.exit_status, 1) << study.screen;
+    EXPECT_EQ(study.read("etude_calc.mesg"), " 1001\n");
+    EXPECT_NE(study.screen.find(" **** DTTH: with CFT the functions are the outside temperatures of the exchange "
+                                "groups and load case 1 would not be applied ****"),
+              std::string::npos)
+        << study.screen;
+    EXPECT_EQ(study.screen.find("Iteration Numero"), std::string::npos) << study.screen;
+    keep_on_failure(study);
+}
+
 } // namespace
 } // namespace voran::whole

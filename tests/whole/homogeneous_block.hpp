@@ -32,6 +32,9 @@ struct Block {
     double s0 = 0.0, lateral = 0.0, axial = 0.0;
     double r0 = 0.0; // inner radius of the ring
     bool lateral_on_x = false; // case 1 on the faces x = 1 alone (3D: distinct principal stresses)
+    // An imposed displacement of the face along the last axis at 1, inwards
+    // (a condition set of its own, after the load cases in DUVU's factors).
+    double shortening = 0.0;
 
     Block(const std::string &type, int problem, int cells) : inat(problem) {
         m.ndim = problem == 0 ? 3 : 2;
@@ -74,6 +77,14 @@ struct Block {
                 if (std::fabs(m.at(n)[d]) < 1e-12) list.push_back(n);
             list.insert(list.begin(), int(list.size()));
             s += "2\n" + ints(list) + std::to_string(d + 1) + "\n" + line_of(std::vector<double>(list.size() - 1, 0.0));
+        }
+        if (shortening != 0.0) {
+            std::vector<int> list;
+            for (int n = 1; n <= m.nnt(); ++n)
+                if (std::fabs(m.at(n)[size_t(last())] - 1.0) < 1e-12) list.push_back(n);
+            list.insert(list.begin(), int(list.size()));
+            s += "2\n" + ints(list) + std::to_string(ndim) + "\n" +
+                 line_of(std::vector<double>(list.size() - 1, -shortening));
         }
         s += "0\nCHAR\n1\n";
         if (s0 != 0.0) {

@@ -185,11 +185,14 @@ constexpr double kCcE = 6000.0, kCcNu = 0.3, kCcLambda = 0.2, kCcKappa = 0.04, k
 constexpr double kCcK = kCcE / (3 * (1 - 2 * kCcNu)), kCcC = (1 + kCcE0) / (kCcLambda - kCcKappa);
 
 std::string cam_clay_46() { return porous_group(18, kCcE, kCcNu, ".2 .04 1. 1. 100."); }
-// Model 49 in the porous families: modified Cam-Clay whose initial pc is
-// always that of the surface through the stress (its last real, here 999,
-// is not read).  Its return was the classical criterion's linearised passes
-// from the trial: 9 % off the scheme in ten steps of the triaxial path.
-std::string cam_clay_49_46() { return porous_group(49, kCcE, kCcNu, ".2 .04 1. 1. 999."); }
+// Model 49 in the porous families: modified Cam-Clay of two records (lambda,
+// kappa B, kappa A, M B, M A) whose initial pc is always that of the
+// surface through the stress, without void ratio; two equal records are
+// model 18's surface, here of lambda - kappa = 0.08 for model 18's (lambda
+// - kappa)/(1 + e0).  Its return was the classical criterion's linearised
+// passes from the trial: 9 % off the scheme in ten steps of the triaxial
+// path.
+std::string cam_clay_49_46() { return porous_group(49, kCcE, kCcNu, ".1 .02 .02 1. 1."); }
 
 // The isotropic path to p: the surface fixes the plastic volume change.
 double isotropic_volume(double p) { return -((p - kP0) / kCcK + std::log(p / kP0) / kCcC); }
@@ -199,14 +202,14 @@ double isotropic_volume(double p) { return -((p - kP0) / kCcK + std::log(p / kP0
 // step's stress and surface are known (pc from the stress on the surface),
 // the plastic volume change from the hardening, and the flow at the end of
 // the step.  Axial and lateral strains at each step.
-std::vector<std::array<double, 2>> triaxial_backward_euler(double q_end, int n) {
+std::vector<std::array<double, 2>> triaxial_backward_euler(double q_end, int n, double c = kCcC) {
     std::vector<std::array<double, 2>> out;
     double pc = kP0, e1p = 0.0, e3p = 0.0;
     for (int k = 1; k <= n; ++k) {
         const double q = q_end * k / n, p = kP0 + q / 3;
         const double pc_new = std::max(pc, p + q * q / (kCcM * kCcM * p));
         if (pc_new > pc) {
-            const double dv = -std::log(pc_new / pc) / kCcC, trace_n = pc_new - 2 * p;
+            const double dv = -std::log(pc_new / pc) / c, trace_n = pc_new - 2 * p;
             const double dl = dv / trace_n;
             // dF/dsigma = (2 sm + pc)/3 I + 3 s/M^2, s1 = -2q/3, s3 = q/3.
             e1p += dl * (trace_n / 3 - 2 * q / (kCcM * kCcM));
@@ -281,6 +284,46 @@ TEST(MpnlCamClay, TriaxialPathFollowsTheSchemeAtEveryStep) {
             keep_on_failure(s);
         }
     }
+}
+
+// Model 49 of two different records, B (kappa 0.04, M 1) and A (kappa
+// 0.05, M 1.2), lambda 0.2, from the isotropic 100 on the drained triaxial
+// path to q = 90: on the path B's ellipse is the inner one (the smaller M),
+// A's value q^2/1.44 + p (p - pc) stays below 0, and the strains are B's
+// law, Cam-Clay of C = 1/(lambda - kappa) = 6.25: the volume change of pc
+// through the stress at every step, the axial strain the law's (the
+// backward-Euler scheme's limit) within the first-order error of the
+// steps and their parts.  (The reals were read as model 18's, lambda, kappa, M and
+// e0: M 0.05, an axial strain of -16.6 in one step and -1.37 in ten.)
+TEST(MpnlCamClay, TwoRecordsFollowTheActiveRecord) {
+    const double c = 1.0 / (0.2 - 0.04), q_end = 90.0;
+    const double limit = 2 * triaxial_backward_euler(q_end, 40000, c).back()[0] -
+                         triaxial_backward_euler(q_end, 20000, c).back()[0];
+    for (int imet1 : {1, 21})
+        for (int steps : {1, 10}) {
+            SCOPED_TRACE("IMET1 " + std::to_string(imet1) + " in " + std::to_string(steps) + " steps");
+            CubeRun r{porous_group(49, kCcE, kCcNu, ".2 .04 .05 1. 1.2"), {0, 0, q_end}, steps, -kP0, imet1};
+            const Study s = run_voran(mpnl_cube(r));
+            ASSERT_EQ(s.exit_status, 0) << s.screen;
+            const Strains e = cube_strains(s, true);
+            ASSERT_EQ(e.at.size(), size_t(steps + 1));
+            for (int k = 1; k <= steps; ++k) {
+                const double q = q_end * k / steps, p = kP0 + q / 3;
+                const double volume = -(q / 3) / kCcK - std::log((p + q * q / p) / kP0) / c;
+                EXPECT_NEAR(trace(e.at[size_t(k)]), volume, 1e-5 * std::fabs(volume)) << k;
+            }
+            // One step takes its straight strain path, in parts (-0.2987:
+            // the lateral strain of a dead load grows late on its stress
+            // path); ten steps follow the stress path within 2.5 %.
+            if (steps > 1) {
+                EXPECT_NEAR(e.at.back()[2], limit, 0.03 * std::fabs(limit));
+            }
+            ASSERT_FALSE(e.stresses.empty());
+            const std::vector<double> &sig = e.stresses.back();
+            EXPECT_NEAR(sig[0], -kP0, 1e-4);
+            EXPECT_NEAR(sig[2], -kP0 - q_end, 1e-4);
+            keep_on_failure(s);
+        }
 }
 
 // The axisymmetric ring of family 45 (OBQ8 on the unit square r, z in [0,

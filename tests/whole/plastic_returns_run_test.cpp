@@ -792,5 +792,49 @@ INSTANTIATE_TEST_SUITE_P(
                       shape_case("Hexa20NonAssociated4", "MTH20", 15.0, 4)),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The cube of one MTH8 free sideways on the residual plateau of model 23:
+// the stress sigma_z = -P at c = B/2, and the plastic strain that of the
+// flow on the edge sigma_x = sigma_y, kappa (1 + sin(psi)) sideways in all,
+// -kappa (1 - sin(psi)) along z, so that at the shortening s
+//   kappa = (s - P/E)/(1 - sin(psi)),
+//   eps_x + eps_y = 2 nu P/E + (1 + sin(psi)) kappa.
+// At equal lateral stresses the in-plane directions are not defined: the
+// gradients took ca = cb = 0 where the two were equal, no lateral flow at
+// all, and picked one side by the sign of a round-off where they nearly
+// were (A = -1e5, psi 30, s 0.05 in forty increments of the tangent
+// method: eps_x + eps_y 0.0707 for 0.1458, the axial stress right).
+TEST(SofteningRun, TheCubeDilatesByTheFlowOnItsEdge) {
+    const double rad = std::acos(-1.0) / 180.0;
+    struct Path {
+        double psi;
+        int nincr;
+    };
+    for (const Path &path : {Path{30.0, 40}, Path{30.0, 10}, Path{20.0, 4}}) {
+        SofteningCase k{"Hexa8Dilatant", path.psi, -1.0e5, 0.05, "", "MTH8", path.nincr};
+        const double residual = 2 * (k.b / 2) * std::cos(k.phi * rad) / (1 - std::sin(k.phi * rad));
+        const double spsi = std::sin(k.psi * rad), kappa = (k.shortening - residual / k.e) / (1 - spsi);
+        const double sides = 2 * k.nu * residual / k.e + (1 + spsi) * kappa;
+        for (int imet : {1, 2}) {
+            SCOPED_TRACE("psi " + std::to_string(k.psi) + " in " + std::to_string(k.nincr) + " IMET " +
+                         std::to_string(imet));
+            Cell c;
+            c.imod = 23;
+            c.material = "0. " + real(k.e) + " " + real(k.nu) + " 0. " + real(k.phi) + " " + real(k.psi) + " " +
+                         real(k.a) + " " + real(k.b);
+            c.shortening = k.shortening;
+            const Study study = run_voran(c.data(duvu(c, imet, k.nincr, 200)));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<Increment> in = increments(study, c);
+            ASSERT_EQ(in.size(), size_t(k.nincr));
+            // The iterations' tolerance leaves the plateau a little behind
+            // (-17.3238 in forty increments).
+            EXPECT_NEAR(in.back().sig[2], -residual, 5e-4 * residual);
+            EXPECT_NEAR(in.back().u[2], -k.shortening, 1e-7);
+            EXPECT_NEAR(in.back().u[0] + in.back().u[1], sides, 1e-5 * sides);
+            keep_on_failure(study);
+        }
+    }
+}
+
 } // namespace
 } // namespace voran::whole

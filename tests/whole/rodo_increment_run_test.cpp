@@ -271,6 +271,30 @@ TEST(RodoIncrementRun, LoadCaseInTenIncrements) {
     keep_on_failure(s);
 }
 
+// The same column under CFT increments 0.5, 0, 0.5, 0, 0: an increment
+// whose multiplier does not change changes nothing and converges at once,
+// and the later ones run (the top at 1/2, 1/2, 1, 1, 1 of k F L / E A).
+TEST(RodoIncrementRun, IncrementsOfNoLoadChangeConvergeAtOnce) {
+    Column c;
+    c.ny = 4;
+    c.nx = 2;
+    const int t0 = c.node(0, c.ny), t1 = c.node(1, c.ny), t2 = c.node(2, c.ny);
+    const double force = 3e5;
+    const std::string data = "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n3 1 2 3\n2\n0. 0. 0.\n2\n1 1\n1\n0.\n0\n" +
+                             "CHAR\n1\nSOL\n0\n2\n3 " + std::to_string(t0) + " " + std::to_string(t1) + " " +
+                             std::to_string(t2) + "\n2\n" + real(-force / 4) + " " + real(-force / 2) + " " +
+                             real(-force / 4) + "\n0\n" + rodo(1, 5, 10, 1e-6, 1, 0) + "CFT\n0.5 0. 0.5 0. 0.\nVVV\n1\n" +
+                             std::to_string(t1) + "\nh1\nh2\nh3\nSTOP\n";
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const auto u = columns_of(s.read("h1"));
+    ASSERT_EQ(u.size(), 5u);
+    const double top = force * kLength / (kE * kWidth);
+    const double share[5] = {0.5, 0.5, 1.0, 1.0, 1.0};
+    for (int k = 1; k <= 5; ++k) EXPECT_NEAR(u[std::size_t(k - 1)][1], -share[k - 1] * top, 5e-6 * top) << k;
+    keep_on_failure(s);
+}
+
 // ---- The uniaxial cube: one MTH8 of model 106, rollers on x = 0, y = 0,
 // z = 0, the face z = 1 stretched to 1.2e-3 in 12 increments (LIM totals).
 

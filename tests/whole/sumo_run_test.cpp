@@ -17,9 +17,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace voran::whole {
@@ -183,6 +186,76 @@ INSTANTIATE_TEST_SUITE_P(
         // t = 0, over 5 s: each carries its participation factor once.
         SpectralCase{"SrssOfTheDuhamelPeaks", "1\n0\n1001\n0. 0.005\n", 0.76263, 5.44625, 0.0, 0.0, 1e-4, ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A tuned absorber on the chain: bar one ES/L = 100, rho S L = 100 (the
+// main mass), bar two ES/L = 0.444, rho S L = 0.45 (the absorber), so that
+// the two modes lie close, r = w1 / w2 = 0.9046, damped 5 % (mode 1) and
+// 2 % (mode 2) under the acceleration spectrum 2, 2.5.  CQC rests on the
+// correlation of two modal oscillators under white noise, integrated here
+// (0.2892): the combined peaks are sqrt(sum_kj rho_kj u_k u_j), u_k the
+// modal peaks of the closed-form eigenpairs, and the listing prints the
+// coefficient used.
+double white_noise_correlation(double wi, double wj, double xi, double xj) {
+    // int Re(Hi conj(Hj)) / sqrt(int |Hi|^2 int |Hj|^2) over w > 0, with
+    // H(w) = 1 / (w0^2 - w^2 + 2 i x w0 w): midpoint rule in w = tan(u).
+    const int n = 1000000;
+    const double h = 0.5 * std::numbers::pi / n;
+    double ij = 0.0, ii = 0.0, jj = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double u = (k + 0.5) * h, w = std::tan(u), dw = 1.0 / (std::cos(u) * std::cos(u));
+        const std::complex<double> hi = 1.0 / std::complex<double>(wi * wi - w * w, 2.0 * xi * wi * w);
+        const std::complex<double> hj = 1.0 / std::complex<double>(wj * wj - w * w, 2.0 * xj * wj * w);
+        ij += (hi * std::conj(hj)).real() * dw;
+        ii += std::norm(hi) * dw;
+        jj += std::norm(hj) * dw;
+    }
+    return ij / std::sqrt(ii * jj);
+}
+
+TEST(SumoSpectralPeaks, CqcOfATunedAbsorberWithUnequalDamping) {
+    const double k1 = 100.0, m1 = 100.0, k2 = 0.444, m2 = 0.45, spectrum[2] = {2.0, 2.5}, xi[2] = {0.05, 0.02};
+    std::string model = kModel;
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"bar one\n3 50. 50. 1.", "bar one\n3 100. 100. 1."},
+                                   {"bar two\n3 1. 1. 1.", "bar two\n3 0.45 0.444 1."}}) {
+        ASSERT_NE(model.find(from), std::string::npos) << from;
+        model.replace(model.find(from), from.size(), to);
+    }
+    // K and the consistent M of the two free nodes; the self weight F.
+    const double k[2][2] = {{k1 + k2, -k2}, {-k2, k2}};
+    const double m[2][2] = {{(m1 + m2) / 3.0, m2 / 6.0}, {m2 / 6.0, m2 / 3.0}};
+    const double f[2] = {(m1 + m2) / 2.0, m2 / 2.0};
+    const double a = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    const double b = -(k[0][0] * m[1][1] + k[1][1] * m[0][0] - 2.0 * k[0][1] * m[0][1]);
+    const double c = k[0][0] * k[1][1] - k[0][1] * k[1][0];
+    double lambda[2], peak[2][2];
+    for (int r = 0; r < 2; ++r) {
+        lambda[r] = (-b + (r == 0 ? -1.0 : 1.0) * std::sqrt(b * b - 4.0 * a * c)) / (2.0 * a);
+        double phi[2] = {-(k[0][1] - lambda[r] * m[0][1]), k[0][0] - lambda[r] * m[0][0]};
+        double mass = 0.0;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) mass += phi[i] * m[i][j] * phi[j];
+        const double gamma = (phi[0] * f[0] + phi[1] * f[1]) / std::sqrt(mass);
+        for (int i = 0; i < 2; ++i) peak[r][i] = gamma * phi[i] / std::sqrt(mass) * spectrum[r] / lambda[r];
+    }
+    EXPECT_NEAR(std::sqrt(lambda[0] / lambda[1]), 0.9046, 1e-4);
+    const double rho = white_noise_correlation(std::sqrt(lambda[0]), std::sqrt(lambda[1]), xi[0], xi[1]);
+    EXPECT_NEAR(rho, 0.2892, 1e-4);
+    double expected[2];
+    for (int i = 0; i < 2; ++i)
+        expected[i] = std::sqrt(peak[0][i] * peak[0][i] + peak[1][i] * peak[1][i] + 2.0 * rho * peak[0][i] * peak[1][i]);
+
+    const Study study = run_voran(model + mode(1.0) + sumo("3\n2\n2. 2.5\nAMO\n0.05 0.02\n") + "STOP\n");
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const std::vector<Rsv4Set> sets = sumo_sets(study);
+    ASSERT_EQ(sets.size(), 1u);
+    const ChainValues v = chain_values(sets[0]);
+    EXPECT_NEAR(v.u2, expected[0], 1e-5 * expected[0]);
+    EXPECT_NEAR(v.u3, expected[1], 1e-5 * expected[1]);
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "Eigen modes  1  and  2  --->  %6.4f", rho);
+    EXPECT_NE(study.read("etude_calc.list").find(printed), std::string::npos) << printed;
+    keep_on_failure(study);
+}
 
 // A non-zero prescribed displacement of node 1 is the static conditions'
 // business: a modal peak does not move it, so the combined response shows

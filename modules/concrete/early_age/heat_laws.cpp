@@ -76,12 +76,12 @@ void check_point_count(const Reader &r, int32_t nop1) {
 // negative one would speed the release as the concrete cools), nor are the
 // loss coefficients PERTA and PERTB of a set-up that loses heat.
 void check_law_constants(const Reader &r, bool setup) {
-    check_real_range(r.name, r.routine, "CM", cm(), above(0.0));
-    check_real_range(r.name, r.routine, "XK", xk(), at_least(0.0));
+    check_datum_range(r.routine, r.name, "CM", cm(), above(0.0));
+    check_datum_range(r.routine, r.name, "XK", xk(), at_least(0.0));
     if (!setup) return;
-    check_real_range(r.name, r.routine, "CCAL", ccal(), above(0.0));
-    check_real_range(r.name, r.routine, "PERTA", perta(), at_least(0.0));
-    check_real_range(r.name, r.routine, "PERTB", pertb(), at_least(0.0));
+    check_datum_range(r.routine, r.name, "CCAL", ccal(), above(0.0));
+    check_datum_range(r.routine, r.name, "PERTA", perta(), at_least(0.0));
+    check_datum_range(r.routine, r.name, "PERTB", pertb(), at_least(0.0));
 }
 
 // The times of the test points must grow strictly: the point that does not

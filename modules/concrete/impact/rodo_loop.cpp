@@ -33,6 +33,7 @@
 #include "solvers/sparse_assembly.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace voran {
 
@@ -289,6 +290,11 @@ void increment_start(RodoLoop &s, int32_t incr) {
     for (int32_t i = 1; i <= neq; ++i) vpj(i) = 0.0;
     for (int32_t j = 1; j <= cchar.nchar; ++j)
         for (int32_t i = 1; i <= neq; ++i) vpj(i) += vft(incr, j) * vch(i, j);
+    if (s.load_total.size() < neq) {
+        s.load_total = FArray<double>(std::max(neq, 1));
+        s.load_total.fill(0.0);
+    }
+    for (int32_t i = 1; i <= neq; ++i) s.load_total(i) += vpj(i);
     for (int32_t i = 1; i <= neq; ++i) vui(i) = 0.0;
     if (s.o.isrt == 2 || s.o.isrt == 3) actupv(s.o.aspher.view(), kmit.view(), vpene.view(), time_.dt, s.o.isrt);
     if (cond.nclnz != 0) rodo_prescribed_increment(incr);
@@ -408,7 +414,17 @@ bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
     // the test measures the equilibrium of the others (vres itself is
     // carried over as it is).
     for (int32_t i = 1; i <= neq; ++i) vpt(i) = ksurf(i) != 0 ? 0.0 : vres(i);
-    convex(vdu.view(), vui.view(), vpt.view(), vpj.view(), s.tol, neq, it, s.converged);
+    // The reference forces are the increment's right-hand side, on each
+    // equation at least 1e-8 of the loads applied so far: an increment
+    // whose load factors do not change has a right-hand side of round-off
+    // alone, against which no residual would converge; it changes nothing
+    // and converges at once.
+    FArray<double> reference(std::max(neq, 1));
+    for (int32_t i = 1; i <= neq; ++i) {
+        const double floor = 1e-8 * std::fabs(s.load_total(i));
+        reference(i) = std::fabs(vpj(i)) >= floor ? vpj(i) : std::copysign(floor, vpj(i));
+    }
+    convex(vdu.view(), vui.view(), vpt.view(), reference.view(), s.tol, neq, it, s.converged);
     rodo_iteration_line(s, it);
     const bool prescribed = cond.nclnz != 0 || s.o.initial_velocities;
     if (s.o.single_pass) {

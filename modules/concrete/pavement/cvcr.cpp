@@ -236,6 +236,7 @@ void blcvcr() {
     frigi.unit2 = 0;
     frigi.unit4 = 0;
     fint.unit = 0;
+    bool converged = true;
     try {
         if (types::isolv == 0) require_skyline_profile(kDriver);
         allocate_arrays();
@@ -264,7 +265,7 @@ void blcvcr() {
         fresh_array(cvcr_m::vkgs, skyline_buffer_length());
         fresh_array(cvcr_m::vkgi, 1);
 
-        excvcr(nlign, nitera, tol, isor, icpu);
+        converged = excvcr(nlign, nitera, tol, isor, icpu);
 
         fint.unit2 = 0;
         asse.nsym = 0;
@@ -276,6 +277,8 @@ void blcvcr() {
     }
     cvcr_m::release_all();
     close_module_units();
+    // Results kept, the run ends on the non-convergence status.
+    if (!converged) msgerr("EXCVCR", 200, 0, 9999);
 }
 
 } // namespace voran

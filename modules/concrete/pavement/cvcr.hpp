@@ -21,7 +21,9 @@ void release_all();
 } // namespace cvcr_m
 
 // The computation: nothing in a TEST run.
-void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu);
+// Returns false when the iterations ended without reaching TOL (the notice
+// printed, the results of the last iteration written).
+bool excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu);
 // Result set n (1 to 4) of the load case: the nodal vector of cvcr_m::vu and
 // the set's point array `values` (stresses, strains, then with option SOR
 // the secant moduli and the invariants) on the results files.

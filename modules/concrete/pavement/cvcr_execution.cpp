@@ -233,9 +233,9 @@ void socvcr(FView<double> values, int32_t n) {
     if (cont.nsig > 0 && (n == 1 || n == 2)) siggrp(values, buffer.view(), n == 1 ? 1 : 8);
 }
 
-void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu) {
+bool excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icpu) {
     using namespace cvcr_m;
-    if (typex.value != 1) return;
+    if (typex.value != 1) return true;
     const bool state_file = indar.irca == 1 || indar.irca == -1;
     const std::string state_name = state_file ? state_file_name() : std::string();
     if (state_file) {
@@ -293,6 +293,7 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
          "'                    ET DES CONTRAINTES',/)");
 
     const bool plane = codl.ndim == 2;
+    bool converged = true;
     for (;;) {
         ++iter;
         if (indar.irca == -1) write_state_file(state_name);
@@ -329,8 +330,9 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
         if (iter == 1) continue;
         const bool open = maxu > 1e-15 && maxdu > tol * maxu;
         if (open && iter < nitera) continue;
-        if (open && iter == nitera) non_convergence_notice();
-        if (!open && iter == nitera && maxdu > tol * maxu) non_convergence_notice();
+        // Past NITERA (or at it) with the increments still above TOL.
+        converged = !open;
+        if (!converged) non_convergence_notice();
         break;
     }
 
@@ -372,6 +374,7 @@ void excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
                 ficclo(*unit);
                 *unit = 0;
             }
+    return converged;
 }
 
 } // namespace voran

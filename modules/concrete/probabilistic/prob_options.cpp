@@ -101,7 +101,7 @@ void read_fibres(const RecordPlace &place) {
         // fibre efficiency.
         if (n >= 2) {
             const std::string name = std::string(fam.list_label).substr(0, 3) + "(" + std::to_string(n) + ")";
-            check_real_range("FBR", kRoutine, name, tacf.ai(fam.first + n - 1), at_least(0.0));
+            check_datum_range(kRoutine, "PROB FBR", name, tacf.ai(fam.first + n - 1), at_least(0.0));
         }
     }
 }

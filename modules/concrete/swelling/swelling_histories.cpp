@@ -355,7 +355,7 @@ void check_humidities(int32_t unit, int32_t last) {
             print_empty_line();
             print_message(" **** RDHUM : fichier " + file + ", pas " + at + ", noeud " + node + " ****");
             print_message(" **** RDHUM: file " + file + ", step " + at + ", node " + node + " ****");
-            check_real_range("HDQ", "RDHUM", "H", values(c), between(0.0, 1.0));
+            check_datum_range("RDHUM", "HDQ", "H", values(c), between(0.0, 1.0));
         }
     }
     // rdhum reads the file again from its start.

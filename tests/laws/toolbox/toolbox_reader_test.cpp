@@ -82,8 +82,8 @@ class ToolboxReader : public testing::ModelSandbox, public testing::GroupWork {
             prel42(c);
     }
 
-    int32_t position(int32_t k) { return tkbo.word(kTkboHalf + k); }
-    int32_t offset(int32_t k) { return tkbo.word(k); }
+    int32_t position(int32_t k) { return tkbo.entry(kTkboHalf + k); }
+    int32_t offset(int32_t k) { return tkbo.entry(k); }
 };
 
 TEST_F(ToolboxReader, AGroupOfOnlyAnElasticLaw) {

@@ -250,8 +250,8 @@ TEST_F(GroupScan, ToolboxGroupNamesItselfAndLaysOutItsState) {
     int32_t imet = 1;
     EXPECT_EQ(scan({mohr_coulomb(30, 30), Group{"MBQ4", 10000, 1, {}}}, imet), 1);
     EXPECT_EQ(model::kprop(elem.ncg + elem.ncg - 2), 2);
-    EXPECT_EQ(tkbo.word(kTkboHalf + elem.ncg + 1), 1);
-    EXPECT_EQ(tkbo.word(kTkboHalf + elem.ncg + 2), 3);
+    EXPECT_EQ(tkbo.entry(kTkboHalf + elem.ncg + 1), 1);
+    EXPECT_EQ(tkbo.entry(kTkboHalf + elem.ncg + 2), 3);
 }
 
 TEST(InitialPass, ElementsThePassVisits) {
