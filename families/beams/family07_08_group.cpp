@@ -84,6 +84,34 @@ void check_bilinear(int32_t family, int32_t g, FView<double> vprop) {
     print_message(" **** Inconsistent data in PREL08 / IMOD= 14 / group no : " + std::to_string(g) + " ****");
 }
 
+// The values of a law within their meaning, the section slot 0: the
+// section, which the normal force divides into the stress, is positive;
+// limit forces, rupture strains and the strains of law 14 are magnitudes,
+// not negative, as is the second modulus E2; the modulus Eref of the
+// previous stage divides the force it rescales.
+struct LawDatum {
+    int32_t slot;
+    const char *name;
+    ValueRange range;
+};
+
+std::vector<LawDatum> law_data(int32_t family, int32_t imod) {
+    const ValueRange none = at_least(0.0), positive = above(0.0);
+    const LawDatum s{0, "S", positive}, fmax{3, "FMAX", none}, fmin{4, "FMIN", none};
+    switch (imod) {
+    case 1: return {s};
+    case 2: return family == 7 ? std::vector<LawDatum>{} : std::vector<LawDatum>{{1, "RO", none}, s};
+    case 3: return {{1, "RO", none}, s};
+    case 4: case 5: return {fmax, fmin, s};
+    case 6: return {fmax, fmin, {5, "EPMAX", none}, {6, "EPMIN", none}, s};
+    case 7: return {fmax, fmin, {5, "EREF", positive}, s};
+    case 14:
+        return {{3, "E2", none}, {4, "ETS", none}, {5, "ETL", none}, {6, "ECS", none}, {7, "ECL", none}, s};
+    case 59: return {s};
+    default: return {};
+    }
+}
+
 void read_law(int32_t family, GroupReaderCall &c, int32_t section) {
     FView<int32_t> kprop = c.kprop;
     FView<double> vprop = c.vprop;
@@ -98,12 +126,13 @@ void read_law(int32_t family, GroupReaderCall &c, int32_t section) {
     FRefs refs{kprop(1)};
     for (int32_t slot : law.slots) refs.emplace_back(slot == 0 ? vprop(section) : vprop(slot));
     read_record(place, law.label, refs);
-    // Every law but 59 (a, b, c of a friction law) holds Young's modulus
-    // in slot 2.
-    if (kprop(1) != 59) check_group_modulus(family == 7 ? "PREL07" : "PREL08", c.g, "YOUNG", vprop(2));
+    // Every law but 59 (a, b, c of a friction law) and the follower force
+    // of family 7 (q1, q2, of either sign) holds Young's modulus in slot 2.
+    const char *routine = family == 7 ? "PREL07" : "PREL08";
+    if (kprop(1) != 59 && !(family == 7 && kprop(1) == 2)) check_group_modulus(routine, c.g, "YOUNG", vprop(2));
     if (imod == 1 || imod == 59 || (family == 7 && imod == 2)) vprop(1) = 0.0;
-    // Law 3 carries the density: a negative one gives a negative mass.
-    if (imod == 3) check_group_range(family == 7 ? "PREL07" : "PREL08", c.g, "RO", vprop(1), at_least(0.0));
+    for (const LawDatum &d : law_data(family, imod))
+        check_group_range(routine, c.g, d.name, d.slot == 0 ? vprop(section) : vprop(d.slot), d.range);
     if (imod == 14) check_bilinear(family, c.g, vprop);
 }
 

@@ -92,6 +92,25 @@ void check_damage_elasticity(const char *routine, int32_t g, bool isotropic, boo
         check_group_elasticity(routine, g, "YOUNG", vprop(2), "NU", vprop(3));
 }
 
+// The damage block of a group from slot p: the diffusion tensor of the
+// integrity (XKXX, XKYY, XKXY in 2D; KX, KY, KZ, KXY, KYZ, KXZ in 3D),
+// positive semi-definite, then its capacity C, not negative, and the
+// tension threshold Wt, which the positive strain energy must pass before
+// the material is damaged: not negative, or a body without load would be
+// damaged.
+void check_damage_block(const char *routine, int32_t g, int32_t ndim, FView<double> vprop, int32_t p) {
+    if (ndim == 2) {
+        check_group_tensor_pair(routine, g, "XKXX", vprop(p), "XKYY", vprop(p + 1), "XKXY", vprop(p + 2));
+    } else {
+        check_group_tensor_pair(routine, g, "KX", vprop(p), "KY", vprop(p + 1), "KXY", vprop(p + 3));
+        check_group_tensor_pair(routine, g, "KY", vprop(p + 1), "KZ", vprop(p + 2), "KYZ", vprop(p + 4));
+        check_group_tensor_pair(routine, g, "KX", vprop(p), "KZ", vprop(p + 2), "KXZ", vprop(p + 5));
+    }
+    const int32_t c = p + (ndim == 2 ? 3 : 6);
+    check_group_range(routine, g, "C", vprop(c), at_least(0.0));
+    check_group_range(routine, g, "Wt", vprop(c + 1), at_least(0.0));
+}
+
 // ---- Family 61 -----------------------------------------------------------
 
 void print_elastic_61(int32_t imod, int32_t inat, FView<double> vprop) {
@@ -296,6 +315,7 @@ void prel61(GroupReaderCall &c) {
         kprop(1) = imod;
         kprop(2) = inat;
         if (kel61(imod) >= 6) check_damage_elasticity("PREL61", c.g, imod == 1 || imod == 3, imod == 2, inat, 2, vprop);
+        if (kel61(imod) > 0) check_damage_block("PREL61", c.g, 2, vprop, imod == 2 ? 8 : 4);
     }
     if (esexe.mexe != 0) print_group_61(c, imod, inat);
 }
@@ -318,6 +338,7 @@ void prel62(GroupReaderCall &c) {
         read_record(place, "IMOD + parametres", refs);
         kprop(1) = imod;
         if (n >= 6) check_damage_elasticity("PREL62", c.g, imod == 1 || imod > 9, imod == 2 || imod == 35, 0, 3, vprop);
+        if (n > 0) check_damage_block("PREL62", c.g, 3, vprop, imod == 2 ? 9 : 4);
     }
     if (esexe.mexe != 0) print_group_62(c, imod, n);
 }

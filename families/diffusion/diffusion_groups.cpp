@@ -63,11 +63,9 @@ void read_counted_model(const RecordPlace &place, std::string_view label, const 
 }
 
 // n = WEAU GAMD / ROE the water fraction, S the skeleton's volumetric heat.
-void soil_to_frost_model(FView<double> v, const char *routine) {
+void soil_to_frost_model(FView<double> v) {
     const double cmsq = v(1), cme = v(2), cle = v(5), roe = v(6), gamd = v(7), weau = v(8);
-    if (roe == 0.0) ervali(routine, "ROE", 0);
     const double n = weau * gamd / roe;
-    if (n == 1.0) ervali(routine, "WEAU*GAMD/ROE", 1);
     const double s = (gamd / (1.0 - n)) * (1.0 - n) * cmsq;
     v(1) = cme * (roe * n) + s;
     v(2) = (roe * 0.917 * n) * (cme * 0.5) + s;
@@ -213,11 +211,35 @@ void check_tensor(FView<double> v, int32_t k, const char *routine, int32_t g) {
     check_group_tensor_pair(routine, g, "KX", v(1), "KZ", v(3), "KXZ", v(6));
 }
 
+// The frost models, whose words hold no tensor: model 7 the capacities
+// CCVNG, CCVG and the conductivities LAMNG, LAMG of the unfrozen and frozen
+// states and the latent heat ALPHA; model 8 the soil's data it is made
+// from.  The frost scheme divides the capacity and the step solution by the
+// conductivity of the node's state, so both conductivities are positive;
+// capacities and latent heats are not negative; the water of model 8,
+// n = WEAU GAMD / ROE of the volume, lies in [0, 1), ROE dividing it and
+// 1 - n the solid's part.
+std::vector<Datum> frost_data(int32_t imod) {
+    const ValueRange none = at_least(0.0), positive = above(0.0);
+    if (imod == 7)
+        return {{1, "CCVNG", none}, {2, "CCVG", none}, {3, "LAMNG", positive}, {4, "LAMG", positive},
+                {5, "ALPHA", none}};
+    return {{1, "CMSQ", none}, {2, "CME", none},  {3, "LAMNG", positive}, {4, "LAMG", positive},
+            {5, "CLE", none},  {6, "ROE", positive}, {7, "GAMD", none},   {8, "WEAU", none}};
+}
+
 } // namespace
 
 void check_model_data(FView<double> vprop, int32_t imod, int32_t k, const char *routine, int32_t g) {
+    if (imod == 7 || imod == 8) {
+        for (const Datum &d : frost_data(imod)) check_group_range(routine, g, d.name, vprop(d.word), d.range);
+        if (imod == 8)
+            check_group_range(routine, g, "WEAU*GAMD/ROE", vprop(8) * vprop(7) / vprop(6),
+                              ValueRange{0.0, 1.0, true, false});
+        return;
+    }
     // Models -3, -4, 88 (the moisture law of DTTH: A, B, Q, T0) and 90, 96
-    // carry laws of their own; 5 has no record, 7 and 8 no tensor.
+    // carry laws of their own; 5 has no record.
     const bool tensor = imod == 1 || imod == 2 || imod == 3 || imod == 4 || imod == 6 || imod == 10 || imod == 40 ||
                         (imod >= 41 && imod <= 44) || (imod >= 110 && imod <= 113) || (imod >= 210 && imod <= 213);
     if (!tensor) return;
@@ -243,7 +265,7 @@ void finish_parameter_model(FView<int32_t> kprop, FView<double> vprop, int32_t &
     if (imod == 44) van_genuchten_table(kprop, vprop, k, routine);
     if (imod == 8) {
         for (int32_t i = 1; i <= 8; ++i) soil.push_back(vprop(i));
-        soil_to_frost_model(vprop, routine);
+        soil_to_frost_model(vprop);
         imod = 7;
         kprop(1) = 7;
     }

@@ -41,9 +41,9 @@ void read_counted_model(const RecordPlace &place, std::string_view label, const 
                         FView<double> vprop, int32_t &n, const char *routine);
 
 // Model 8, from the soil's data CMSQ, CME, LAMNG, LAMG, CLE, ROE, GAMD, WEAU
-// in v(1..8) to the frost model 7 in v(1), v(2), v(5); a zero ROE or a water
-// fraction of 1 stops through ervali(routine, ...).
-void soil_to_frost_model(FView<double> v, const char *routine);
+// in v(1..8), checked by check_model_data, to the frost model 7 in v(1),
+// v(2), v(5).
+void soil_to_frost_model(FView<double> v);
 
 // Models 3 and 40: the record `head` (IMOD, INAT in 2D, the model's reals),
 // the count N, N triplets into columns 1 to 3 of the table from vprop(10)
@@ -74,8 +74,9 @@ void van_genuchten_table(FView<int32_t> kprop, FView<double> vprop, int32_t k, c
 // at most the saturated), the coefficients of the retention and
 // permeability laws of models 4 and 41 to 44 within theirs; a datum outside
 // stops through check_group_range, naming the group, the datum and its
-// range.  Models -3, -4, 5, 7, 8, 88, 90 and 96 are left to their own
-// checks.
+// range.  The frost models 7 and 8: positive conductivities, capacities
+// and latent heat not negative, model 8's water fraction in [0, 1).
+// Models -3, -4, 5, 88, 90 and 96 are left to their own checks.
 void check_model_data(FView<double> vprop, int32_t imod, int32_t k, const char *routine, int32_t g);
 
 // After the record of group g's model given by parameters (k tensor

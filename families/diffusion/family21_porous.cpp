@@ -17,6 +17,7 @@
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,26 @@ void require_increasing_unknown(FView<double> x, int32_t nc, int32_t imod) {
 
 // The conductivity tensor (KX, KY, KXY) must be positive definite: with a
 // direction of negative conductivity the diffusion runs backwards and the
-// sub-steps of VIZO shrink without end.
-void require_conductivity_tensor(int32_t g, FView<double> v) {
-    if (!(v(1) > 0.0)) refuse_group_value("PREL21", g, "AKX", v(1));
-    if (!(v(2) > 0.0)) refuse_group_value("PREL21", g, "AKY", v(2));
-    if (!(v(1) * v(2) > v(3) * v(3))) refuse_group_value("PREL21", g, "AKXY", v(3));
+// sub-steps of VIZO shrink without end.  So must the capacity be not
+// negative (C, and the capacity table that multiplies it), and so the
+// dispersivities along and across the flow of model 96, AL and AT, the
+// eigenvalues of the dispersion tensor over the speed.
+void check_constants(int32_t g, FView<double> v, int32_t imod) {
+    check_group_range("PREL21", g, "AKX", v(1), above(0.0));
+    check_group_range("PREL21", g, "AKY", v(2), above(0.0));
+    const double most = std::sqrt(v(1) * v(2));
+    check_group_range("PREL21", g, "AKXY", v(3), ValueRange{-most, most, false, false});
+    check_group_range("PREL21", g, "C", v(4), at_least(0.0));
+    if (imod == 96) {
+        check_group_range("PREL21", g, "AL", v(7), at_least(0.0));
+        check_group_range("PREL21", g, "AT", v(8), at_least(0.0));
+    }
+}
+
+// The values y(1..nc) of a table, each within `range`, named `name`(i).
+void check_table(int32_t g, const char *name, FView<double> y, int32_t nc, const ValueRange &range) {
+    for (int32_t i = 1; i <= nc; ++i)
+        check_group_range("PREL21", g, std::string(name) + "(" + std::to_string(i) + ")", y(i), range);
 }
 
 } // namespace
@@ -68,22 +84,25 @@ void read_porous_medium(const RecordPlace &place, FView<int32_t> kprop, FView<do
         read_array(place, "IMOD=90 : 6 param apres NC", vprop, 6);
     else
         read_array(place, "IMOD=96 : 8 param apres NC", vprop, 8);
-    require_conductivity_tensor(place.group, vprop);
+    check_constants(place.group, vprop, imod);
     read_values(place, m90 ? "IMOD=90: 4 indic. entiers" : "IMOD=96: 4 indic. entiers", kprop(4), kprop(5),
                 kprop(6));
     if (kprop(4) == 2) read_values(place, "CDIFF1,CDIFF2", cfdiff.cdiff1, cfdiff.cdiff2);
     const FView<double> x = vprop.at(10);
     read_array(place, "NC valeurs de l inconnue", x, nc);
     require_increasing_unknown(x, nc, imod);
-    // Column c and its slopes.
-    const auto column = [&](int32_t c, const char *label) {
+    // Column c and its slopes.  A diffusion coefficient and a capacity are
+    // not negative, a porosity lies in [0, 1].
+    const auto column = [&](int32_t c, const char *label, const char *name = nullptr,
+                            const ValueRange &range = ValueRange{}) {
         const FView<double> y = vprop.at(10 + int64_t{c - 1} * nc);
         read_array(place, label, y, nc);
+        if (name != nullptr) check_table(place.group, name, y, nc, range);
         drvprp(x, y, vprop.at(10 + int64_t{c + 3} * nc), nc);
     };
-    if (kprop(4) == 1) column(2, "coeff diffusion    (NC vals)");
-    if (kprop(4) == 2) column(2, "porosite (NC valeurs)");
-    if (kprop(5) == 1) column(3, "capacite variable (NC vals)");
+    if (kprop(4) == 1) column(2, "coeff diffusion    (NC vals)", "DIFFUSION", at_least(0.0));
+    if (kprop(4) == 2) column(2, "porosite (NC valeurs)", "POROSITY", between(0.0, 1.0));
+    if (kprop(5) == 1) column(3, "capacite variable (NC vals)", "CAPACITY", at_least(0.0));
     column(4, "fn de diffusion   (NC vals)");
     if (kprop(6) == 1) column(5, "terme source      (NC vals)");
 }

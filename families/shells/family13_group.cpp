@@ -151,11 +151,14 @@ void prel13(GroupReaderCall &c) {
         break;
     default: read_values(place, label, c.kprop(1), vprop(1), vprop(2)); break;
     }
-    // The membrane's plane-stress matrix stays defined at nu = 0.5; the
-    // Winkler and Pasternak coefficients are stiffnesses.
+    // The membrane's plane-stress matrix stays defined at nu = 0.5; it
+    // works through its thickness, positive, and weighs with a density not
+    // negative.  The Winkler and Pasternak coefficients are stiffnesses.
     if (imod == 1) {
         check_group_modulus("PREL13", c.g, "YOUNG", vprop(2));
         check_group_poisson("PREL13", c.g, "NU", vprop(3), true);
+        check_group_range("PREL13", c.g, "RO", vprop(1), at_least(0.0));
+        check_group_range("PREL13", c.g, "EP", vprop(ncm + 1), above(0.0));
     } else if (imod == 3) {
         check_group_modulus("PREL13", c.g, "K", vprop(1));
         check_group_modulus("PREL13", c.g, "G", vprop(2));

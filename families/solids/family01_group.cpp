@@ -80,6 +80,10 @@ void check_solid_model(const char *routine, int32_t ndim, int32_t imod, FView<do
         afqcq("LECPROPGR", fixed(fformat1("(I7)", igr), 10), " ", 7);
         ervali(routine, "IMOD", imod);
     }
+    // Model 6 is the concrete of module BFEU: its compressive strength at 20
+    // degrees scales the fire law's secant modulus, and a negative one turns
+    // the concrete's stiffness over.
+    if (imod == 6) check_group_range(routine, igr, "FC", vprop(2), at_least(0.0));
     // The hardening limits of model 45 are (fci/fcp)^2 ftp/6 and ftp/6 of
     // fcp^2 (and alike in biaxial compression): equal at fci = fcp, where the
     // law divides by their difference.

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace voran {
 
@@ -63,14 +64,33 @@ int32_t law_reals(bool rgib, int32_t law) {
     throw RunStop{exit_status_for_code(9999)};
 }
 
-// The rate form of the reaction (TEMPO, TAUC, TAUL ending at slot `last`)
-// advances in sub-steps of TAUC / 10: TAUC = 0 would be the whole reaction
-// at once, which the law leaves undone.  A block of three zeros is the
-// group without reaction and stays valid.
-void check_characteristic_time(const char *routine, int32_t igr, FView<double> vprop, int32_t last) {
+// The reference temperature TEMPO (degrees Celsius, the kinetics divide by
+// TEMPO + 273.15), the characteristic time TAUC and the latency time TAUL of
+// the reaction from slot `first`.  The rate form advances in sub-steps of
+// TAUC / 10 and the closed form divides by TAUC: TAUC is positive; a
+// latency is not negative.
+void check_reaction_times(const char *routine, int32_t igr, FView<double> vprop, int32_t first) {
+    check_group_range(routine, igr, "TEMPO", vprop(first), ValueRange{-273.15, HUGE_VAL, false, true});
+    check_group_range(routine, igr, "TAUC", vprop(first + 1), above(0.0));
+    check_group_range(routine, igr, "TAUL", vprop(first + 2), at_least(0.0));
+}
+
+// The rate form of the reaction (TEMPO, TAUC, TAUL ending at slot `last`).
+// A block of three zeros is the group without reaction and stays valid.
+void check_rate_form(const char *routine, int32_t igr, FView<double> vprop, int32_t last) {
     const double tempo = vprop(last - 2), tauc = vprop(last - 1), taul = vprop(last);
     if (std::fabs(tempo) + std::fabs(tauc) + std::fabs(taul) < 1e-20) return;
-    if (!(tauc > 0.0)) refuse_group_value(routine, igr, "TAUC", tauc);
+    check_reaction_times(routine, igr, vprop, last - 2);
+}
+
+// The sulfate block TSEUIL, EA, AMP, RGP ending at slot `last`: the
+// reaction's amplitude integrates AMP exp(-(EA / RGP) / (T - TSEUIL)) over
+// the temperature history, so the activation energy and the amplitude are
+// not negative and the gas constant is positive.
+void check_sulfate_block(int32_t igr, FView<double> vprop, int32_t last) {
+    check_group_range(kRgib, igr, "EA", vprop(last - 2), at_least(0.0));
+    check_group_range(kRgib, igr, "AMP", vprop(last - 1), at_least(0.0));
+    check_group_range(kRgib, igr, "RGP", vprop(last), above(0.0));
 }
 
 void too_many_reals(const char *routine) {
@@ -149,7 +169,7 @@ void lec107(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32_t ig
     for (int32_t k = 1; k <= nct; ++k) reals.emplace_back(vprop(k));
     read_record(place, "VPROP(I),I=1,NCT", reals);
     check_group_elasticity(kAlka, igr, "YOUNG", vprop(2), "NU", vprop(3));
-    check_characteristic_time(kAlka, igr, vprop, idxch);
+    check_rate_form(kAlka, igr, vprop, idxch);
 
     kprop(5) = idxch;
     // The ageing threshold (a 4-byte 0.05) and the imposed hydration degree.
@@ -211,17 +231,32 @@ void lec107_rgib(FView<int32_t> kprop, FView<double> vprop, int32_t ndimc, int32
     for (int32_t k = 1; k <= nct + nhum; ++k) reals.emplace_back(vprop(k));
     read_record(place, "VPROP(1..NCT+NHUM)", reals);
     check_group_elasticity(kRgib, igr, "YOUNG", vprop(2), "NU", vprop(3));
-    const int32_t c = aar.iaar == 2 || aar.iaar == 3 ? idxch - 4 : idxch;
+    const bool sulfate = aar.iaar == 2 || aar.iaar == 3;
+    const int32_t c = sulfate ? idxch - 4 : idxch;
     if (ichim == 2) {
         // The closed form of law 2 divides by TAUC and by t + ATT2 (the
         // attenuation 1 - ATT1/(t + ATT2) of times t from 0 on).
-        if (!(vprop(c - 3) > 0.0)) refuse_group_value(kRgib, igr, "TAUC", vprop(c - 3));
-        if (vprop(c - 1) != 0.0 && !(vprop(c) > 0.0)) refuse_group_value(kRgib, igr, "ATT2", vprop(c));
+        check_reaction_times(kRgib, igr, vprop, c - 4);
+        if (vprop(c - 1) != 0.0) check_group_range(kRgib, igr, "ATT2", vprop(c), above(0.0));
     } else if (ichim == 1) {
-        check_characteristic_time(kRgib, igr, vprop, c);
+        check_rate_form(kRgib, igr, vprop, c);
     }
-    if (iret == 2) read_values(place, "2 REELS VPROP(..) (IRET=2)", vprop(idxch + 12), vprop(idxch + 13));
-    if (aar.iendo == 2) read_values(place, "2 REELS VPROP(..) (IENDO=2)", vprop(idxch + 14), vprop(idxch + 15));
+    if (sulfate) check_sulfate_block(igr, vprop, idxch);
+    // The thresholds SALPHA, SBETA, SGAMA of the humidity power laws are
+    // humidities.
+    if (ihum == 2)
+        for (const auto &[word, name] : {std::pair{1, "SALPHA"}, std::pair{2, "SBETA"}, std::pair{3, "SGAMA"}})
+            check_group_range(kRgib, igr, name, vprop(idxch + word), between(0.0, 1.0));
+    if (iret == 2) {
+        read_values(place, "2 REELS VPROP(..) (IRET=2)", vprop(idxch + 12), vprop(idxch + 13));
+        check_group_range(kRgib, igr, "HRET", vprop(idxch + 13), between(0.0, 1.0));
+    }
+    if (aar.iendo == 2) {
+        // Young's modulus is multiplied by 1 - DMAX (1 - exp(-KEND xi)).
+        read_values(place, "2 REELS VPROP(..) (IENDO=2)", vprop(idxch + 14), vprop(idxch + 15));
+        check_group_range(kRgib, igr, "DMAX", vprop(idxch + 14), between(0.0, 1.0));
+        check_group_range(kRgib, igr, "KEND", vprop(idxch + 15), at_least(0.0));
+    }
 
     vprop(idxch + 16) = 0.05;
     vprop(idxch + 17) = 1.0;

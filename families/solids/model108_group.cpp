@@ -44,6 +44,13 @@ void lec108(FView<int32_t> kprop, FView<double> vprop, int32_t igr) {
     for (int32_t k = 1; k <= nct; ++k) refs.emplace_back(vprop(k));
     read_record(place, "KPROP(1..5),VPROP(1..NCT)", refs);
     check_group_elasticity("LEC108", igr, "YOUNG", vprop(2), "NU", vprop(3));
+    // The normal law of the tensile strength: its mean and its standard
+    // deviation are not negative (the draws are repeated until a strength is
+    // not negative, which a negative mean makes endless).
+    if (kprop(4) == 2) {
+        check_group_range("LEC108", igr, "RTM", vprop(7), at_least(0.0));
+        check_group_range("LEC108", igr, "ECART", vprop(8), at_least(0.0));
+    }
     if (kprop(2) == 3) read_values(place, "EPAISSEUR", vprop(elem.ncm + 1));
 }
 

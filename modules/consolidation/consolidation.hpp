@@ -9,9 +9,11 @@
 
 #include "fe/shapes/integration.hpp"
 #include "kernel/array.hpp"
+#include "kernel/messages.hpp"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -155,9 +157,11 @@ struct InitialValueLabels {
 // NDIM + 1 into u: 0 node by node; 1 one value for every node; 2 by group,
 // NG then NG pairs (group, value) in one read, a group number outside
 // 1 .. NGRPE stopping the run in `routine` (ervali); 3 from the final-state
-// file named on the next line.  Another M3 sets nothing.
+// file named on the next line.  Another M3 sets nothing.  With a `range`,
+// a value outside it (VDUM(n) of node n, VUH0, VFG(i) of pair i) is refused
+// as read, naming the module, the value and the range (check_datum_range).
 int32_t read_initial_nodal_unknowns(const RecordPlace &place, const InitialValueLabels &labels, FView<double> u,
-                                    std::string_view routine);
+                                    std::string_view routine, const std::optional<ValueRange> &range = std::nullopt);
 // Option INU: the record M3 (returned), then the NDIM displacements of
 // every node into u: 0 from the data, > 0 from the final-state file named
 // on the next line; a negative M3 sets nothing.

@@ -18,6 +18,7 @@
 #include "records/model_arrays.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,13 @@ void read_condition_tables(const RecordPlace &place, std::string_view label, int
 
 namespace {
 
+// Where an initial value stands, as its refusal names it: "DMGE INH".
+std::string where(const RecordPlace &place) { return std::string(place.module) + " " + std::string(place.option); }
+
 // NG, then NG pairs (group, value) in one read: each value into DOF NDIM + 1
 // of u at every node of the group's elements.
-void read_group_values(const RecordPlace &place, std::string_view label, FView<double> u, std::string_view routine) {
+void read_group_values(const RecordPlace &place, std::string_view label, FView<double> u, std::string_view routine,
+                       const std::optional<ValueRange> &range) {
     int32_t ng = 0;
     std::vector<int32_t> groups;
     std::vector<double> values;
@@ -90,6 +95,7 @@ void read_group_values(const RecordPlace &place, std::string_view label, FView<d
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const int32_t g = groups[k];
         if (g < 1 || g > elem.ngrpe) ervali(routine, "KTRAV(IG)", g);
+        if (range) check_datum_range(routine, where(place), "VFG(" + std::to_string(k + 1) + ")", values[k], *range);
         for (int32_t e = 1; e <= elem.nelt; ++e) {
             if (model::kpgre(e) != g) continue;
             for (int32_t p = model::kpnte(e); p < model::kpnte(e + 1); ++p)
@@ -99,16 +105,22 @@ void read_group_values(const RecordPlace &place, std::string_view label, FView<d
     }
 }
 
-// values(n) into DOF NDIM + 1 of every node n with degrees of freedom.
-void set_nodal_unknowns(FView<double> values, FView<double> u) {
-    for (int32_t n = 1; n <= codl.nnt; ++n)
-        if (const int32_t d = nodal_unknown_dof(n); d != 0) u(d) = values(n);
+// values(n) into DOF NDIM + 1 of every node n with degrees of freedom,
+// each within `range` when there is one (named VDUM(n)).
+void set_nodal_unknowns(const RecordPlace &place, std::string_view routine, FView<double> values, FView<double> u,
+                        const std::optional<ValueRange> &range) {
+    for (int32_t n = 1; n <= codl.nnt; ++n) {
+        const int32_t d = nodal_unknown_dof(n);
+        if (d == 0) continue;
+        if (range) check_datum_range(routine, where(place), "VDUM(" + std::to_string(n) + ")", values(n), *range);
+        u(d) = values(n);
+    }
 }
 
 } // namespace
 
 int32_t read_initial_nodal_unknowns(const RecordPlace &place, const InitialValueLabels &labels, FView<double> u,
-                                    std::string_view routine) {
+                                    std::string_view routine, const std::optional<ValueRange> &range) {
     const int32_t nnt = codl.nnt;
     int32_t m3 = 0;
     read_values(place, "M3", m3);
@@ -116,22 +128,23 @@ int32_t read_initial_nodal_unknowns(const RecordPlace &place, const InitialValue
     switch (m3) {
     case 0:
         read_new_array(place, labels.nodes, values, nnt);
-        set_nodal_unknowns(values.view(), u);
+        set_nodal_unknowns(place, routine, values.view(), u, range);
         break;
     case 1: {
         double v = 0.0;
         read_values(place, labels.uniform, v);
+        if (range) check_datum_range(routine, where(place), "VUH0", v, *range);
         for (int32_t n = 1; n <= nnt; ++n)
             if (const int32_t d = nodal_unknown_dof(n); d != 0) u(d) = v;
         break;
     }
     case 2:
-        read_group_values(place, labels.groups, u, routine);
+        read_group_values(place, labels.groups, u, routine, range);
         break;
     case 3:
         values.allocate(std::max(nnt, 1));
         read_state_file(values.view(), nnt, place.module, "INH", routine);
-        set_nodal_unknowns(values.view(), u);
+        set_nodal_unknowns(place, routine, values.view(), u, range);
         break;
     default:
         break;

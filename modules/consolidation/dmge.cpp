@@ -196,8 +196,9 @@ void ledmge() {
         if (word == "CFT") {
             read_cft();
         } else if (word == "INH") {
+            // The integrity of sound material is 1, and it floors at 1e-6.
             esexe.more(6) = read_initial_nodal_unknowns(RecordPlace{"DMGE", "INH "}, kInitialValues, vum.view(),
-                                                      "LEDMGE");
+                                                      "LEDMGE", ValueRange{0.0, 1.0, false, true});
         } else if (word == "INU") {
             esexe.more(6) = read_initial_displacements(RecordPlace{"DMGE", "INU "}, kInitialValues, vum.view(),
                                                      "LEDMGE");

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -432,6 +433,18 @@ bool element_results_wanted(const GelsRun &run) { return run.isrc > 0 || run.pri
 void frozen_volume(FView<double> by_equation, FView<double> prescribed, double &frozen, double &total) {
     using namespace gels_m;
     frozen = total = 0.0;
+    // A point is frozen below 0 by more than rounding.  Ahead of a front
+    // that moves into ground at 0 the implicit steps leave every node a
+    // trace of the cold, swinging about 0 and falling to 1e-29 and less;
+    // the temperatures are printed and stored as 4-byte reals, at whose
+    // precision a trace below the rounding of the largest temperature of
+    // the state is 0.
+    double largest = 0.0;
+    for (int32_t d = 1; d <= codl.ndlt; ++d) {
+        const int32_t k = model::kneq(d);
+        if (k != 0) largest = std::max(largest, std::fabs(k > 0 ? by_equation(k) : prescribed(-k)));
+    }
+    const double rounding = std::numeric_limits<float>::epsilon() * largest;
     double scratch[9] = {};
     const FView<double> vinv(scratch, 9);
     const int32_t ndim = codl.ndim;
@@ -458,7 +471,7 @@ void frozen_volume(FView<double> by_equation, FView<double> prescribed, double &
                 double temperature = 0.0;
                 for (int32_t j = 1; j <= nnel; ++j)
                     temperature += v.vn(v.vn.lower() + int64_t(k - 1) * nnel + j - 1) * vdle(j);
-                if (temperature < 0.0) frozen += dv;
+                if (temperature < -rounding) frozen += dv;
             }
             total += dv;
         }

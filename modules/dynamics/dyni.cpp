@@ -223,6 +223,9 @@ void print_function(int32_t number, int32_t npas1, FView<double> values) {
 
 void read_damping(const RecordPlace &place, DyniOptions &o) {
     read_values(place, "COEFF AMORTISST AMK, AMM", o.amk, o.amm);
+    // Rayleigh damping dissipates: a negative coefficient feeds energy in.
+    check_datum_range(kRoutine, "DYNI AMO", "AMK", o.amk, at_least(0.0));
+    check_datum_range(kRoutine, "DYNI AMO", "AMM", o.amm, at_least(0.0));
     o.rayleigh = true;
     dynii.damping = 1;
     afflbl(1);

@@ -343,6 +343,9 @@ void exlinc() {
     Excitation x;
     read_values(kPlace, "OMG (PULSATION)", x.omg);
     read_values(kPlace, "AMK,AMM PARAM D AMORTISST", x.amk, x.amm);
+    // Rayleigh damping dissipates: a negative coefficient feeds energy in.
+    check_datum_range("EXLINC", "LINC", "AMK", x.amk, at_least(0.0));
+    check_datum_range("EXLINC", "LINC", "AMM", x.amm, at_least(0.0));
     afflbl(2);
     afvalr("PULSASOLLI", x.omg, 55, 11);
     afflbl(2);

@@ -16,6 +16,7 @@
 #include "kernel/display.hpp"
 #include "kernel/fortio/format.hpp"
 #include "kernel/fortio/units.hpp"
+#include "kernel/messages.hpp"
 #include "model/data_records.hpp"
 #include "records/kernel.hpp"
 
@@ -134,7 +135,14 @@ void lecaero(const std::string &option, int32_t nvalp) {
     const std::string word = text.substr(0, 3);
     if (word != "AMR") unknown_sub_keyword(word);
     afmocl(word);
-    for (int32_t i = 1; i <= nvalp; ++i) read_values(RecordPlace{"ZEZE", "AMR "}, "VAMOR(I)", zeze_m::vamor(i));
+    // Damping ratios dissipate: none is negative, and the spectral response
+    // needs every mode damped, or its resonance peaks are as high as the
+    // frequency grid lets them be.
+    const ValueRange damping = option == "SPC" ? above(0.0) : at_least(0.0);
+    for (int32_t i = 1; i <= nvalp; ++i) {
+        read_values(RecordPlace{"ZEZE", "AMR "}, "VAMOR(I)", zeze_m::vamor(i));
+        check_datum_range("LECAERO", "ZEZE AMR", "VAMOR(" + std::to_string(i) + ")", zeze_m::vamor(i), damping);
+    }
 
     print_static_tables();
     if (indicial)

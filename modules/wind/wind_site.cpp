@@ -19,6 +19,7 @@
 #include "records/model.hpp"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace voran {
@@ -177,6 +178,11 @@ void lecturb(WindAxes &dvent) {
         const int64_t first = int64_t{kZoneWords} * (i - 1) + 1;
         zeze_m::vturb(first) = limits[static_cast<std::size_t>(i - 1)];
         read_array(place, "CARACT. DE LA TURBULENCE", zeze_m::vturb.at(first + 1), kZoneWords - 1);
+        // The mean speed U10 ln(z / z0) / ln(10 / z0): a reference speed
+        // not negative, a roughness length positive.
+        const std::string zone = "(" + std::to_string(i) + ")";
+        check_datum_range("LECTURB", "ZEZE TUR", "U10" + zone, zeze_m::vturb(first + 1), at_least(0.0));
+        check_datum_range("LECTURB", "ZEZE TUR", "Z0" + zone, zeze_m::vturb(first + 2), above(0.0));
     }
     print_turbulence(dvent);
     node_zones();

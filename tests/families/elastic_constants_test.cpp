@@ -98,7 +98,7 @@ const Reader kReaders[] = {
     {"consolidation 3D", prel42, "CTH20   ", 3, false, 0,
      "1 2. {E} {NU} 10. .3 1.E-3 1.E-5 2.E-5 3.E-5 4.E-6 5.E-6 6.E-6", "YOUNG", "NU", false},
     {"damage 2D", prel61, "GBQ4    ", 2, false, 0, "1 1 2.5 {E} {NU} 1. 2. .5 3. .1 .2", "YOUNG", "NU", false},
-    {"damage 3D", prel62, "GTH8    ", 3, false, 0, "1 1. {E} {NU} 4. 5. 6. 7. 8. 9. 10. 11. 12.", "YOUNG", "NU",
+    {"damage 3D", prel62, "GTH8    ", 3, false, 0, "1 1. {E} {NU} 4. 5. 6. 0. 0. 0. 10. 11. 12.", "YOUNG", "NU",
      false},
     {"finite-volume poromechanics", prel51, "VBT6    ", 2, false, 0,
      "51 1 2000. {E} {NU} 4. 5. 6. 7. 8. 0.9 10. 1.1 12. 13. 14.", "YOUNG", "NU", false},

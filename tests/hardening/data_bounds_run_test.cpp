@@ -27,6 +27,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace voran::whole {
 namespace {
@@ -313,6 +314,166 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedStudy{"DyniNegativeBeamDensity", beam("-8000."), in_group(1, " **** RO = -8.00000E+03 incorrect value, expected RO >= 0 ****")}),
     [](const auto &info) { return info.param.name; });
 
+// ---- Data outside the laws of freezing, leaching, hydration heat, fire,
+// swelling, random strength, damping, bars, membranes and damage
+
+// The seed study of `module` with each (from, to) of `edits` made in turn.
+std::string seed_edits(const char *module, const std::vector<std::pair<std::string, std::string>> &edits) {
+    std::string data = seed_file(module);
+    for (const auto &[from, to] : edits) {
+        const std::size_t at = data.find(from);
+        if (at == std::string::npos) return "seed " + std::string(module) + " holds no " + from;
+        data.replace(at, from.size(), to);
+    }
+    return data;
+}
+
+// GELS's strip with its frost group (model 7: CCVNG, CCVG, LAMNG, LAMG,
+// ALPHA) replaced by `law`, in an EXEC run.
+std::string gels_group(const std::string &law) {
+    return seed_edits("gels", {{"TEST", "EXEC"},
+                               {"7 1 3.00000000000000000E+06 2.00000000000000000E+06 1.50000000000000000E+00 "
+                                "2.00000000000000000E+00 1.00000000000000000E+08",
+                                law}});
+}
+
+// VIZO's bar with the records of its model-90 group after NC replaced by
+// `records`.
+std::string vizo_group(const std::string &records) {
+    return seed("vizo", "1. 1. 0. 1. 1. 0.\n0 0 0\n0. 200.\n0. 200.\n", records);
+}
+
+// A cube of one MTH8 under the fire law of `material`, crushed at 500
+// degrees by BFEU.
+std::string fire_cube(const std::string &material) {
+    return "EXEC\nCOOR\n1 0\n8 3\n0. 0. 0.\n1. 0. 0.\n1. 1. 0.\n0. 1. 0.\n0. 0. 1.\n1. 0. 1.\n1. 1. 1.\n0. 1. 1.\n"
+           "ELEM\n1 0\n1 1\n1\n9\n1 2 3 4 5 6 7 8\nMTH8\n1\nconcrete\n" +
+           material +
+           "\nCOND\n1\nIMP\n2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n"
+           "2\n4 5 6 7 8\n3\n-0.003 -0.003 -0.003 -0.003\n0\nBFEU\n0\n9 1.E-8 1\nITU\n500.\nNIT\n20\nSTOP\n";
+}
+
+// ALKA's slab as RGIB's with the model-107 group `group` (3D: IMOD,
+// ILOIP, ILOIV, IAAR, ICHIM, IHUM, IANI, IRET, IENDO; the law record; the
+// reals).
+std::string rgib_slab(const std::string &group) {
+    return seed_edits("alka", {{"107 0 0 1\n1 1\n2.4 30000. 0.2 0. 30. 60. 1.E-5 0.002", group}, {"ALKA", "RGIB"}});
+}
+
+// One bar from (0, 0) (family 7, BB2) or (0, 0, 0) (family 8, BT2) to x =
+// 1 under the law record `law`, held at its first node and across at its
+// second, pulled there by 1000: DUVU in one increment.
+std::string bar(int family, const std::string &law) {
+    const bool plane = family == 7;
+    std::string held = "2\n1 1\n1\n0.\n2\n1 1\n2\n0.\n2\n1 2\n2\n0.\n";
+    if (!plane) held += "2\n1 1\n3\n0.\n2\n1 2\n3\n0.\n";
+    return std::string("EXEC\nCOOR\n1 0\n2 ") + (plane ? "2\n0. 0.\n1. 0.\n" : "3\n0. 0. 0.\n1. 0. 0.\n") +
+           "ELEM\n1 0\n1 1\n1 3\n1 2\n" + (plane ? "BB2" : "BT2") + "\n1\nbar\n" + law + "\nCOND\n1\nIMP\n" + held +
+           "0\nCHAR\n1\nSOL\n0\n2\n1 2\n1\n1000.\n0\nDUVU\n0\n1 20 1.E-6\n1\n1.\nSTOP\n";
+}
+
+// One square BRQ4 membrane of the group record `group` in space.
+std::string membrane(const std::string &group) {
+    return "EXEC\nCOOR\n1 0\n4 3\n0. 0. 0.\n1. 0. 0.\n1. 1. 0.\n0. 1. 0.\nELEM\n1 0\n1 1\n1 5\n1 2 3 4\nBRQ4\n1\n"
+           "membrane\n" +
+           group + "\nSTOP\n";
+}
+
+// DMGE's square with its damage group (model 1: PV, YOUNG, POISS, XKXX,
+// XKYY, XKXY, C, Wt, Mt) replaced by `law`.
+std::string dmge_group(const std::string &law) { return seed("dmge", "1 1 0. 1000. 0.25 1. 1. 0. 1. 0. 0.", law); }
+
+// DTTH's strip with the hydration law of an adiabatic test of four points
+// whose last record (PERTA, PERTB, CCAL, CM, XK) is `constants`.
+std::string dtth_heat_law(const std::string &constants) {
+    return seed("dtth", "INI\n4\n20. 0. 0.\n",
+                "INI\n4\n20. 0. 0.\nQAB\n4 0. 20. 20. 10. 40. 20. 30. 50. 20. 60. 55. 20.\n" + constants + "\n");
+}
+
+// PROB's plate with the tensile strength of its concrete drawn from the
+// normal law of mean and standard deviation `law` (KPROP(4) = 2).
+std::string prob_strength(const std::string &law) {
+    return seed("prob", "108 3 0 1 1 2.4 30000. 0.2 0.02 40. 10.", "108 3 0 2 1 2.4 30000. 0.2 0.02 40. 10. " + law);
+}
+
+// Before: GELS ran to status 0 with a negative frozen conductivity or
+// capacity and stopped on a negative pivot at step 1 (100) with a negative
+// latent heat; VIZO ran to status 0 with a porosity of 1.5 and stopped
+// after its sub-steps shrank to 9e-11 (9999) with a negative capacity;
+// DTTH, BFEU, ALKA, RGIB, PROB, LINC and DMGE ran to status 0 with a
+// negative activation term XK, fire strength, latency time TAUL, sulfate
+// activation energy, standard deviation of the strengths, Rayleigh damping
+// and damage threshold; DMGE started with 1.5 times the stiffness from an
+// integrity of 1.5; a bar of zero section and a membrane of zero thickness
+// ran to status 0, a bar of negative section or limit force stopped on the
+// non-convergence of its increments (200).
+INSTANTIATE_TEST_SUITE_P(
+    OutsideTheirLaws, ValueNoRunCanUse,
+    ::testing::Values(
+        RefusedStudy{"GelsNegativeFrozenConductivity", gels_group("7 1 3.E6 2.E6 1.5 -2.5 1.E8"),
+                     in_group(1, " **** LAMG = -2.50000E+00 incorrect value, expected LAMG > 0 ****")},
+        RefusedStudy{"GelsUnfrozenConductivityZero", gels_group("7 1 3.E6 2.E6 0. 2. 1.E8"),
+                     in_group(1, " **** LAMNG = 0.00000E+00 incorrect value, expected LAMNG > 0 ****")},
+        RefusedStudy{"GelsNegativeFrozenCapacity", gels_group("7 1 3.E6 -2.E6 1.5 2. 1.E8"),
+                     in_group(1, " **** CCVG = -2.00000E+06 incorrect value, expected CCVG >= 0 ****")},
+        RefusedStudy{"GelsNegativeLatentHeat", gels_group("7 1 3.E6 2.E6 1.5 2. -1.E8"),
+                     in_group(1, " **** ALPHA = -1.00000E+08 incorrect value, expected ALPHA >= 0 ****")},
+        RefusedStudy{"GelsSoilOfMoreWaterThanVolume", gels_group("8 1 1000. 4180. 1.5 2.2 334000. 1000. 1600. 0.7"),
+                     in_group(1, " **** WEAU*GAMD/ROE = 1.12000E+00 incorrect value, "
+                                 "expected 0 <= WEAU*GAMD/ROE < 1 ****")},
+        RefusedStudy{"GelsSoilOfNegativeSpecificHeat", gels_group("8 1 -1000. 4180. 1.5 2.2 334000. 1000. 1600. 0.2"),
+                     in_group(1, " **** CMSQ = -1.00000E+03 incorrect value, expected CMSQ >= 0 ****")},
+        RefusedStudy{"VizoPorosityAboveOne", vizo_group("1. 1. 0. 1. 1. 0.\n2 0 0\n1. 0.\n0. 200.\n0.3 1.5\n0. 200.\n"),
+                     in_group(1, " **** POROSITY(2) = 1.50000E+00 incorrect value, "
+                                 "expected 0 <= POROSITY(2) <= 1 ****")},
+        RefusedStudy{"VizoNegativeCapacity", vizo_group("1. 1. 0. -1. 1. 0.\n0 0 0\n0. 200.\n0. 200.\n"),
+                     in_group(1, " **** C = -1.00000E+00 incorrect value, expected C >= 0 ****")},
+        RefusedStudy{"VizoNegativeCapacityTable", vizo_group("1. 1. 0. 1. 1. 0.\n0 1 0\n0. 200.\n1. -0.5\n0. 200.\n"),
+                     in_group(1, " **** CAPACITY(2) = -5.00000E-01 incorrect value, expected CAPACITY(2) >= 0 ****")},
+        RefusedStudy{"VizoNegativeDiffusionTable", vizo_group("1. 1. 0. 1. 1. 0.\n1 0 0\n0. 200.\n-1. 1.\n0. 200.\n"),
+                     in_group(1, " **** DIFFUSION(1) = -1.00000E+00 incorrect value, expected DIFFUSION(1) >= 0 ****")},
+        RefusedStudy{"DtthNegativeActivationTerm", dtth_heat_law("0. 0. 1. 1. -1000."),
+                     " **** QAB XK = -1.00000E+03 incorrect value, expected XK >= 0 ****"},
+        RefusedStudy{"DtthNegativeHeatLoss", dtth_heat_law("-0.1 0. 1. 1. 0."),
+                     " **** QAB PERTA = -1.00000E-01 incorrect value, expected PERTA >= 0 ****"},
+        RefusedStudy{"BfeuNegativeStrength", fire_cube("6 0. -30. 0.2 0."),
+                     in_group(1, " **** FC = -3.00000E+01 incorrect value, expected FC >= 0 ****")},
+        RefusedStudy{"AlkaNegativeLatencyTime", seed("alka", "0. 30. 60.", "0. 30. -60."),
+                     in_group(1, " **** TAUL = -6.00000E+01 incorrect value, expected TAUL >= 0 ****")},
+        RefusedStudy{"RgibNegativeSulfateActivationEnergy",
+                     rgib_slab("107 0 0 2 2 1 1 0 1\n1 1\n"
+                               "2.4 30000. 0.2 20. 30. 60. 5. 10. 65. -15. 0.001 1. 1.E-5 0.002"),
+                     in_group(1, " **** EA = -1.50000E+01 incorrect value, expected EA >= 0 ****")},
+        RefusedStudy{"RgibNegativeLatencyTimeOfTheClosedForm",
+                     rgib_slab("107 0 0 1 2 1 1 0 1\n1 1\n2.4 30000. 0.2 20. 30. -60. 5. 10. 1.E-5 0.002"),
+                     in_group(1, " **** TAUL = -6.00000E+01 incorrect value, expected TAUL >= 0 ****")},
+        RefusedStudy{"ProbNegativeDeviationOfTheStrength", prob_strength("3. -0.3"),
+                     in_group(1, " **** ECART = -3.00000E-01 incorrect value, expected ECART >= 0 ****")},
+        RefusedStudy{"ProbNegativeDeviationOfTheFibres",
+                     seed("prob", "0. 2. 2. 2.\n", "0. 2. 2. 2.\nFBR\n1 0\n6\n0. 0. 0.1 1. 1. -0.2\n"),
+                     " **** PROB FBR AI1(6) = -2.00000E-01 incorrect value, expected AI1(6) >= 0 ****"},
+        RefusedStudy{"LincNegativeRayleighDamping", seed("linc", "0.002 0", "-0.002 0"),
+                     " **** LINC AMK = -2.00000E-03 incorrect value, expected AMK >= 0 ****"},
+        RefusedStudy{"DyniNegativeRayleighDamping", seed("dyni", "STK\n", "AMO\n0. -1.\nSTK\n"),
+                     " **** DYNI AMO AMM = -1.00000E+00 incorrect value, expected AMM >= 0 ****"},
+        RefusedStudy{"BarOfNoSection", bar(7, "1 2.1E11 0."),
+                     in_group(1, " **** S = 0.00000E+00 incorrect value, expected S > 0 ****")},
+        RefusedStudy{"BarOfNegativeSection", bar(8, "2 7850. 2.1E11 -0.01"),
+                     in_group(1, " **** S = -1.00000E-02 incorrect value, expected S > 0 ****")},
+        RefusedStudy{"BarOfNegativeLimitForce", bar(7, "4 2.1E11 -1.E5 1.E5 0.01"),
+                     in_group(1, " **** FMAX = -1.00000E+05 incorrect value, expected FMAX >= 0 ****")},
+        RefusedStudy{"BarOfNegativeStrainOfLaw14", bar(8, "14 100. 10. 0.1 0.3 -0.05 0.2 1."),
+                     in_group(1, " **** ECS = -5.00000E-02 incorrect value, expected ECS >= 0 ****")},
+        RefusedStudy{"MembraneOfNoThickness", membrane("1 0. 1000. 0.3 0."),
+                     in_group(1, " **** EP = 0.00000E+00 incorrect value, expected EP > 0 ****")},
+        RefusedStudy{"DmgeNegativeThreshold", dmge_group("1 1 0. 1000. 0.25 1. 1. 0. 1. -0.02 0."),
+                     in_group(1, " **** Wt = -2.00000E-02 incorrect value, expected Wt >= 0 ****")},
+        RefusedStudy{"DmgeIntegrityAboveOne", seed("dmge", "CFT\n5*1.\n", "CFT\n5*1.\nINH\n1\n1.5\n"),
+                     " **** DMGE INH VUH0 = 1.50000E+00 incorrect value, expected 0 < VUH0 <= 1 ****"},
+        RefusedStudy{"DmgeIntegrityOfANodeZero", seed("dmge", "CFT\n5*1.\n", "CFT\n5*1.\nINH\n0\n1. 1. 0. 1.\n"),
+                     " **** DMGE INH VDUM(3) = 0.00000E+00 incorrect value, expected 0 < VDUM(3) <= 1 ****"}),
+    [](const auto &info) { return info.param.name; });
+
 // The values at the edges of the ranges above, and zero where it is
 // admitted, run to their end.
 struct EdgeValue {
@@ -367,7 +528,20 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeValue{"DtliNoConductionAcross", wall("1 1 1. 0. 0. 1.")},
         EdgeValue{"DtliTensorOfRankOne", wall("1 1 1. 1. 1. 1.")},
         // DYNI: a massless beam.
-        EdgeValue{"DyniMasslessBeam", beam("0.")}),
+        EdgeValue{"DyniMasslessBeam", beam("0.")},
+        // Frost without latent heat or without frozen capacity, porosities
+        // of 0 and 1, a hydration law without activation or losses, a
+        // reaction without latency, strengths without deviation, no
+        // Rayleigh damping, a cable without compression, a sound start.
+        EdgeValue{"GelsWithoutLatentHeat", gels_group("7 1 3.E6 2.E6 1.5 2. 0.")},
+        EdgeValue{"GelsFrozenWithoutCapacity", gels_group("7 1 3.E6 0. 1.5 2. 1.E8")},
+        EdgeValue{"VizoPorositiesZeroAndOne", vizo_group("1. 1. 0. 1. 1. 0.\n2 0 0\n1. 0.\n0. 200.\n0. 1.\n0. 200.\n")},
+        EdgeValue{"DtthWithoutActivationOrLosses", dtth_heat_law("0. 0. 1. 1. 0.")},
+        EdgeValue{"AlkaWithoutLatency", seed("alka", "0. 30. 60.", "0. 30. 0.")},
+        EdgeValue{"ProbStrengthWithoutDeviation", prob_strength("3. 0.")},
+        EdgeValue{"LincWithoutDamping", seed("linc", "0.002 0", "0. 0.")},
+        EdgeValue{"CableWithoutCompression", bar(7, "4 2.1E11 1.E5 0. 0.01")},
+        EdgeValue{"DmgeSoundStart", seed("dmge", "CFT\n5*1.\n", "CFT\n5*1.\nINH\n1\n1.\n")}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(DamageFamiliesRun, PlaneGroupsAreReadAndPrinted) {
     const std::string records = "plane strain\n1 1 2.5 30000. 0.2 1. 2. 0.5 3. 0.1 0.2\n"
                                 "axisymmetry\n1 2 2.5 30000. 0.2\n1. 2. 0.5 3. 0.1 0.2\n"
                                 "plane stress\n1 3 2.5 30000. 0.2 1. 2. 0.5 3. 0.1 0.2 0.25\n"
-                                "orthotropic\n2 1 1. 2. 3. 0.2 0.3 6. 7. 8. 9. 10. 11. 12. 13.\n";
+                                "orthotropic\n2 1 1. 2. 3. 0.2 0.3 6. 7. 8. 9. 1. 11. 12. 13.\n";
     const Study study = run_voran(plane_data(records));
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     const std::string l = study.read("etude_calc.list");

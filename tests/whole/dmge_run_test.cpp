@@ -95,6 +95,27 @@ TEST(DmgeRun, AboveTheThresholdTheIntegrityFollowsTheDamageLaw) {
     }
 }
 
+// The square with every displacement held at 0: no load, no strain
+// energy, so a threshold Wt not negative leaves the integrity where it
+// starts, sound or not (before, Wt = -0.02 damaged it by 0.01 a step).
+TEST(DmgeRun, AnUnloadedBodyIsNotDamaged) {
+    std::ostringstream d;
+    d << "EXEC\nCOOR\n1 0\n9 2\n";
+    for (int n = 1; n <= 9; ++n) d << x_of(n) << ' ' << 0.5 * ((n - 1) / 3) << '\n';
+    d << "ELEM\n1 0\n4 1\n1 5 9 13 17\n1 2 5 4\n2 3 6 5\n4 5 8 7\n5 6 9 8\nGBQ4 GBQ4 GBQ4 GBQ4\n1 1 1 1\nsquare\n"
+      << "1 1 0. 1000. 0.25 1. 1. 0. 1. 0.02 0.5\nCOND\n1\nIMP\n2\n" << all_nodes()
+      << "\n1\n0. 0. 0. 0. 0. 0. 0. 0. 0.\n2\n" << all_nodes() << "\n2\n0. 0. 0. 0. 0. 0. 0. 0. 0.\n0\n";
+    for (const double start : {1.0, 0.9}) {
+        const std::string inh = start == 1.0 ? "" : "INH\n1\n" + real(start) + "\n";
+        const Study s = run_voran(d.str() + dmge(0, 4, "0. 3*1.", inh + kStk));
+        ASSERT_EQ(s.exit_status, 0) << s.screen;
+        const std::vector<double> phi = final_integrity(s);
+        ASSERT_EQ(phi.size(), 9u);
+        for (double v : phi) EXPECT_EQ(v, start);
+        keep_on_failure(s);
+    }
+}
+
 TEST(DmgeRun, AnIntegrityHeldByAConditionSetKeepsItsValue) {
     const std::string face = "COND\n1\nIMP\n2\n3 1 4 7\n3\n1. 1. 1.\n0\n";
     const std::vector<double> phi = integrity_after(3, 0.02, face);

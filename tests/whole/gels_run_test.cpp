@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -129,6 +130,40 @@ TEST(GelsRun, TwoPhaseFreezingFollowsTheNeumannFront) {
         EXPECT_NEAR(line[0], day * kDay, 1.0);
         EXPECT_NEAR(line[1] / 0.05, front, 0.03 * front) << "day " << day;
     }
+    keep_on_failure(study);
+}
+
+// Ground at exactly 0 under the surface held at -10 (a column 3 m deep of
+// 150 cells, ten days of hourly steps): the nodes ahead of the front keep a
+// trace of the cold that swings about 0 down to 1e-29 and less, which
+// counted as frozen.  The frozen volume over the strip width is the depth
+// where the stored temperature first comes back to 0, within a cell and a
+// half (the last frozen cell, and a cell of the trace's first swing).
+TEST(GelsRun, FrozenVolumeOfGroundAtZeroEndsAtItsFront) {
+    const RectangleMesh m = strip(3.0, 150);
+    const int steps = 10 * 24;
+    const std::string data = "EXEC\n" + frost_model(m, frost(3e6, 2e6, 1.5, 2.0, 1e8)) +
+                             gels(0, steps, "INI\n0\n1\n0.\nSVG\nfront.svg\n" + stored(steps + 1, {steps})) +
+                             "STOP\n";
+    const Study study = run_voran(data);
+    ASSERT_EQ(study.exit_status, 0) << study.screen;
+    const Rsv4File file = read_rsv4(study.read("etude_calc.rsv4"));
+    ASSERT_TRUE(file.ok);
+    const auto p = profile(m, stored_values(file, steps));
+    ASSERT_EQ(p.size(), 151u);
+    const double front = zero_crossing(p);
+    // The front of ten days, and a trace below it that is not all zero.
+    ASSERT_GT(front, 0.7);
+    ASSERT_LT(front, 1.0);
+    EXPECT_TRUE(
+        std::any_of(p.begin(), p.end(), [&](const auto &v) { return v.first > front + 0.5 && v.second < 0.0; }));
+    const auto lines = volume_lines(study.read("front.svg"));
+    ASSERT_EQ(lines.size(), size_t(steps) + 1);
+    EXPECT_NEAR(lines.back()[0], 10.0 * kDay, 1.0);
+    EXPECT_NEAR(lines.back()[1] / 0.05, front, 0.03) << "front " << front;
+    // At T0 the first cell, from -10 to 0, is frozen whole, and nothing
+    // else.
+    EXPECT_NEAR(lines.front()[1], 0.02 * 0.05, 1e-9);
     keep_on_failure(study);
 }
 

@@ -392,6 +392,35 @@ StudyFiles drying_histories(int first, int count) {
             {"wet.hrel", history_file(first, count, [](int k) { return 0.95 - 0.01 * k; })}};
 }
 
+// A relative humidity outside [0, 1] in a step of the humidity file, the
+// step 3 of ten at 1.2: refused before the first step, naming the file,
+// the step, the node and the range (before, ALKA ran to status 0).  The
+// humidities 0 and 1 at the edges run.
+TEST(SwellingSteps, HumidityOutsideItsRangeIsRefusedBeforeTheFirstStep) {
+    const auto files = [](double wet) {
+        return StudyFiles{{"thermal.prtx", history_file(0, 11, [](int) { return 0.0; })},
+                          {"wet.hrel", history_file(0, 11, [wet](int k) { return k == 3 ? wet : 0.9; })}};
+    };
+    const std::string options = tim(10) + "TMQ\n0\nthermal.prtx\nHDQ\n0\nwet.hrel\n";
+    for (const auto &[keyword, group] : {std::pair{"ALKA", &kAlka}, std::pair{"RGIB", &kRgib}}) {
+        SCOPED_TRACE(keyword);
+        const Study s = run(*group, false, module(keyword, 10, options), files(1.2));
+        EXPECT_EQ(s.exit_status, 1) << s.screen;
+        EXPECT_EQ(s.read("etude_calc.mesg"), " 1001\n") << s.screen;
+        for (const std::string &text : {s.screen, s.read("etude_calc.list")}) {
+            EXPECT_TRUE(has(text, " **** RDHUM: file wet.hrel, step 3, node 1 ****")) << text;
+            EXPECT_TRUE(has(text, " **** HDQ H = 1.20000E+00 incorrect value, expected 0 <= H <= 1 ****")) << text;
+        }
+        EXPECT_FALSE(has(s.screen, "CPU time for step 1")) << s.screen;
+        keep_on_failure(s);
+        for (double edge : {0.0, 1.0}) {
+            const Study e = run(*group, false, module(keyword, 10, options), files(edge));
+            EXPECT_EQ(e.exit_status, 0) << e.screen;
+            keep_on_failure(e);
+        }
+    }
+}
+
 // RGIB with drying shrinkage (IRET 2, CRET 3e-4, HRET 1).
 const std::string kRgibShrinking = "107 0 0 1 2 1 1 2 1\n1 1\n2.4 30000. 0.2 0. 30. 60. 5. 10. 1.E-5 0.002\n3.E-4 1.\n";
 

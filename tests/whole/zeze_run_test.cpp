@@ -490,6 +490,27 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  1001, "ZEZE: list DT: value 1, DT = 1.00000E-06, makes 1.00000E+08 steps, more than 10000000"},
         StopCase{"MoreBeamsThanElements", [](Zeze &z, Beams &) { z.nelp = 11; }, 1001, "NELP = 11"},
+        // Wind data outside their laws, refused as read: before, a negative
+        // speed loaded the deck as +25 m/s, a zero roughness length gave
+        // NaN values, an undamped mode gave spectral deviations that depend
+        // on the frequency grid.
+        StopCase{"NegativeReferenceSpeed",
+                 [](Zeze &z, Beams &) { z.tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n" + zone(-25.0, 0.05); },
+                 1001, " **** ZEZE TUR U10(1) = -2.50000E+01 incorrect value, expected U10(1) >= 0 ****"},
+        StopCase{"RoughnessLengthZero",
+                 [](Zeze &z, Beams &) {
+                     z.iturb = 2;
+                     z.tur = "TUR\n1.25\n1. 0. 0.\n0. 1. 0.\n0. 0. 1.\n500.\n" + zone(30, 0.05) + zone(30, 0.);
+                 },
+                 1001, " **** ZEZE TUR Z0(2) = 0.00000E+00 incorrect value, expected Z0(2) > 0 ****"},
+        StopCase{"NegativeDampingRatio", [](Zeze &z, Beams &) { z.amr = "AMR\n-0.02\n"; }, 1001,
+                 " **** ZEZE AMR VAMOR(1) = -2.00000E-02 incorrect value, expected VAMOR(1) >= 0 ****"},
+        StopCase{"UndampedModeInTheSpectra",
+                 [](Zeze &z, Beams &) {
+                     z.option = "SPC";
+                     z.amr = "AMR\n0.\n";
+                 },
+                 1001, " **** ZEZE AMR VAMOR(1) = 0.00000E+00 incorrect value, expected VAMOR(1) > 0 ****"},
         StopCase{"MoreBeamGroupsThanGroups", [](Zeze &z, Beams &) { z.ngrpp = 2; }, 1001, "NGRPP = 2"},
         StopCase{"ProfileNodeZero", [](Zeze &z, Beams &) { z.cor = "COR\n0 11\n0. 50.\n0. 0. 1000. 0.\n"; }, 1001,
                  "INDA = 0"},

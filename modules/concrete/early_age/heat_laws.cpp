@@ -59,9 +59,10 @@ struct Reader {
     const char *option;
     const char *routine;
     const char *zero_rate_line;
+    const char *name; // the option that reads the law, in the refusals of its data
 };
-const Reader kIso{"ISO ", "ESISO", "**** ISO, pair"};
-const Reader kQab{"    ", "ESQAB", "**** QAB, triplet"};
+const Reader kIso{"ISO ", "ESISO", "**** ISO, pair", "ISO"};
+const Reader kQab{"    ", "ESQAB", "**** QAB, triplet", "QAB"};
 
 // NOP1, the number of test points: 1 to 100 (1 gives a law without heat).
 void check_point_count(const Reader &r, int32_t nop1) {
@@ -69,11 +70,18 @@ void check_point_count(const Reader &r, int32_t nop1) {
     if (nop1 < 1) ervali(r.routine, "NOP1", nop1);
 }
 
-// The heat capacities of the concrete (CM) and of the set-up (CCAL) divide
-// the heat balance: both must be positive.
-void check_capacities(const Reader &r, bool setup) {
-    if (!(cm() > 0.0)) refuse_real_value(r.routine, "CM", cm());
-    if (setup && !(ccal() > 0.0)) refuse_real_value(r.routine, "CCAL", ccal());
+// The constants of the law as read: the heat capacities of the concrete
+// (CM) and of the set-up (CCAL) divide the heat balance and are positive;
+// the activation term XK of exp(-XK / (T + 273)) is not negative (a
+// negative one would speed the release as the concrete cools), nor are the
+// loss coefficients PERTA and PERTB of a set-up that loses heat.
+void check_law_constants(const Reader &r, bool setup) {
+    check_datum_range(r.routine, r.name, "CM", cm(), above(0.0));
+    check_datum_range(r.routine, r.name, "XK", xk(), at_least(0.0));
+    if (!setup) return;
+    check_datum_range(r.routine, r.name, "CCAL", ccal(), above(0.0));
+    check_datum_range(r.routine, r.name, "PERTA", perta(), at_least(0.0));
+    check_datum_range(r.routine, r.name, "PERTB", pertb(), at_least(0.0));
 }
 
 // The times of the test points must grow strictly: the point that does not
@@ -192,7 +200,7 @@ void esiso() {
     check_times(kIso, nop1);
     double tiso = 0.0;
     read_values(place, "TISO, CM, XK", tiso, cm(), xk());
-    check_capacities(kIso, false);
+    check_law_constants(kIso, false);
     clear_past_last_point(nop1);
     perta() = pertb() = 0.0;
     ccal() = 1.0;
@@ -224,7 +232,7 @@ void esqab() {
     });
     check_times(kQab, nop1);
     read_values(place, "I", perta(), pertb(), ccal(), cm(), xk());
-    check_capacities(kQab, true);
+    check_law_constants(kQab, true);
     clear_past_last_point(nop1);
     identify(kQab, nop1);
 }

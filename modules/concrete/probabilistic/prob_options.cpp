@@ -97,6 +97,12 @@ void read_fibres(const RecordPlace &place) {
         refuse_count_above("FBR", fam.name, n, kFibres);
         fam.count = n;
         read_array(place, fam.list_label, tacf.ai.view().at(fam.first), n);
+        // The list ends with the mean and the standard deviation of the
+        // fibre efficiency.
+        if (n >= 2) {
+            const std::string name = std::string(fam.list_label).substr(0, 3) + "(" + std::to_string(n) + ")";
+            check_datum_range(kRoutine, "PROB FBR", name, tacf.ai(fam.first + n - 1), at_least(0.0));
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "records/model_arrays.hpp"
 #include "records/output.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -335,6 +336,30 @@ void rtpotx(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, FVie
             visit_pair(vprop, kprop, knte, kpnte, kpgre, ktrv1, tglob, tglobs, t_run - t_prev, tpote);
         }
     }
+}
+
+void check_humidities(int32_t unit, int32_t last) {
+    Records r{"RDHUM", unit};
+    const std::array<int32_t, 5> h = r.head();
+    const int32_t nnt1 = h[0], steps = std::min(last, h[2] - 1);
+    FArray<double> values(std::max(nnt1, 1));
+    for (int32_t step = 0; step <= steps; ++step) {
+        r.step = step;
+        r.integer();
+        r.real();
+        r.integer();
+        r.values(values, nnt1);
+        for (int32_t c = 1; c <= nnt1; ++c) {
+            if (between(0.0, 1.0).holds(values(c))) continue;
+            const std::string file = file_of(unit), at = std::to_string(step), node = std::to_string(c);
+            print_empty_line();
+            print_message(" **** RDHUM : fichier " + file + ", pas " + at + ", noeud " + node + " ****");
+            print_message(" **** RDHUM: file " + file + ", step " + at + ", node " + node + " ****");
+            check_datum_range("RDHUM", "HDQ", "H", values(c), between(0.0, 1.0));
+        }
+    }
+    // rdhum reads the file again from its start.
+    rdhum_state = RdhumState{};
 }
 
 void rdhum(FView<double> vhum, FView<double> dvhum, int32_t step, int32_t unit, FView<int32_t> kpoin2,

@@ -68,4 +68,10 @@ void rdtmpx(double &time, FArray<double> &work, FView<double> values, int32_t re
 void rdhum(FView<double> vhum, FView<double> dvhum, int32_t step, int32_t unit, FView<int32_t> kpoin2,
            FArray<double> &work);
 
+// The humidities of the stored steps 0 to `last` of the humidity file on
+// unit (those the file holds), before any step: a relative humidity outside
+// [0, 1] is refused naming the file, the step, the node of the file's mesh
+// and the range (1001).  The next rdhum reads the file from its start.
+void check_humidities(int32_t unit, int32_t last);
+
 } // namespace voran

@@ -184,9 +184,11 @@ void initial_fields(Run &r) {
            w.kpas1(1), r.o.tmq_unit, r.npasl, w.kpoin.view(), 0);
     r.ipos = 1;
     read_transfer_step(r, 0);
-    if (r.o.hdq == 1)
+    if (r.o.hdq == 1) {
         tabcor(model::vcorg.view(), model::ktype, model::kpnte.view(), model::knte.view(), w.kpoin2.view(),
                w.ktrav.view(), r.o.hdq_unit);
+        check_humidities(r.o.hdq_unit, r.npas1 - 1);
+    }
     if (r.rgib && r.o.source != 0) {
         int32_t unit = 0;
         if (r.o.source == 1)

@@ -87,6 +87,8 @@ const LawCase kLawCases[] = {
     {"Elastic", 7, "1 2.1E11 0.01", {0, 2.1e11, 0, 0, 0, 0, 0}, 0.01,
      {"TWO-DIMENSIONAL BAR ELEMENTS", "LINEAR ELASTICITY", "(YOUNG) = 2.10000E+11", "(A) =     0.01000"}},
     {"FollowerForce", 7, "2 3. 4.", {0, 3, 4, 0, 0, 0, 0}, 0, {"FOLLOWER FORCE", "    4.00000"}},
+    // A follower force of either sign: q1 is no modulus.
+    {"FollowerForceInwards", 7, "2 -3. -4.", {0, -3, -4, 0, 0, 0, 0}, 0, {"FOLLOWER FORCE", "   -4.00000"}},
     {"ElasticWithDensity", 7, "3 7850. 2.1E11 0.01", {7850, 2.1e11, 0, 0, 0, 0, 0}, 0.01,
      {"(RO) = 7.85000E+03", "LINEAR ELASTICITY"}},
     {"ElasticWithDensityInSpace", 8, "2, 7850., 2.1E11,\n 0.01", {7850, 2.1e11, 0, 0, 0, 0, 0}, 0.01,

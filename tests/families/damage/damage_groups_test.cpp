@@ -82,14 +82,14 @@ TEST_F(DamageGroups, LayoutsOfTheModels) {
     const Case cases[] = {
         // Plane stress: the thickness after the reals, in slot NCM + 1.
         {"GBQ4    ", "1 3 2.5 30000. .2 1. 2. .5 3. .1 .2 0.25\n", 1, 3, 9, 0.25},
-        {"GBQ4    ", "2 2 1. 2. 3. 0.2 0.3 6. 7. 8. 9. 10. 11. 12. 13.\n", 2, 2, 13, -1.0},
-        {"GBQ4    ", "3 1 1. 2. 0.3 4. 5. 6. 7. 8. 9.\n", 3, 1, 9, -1.0},
+        {"GBQ4    ", "2 2 1. 2. 3. 0.2 0.3 6. 7. 8. 9. 1. 11. 12. 13.\n", 2, 2, 13, -1.0},
+        {"GBQ4    ", "3 1 1. 2. 0.3 4. 5. 1. 7. 8. 9.\n", 3, 1, 9, -1.0},
         // Models without reals: their integers (and the thickness) only.
         {"GBQ4    ", "5 1\n", 5, 1, 0, -1.0},
         {"GBQ4    ", "10 3 0.5\n", 10, 3, 0, 0.5},
-        {"GTH8    ", "1 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11. 12.\n", 1, 0, 12, -1.0},
-        {"GTH8    ", "2 1. 2. 3. 0.2 0.3 6. 7. 8. 9. 10. 11. 12. 13. 14. 15. 16. 17.\n", 2, 0, 17, -1.0},
-        {"GTH8    ", "11 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11. 12. 13.\n", 11, 0, 13, -1.0},
+        {"GTH8    ", "1 1. 2. 0.3 4. 5. 6. 1. 1. 1. 10. 11. 12.\n", 1, 0, 12, -1.0},
+        {"GTH8    ", "2 1. 2. 3. 0.2 0.3 6. 7. 8. 9. 10. 11. 1. 1. 1. 15. 16. 17.\n", 2, 0, 17, -1.0},
+        {"GTH8    ", "11 1. 2. 0.3 4. 5. 6. 1. 1. 1. 10. 11. 12. 13.\n", 11, 0, 13, -1.0},
         {"GTH8    ", "35\n", 35, 0, 0, -1.0},
     };
     for (const Case &t : cases) {
@@ -109,7 +109,7 @@ TEST_F(DamageGroups, LayoutsOfTheModels) {
 }
 
 TEST_F(DamageGroups, ThreeDimensionalGroupSizesAndScales) {
-    read("GTH20   ", "11 1. 2. 0.3 4. 5. 6. 7. 8. 9. 10. 11. 12. 13.\n");
+    read("GTH20   ", "11 1. 2. 0.3 4. 5. 6. 1. 1. 1. 10. 11. 12. 13.\n");
     EXPECT_EQ(codl.ndim, 3);
     EXPECT_EQ(cont.nsig, 12 * 27);
     EXPECT_EQ(cont.ncomp, 12);
@@ -124,7 +124,7 @@ TEST_F(DamageGroups, ThreeDimensionalGroupSizesAndScales) {
 TEST_F(DamageGroups, SizesOnlyRise) {
     cont = Cont{500, 20};
     pint = Pint{30, 0, 9000};
-    read("GBQ4    ", "1 1 1. 2. 0.3 4. 5. 6. 7. 8. 9.\n");
+    read("GBQ4    ", "1 1 1. 2. 0.3 4. 5. 1. 7. 8. 9.\n");
     EXPECT_EQ(cont.nsig, 500);
     EXPECT_EQ(cont.ncomp, 20);
     EXPECT_EQ(pint.npg_max, 30);

@@ -130,12 +130,15 @@ TEST_F(Model107Groups, Criteria47And48SetMexe2) {
 }
 
 // RGIB, ICHIM 2, IAAR 2, IHUM 2, shrinkage and damage: IDXCH 3 + 5 + 4 = 12,
-// 20 reals, the two pairs in IDXCH + 12 to + 15, 0.05 and 1.0 in 28 and 29.
+// 20 reals (the three humidity thresholds in 13 to 15), the two pairs in
+// IDXCH + 12 to + 15, 0.05 and 1.0 in 28 and 29.
 TEST_F(Model107Groups, RgibAllBlocks) {
-    ASSERT_EQ(read(1, 2, "107 1 0 0 2 2 2 1 2 2\n1 1\n" + reals(20) + "\n0.5 0.6\n0.3 2."), -1);
+    ASSERT_EQ(read(1, 2, "107 1 0 0 2 2 2 1 2 2\n1 1\n" + reals(12) + " 0.13 0.14 0.15" + reals(5, 16.0) +
+                             "\n0.5 0.6\n0.3 2."),
+              -1);
     const int32_t want_k[] = {107, 1, 0, 0, 12, 2, 2, 1, 2, 2};
     for (int32_t k = 1; k <= 10; ++k) EXPECT_EQ(kprop(k), want_k[k - 1]) << k;
-    for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(vprop(k), k == 3 ? 0.3 : k) << k;
+    for (int32_t k = 1; k <= 20; ++k) EXPECT_EQ(vprop(k), k == 3 ? 0.3 : k >= 13 && k <= 15 ? k / 100.0 : k) << k;
     EXPECT_EQ(vprop(21), -1.0);
     EXPECT_EQ(vprop(24), 0.5);
     EXPECT_EQ(vprop(25), 0.6);
@@ -159,7 +162,7 @@ TEST_F(Model107Groups, RgibPlaneStressAndThreeDimensional) {
     EXPECT_EQ(next_data_line(), "NEXT");
     EXPECT_EQ(printed("Thickness"), 0.3);
 
-    ASSERT_EQ(read(2, 2, "107 0 0 1 1 2 1 1 1\n1 1\n" + reals(14)), -1);
+    ASSERT_EQ(read(2, 2, "107 0 0 1 1 2 1 1 1\n1 1\n" + reals(6) + " 0.7 0.8 0.9" + reals(5, 10.0)), -1);
     const int32_t want_k[] = {107, 77, 0, 0, 6, 1, 2, 1, 1, 1};
     for (int32_t k = 1; k <= 10; ++k) EXPECT_EQ(kprop(k), want_k[k - 1]) << k;
     EXPECT_EQ(vprop(14), 14.0);
@@ -184,12 +187,13 @@ TEST_F(Model107Groups, RateFormRefusesATaucNotPositive) {
         std::string record;
         const char *text; // nullptr: read
     };
-    const Row rows[] = {{1, alka("20. 0. 60."), " **** TAUC = 0.00000E+00 incorrect value ****"},
-                        {1, alka("0. -30. 0."), " **** TAUC = -3.00000E+01 incorrect value ****"},
+    const Row rows[] = {{1, alka("20. 0. 60."), " **** TAUC = 0.00000E+00 incorrect value, expected TAUC > 0 ****"},
+                        {1, alka("0. -30. 0."), " **** TAUC = -3.00000E+01 incorrect value, expected TAUC > 0 ****"},
                         {1, alka("0. 0. 0."), nullptr},
                         {1, alka("20. 30. 60."), nullptr},
-                        {2, rgib("20. 0. 60.", 1), " **** TAUC = 0.00000E+00 incorrect value ****"},
-                        {2, rgib("20. -1. 60.", 2), " **** TAUC = -1.00000E+00 incorrect value ****"},
+                        {2, rgib("20. 0. 60.", 1), " **** TAUC = 0.00000E+00 incorrect value, expected TAUC > 0 ****"},
+                        {2, rgib("20. -1. 60.", 2),
+                         " **** TAUC = -1.00000E+00 incorrect value, expected TAUC > 0 ****"},
                         {2, rgib("0. 0. 0.", 1), nullptr},
                         {2, rgib("20. 30. 60.", 2), nullptr}};
     for (const Row &r : rows) {
@@ -329,9 +333,10 @@ TEST_F(Model107Groups, ValuesTheKineticsDivideByAndRoomAreChecked) {
         std::string record;
         const char *text;
     };
-    const Row rows[] = {{law2("0.", "5.", "10."), " **** TAUC = 0.00000E+00 incorrect value ****"},
-                        {law2("30.", "5.", "0."), " **** ATT2 = 0.00000E+00 incorrect value ****"},
-                        {law2("30.", "5.", "-10."), " **** ATT2 = -1.00000E+01 incorrect value ****"}};
+    const Row rows[] = {{law2("0.", "5.", "10."), " **** TAUC = 0.00000E+00 incorrect value, expected TAUC > 0 ****"},
+                        {law2("30.", "5.", "0."), " **** ATT2 = 0.00000E+00 incorrect value, expected ATT2 > 0 ****"},
+                        {law2("30.", "5.", "-10."),
+                         " **** ATT2 = -1.00000E+01 incorrect value, expected ATT2 > 0 ****"}};
     for (const Row &r : rows) {
         EXPECT_EQ(read(1, 2, r.record), 1) << r.record;
         EXPECT_EQ(status_file(), " 1001\n") << r.record;
