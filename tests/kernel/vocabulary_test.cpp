@@ -480,6 +480,9 @@ std::vector<std::pair<std::string, std::string>> literal_calls(const std::string
         const std::size_t close = text.find('"', quote + 1);
         if (close == std::string::npos) break;
         const std::string name = identifier_before(text, open);
+        // An attribute's argument (__attribute__((section("..."))) is no call.
+        const std::size_t name_at = text.rfind(name, open);
+        if (name_at >= 15 && text.compare(name_at - 15, 15, "__attribute__((") == 0) continue;
         if (!name.empty()) calls.emplace_back(name, text.substr(quote + 1, close - quote - 1));
     }
     return calls;

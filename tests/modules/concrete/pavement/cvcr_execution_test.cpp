@@ -245,10 +245,11 @@ TEST_F(CvcrColumn, InitialStressesInEquilibriumStayAndIterationTwoConverges) {
         }
 }
 
-TEST_F(CvcrColumn, ToleranceNotMetWithinNiteraPrintsTheNoticeAndStoresTheResults) {
+TEST_F(CvcrColumn, ToleranceNotMetWithinNiteraPrintsTheNoticeStoresTheResultsAndStops) {
     // TOL = 0: the corrections after the first never fall to 0 x maxU.
     const testing::PavementModel m = testing::oedometer_column(2, kHeights, kYoung, kQ);
-    ASSERT_EQ(run("GEFI\n1 0\n" + m.text + "CVCR\n4\n20.\n3 0.\n0 0 0\n"), -1) << screen();
+    ASSERT_EQ(run("GEFI\n1 0\n" + m.text + "CVCR\n4\n20.\n3 0.\n0 0 0\n"), 2) << screen();
+    EXPECT_EQ(read_file("etude_calc.mesg").substr(0, 5), "  200");
     EXPECT_EQ(rows().size(), 3u) << screen();
     const std::string stars = "     " + std::string(70, '*');
     const std::string notice = stars + "\n     " + message_text("CVCRVRMSG7") + "\n" + stars + "\n";
