@@ -192,7 +192,7 @@ struct RodoLoop {
     float seconds = 0.0f;        // the interval clock of the CPU reports
     ResultsHeader header;
     FArray<double> wu, wv, wa;   // the node-history work vectors (NDIM x NNT)
-    FArray<double> load_total;   // the loads of the cases applied so far, by equation
+    FArray<double> load_total;   // the loads and prescribed values' forces applied so far (their increments' sizes summed), by equation
     RodoLoop(RodoOptions &options, double tolerance, int32_t dynamic) : o(options), tol(tolerance), idyn(dynamic) {}
 };
 

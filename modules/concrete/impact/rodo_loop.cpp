@@ -294,7 +294,7 @@ void increment_start(RodoLoop &s, int32_t incr) {
         s.load_total = FArray<double>(std::max(neq, 1));
         s.load_total.fill(0.0);
     }
-    for (int32_t i = 1; i <= neq; ++i) s.load_total(i) += vpj(i);
+    for (int32_t i = 1; i <= neq; ++i) s.load_total(i) += std::fabs(vpj(i));
     for (int32_t i = 1; i <= neq; ++i) vui(i) = 0.0;
     if (s.o.isrt == 2 || s.o.isrt == 3) actupv(s.o.aspher.view(), kmit.view(), vpene.view(), time_.dt, s.o.isrt);
     if (cond.nclnz != 0) rodo_prescribed_increment(incr);
@@ -318,6 +318,8 @@ void increment_start(RodoLoop &s, int32_t incr) {
         assemble(icod, 2, vdimi.view(), vflim.view(), none.view(), none.view(), 0, tab_mul::vaval.view());
     }
     for (int32_t i = 1; i <= neq; ++i) vflin(i) = vflim(i);
+    if (cond.nclnz != 0)
+        for (int32_t i = 1; i <= neq; ++i) s.load_total(i) += std::fabs(vflin(i));
     // The out-of-balance force of the increment before, that of the run a
     // restart continues at its first increment.
     if (incr > 1 || s.o.residual_carried)
@@ -415,10 +417,10 @@ bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
     // carried over as it is).
     for (int32_t i = 1; i <= neq; ++i) vpt(i) = ksurf(i) != 0 ? 0.0 : vres(i);
     // The reference forces are the increment's right-hand side, on each
-    // equation at least 1e-8 of the loads applied so far: an increment
-    // whose load factors do not change has a right-hand side of round-off
-    // alone, against which no residual would converge; it changes nothing
-    // and converges at once.
+    // equation at least 1e-8 of the loads and prescribed values' forces
+    // applied so far: an increment whose load factors and prescribed values
+    // do not change has a right-hand side of round-off alone, against which
+    // no residual would converge; it changes nothing and converges at once.
     FArray<double> reference(std::max(neq, 1));
     for (int32_t i = 1; i <= neq; ++i) {
         const double floor = 1e-8 * std::fabs(s.load_total(i));
