@@ -36,6 +36,19 @@ std::string module(const ModuleCase &c, int npas1, const std::string &times, con
     return c.nonlinear ? mpnl(c.imet1, npas1, times, options) : mpli(npas1, times, options);
 }
 
+// The column's data with its top nodes' u_y prescribed at -settlement (in
+// its one condition set, whose function FCL gives); empty when the data
+// holds no CHAR to put it before.
+std::string settled_top(const Column &m, std::string data, double settlement) {
+    std::ostringstream imp;
+    imp << "IMP\n2\n" << list(m.top()) << "\n2\n";
+    for (size_t i = 0; i < m.top().size(); ++i) imp << -settlement << ' ';
+    imp << "\n0\n";
+    const size_t at = data.find("CHAR\n");
+    if (at == std::string::npos) return "";
+    return data.insert(at, imp.str());
+}
+
 class ConstantFunction : public ::testing::TestWithParam<ModuleCase> {};
 
 // Column of the Biot-Terzaghi runs (E_oed 12 MPa, b 1, M 60 MPa, top
@@ -76,14 +89,9 @@ TEST_P(ConstantFunction, OnePointFchLoadsFromTheFirstStep) {
 // -0.01 y, the mid-height ones at -5 mm.
 TEST_P(ConstantFunction, OnePointFclSettlesTheColumnFromTheFirstStep) {
     const Column m(2);
-    std::string data = column_data(m, "OBQ8", module(GetParam(), 4, "0 0 1e6 2e6\nTEM", "FCL\n1 0 1.0\n"));
-    std::ostringstream imp;
-    imp << "IMP\n2\n" << list(m.top()) << "\n2\n";
-    for (size_t i = 0; i < m.top().size(); ++i) imp << "-0.01 ";
-    imp << "\n0\n";
-    const size_t at = data.find("CHAR\n");
-    ASSERT_NE(at, std::string::npos);
-    data.insert(at, imp.str());
+    const std::string data =
+        settled_top(m, column_data(m, "OBQ8", module(GetParam(), 4, "0 0 1e6 2e6\nTEM", "FCL\n1 0 1.0\n")), 0.01);
+    ASSERT_FALSE(data.empty());
     const Study s = run_voran(data);
     ASSERT_EQ(s.exit_status, 0) << s.dir;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
@@ -146,13 +154,8 @@ TEST_P(StepsPastTheEnd, ConvergeAndKeepTheDrainedState) {
                      "\nsoil\n14 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 "
                      "10. 30. 10. -3. 1. 20.\n");
     }
-    std::ostringstream imp;
-    imp << "IMP\n2\n" << list(m.top()) << "\n2\n";
-    for (size_t i = 0; i < m.top().size(); ++i) imp << "-0.02 ";
-    imp << "\n0\n";
-    const size_t at = data.find("CHAR\n");
-    ASSERT_NE(at, std::string::npos);
-    data.insert(at, imp.str());
+    data = settled_top(m, data, 0.02);
+    ASSERT_FALSE(data.empty());
     const Study s = run_voran(data);
     ASSERT_EQ(s.exit_status, 0) << s.dir;
     // The iterations of each interval's last sub-step.
