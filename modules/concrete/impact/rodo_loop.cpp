@@ -377,8 +377,9 @@ void first_right_hand_side(RodoLoop &s, bool repeat) {
 // mass matrix (its row sum: the mass couples a component of a node only
 // with the same component of the others) and v its velocity before the
 // contact search.  A node already in contact moves with the impactor and
-// changes nothing; a node struck anew takes momentum from it, and the
-// kinetic energy can only fall.
+// changes nothing; a node struck anew takes momentum from it, with the loss
+// of kinetic energy of such a collision (none is made, as the node's speed
+// set to the impactor's alone would make).
 void impactor_collision(RodoLoop &s) {
     using namespace rodo_m;
     const int32_t neq = reso.neq;
