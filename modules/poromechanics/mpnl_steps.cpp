@@ -146,6 +146,11 @@ struct Stepper {
     // factorisation (nothing else writes vkgs during the run): the solves
     // need not read them back from their work file.
     bool factors_in_memory = false;
+    // The loads and the forces of the prescribed values applied by the
+    // sub-steps done (the displacement rows of their second members: the
+    // load, self-weight and prescribed increments), and by the sub-step in
+    // hand, by equation.
+    FArray<double> applied{}, applying{};
 
     bool in_memory() const { return matrix.nbloc == 1; }
     bool symmetric() const { return asse.nsym == 0; }
@@ -185,7 +190,24 @@ struct Stepper {
                vdimi.view(), kloce.view(), vcore.view(), vke.view(), vfe.view(), vdle.view(), vint.view(),
                vcone.view(), vnoli.view(), vkgd.view(), vkgs.view(), vkgi.view(), vpt.view(), vpi.view(), vfg.view(),
                vtrav.view());
+        displacement_rows([&](int32_t q) { applying(q) = std::fabs(vfg(q)); });
         for (int32_t i = 1; i <= neq; ++i) vfg(i) += vre(i);
+    }
+
+    // The sub-step's forces join those applied when it ends.
+    void substep_applied() {
+        for (int32_t i = 1; i <= reso.neq; ++i) applied(i) += applying(i);
+    }
+
+    // f(q) for the equation q of every free displacement, the first NDIM
+    // unknowns of a node.
+    template <class F> static void displacement_rows(F f) {
+        const int32_t ndim = codl.ndim;
+        for (int32_t n = 1; n <= codl.nnt; ++n)
+            for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n) + ndim && d <= model::kdlnc(n + 1); ++d) {
+                const int32_t q = model::kneq(d);
+                if (q > 0) f(q);
+            }
     }
 
     // Assembly at the totals, conditioning and factorisation; a one-block
@@ -257,21 +279,19 @@ struct Stepper {
 
     // The reference of the residual test, |residual| + |second member| by
     // equation.  On a displacement row it is at least 1e-8 of the total load
-    // at t there: the second member holds only the load increment, and
-    // under a load that no longer changes (a consolidation near its drained
-    // state, whose flow terms vanish too) the reference would be the
+    // at t there, and of the loads and prescribed values' forces applied so
+    // far: the second member holds only the increments, and under loads and
+    // prescribed values that no longer change (a consolidation near its
+    // drained state, whose flow terms vanish too) the reference would be the
     // round-off left by the previous sub-step, against which no residual
     // converges.  The floor stays far below any unbalanced increment that
     // the sub-step bound lets through.
     void reference_forces() {
-        const int32_t neq = reso.neq, ndim = codl.ndim;
+        const int32_t neq = reso.neq;
         for (int32_t i = 1; i <= neq; ++i) vfg(i) = std::fabs(vre(i)) + std::fabs(vfg(i));
+        displacement_rows([&](int32_t q) { vfg(q) = std::max(vfg(q), 1e-8 * (applied(q) + applying(q))); });
         if (cchar.nchar < 1) return;
-        for (int32_t n = 1; n <= codl.nnt; ++n)
-            for (int32_t d = model::kdlnc(n) + 1; d <= model::kdlnc(n) + ndim && d <= model::kdlnc(n + 1); ++d) {
-                const int32_t q = model::kneq(d);
-                if (q > 0) vfg(q) = std::max(vfg(q), 1e-8 * std::fabs(vpt(q)));
-            }
+        displacement_rows([&](int32_t q) { vfg(q) = std::max(vfg(q), 1e-8 * std::fabs(vpt(q))); });
         if (poids.load_case > 0) self_weight_reference();
     }
 
@@ -498,6 +518,10 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
     s.store(t, 0);
 
     const int32_t npas = mpli.npas, neq = reso.neq;
+    for (FArray<double> *a : {&s.applied, &s.applying}) {
+        *a = FArray<double>(std::max(neq, 1));
+        a->fill(0.0);
+    }
     const ShortStepBound short_steps = short_step_bound(pas.theta);
     bool failed = false;
     double dt_previous = 0.0;
@@ -551,6 +575,7 @@ void exmpnl(int32_t npas1, double tol, int32_t imet1) {
             }
             // End of the sub-step, converged or given up.
             from_zero = nullptr;
+            s.substep_applied();
             for (int32_t d = 1; d <= codl.ndlt; ++d) {
                 const int32_t q = model::kneq(d);
                 if (q > 0) vdu(q) = 0.0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,19 @@ struct ModuleCase {
 
 std::string module(const ModuleCase &c, int npas1, const std::string &times, const std::string &options) {
     return c.nonlinear ? mpnl(c.imet1, npas1, times, options) : mpli(npas1, times, options);
+}
+
+// The column's data with its top nodes' u_y prescribed at -settlement (in
+// its one condition set, whose function FCL gives); empty when the data
+// holds no CHAR to put it before.
+std::string settled_top(const Column &m, std::string data, double settlement) {
+    std::ostringstream imp;
+    imp << "IMP\n2\n" << list(m.top()) << "\n2\n";
+    for (size_t i = 0; i < m.top().size(); ++i) imp << -settlement << ' ';
+    imp << "\n0\n";
+    const size_t at = data.find("CHAR\n");
+    if (at == std::string::npos) return "";
+    return data.insert(at, imp.str());
 }
 
 class ConstantFunction : public ::testing::TestWithParam<ModuleCase> {};
@@ -75,14 +89,9 @@ TEST_P(ConstantFunction, OnePointFchLoadsFromTheFirstStep) {
 // -0.01 y, the mid-height ones at -5 mm.
 TEST_P(ConstantFunction, OnePointFclSettlesTheColumnFromTheFirstStep) {
     const Column m(2);
-    std::string data = column_data(m, "OBQ8", module(GetParam(), 4, "0 0 1e6 2e6\nTEM", "FCL\n1 0 1.0\n"));
-    std::ostringstream imp;
-    imp << "IMP\n2\n" << list(m.top()) << "\n2\n";
-    for (size_t i = 0; i < m.top().size(); ++i) imp << "-0.01 ";
-    imp << "\n0\n";
-    const size_t at = data.find("CHAR\n");
-    ASSERT_NE(at, std::string::npos);
-    data.insert(at, imp.str());
+    const std::string data =
+        settled_top(m, column_data(m, "OBQ8", module(GetParam(), 4, "0 0 1e6 2e6\nTEM", "FCL\n1 0 1.0\n")), 0.01);
+    ASSERT_FALSE(data.empty());
     const Study s = run_voran(data);
     ASSERT_EQ(s.exit_status, 0) << s.dir;
     const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
@@ -109,6 +118,81 @@ TEST_P(ConstantFunction, OnePointFclSettlesTheColumnFromTheFirstStep) {
 INSTANTIATE_TEST_SUITE_P(Porous, ConstantFunction,
                          ::testing::Values(ModuleCase{"Mpli", false, 0}, ModuleCase{"MpnlFixedPoint", true, 1},
                                            ModuleCase{"MpnlNewton", true, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Steps past the last point of a settlement's FCL (0 at t = 0, 1 at
+// t = 10 s: the top of the column down by 20 mm), the column still
+// consolidating after it, then drained (t = 1e4 s on), a one-point FCH
+// holding half the top load (it goes to the reactions of the prescribed
+// top): a step in which nothing changes any more has a second member of
+// round-off alone, which the residual test must not take for its
+// reference.  Every step converges, the last two changing nothing, drained
+// (no pressure left): the elastic soil within two iterations at the drained
+// strain (u_y = -0.02 y at every node); a Drucker-Prager soil, whose last
+// steps still take up the last of the drainage, also with the settlement
+// taken back to 0 at t = 20 s.
+struct PastTheEnd {
+    const char *name;
+    bool plastic;
+    int imet1;
+    bool back;
+};
+
+class StepsPastTheEnd : public ::testing::TestWithParam<PastTheEnd> {};
+
+TEST_P(StepsPastTheEnd, ConvergeAndKeepTheDrainedState) {
+    const PastTheEnd &c = GetParam();
+    const Column m(2);
+    const std::string fcl = c.back ? "FCL\n3 0 0 10 1 20 0\n" : "FCL\n2 0 0 10 1\n";
+    std::string data = column_data(m, "OBQ8", mpnl(c.imet1, 9, "0 5 10 20 40 100 1e4 1e5 2e5\nTEM",
+                                                     "FCH\n1 0 0.5\n" + fcl, 40));
+    if (c.plastic) {
+        const std::string elastic = "\nsoil\n1 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 20.\n";
+        const size_t at = data.find(elastic);
+        ASSERT_NE(at, std::string::npos);
+        data.replace(at, elastic.size(),
+                     "\nsoil\n14 1 2000. 1.E7 .25 1000. .3 6.E7 1.E-9 1.E-9 0. 1. 2.E6 2. 2. 0. 200. 1.E-4 "
+                     "10. 30. 10. -3. 1. 20.\n");
+    }
+    data = settled_top(m, data, 0.02);
+    ASSERT_FALSE(data.empty());
+    const Study s = run_voran(data);
+    ASSERT_EQ(s.exit_status, 0) << s.dir;
+    // The iterations of each interval's last sub-step.
+    std::vector<int> iterations;
+    const std::string listing = s.read("etude_calc.list");
+    static const std::regex count(R"(Number of iterations \.+ = +(\d+))");
+    for (auto i = std::sregex_iterator(listing.begin(), listing.end(), count); i != std::sregex_iterator(); ++i)
+        iterations.push_back(std::stoi((*i)[1].str()));
+    ASSERT_EQ(iterations.size(), 8u);
+    if (!c.plastic) {
+        EXPECT_LE(iterations[6], 2);
+        EXPECT_LE(iterations[7], 2);
+    }
+    const Rsv4File f = read_rsv4(s.read("etude_calc.rsv4"));
+    ASSERT_TRUE(f.ok);
+    const Stored s7 = stored(f, 7), s8 = stored(f, 8);
+    ASSERT_FALSE(s7.u.empty());
+    ASSERT_FALSE(s8.u.empty());
+    for (int n = 1; n <= int(m.nodes.size()); ++n) {
+        const size_t uy = size_t(2 * (n - 1) + 1);
+        if (!c.plastic) {
+            EXPECT_NEAR(s8.u[uy], -0.02 * m.height(n), 1e-7) << n;
+        }
+        EXPECT_NEAR(s8.u[uy], s7.u[uy], 1e-8) << n; // 4-byte reals
+        EXPECT_NEAR(s7.p[size_t(n - 1)], 0.0, 1.0) << n;
+        EXPECT_NEAR(s8.p[size_t(n - 1)], 0.0, 1e-2) << n;
+    }
+    for (int n : m.top()) EXPECT_NEAR(s8.u[size_t(2 * (n - 1) + 1)], c.back ? 0.0 : -0.02, 1e-8) << n;
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Porous, StepsPastTheEnd,
+                         ::testing::Values(PastTheEnd{"ElasticReusedMatrix", false, 2, false},
+                                           PastTheEnd{"ElasticNewton", false, 31, false},
+                                           PastTheEnd{"DruckerPragerFixedPoint", true, 1, false},
+                                           PastTheEnd{"DruckerPragerNewton", true, 3, false},
+                                           PastTheEnd{"DruckerPragerSettledAndBack", true, 2, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A load function whose times decrease (pairs (0, 0), (2, 1), (1, 1.5))

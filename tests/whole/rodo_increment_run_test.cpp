@@ -295,6 +295,33 @@ TEST(RodoIncrementRun, IncrementsOfNoLoadChangeConvergeAtOnce) {
     keep_on_failure(s);
 }
 
+// A column of 6 x 1 elements held at its base and pushed down at its top by
+// a prescribed 0.1 mm (one condition set) under LIM increments 0.5, 0, 0.5,
+// 0, 0, with the initial stiffness (IMET 1) and the tangent (2): an
+// increment whose prescribed values do not change converges at once as
+// well (nothing but the forces of the prescribed values acts), the node at
+// two thirds of the height at 1/2, 1/2, 1, 1, 1 of 2/3 of 0.1 mm.
+TEST(RodoIncrementRun, PrescribedIncrementsOfNoChangeConvergeAtOnce) {
+    Column c;
+    c.ny = 6;
+    c.nx = 1;
+    const int mid = c.node(1, 4);
+    const std::string top = std::to_string(c.node(0, c.ny)) + " " + std::to_string(c.node(1, c.ny));
+    for (int imet : {1, 2}) {
+        const std::string data = "EXEC\n" + c.mesh() + "COND\n1\nIMP\n2\n2 1 2\n2\n0. 0.\n2\n1 1\n1\n0.\n2\n2 " +
+                                 top + "\n2\n-1e-4 -1e-4\n0\n" + rodo(1, 5, 10, 1e-6, imet, 0) +
+                                 "LIM\n0\n0.5 0. 0.5 0. 0.\nVVV\n1\n" + std::to_string(mid) + "\nh1\nh2\nh3\nSTOP\n";
+        const Study s = run_voran(data);
+        ASSERT_EQ(s.exit_status, 0) << imet << s.screen;
+        const auto u = columns_of(s.read("h1"));
+        ASSERT_EQ(u.size(), 5u);
+        const double share[5] = {0.5, 0.5, 1.0, 1.0, 1.0};
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_NEAR(u[std::size_t(k - 1)][1], -share[k - 1] * 1e-4 * 4.0 / 6.0, 5e-6 * 1e-4) << imet << ' ' << k;
+        keep_on_failure(s);
+    }
+}
+
 // ---- The uniaxial cube: one MTH8 of model 106, rollers on x = 0, y = 0,
 // z = 0, the face z = 1 stretched to 1.2e-3 in 12 increments (LIM totals).
 

@@ -12,6 +12,7 @@
 #include "output/results_file.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace voran {
 
@@ -57,6 +58,7 @@ struct RodoOptions {
     FArray<double> aspher = FArray<double>(9); // the impactor record ASPHER(1..9)
     double ksph = 0.0;           // contact stiffness, ASPHER(9)
     double zb = 0.0, xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0; // impactor bounds fixed at the read
+    double impactor_acceleration = 0.0; // along its axis at the end of the last increment: contact force / mass
     int32_t curve_unit = 0;      // SRT: the contact-force curve file
     int32_t history_mode = 0;    // VVV: 0 none, 1 listed nodes, 2 all nodes
     int32_t nvvv = 0;            // VVV: listed nodes (at most 30)
@@ -112,18 +114,27 @@ void convex(FView<double> du, FView<double> ui, FView<double> r, FView<double> f
             int32_t iter, int32_t &converged);
 
 // Clears kmit and vpene over the NEQ equations and, for the sphere (isrt 2)
-// or the bar (3), prints its position, moves it over dt and prints its
-// velocity.
-void actupv(FView<double> aspher, FView<int32_t> kmit, FView<double> vpene, double dt, int32_t isrt);
+// or the bar (3), prints its position, moves it over dt (at its velocity
+// and, along its axis, the acceleration it had at the end of the last step)
+// and prints its velocity.
+void actupv(FView<double> aspher, FView<int32_t> kmit, FView<double> vpene, double dt, int32_t isrt,
+            double acceleration = 0.0);
 // Contact search of every node against the ground plane (isrt 1), the
-// sphere (2) or the bar (3): nodes in contact become driven equations
-// (ksurf 2, kmit 1, vpene the displacement to impose, vtv the impactor's
+// sphere (2) or the bar (3): nodes whose displacement at the end of the
+// step (vut + vdu) touches the impactor, whichever way it moves, become
+// driven equations (ksurf 2, kmit 1, vpene the displacement that takes them
+// from the step's start, vut, to its surface, vtv the impactor's
 // velocity).  istat 1, or 10 with ichg 1 when some node was put into or kept
 // in contact; iadh the adhesion switch; incr for the messages.
 void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FView<double> vut, FView<double> vdu,
             FView<double> vtv, FView<double> vta, FView<int32_t> ksurf, FView<int32_t> kmit, FView<double> vpene,
             FView<double> aspher, double ksph, double zb, double xmin, double xmax, double ymin, double ymax,
             int32_t &istat, int32_t &ichg, int32_t iadh, int32_t incr, int32_t isrt);
+
+// The vertical equations of the nodes the sphere or the bar drives (kmit 1,
+// ksurf not 0): their out-of-balance force is the contact force on it.
+std::vector<int32_t> rodo_impactor_equations(FView<int32_t> kneq, FView<int32_t> kdlnc, FView<int32_t> ksurf,
+                                             FView<int32_t> kmit);
 
 // The prescribed values of increment incr (rodo_prescribed.cpp): kcl1(d)
 // the last counted condition set of the file (record fcond) that names
@@ -192,13 +203,26 @@ struct RodoLoop {
     float seconds = 0.0f;        // the interval clock of the CPU reports
     ResultsHeader header;
     FArray<double> wu, wv, wa;   // the node-history work vectors (NDIM x NNT)
-    FArray<double> load_total;   // the loads of the cases applied so far, by equation
+    FArray<double> load_total;   // the loads and prescribed values' forces applied so far (their increments' sizes summed), by equation
+    // The impactor along its axis: ASPHER(5) and ASPHER(8) at the start of
+    // the increment, the velocities vtv before its contact search, the mass
+    // matrix's row sums over the vertical degrees of freedom (the nodes'
+    // shares of the mass), the contact force of the last residual.
+    double impactor_start = 0.0, impactor_speed = 0.0;
+    FArray<double> velocities, mass_rows;
+    double impactor_force = 0.0;
     RodoLoop(RodoOptions &options, double tolerance, int32_t dynamic) : o(options), tol(tolerance), idyn(dynamic) {}
 };
 
 // The set-up of an EXEC run and its increments, up to the end-of-module
 // reports (and the non-convergence stop).
 void rodo_increment_loop(RodoLoop &s);
+
+// The position of the sphere or the bar (ASPHER(5)) at the end of the
+// increment by the structure's average acceleration rule,
+// X = X0 + DT V0 + DT^2 (A0 + A) / 4, A = F / M the acceleration the contact
+// force F gives it (X0, V0, A0 those of the increment's start).
+double rodo_impactor_position(const RodoLoop &s, double force);
 
 // The contact terms on the diagonal of a newly assembled stiffness: for
 // every equation in contact (ksurf not 0) the diagonal times 1e10 with the
@@ -218,7 +242,7 @@ void rodo_increment_heading(const RodoLoop &s, int32_t incr);
 void rodo_iteration_line(const RodoLoop &s, int32_t it);
 void rodo_iterations_done(RodoLoop &s, int32_t incr, int32_t it);
 // After an increment: the stress pass, histories, result set, reactions,
-// contact force and curve record, the impactor's impulse.
+// contact force and curve record, the impactor's step.
 void rodo_increment_outputs(RodoLoop &s, int32_t incr);
 // The end of the module: final contact state (normal end only), follow-up
 // table of `done` increments, restart file, CPU report, results-file check;

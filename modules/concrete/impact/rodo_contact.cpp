@@ -39,13 +39,12 @@ NodeDofs dofs_of(FView<int32_t> kneq, FView<int32_t> kdlnc, int32_t n, int32_t n
     return d;
 }
 
-double displacement(FView<double> vut, FView<double> vdu, int32_t q) { return q > 0 ? vut(q) + vdu(q) : 0.0; }
-
 void contact_message(int32_t incr, int32_t node) { afgtac(incr, node, 31, 4, 1); }
 
 } // namespace
 
-void actupv(FView<double> aspher, FView<int32_t> kmit, FView<double> vpene, double dt, int32_t isrt) {
+void actupv(FView<double> aspher, FView<int32_t> kmit, FView<double> vpene, double dt, int32_t isrt,
+            double acceleration) {
     for (int32_t i = 1; i <= reso.neq; ++i) {
         kmit(i) = 0;
         vpene(i) = 0.0;
@@ -56,11 +55,23 @@ void actupv(FView<double> aspher, FView<int32_t> kmit, FView<double> vpene, doub
     const char *velocity = sphere ? "Vitesse  de la SPHERE : " : "Vitesse  de la BARRE : ";
     lwrite(eclav.screen, position, aspher(5));
     lwrite(esexe.listing_unit, position, aspher(5));
-    aspher(5) += dt * aspher(8);
+    aspher(5) += dt * aspher(8) + 0.5 * dt * dt * acceleration;
     aspher(4) += dt * aspher(7);
     aspher(3) += dt * aspher(6);
     lwrite(eclav.screen, velocity, aspher(8));
     lwrite(esexe.listing_unit, velocity, aspher(8));
+}
+
+std::vector<int32_t> rodo_impactor_equations(FView<int32_t> kneq, FView<int32_t> kdlnc, FView<int32_t> ksurf,
+                                             FView<int32_t> kmit) {
+    const int32_t ndim = codl.ndim;
+    std::vector<int32_t> driven;
+    for (int32_t n = 1; n <= codl.nnt; ++n) {
+        if (kdlnc(n + 1) - kdlnc(n) < ndim) continue;
+        const int32_t w = kneq(kdlnc(n) + ndim);
+        if (w > 0 && ksurf(w) != 0 && kmit(w) == 1) driven.push_back(w);
+    }
+    return driven;
 }
 
 void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FView<double> vut, FView<double> vdu,
@@ -132,30 +143,47 @@ void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FVie
         const bool on_surface = std::abs(z - zb) <= kOnTheStruckSurface;
 
         if (isrt == 2) {
-            const double dz = aspher(5) - (z + u);
-            double dx = 0.0, dy = 0.0, dist = 0.0;
-            if (ndim == 2) {
-                dx = aspher(4) - (x + displacement(vut, vdu, d.t1));
-                dist = std::sqrt(dx * dx + dz * dz);
-            } else {
-                dy = aspher(4) - (y + displacement(vut, vdu, d.t1));
-                dx = aspher(3) - (x + displacement(vut, vdu, d.t2));
-                dist = std::sqrt(dx * dx + dy * dy + dz * dz);
-            }
-            const double gap = dist - r;
-            // J scales the centre-to-node offsets to the way back to the
-            // sphere's surface (0 when just touching).
-            const double j = 1.0 - r / (gap + r);
-            const double t1 = ndim == 2 ? std::abs(dx) * j : std::abs(dy) * j;
-            const double t2 = ndim == 2 ? 0.0 : std::abs(dx) * j;
-            if (gap <= 0.0 && v8 <= 0.0) {
+            // The node's offset from the centre, at the end of the step
+            // without contact (`trial`) or where the step starts.
+            struct Offset {
+                double dz = 0.0, dx = 0.0, dy = 0.0, j = 0.0, gap = 0.0;
+            };
+            const auto offset = [&](bool trial) {
+                const auto at = [&](int32_t q) { return q <= 0 ? 0.0 : vut(q) + (trial ? vdu(q) : 0.0); };
+                Offset o;
+                o.dz = aspher(5) - (z + at(w));
+                double dist = 0.0;
+                if (ndim == 2) {
+                    o.dx = aspher(4) - (x + at(d.t1));
+                    dist = std::sqrt(o.dx * o.dx + o.dz * o.dz);
+                } else {
+                    o.dy = aspher(4) - (y + at(d.t1));
+                    o.dx = aspher(3) - (x + at(d.t2));
+                    dist = std::sqrt(o.dx * o.dx + o.dy * o.dy + o.dz * o.dz);
+                }
+                o.gap = dist - r;
+                // J scales the centre-to-node offsets to the way back to the
+                // sphere's surface (0 when just touching).
+                o.j = 1.0 - r / (o.gap + r);
+                return o;
+            };
+            const Offset end = offset(true);
+            // The node is driven from where the step starts to the sphere's
+            // surface at its end: the displacement of the whole increment.
+            const auto drive_to_surface = [&] {
+                const Offset o = offset(false);
+                const double t1 = ndim == 2 ? std::abs(o.dx) * o.j : std::abs(o.dy) * o.j;
+                const double t2 = ndim == 2 ? 0.0 : std::abs(o.dx) * o.j;
+                drive(std::abs(o.dz) * o.j, t1, t2);
+            };
+            if (end.gap <= 0.0) {
                 if (!on_surface) continue;
                 if (ksurf(w) == 0) contact_message(incr, n);
-                drive(std::abs(dz) * j, t1, t2);
-            } else if (gap > 0.0 && v8 <= 0.0) {
+                drive_to_surface();
+            } else if (end.gap > 0.0 && v8 <= 0.0) {
                 release();
-            } else if (gap > 0.0 && ksurf(w) != 0) {
-                drive(std::abs(dz) * j, t1, t2);
+            } else if (end.gap > 0.0 && ksurf(w) != 0) {
+                drive_to_surface();
             }
             continue;
         }
@@ -165,14 +193,16 @@ void ctunil(FView<double> vcorg, FView<int32_t> kneq, FView<int32_t> kdlnc, FVie
                                          : (ymin <= y && y <= ymax && xmin <= x && x <= xmax);
             if (!under) continue;
             const double g = z + u, b = aspher(5) - r;
-            if (g >= b && v8 <= 0.0) {
+            // Driven from where the step starts to the bar's face.
+            const double start = z + vut(w);
+            if (g >= b) {
                 if (!on_surface) continue;
                 if (ksurf(w) == 0) contact_message(incr, n);
-                drive(b - g, 0.0, 0.0);
+                drive(b - start, 0.0, 0.0);
             } else if (g < b && v8 <= 0.0) {
                 release();
             } else if (g < b && ksurf(w) != 0) {
-                drive(b - g, 0.0, 0.0);
+                drive(b - start, 0.0, 0.0);
             }
         }
     }

@@ -6,6 +6,14 @@
 // search, residual pass, convergence test), the Newmark update and the
 // outputs.
 //
+// The sphere or the bar moves by the structure's own average acceleration
+// rule, its acceleration that of the contact force at the end of the step:
+// its position, which the nodes it drives follow, and that force are
+// iterated together to convergence (a Newton step on its position at every
+// iteration after the first), so that the two make one scheme, which keeps
+// the energy of an elastic impact; a node struck anew shares its momentum
+// with it.
+//
 // Matrices: on the skyline path the stiffness (later its factors) in
 // vkgs/vkgd, the mass in vmgs/vmgd and the damping in vcgs/vcgd, in memory
 // or in blocks on their work files; on the sparse path the compressed-column
@@ -34,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace voran {
 
@@ -276,6 +285,13 @@ void set_up(RodoLoop &s) {
     rodo_cpu_report(s, 7);
 }
 
+bool impactor_moves(const RodoLoop &s) { return s.o.isrt == 2 || s.o.isrt == 3; }
+
+std::vector<int32_t> impactor_equations() {
+    using namespace rodo_m;
+    return rodo_impactor_equations(model::kneq.view(), model::kdlnc.view(), ksurf.view(), kmit.view());
+}
+
 // The loads, impactor and prescribed values of increment incr, and the
 // forces of the prescribed increments.
 void increment_start(RodoLoop &s, int32_t incr) {
@@ -294,9 +310,13 @@ void increment_start(RodoLoop &s, int32_t incr) {
         s.load_total = FArray<double>(std::max(neq, 1));
         s.load_total.fill(0.0);
     }
-    for (int32_t i = 1; i <= neq; ++i) s.load_total(i) += vpj(i);
+    for (int32_t i = 1; i <= neq; ++i) s.load_total(i) += std::fabs(vpj(i));
     for (int32_t i = 1; i <= neq; ++i) vui(i) = 0.0;
-    if (s.o.isrt == 2 || s.o.isrt == 3) actupv(s.o.aspher.view(), kmit.view(), vpene.view(), time_.dt, s.o.isrt);
+    if (impactor_moves(s)) {
+        s.impactor_start = s.o.aspher(5);
+        s.impactor_speed = s.o.aspher(8);
+        actupv(s.o.aspher.view(), kmit.view(), vpene.view(), time_.dt, s.o.isrt, s.o.impactor_acceleration);
+    }
     if (cond.nclnz != 0) rodo_prescribed_increment(incr);
     FArray<double> none(1);
     if (dynamic && (cond.nclnz != 0 || s.o.initial_velocities)) {
@@ -318,6 +338,8 @@ void increment_start(RodoLoop &s, int32_t incr) {
         assemble(icod, 2, vdimi.view(), vflim.view(), none.view(), none.view(), 0, tab_mul::vaval.view());
     }
     for (int32_t i = 1; i <= neq; ++i) vflin(i) = vflim(i);
+    if (cond.nclnz != 0)
+        for (int32_t i = 1; i <= neq; ++i) s.load_total(i) += std::fabs(vflin(i));
     // The out-of-balance force of the increment before, that of the run a
     // restart continues at its first increment.
     if (incr > 1 || s.o.residual_carried)
@@ -349,12 +371,94 @@ void first_right_hand_side(RodoLoop &s, bool repeat) {
     }
 }
 
+// The nodes the impactor drives take its velocity, and the impactor the
+// momentum they gain or lose: the common velocity of a perfectly inelastic
+// collision, (M V + sum m v) / (M + sum m), m being a node's share of the
+// mass matrix (its row sum: the mass couples a component of a node only
+// with the same component of the others) and v its velocity before the
+// contact search.  A node already in contact moves with the impactor and
+// changes nothing; a node struck anew takes momentum from it, with the loss
+// of kinetic energy of such a collision (none is made, as the node's speed
+// set to the impactor's alone would make).
+void impactor_collision(RodoLoop &s) {
+    using namespace rodo_m;
+    const int32_t neq = reso.neq;
+    if (s.mass_rows.size() < neq) {
+        FArray<double> ones(std::max(neq, 1));
+        ones.fill(1.0);
+        s.mass_rows = FArray<double>(std::max(neq, 1));
+        product(true, ones.view(), s.mass_rows.view());
+    }
+    const std::vector<int32_t> driven = impactor_equations();
+    double momentum = s.o.aspher(2) * s.impactor_speed, mass = s.o.aspher(2);
+    for (int32_t w : driven) {
+        momentum += s.mass_rows(w) * s.velocities(w);
+        mass += s.mass_rows(w);
+    }
+    const double v = momentum / mass;
+    for (int32_t w : driven) vtv(w) = v;
+    s.impactor_speed = v;
+    s.o.aspher(8) = v;
+}
+
+// The equations the impactor drives keep their contact reaction out of a
+// correction: their displacement is the impactor's alone.
+void hold_driven_equations(FView<double> rhs) {
+    using namespace rodo_m;
+    for (int32_t i = 1; i <= reso.neq; ++i)
+        if (ksurf(i) != 0 && kmit(i) == 1) rhs(i) = 0.0;
+}
+
+// One Newton step of the structure and the impactor together, after the
+// correction vdu of the structure with the driven nodes held.  A move d of
+// the impactor moves the driven nodes by d q, q = K^-1 (KSPH e) (e 1 on
+// their vertical equations), and changes the contact force by
+// KSPH sum (vdu + d q - d); the impactor's position must stay
+// X(F) = X0 + DT V0 + DT^2 (A0 + F / M) / 4, whence
+//   d = (g + c KSPH sum vdu) / (1 + c KSPH sum (1 - q)),  c = DT^2 / 4 M,
+// g = X(F) - X the gap the last residual left.  Exact for a linear
+// structure, whatever the masses.
+void impactor_newton(RodoLoop &s, const std::vector<int32_t> &driven, FView<double> q) {
+    using namespace rodo_m;
+    const double ksph = s.o.ksph, dt = time_.dt;
+    const double c = 0.25 * dt * dt / s.o.aspher(2);
+    const double g = rodo_impactor_position(s, s.impactor_force) - s.o.aspher(5);
+    double moved = 0.0, held = 0.0;
+    for (int32_t w : driven) {
+        moved += vdu(w);
+        held += 1.0 - q(w);
+    }
+    const double d = (g + c * ksph * moved) / (1.0 + c * ksph * held);
+    for (int32_t i = 1; i <= reso.neq; ++i) vdu(i) += d * q(i);
+    s.o.aspher(5) += d;
+    for (int32_t w : driven) {
+        vpene(w) += d;
+        vpj(w) += ksph * d;
+    }
+}
+
+// After the residual of an iteration: the contact force on the impactor,
+// and whether its position agrees with it (within TOL of its way over the
+// increment).  An impactor that touches nothing flies on.
+bool impactor_follows(RodoLoop &s) {
+    using namespace rodo_m;
+    const std::vector<int32_t> driven = impactor_equations();
+    double force = 0.0;
+    for (int32_t w : driven) force += vres(w);
+    s.impactor_force = force;
+    const double x = rodo_impactor_position(s, force);
+    if (driven.empty()) s.o.aspher(5) = x;
+    const double gap = std::fabs(x - s.o.aspher(5));
+    return !(s.tol > 1e-10 && gap > s.tol * std::fabs(x - s.impactor_start));
+}
+
 // One equilibrium iteration; false when the increment's iterations end.
 bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
     using namespace rodo_m;
     const int32_t neq = reso.neq, nclt = cond.nclt;
     const bool dynamic = s.idyn == 1;
     bfgs.iter = it;
+    const bool impactor = impactor_moves(s);
     bool repeat = false;
     for (;;) {
         const RodoMatrixChoice c = rodo_matrix_choice(plas.imet, it, s.lastit, s.o.isrt, cond.nclnz);
@@ -373,14 +477,32 @@ bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
             first_right_hand_side(s, repeat);
         else
             for (int32_t i = 1; i <= neq; ++i) vdu(i) = vres(i);
+        // From the second iteration on, the impactor and the nodes it
+        // drives move together (impactor_newton): the response to its move
+        // first, then the correction (the refinement takes the last solve's
+        // right-hand side).
+        std::vector<int32_t> driven;
+        FArray<double> unit_move;
+        if (it > 1 && impactor) driven = impactor_equations();
+        if (!driven.empty()) {
+            hold_driven_equations(vdu.view());
+            unit_move = FArray<double>(std::max(neq, 1));
+            unit_move.fill(0.0);
+            for (int32_t w : driven) unit_move(w) = s.o.ksph;
+            resou(1, unit_move.view());
+            resou(2, unit_move.view());
+        }
         resou(1, vdu.view());
         resou(2, vdu.view());
+        if (!driven.empty()) impactor_newton(s, driven, unit_move.view());
         if (sparse() && esexe.mexe > 2) affsol(2);
         if (s.o.isrt == 0 || it != 1) break;
         s.ichg = 0;
+        if (impactor && dynamic && !repeat) s.velocities = vtv;
         ctunil(model::vcorg.view(), model::kneq.view(), model::kdlnc.view(), vut.view(), vdu.view(), vtv.view(),
                vta.view(), ksurf.view(), kmit.view(), vpene.view(), s.o.aspher.view(), s.o.ksph, s.o.zb, s.o.xmin,
                s.o.xmax, s.o.ymin, s.o.ymax, s.lastit, s.ichg, adher.value, incr, s.o.isrt);
+        if (impactor && dynamic && s.ichg == 1) impactor_collision(s);
         if (s.lastit != 10) break;
         repeat = true;
     }
@@ -405,7 +527,6 @@ bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
     p.start = 0;
     p.target = 1;
     rsvrci(p);
-    const bool impactor = s.o.isrt == 2 || s.o.isrt == 3;
     for (int32_t i = 1; i <= neq; ++i) {
         vres(i) = vpj(i) - vres(i) - vflin(i) - vtrav2(i) + vtrav3(i);
         if (impactor) vres(i) -= s.o.ksph * vpene(i);
@@ -415,16 +536,17 @@ bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
     // carried over as it is).
     for (int32_t i = 1; i <= neq; ++i) vpt(i) = ksurf(i) != 0 ? 0.0 : vres(i);
     // The reference forces are the increment's right-hand side, on each
-    // equation at least 1e-8 of the loads applied so far: an increment
-    // whose load factors do not change has a right-hand side of round-off
-    // alone, against which no residual would converge; it changes nothing
-    // and converges at once.
+    // equation at least 1e-8 of the loads and prescribed values' forces
+    // applied so far: an increment whose load factors and prescribed values
+    // do not change has a right-hand side of round-off alone, against which
+    // no residual would converge; it changes nothing and converges at once.
     FArray<double> reference(std::max(neq, 1));
     for (int32_t i = 1; i <= neq; ++i) {
         const double floor = 1e-8 * std::fabs(s.load_total(i));
         reference(i) = std::fabs(vpj(i)) >= floor ? vpj(i) : std::copysign(floor, vpj(i));
     }
     convex(vdu.view(), vui.view(), vpt.view(), reference.view(), s.tol, neq, it, s.converged);
+    if (impactor && !impactor_follows(s)) s.converged = 0;
     rodo_iteration_line(s, it);
     const bool prescribed = cond.nclnz != 0 || s.o.initial_velocities;
     if (s.o.single_pass) {
@@ -443,6 +565,12 @@ bool iteration(RodoLoop &s, int32_t incr, int32_t it) {
 }
 
 } // namespace
+
+double rodo_impactor_position(const RodoLoop &s, double force) {
+    const double dt = time_.dt;
+    return s.impactor_start + dt * s.impactor_speed +
+           0.25 * dt * dt * (s.o.impactor_acceleration + force / s.o.aspher(2));
+}
 
 void rodo_contact_on_diagonal(FView<double> vkgd, FView<int32_t> ksurf, int32_t neq, int32_t isrt, double ksph) {
     for (int32_t i = 1; i <= neq; ++i) {

@@ -166,7 +166,15 @@ void rodo_increment_outputs(RodoLoop &s, int32_t incr) {
     reactions(icum, s.o.isrt);
     if (s.o.curve_unit != 0) fwrite(s.o.curve_unit, "(1X,E15.6,15X,E15.6)", s.time, std::fabs(fcmcci.contact));
     if (icum == 5) s.lastit = 10;
-    if (s.o.isrt > 1) s.o.aspher(8) += fcmcci.contact * time_.dt / s.o.aspher(2);
+    // The impactor's step by the structure's average acceleration rule, with
+    // the contact force of the last residual (that of the nodes it drove,
+    // their inertia included, before any release).
+    if (s.o.isrt > 1) {
+        const double a = s.impactor_force / s.o.aspher(2);
+        s.o.aspher(5) = rodo_impactor_position(s, s.impactor_force);
+        s.o.aspher(8) = s.impactor_speed + 0.5 * time_.dt * (s.o.impactor_acceleration + a);
+        s.o.impactor_acceleration = a;
+    }
 }
 
 void rodo_module_end(RodoLoop &s, int32_t done, bool stopped) {

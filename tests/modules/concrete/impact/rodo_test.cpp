@@ -329,7 +329,9 @@ TEST_F(RodoContact, Sphere) {
     for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(ksurf(eq(1, k)), 0) << k;
 
     // Rising: a bound node is pulled (0.5 from the surface, J = 1/3), an
-    // unbound one is left, and a touching one is left alone.
+    // unbound one is left; a node that the rising sphere's surface has
+    // passed is struck all the same, driven back to it (centre at 1.5: the
+    // node at 1 goes down by 0.5 to the lowest point of the sphere).
     mesh(3, {{0, 0, 1}, {3, 0, 1}, {0.2, 0, 1}});
     aspher = FArray<double>{1, 2, 0, 0, 2.5, 0, 0, 1, 1e6};
     ksurf(eq(1, 3)) = 1;
@@ -342,8 +344,44 @@ TEST_F(RodoContact, Sphere) {
     ksurf.fill(0);
     kmit.fill(0);
     search(2, 1.0, 0);
-    EXPECT_EQ(istat, 1);
-    EXPECT_EQ(kmit(eq(1, 3)), 0);
+    EXPECT_EQ(istat, 10);
+    EXPECT_EQ(kmit(eq(1, 3)), 1);
+    EXPECT_NEAR(vpene(eq(1, 3)), -0.5, 1e-15);
+    EXPECT_EQ(vtv(eq(1, 3)), 1.0);
+}
+
+// The contact is searched where the step would take the nodes (vut + vdu),
+// and a node in contact is driven from where the step starts (vut) to the
+// impactor's surface: a node at 1.05 whose step would take it up by 0.3,
+// through the bar's face at 1.1 (moving down), is driven by 0.05, not sent
+// back by the 0.2 its trial step overshoots; on the sphere (centre 2, R 1)
+// the node at 0.9 whose step would take it to 1.2 is driven up by 0.1.
+TEST_F(RodoContact, NodesAreDrivenFromTheStartOfTheStep) {
+    mesh(2, {{1, 1}});
+    vut(eq(1, 2)) = 0.05;
+    vdu(eq(1, 2)) = 0.3;
+    aspher = FArray<double>{0.5, 2, 0, 1, 1.6, 0, 0, -1, 1e6};
+    search(3, 1.0, 0, 0.5, 1.5);
+    EXPECT_EQ(istat, 10);
+    EXPECT_EQ(ksurf(eq(1, 2)), 2);
+    EXPECT_NEAR(vpene(eq(1, 2)), 0.05, 1e-15);
+    // The bar rising past the node: struck as well.
+    kmit.fill(0);
+    ksurf.fill(0);
+    aspher(8) = 0.5;
+    search(3, 1.0, 0, 0.5, 1.5);
+    EXPECT_EQ(istat, 10);
+    EXPECT_EQ(kmit(eq(1, 2)), 1);
+    EXPECT_NEAR(vpene(eq(1, 2)), 0.05, 1e-15);
+    EXPECT_EQ(vtv(eq(1, 2)), 0.5);
+
+    mesh(3, {{0, 0, 1}});
+    vut(eq(1, 3)) = -0.1;
+    vdu(eq(1, 3)) = 0.3;
+    aspher = FArray<double>{1, 2, 0, 0, 2, 0, 0, -1, 1e6};
+    search(2, 1.0, 0);
+    EXPECT_EQ(istat, 10);
+    EXPECT_NEAR(vpene(eq(1, 3)), 0.1, 1e-15);
 }
 
 TEST_F(RodoContact, PlaneBarUsesItsBoundsAlongX) {
@@ -388,6 +426,12 @@ TEST_F(RodoContact, ImpactorMovesOverTheStep) {
     EXPECT_EQ(aspher(8), -4.0);
     EXPECT_NE(listing().find("Position de la SPHERE :"), std::string::npos) << listing();
     EXPECT_NE(listing().find("Vitesse  de la SPHERE :"), std::string::npos) << listing();
+    // Along its axis the impactor also takes the acceleration it had at the
+    // end of the step before: 1 - 0.5 * 4 + 0.5 * 0.25 * 8 = 0.
+    actupv(aspher.view(), kmit.view(), vpene.view(), 0.5, 2, 8.0);
+    EXPECT_DOUBLE_EQ(aspher(5), 0.0);
+    EXPECT_EQ(aspher(8), -4.0);
+    aspher(5) = 1.0;
     // The ground plane only clears.
     actupv(aspher.view(), kmit.view(), vpene.view(), 0.5, 1);
     EXPECT_DOUBLE_EQ(aspher(5), 1.0);
