@@ -513,8 +513,8 @@ TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherTable) {
         const double xi = 2 * q8[size_t(k - 1)][0] / a - 1, eta = 2 * q8[size_t(k - 1)][1] / b - 1;
         const double px[2] = {xi == 0 ? -g : xi * g, xi == 0 ? g : xi * g};
         const double py[2] = {eta == 0 ? -g : eta * g, eta == 0 ? g : eta * g};
-        return (field(a * (1 + px[0]) / 2, b * (1 + py[0]) / 2, w) + field(a * (1 + px[1]) / 2, b * (1 + py[1]) / 2, w)) /
-               2;
+        const double first = field(a * (1 + px[0]) / 2, b * (1 + py[0]) / 2, w);
+        return (first + field(a * (1 + px[1]) / 2, b * (1 + py[1]) / 2, w)) / 2;
     };
     for (const auto &[law, table] : {std::pair{1, 11}, std::pair{1, 1}, std::pair{11, 11}, std::pair{11, 1}}) {
         SCOPED_TRACE(::testing::Message() << "law " << law << " table " << table);
