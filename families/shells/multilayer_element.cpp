@@ -16,6 +16,7 @@
 #include "fe/elasticity.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/numbered_messages.hpp"
+#include "records/modules.hpp"
 
 #include <array>
 #include <string>
@@ -65,6 +66,17 @@ void multilayer_stiffness(ElementCall &c, FView<double> k, int32_t icod) {
         // their forces at the layers' points (two across each layer): the
         // matrix takes the same points, whatever the element's own data hold.
         LayerPoints p(c.nodes, c.kprop, e.n, c.type);
+        // The points integrate their law correction after correction, from
+        // the state the last one reached: under the tangent method the first
+        // correction of an increment is solved with the layers' elastic
+        // matrices.  With the tangent of the plastic state the increment
+        // starts from, an increment that unloads a layer held at its limit
+        // (no stiffness left along its stress) overshot many times over,
+        // the layer yielded back, and the plastic strain of that overshoot
+        // stayed: the iterations circled for thousands.  The elastic matrix
+        // unloads exactly and falls short of a loading, which the tangents
+        // of the later iterations take up.
+        if (icod == 21 && plas.imet == 2 && bfgs.iter == 1) icod = 2;
         if (e.n == 3) {
             const FacetData d = p.facets();
             rigtmc3(c.vlong, c.vcore, c.vpts, d.w, d.n, d.dn6, d.zeta, c.vpree, c.vprel, c.kprop, k, d.npi, c.nrep,

@@ -9,7 +9,11 @@
 // with h / 2 each, h^2 / (4 sqrt 3) times the upper less the lower
 // stress; a layer of one point is taken constant across), with the
 // norm of each layer's plastic strain at the nodes and its mean over the
-// layers weighted by their thickness.
+// layers weighted by their thickness.  The forces take the layers' points
+// extrapolated to the nodes; the stresses and plastic strains shown for a
+// layer of a non-linear law are those of its points nearest each node (an
+// extrapolation leaves the law's surface), those of a linear one the
+// extrapolated ones.
 //
 // Stress array on return (C1 = cont word 1 words, the rest 0; G4 = gescoq
 // word 4), global components xx, yy, zz, xy, yz, xz:
@@ -32,8 +36,10 @@
 #include "records/fe.hpp"
 #include "records/model.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace voran {
@@ -141,10 +147,43 @@ int32_t in_plane(const double *points, int32_t npi, bool across, double *mean, d
     return n;
 }
 
+// The values (4 a point) of a layer's n in-plane points at the nne nodes
+// as the law holds them: each node the mean of the points nearest to it in
+// the element's parent plane (the corner point of a 2 x 2 grid, the two of
+// a mid-side node; the three points of the flat triangle as they stand).
+// An extrapolation of the points of a layer that yields carries its
+// stresses past its surface wherever they vary along the element (a layer
+// at its limit at the clamped end of a bent strip: syy 88.2 for the
+// sigma_y / sqrt 3 = 86.6 its points never pass).
+void at_nearest_points(const double *p, int32_t n, const LayerPoints &pts, int32_t nne, double *nodal) {
+    const bool triangle = nne == 3 || nne == 6;
+    for (int32_t k = 0; k < nne; ++k) {
+        const double *node = kNodeXi[triangle ? 0 : 1][k];
+        double least = std::numeric_limits<double>::infinity();
+        std::array<double, kPoints> d{};
+        for (int32_t j = 0; j < n; ++j) {
+            const size_t at = size_t(pts.across() ? 2 * j : j);
+            const double a = pts.xi[at] - node[0], b = pts.eta[at] - node[1];
+            d[size_t(j)] = a * a + b * b;
+            least = std::min(least, d[size_t(j)]);
+        }
+        int32_t count = 0;
+        for (int c = 0; c < 4; ++c) nodal[4 * k + c] = 0.0;
+        for (int32_t j = 0; j < n; ++j) {
+            if (d[size_t(j)] > least * (1.0 + 1e-9)) continue;
+            ++count;
+            for (int c = 0; c < 4; ++c) nodal[4 * k + c] += p[4 * j + c];
+        }
+        for (int c = 0; c < 4 && count > 0; ++c) nodal[4 * k + c] /= count;
+    }
+}
+
 } // namespace
 
 void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double> state, FView<double> vprop,
-             FView<int32_t> kprop, FView<double> vprel, int32_t nne, int32_t npi, bool across) {
+             FView<int32_t> kprop, FView<double> vprel, int32_t nne, const LayerPoints &pts) {
+    const int32_t npi = pts.npi;
+    const bool across = pts.across();
     cont.ncomp = 6;
     const int32_t ncou = kprop(5), c1 = cont.nsig, g3 = gescoq.npg_layer, g4 = gescoq.nnode;
     if (6 * nne * (ncou + 2) > kVincSize) ertblo("CONTNMC", "VINC", 6 * nne * (ncou + 2), kVincSize);
@@ -171,13 +210,24 @@ void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double
         }
         const bool plastic = (imat >= 10 && imat <= 100) || imat == 106;
         if (!plastic) pe.fill(0.0);
-        double ns[32] = {}, nd[32] = {}, ne[32] = {}, norm[8] = {};
+        // ns: the layer's stresses at the nodes as printed, ex and nd those
+        // of its forces (the mean and the difference across the layer
+        // extrapolated, so that the forces and moments follow their linear
+        // variation to the nodes); ne its plastic strains.
+        double ns[32] = {}, ex[32] = {}, nd[32] = {}, ne[32] = {}, norm[8] = {};
         std::array<double, 4 * kPoints> mean{}, diff{}, unused{};
         const int32_t n = in_plane(ps.data(), npi, across, mean.data(), diff.data());
-        to_nodes(mean.data(), n, nne, ns);
+        to_nodes(mean.data(), n, nne, ex);
         to_nodes(diff.data(), n, nne, nd);
+        if (plastic)
+            at_nearest_points(mean.data(), n, pts, nne, ns);
+        else
+            std::copy(ex, ex + 32, ns);
         in_plane(pe.data(), npi, across, mean.data(), unused.data());
-        to_nodes(mean.data(), n, nne, ne);
+        if (plastic)
+            at_nearest_points(mean.data(), n, pts, nne, ne);
+        else
+            to_nodes(mean.data(), n, nne, ne);
         for (int32_t k = 1; k <= nne; ++k) {
             double g[6];
             eglmc(frames.at(k), &ne[4 * (k - 1)], g);
@@ -194,14 +244,16 @@ void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double
         total += thickness;
         for (int32_t k = 1; k <= nne; ++k) {
             double s[3] = {ns[4 * (k - 1)], ns[4 * (k - 1) + 1], ns[4 * (k - 1) + 2]};
+            double e[3] = {ex[4 * (k - 1)], ex[4 * (k - 1) + 1], ex[4 * (k - 1) + 2]}, eg[6] = {};
             double d[3] = {nd[4 * (k - 1)], nd[4 * (k - 1) + 1], nd[4 * (k - 1) + 2]}, dg[6] = {};
             const int32_t at = 6 * nne * (j - 1) + 6 * (k - 1);
             sgl534(frames.at(k), FView<double>(s, 3), FView<double>(vinc.data() + at, 6));
+            sgl534(frames.at(k), FView<double>(e, 3), FView<double>(eg, 6));
             sgl534(frames.at(k), FView<double>(d, 3), FView<double>(dg, 6));
             const double h = layer.vpe1[size_t(k - 1)], own = h * h / (4.0 * std::sqrt(3.0));
             for (int c = 0; c < 6; ++c) {
-                sum[size_t(12 * (k - 1) + c)] += vinc[size_t(at + c)] * h;
-                sum[size_t(12 * (k - 1) + 6 + c)] += vinc[size_t(at + c)] * h * z0 + dg[c] * own;
+                sum[size_t(12 * (k - 1) + c)] += eg[c] * h;
+                sum[size_t(12 * (k - 1) + 6 + c)] += eg[c] * h * z0 + dg[c] * own;
             }
         }
     }
@@ -234,7 +286,7 @@ void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double
 
 void multilayer_generalised_forces(ElementCall &c) {
     LayerPoints pts(c.nodes, c.kprop, c.inel, c.type);
-    contnmc(c.nodes, c.vpts, c.vcore, c.vlong, c.vprel, c.kprop, c.vpree, c.inel, pts.npi, pts.across());
+    contnmc(c.nodes, c.vpts, c.vcore, c.vlong, c.vprel, c.kprop, c.vpree, c.inel, pts);
 }
 
 } // namespace voran

@@ -161,12 +161,14 @@ void contgmc(ElementCall &c);
 // Option 72: the element's layer stresses and plastic strains at the points
 // (stress array sig, state array) turned into the nodal record of global
 // layer stresses, forces and moments, and the plastic strain norms
-// (multilayer_generalised_forces.cpp).  npi points a layer, each in-plane
-// point twice (at the two points across the layer) when `across`.  A
-// record longer than cont word 1, more than 12 points or a VINC table above
-// 1056 stop through ertblo.
+// (multilayer_generalised_forces.cpp).  The points pts of a layer, each
+// in-plane point twice (at the two points across the layer) when they lie
+// across.  A layer of a non-linear law shows at each node the state of its
+// points nearest to it, the forces follow the layers' stresses extrapolated
+// to the nodes.  A record longer than cont word 1, more than 12 points or a
+// VINC table above 1056 stop through ertblo.
 void contnmc(FView<int32_t> kn, FView<double> sig, FView<double> x, FView<double> state, FView<double> vprop,
-             FView<int32_t> kprop, FView<double> vprel, int32_t nne, int32_t npi, bool across);
+             FView<int32_t> kprop, FView<double> vprel, int32_t nne, const LayerPoints &pts);
 
 // Initial stresses given at the nodes, four a node, in each layer's block of
 // the element stress array sig (6 G3 words a layer), turned into the

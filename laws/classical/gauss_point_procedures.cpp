@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace voran {
@@ -109,6 +110,9 @@ struct Correction {
     // value is chosen again at each part of a step (VPROP is then the one
     // chosen at the whole step's prediction).
     FView<double> two_records{};
+    // The 3D return of a plane-stress point at a given out-of-plane strain
+    // (plane_stress_return): no fix of szz.
+    bool spatial = false;
 };
 
 // The tolerance of the passes: the module's, and under the tangent method
@@ -136,6 +140,8 @@ bool closed_on_the_pressure_axis(int32_t imod) {
 // round-off: F is not closer to 0 than this at a state on its surface.
 constexpr double kCriterionRoundOff = 1e-12;
 
+bool plane_stress_return(const Correction &c, Tensor &sig, Tensor &epsp, double &pa, double &pb, const Plas &plas);
+
 // The plastic correction loop of the single-surface criteria, from the
 // value f0 > 0 of the criterion at the predicted stresses.  One pass unless
 // PIL = 1; then passes until |F| < TOL f0, at most NITER (one at least: the
@@ -156,6 +162,18 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
                         const Plas &plas, int32_t &iplas) {
     const int32_t imod = c.kprop(1), inat = problem_kind(c.kprop, c.ndim);
     iplas = 1;
+    // Plane stress under the tangent method and the methods above 100,
+    // whose returns take a Newton correction or the whole increment at
+    // once: the return of the law's plane-stress state.  The initial-stress
+    // iterations return the small steps of their corrections, whose
+    // elastic predictions leave the stress off the path of the increment
+    // (the first of an increment holds the strain across): there the passes
+    // below, which flow along the normal at the prediction, follow the
+    // path closer (a hardening strip pulled in forty increments contracts
+    // 0.1 % short with them, 0.9 % short with the plane-stress return).
+    if (c.ndim == 2 && inat == 3 && !c.spatial && (plas.imet == 2 || plas.imet > 100) &&
+        plane_stress_return(c, sig, epsp, pa, pb, plas))
+        return;
     const int32_t passes = std::max(1, plas.niter);
     // Plane stress is a 3D return followed by the fix of szz, which alone
     // leaves the point outside its surface: passes under every method.
@@ -194,7 +212,7 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
         case StrainRecord::entry: epsp = c.epsp_entry; break;
         }
         corpla(sig, dg, c.vprop, dlam, c.depth, imod);
-        out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
+        if (!c.spatial) out_of_plane_fix(sig, c.vprop, inat, c.first_axis_state);
         if ((iterlo.pil != 1 && !iterate) || closure > std::abs(f)) return;
         // A law whose flow does not move the stress (the Bingham
         // equivalent's DG = 0) has no return to iterate.
@@ -222,6 +240,79 @@ double criterion_value(const Tensor &sig, const Tensor &epsp, FView<double> vpro
     double f = 0.0, dlam = 0.0;
     criter(sig, epsp, df, dg, vprop, f, pa, dlam, pb, kprop, ndim, 0);
     return f;
+}
+
+// Plane stress (INAT 3): the law's 3D return of the prediction moved by an
+// out-of-plane strain z, the z that leaves szz = 0 after the return found
+// by secants on szz(z) (monotone, of slope between the plastic and the
+// elastic stiffness across, C:(ez ez) of corpla's elasticity).  That is the
+// plane-stress state of the 3D law, the return to the surface along the
+// flow of the stress it ends at.  A 3D return followed by putting szz back
+// to 0 with the elastic law, repeated, ends on the surface but flows
+// along the normals of the states on the way: from a prediction far
+// outside, a Von Mises point held across (eps_yy = 0) ended near the
+// equibiaxial state (syy 150 for sigma_y 150, where the law stays below
+// sigma_y / sqrt 3).  False, and the state untouched, where the law's
+// elasticity does not move szz (the plane cross-anisotropic law) or the
+// secants do not close szz.
+bool plane_stress_return(const Correction &c, Tensor &sig, Tensor &epsp, double &pa, double &pb, const Plas &plas) {
+    Tensor push, ez;
+    ez(3, 3) = 1.0;
+    // corpla takes off (lam/2G) C:dg.
+    double lam = -c.two_g;
+    corpla(push, ez, c.vprop, lam, c.depth, c.kprop(1));
+    const double across = push(3, 3);
+    if (!(across > 0.0) || !std::isfinite(across)) return false;
+    Correction spatial = c;
+    spatial.spatial = true;
+    spatial.iterate = true;
+    spatial.count_outside = false;
+    struct Returned {
+        Tensor sig, epsp;
+        double pa = 0.0, pb = 0.0, szz = 0.0;
+    };
+    const Tensor trial = sig;
+    const auto at = [&](double z) {
+        Returned r{combine(1.0, trial, z, push), epsp, pa, pb};
+        const double f = criterion_value(r.sig, r.epsp, c.vprop, r.pa, r.pb, c.kprop, c.ndim);
+        int32_t iplas = 0;
+        if (f > 0.0) plastic_correction(spatial, r.sig, r.epsp, f, r.pa, r.pb, plas, iplas);
+        r.szz = r.sig(3, 3);
+        return r;
+    };
+    // szz closed to the round-off of the stresses in play; a return
+    // iterated to a tolerance of its own (the criteria whose passes do not
+    // end on the surface at once) leaves szz(z) rough at that tolerance,
+    // and the closest state met within a millionth of the stresses serves.
+    const double size = law::norm(trial), closed = 1e-12 * size;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    Returned a = at(0.0), b = a, best = a;
+    double za = 0.0, zb = -a.szz / across, lo = -kInfinity, hi = kInfinity;
+    for (int32_t k = 0; k < 60 && !(std::fabs(best.szz) <= closed); ++k) {
+        b = at(zb);
+        if (!std::isfinite(b.szz)) return false;
+        if (std::fabs(b.szz) < std::fabs(best.szz)) best = b;
+        // The bracket of the root: szz grows with z.
+        if (b.szz > 0.0)
+            hi = std::min(hi, zb);
+        else
+            lo = std::max(lo, zb);
+        const double slope = (b.szz - a.szz) / (zb - za);
+        double next = slope > 0.0 && std::isfinite(slope) ? zb - b.szz / slope : zb - b.szz / across;
+        if (!(next > lo && next < hi) && lo > -kInfinity && hi < kInfinity) next = 0.5 * (lo + hi);
+        if (next == zb) break;
+        a = b;
+        za = zb;
+        zb = next;
+    }
+    if (!(std::fabs(best.szz) <= 1e-6 * size)) return false;
+    b = best;
+    sig = b.sig;
+    sig(3, 3) = 0.0;
+    epsp = b.epsp;
+    pa = b.pa;
+    pb = b.pb;
+    return true;
 }
 
 // The plastic part of procedure 0: from `start` and the elastic prediction

@@ -499,16 +499,27 @@ TEST_F(LayerPasses, GeneralisedForcesOfTwoLayers) {
 // table, each the full set, whose two points across the layer (zeta
 // fastest) carry s - d and s + d: the layer's stress at a node is their
 // mean, so the forces are the layer's sigma h, and its moment about its
-// mid-surface h^2 / (4 sqrt 3) 2 d.
+// mid-surface h^2 / (4 sqrt 3) 2 d.  An elastic layer (law 1) shows the
+// extrapolated stresses; a layer of a non-linear law (11) the state of its
+// points: a corner that of the point nearest to it, a mid-side the mean of
+// its two nearest, the forces still extrapolated.
 TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherTable) {
     const double a = 2.0, b = 1.0, t = 0.1;
     const std::vector<P2> q8{{0, 0}, {a, 0}, {a, b}, {0, b}, {a / 2, 0}, {a, b / 2}, {a / 2, b}, {0, b / 2}};
     const auto field = [](double x, double y, int w) { return w == 1 ? 10 + 3 * x - 2 * y : w == 2 ? -4 + x + 5 * y : 1 + 0.5 * x + y; };
     const double g = 1.0 / std::sqrt(3.0);
-    for (const int32_t table : {11, 1}) {
-        SCOPED_TRACE(table);
+    // The in-plane points nearest each node, in parent coordinates.
+    const auto shown = [&](int32_t k, int w) {
+        const double xi = 2 * q8[size_t(k - 1)][0] / a - 1, eta = 2 * q8[size_t(k - 1)][1] / b - 1;
+        const double px[2] = {xi == 0 ? -g : xi * g, xi == 0 ? g : xi * g};
+        const double py[2] = {eta == 0 ? -g : eta * g, eta == 0 ? g : eta * g};
+        const double first = field(a * (1 + px[0]) / 2, b * (1 + py[0]) / 2, w);
+        return (first + field(a * (1 + px[1]) / 2, b * (1 + py[1]) / 2, w)) / 2;
+    };
+    for (const auto &[law, table] : {std::pair{1, 11}, std::pair{1, 1}, std::pair{11, 11}, std::pair{11, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "law " << law << " table " << table);
         modex.keyword = "DUVU";
-        layers(11, kVonMises, 1, t, 8);
+        layers(law, law == 1 ? std::vector<double>{7.8, kE, 0.0} : kVonMises, 1, t, 8);
         for (int32_t k = 1; k <= 8; ++k) {
             vcore(3 * (k - 1) + 1) = q8[size_t(k - 1)][0];
             vcore(3 * (k - 1) + 2) = q8[size_t(k - 1)][1];
@@ -539,9 +550,10 @@ TEST_F(LayerPasses, NodalStressesOfACurvedLayerFromEitherTable) {
             const int32_t base = 24 * (k - 1);
             // Global order xx, yy, zz, xy, yz, xz.
             const double want[6] = {field(x, y, 1), field(x, y, 2), 0.0, field(x, y, 3), 0.0, 0.0};
+            const double point[6] = {shown(k, 1), shown(k, 2), 0.0, shown(k, 3), 0.0, 0.0};
             const double own = t * t / (4.0 * std::sqrt(3.0)) * 2 * 7.0, moment[6] = {own, 2 * own, 0, 3 * own, 0, 0};
             for (int w = 0; w < 6; ++w) {
-                EXPECT_NEAR(vpts(base + 1 + w), want[w], 1e-12 * 20) << k << " " << w;
+                EXPECT_NEAR(vpts(base + 1 + w), law == 1 ? want[w] : point[w], 1e-12 * 20) << k << " " << w;
                 EXPECT_NEAR(vpts(base + 13 + w), want[w] * t, 1e-12 * 20) << k << " " << w;
                 EXPECT_NEAR(vpts(base + 19 + w), moment[w], 1e-12 * 20) << k << " " << w;
             }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -485,6 +486,57 @@ TEST_F(PointPaths, PlaneStressCorrectionEndsOnTheSurfaceUnderEveryMethod) {
         EXPECT_NEAR(std::sqrt(sx * sx - sx * sy + sy * sy + 3 * t * t), 100.0, 1e-4);
         EXPECT_EQ(p.sig(3, 3), 0.0);
         EXPECT_EQ(path.iplas, 1);
+    }
+    iterlo.pil = 0;
+}
+
+// A plane-stress point of Von Mises (sigma_y 150, E 1e4, nu 0.3) held
+// across (eps_yy = 0) and stretched along x in one step from rest, far past
+// its yield: under the tangent method and the methods above 100 the
+// return is that of the plane-stress law, sigma = (I + dl D P)^-1 trial on
+// the surface (P the gradient's matrix, D the plane-stress elasticity; dl by
+// bisection here), whose syy stays below sigma_y / sqrt 3 however large the
+// step.  The 3D return with the elastic fix of szz, repeated, ended near
+// the equibiaxial state (syy 135 at eps 0.1, 150 at eps 1); the
+// initial-stress method keeps it for its corrections.
+TEST_F(PointPaths, PlaneStressReturnOfALargeStepIsThePlaneStressLaws) {
+    const double e = 1e4, nu = 0.3, sy = 150.0, c = e / (1 - nu * nu);
+    iterlo.pil = 0;
+    iterlo.tol = 1e-8;
+    for (const double strain : {0.02, 0.1, 1.0}) {
+        // The closest point: (I + dl D P) s = trial with P = [2 -1; -1 2].
+        const double t1 = c * strain, t2 = c * nu * strain;
+        const auto closest = [&](double dl) {
+            const double a11 = 1 + dl * c * (2 - nu), a12 = dl * c * (2 * nu - 1), a21 = dl * c * (2 * nu - 1),
+                         a22 = 1 + dl * c * (2 - nu);
+            const double det = a11 * a22 - a12 * a21;
+            return std::array<double, 2>{(a22 * t1 - a12 * t2) / det, (a11 * t2 - a21 * t1) / det};
+        };
+        const auto f = [&](double dl) {
+            const std::array<double, 2> s = closest(dl);
+            return std::sqrt(s[0] * s[0] - s[0] * s[1] + s[1] * s[1]) - sy;
+        };
+        double lo = 0.0, hi = 1e-8;
+        while (f(hi) > 0) hi *= 2;
+        for (int k = 0; k < 200; ++k) (f((lo + hi) / 2) > 0 ? lo : hi) = (lo + hi) / 2;
+        const std::array<double, 2> want = closest(hi);
+        ASSERT_LT(want[1], sy / std::sqrt(3.0));
+        for (const int32_t imet : {2, 101}) {
+            SCOPED_TRACE(::testing::Message() << "eps " << strain << " method " << imet);
+            PointPath path(11, props({0, e, nu, sy / std::sqrt(3.0)}), 2, 3);
+            path.plas.imet = imet;
+            path.plas.niter = 100;
+            const GaussPoint p = path.step(sym(strain, 0, 0));
+            EXPECT_NEAR(p.sig(1, 1), want[0], 1e-8 * sy);
+            EXPECT_NEAR(p.sig(2, 2), want[1], 1e-8 * sy);
+            EXPECT_EQ(p.sig(3, 3), 0.0);
+            EXPECT_NEAR(p.sig(1, 2), 0.0, 1e-12 * sy);
+            // The plastic strain of the flow at the stress it ends at.
+            const double q = std::sqrt(want[0] * want[0] - want[0] * want[1] + want[1] * want[1]);
+            const double n1 = (2 * want[0] - want[1]) / (2 * q), n2 = (2 * want[1] - want[0]) / (2 * q);
+            EXPECT_NEAR(p.epsp(2, 2) / p.epsp(1, 1), n2 / n1, 1e-8);
+            EXPECT_NEAR(p.epsp(3, 3), -p.epsp(1, 1) - p.epsp(2, 2), 1e-12);
+        }
     }
     iterlo.pil = 0;
 }
