@@ -25,9 +25,7 @@ const ModuleEntry *find_module(std::string_view keyword);
 ModuleDriver find_module_driver(std::string_view keyword);
 
 // Stops the run (status 1001) when the model data that `needs` names has not
-// been read yet, naming the module that must come before `keyword`, and
-// when a module left the model describing another mesh (model_replaced),
-// naming it.
+// been read yet, naming the module that must come before `keyword`.
 void require_model_stage(std::string_view keyword, ModelStage needs);
 
 // Refuses a keyword that has no module in this program (status 502).

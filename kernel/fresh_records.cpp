@@ -133,7 +133,6 @@ void fresh_shared_records() {
 
     // records/model.hpp
     elem = {};
-    model_replaced = {};
     fchar = {};
     fcond = {};
     codl = {};

@@ -124,15 +124,6 @@ void rpvora() {
 }
 
 void require_model_stage(std::string_view keyword, ModelStage needs) {
-    if (needs != ModelStage::None && !model_replaced.by.empty()) {
-        const std::string module(keyword), by(model_replaced.by);
-        print_empty_line();
-        print_message(" **** le module " + by + " a laisse le modele remaille : le module " + module +
-                      " ne peut pas le suivre ****");
-        print_message(" **** module " + by + " left the model remeshed: module " + module + " cannot follow it ****");
-        gsterr("BL" + module, 1001, 1);
-        throw RunStop{exit_status_for_code(1001)};
-    }
     std::string_view missing;
     if (needs != ModelStage::None && !model::vcorg.allocated())
         missing = "COOR";

@@ -97,10 +97,18 @@ void delete_results_file(int32_t unit, const std::string &file) {
     if (io_file_exists(file)) msgerr("FICOUV", 904, 1, 9999);
 }
 
-// The files this run reads: an output named in the data file is never one
-// of them.  Kept by name; compared by identity when they exist, so that
-// another spelling of a path or a link is recognised.
-std::vector<std::string> run_inputs;
+// The files this run took as inputs from outside, and the files it has
+// opened to write: an output is never one of the first; a file of the
+// second that a module reads later is the run's own, not an input.  Kept by
+// name; compared by identity when they exist, so that another spelling of a
+// path or a link is recognised.
+std::vector<std::string> run_inputs, run_outputs;
+
+bool among(const std::vector<std::string> &files, const std::string &file) {
+    for (const std::string &f : files)
+        if (same_file(file, f)) return true;
+    return false;
+}
 
 [[noreturn]] void name_line_missing(int32_t flag) {
     arrlec("xxxx", "    ", 0, flag, fixed(FILE_NAME_LABEL, 28), eclav.screen, esexe.listing_unit, esexe.data_unit);
@@ -125,8 +133,7 @@ bool same_file(const std::string &a, const std::string &b) {
 // (read by COOR, written at the end of the run), every file named in the
 // data for reading, and whatever a unit of the table holds open now.
 bool is_read_or_open_by_run(const std::string &file) {
-    for (const std::string &input : run_inputs)
-        if (same_file(file, input)) return true;
+    if (among(run_inputs, file)) return true;
     std::string mesh(256, ' ');
     finom("mail", mesh);
     if (same_file(file, trim(mesh))) return true;
@@ -142,6 +149,17 @@ void refuse_output_over_input(std::string_view routine, const std::string &file)
     print_message("      ---> choisir un autre nom / choose another name");
     gsterr(routine, 1001, 1);
     throw RunStop{exit_status_for_code(1001)};
+}
+
+void check_output(std::string_view routine, const std::string &file) {
+    if (is_read_or_open_by_run(file)) refuse_output_over_input(routine, file);
+}
+
+void open_output(std::string_view routine, const std::string &file, std::string_view access, std::string_view form,
+                 std::string_view life, int32_t &unit) {
+    check_output(routine, file);
+    ficop(file, access, form, life, unit);
+    note_run_output(file);
 }
 
 void ininom() {
@@ -256,12 +274,13 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
     int32_t life = age;
     if (age == 0 || age == 1 || age == 3) life = 3;
     if (age == 2) msgerr("FICNDO", 900, 1, 9999);
-    // Ages 0 and 3 name a file this run writes: never one it reads.
-    if (age != 1 && is_read_or_open_by_run(trim(name))) refuse_output_over_input("FICNDO", trim(name));
+    // Ages 0 and 3 name a file this run writes.
+    if (age != 1) check_output("FICNDO", trim(name));
 
     std::string access(1, ' '), form(1, ' '), keep(1, ' ');
     fiolnw(nature, life, access, form, keep);
     ficop(name, access, form, keep, unit);
+    if (age != 1) note_run_output(trim(name));
     if (age == 1) {
         note_run_input(trim(name));
         // A file the run reads: its reals are checked as the data file's are.
@@ -270,22 +289,29 @@ void ficndo(int32_t nature, int32_t age, int32_t &unit, std::string &name) {
 }
 
 void open_side_file(std::string_view routine, int32_t unit, const std::string &name, bool binary) {
-    if (is_read_or_open_by_run(name)) refuse_output_over_input(routine, name);
+    check_output(routine, name);
     IoOpenSpec spec;
     spec.name = name;
     spec.form = binary ? IoForm::Unformatted : IoForm::Formatted;
     spec.status = IoStatus::Replace;
     std::string reason;
     if (io_open(unit, spec, &reason) != IO_OK) open_refused(routine, name, reason);
+    note_run_output(name);
 }
 
 void note_run_input(const std::string &file) {
-    for (const std::string &input : run_inputs)
-        if (same_file(file, input)) return;
+    if (among(run_outputs, file) || among(run_inputs, file)) return;
     run_inputs.push_back(file);
 }
 
-void forget_run_inputs() { run_inputs.clear(); }
+void note_run_output(const std::string &file) {
+    if (!among(run_outputs, file)) run_outputs.push_back(file);
+}
+
+void forget_run_inputs() {
+    run_inputs.clear();
+    run_outputs.clear();
+}
 
 void fv4ndo(int32_t &unit, std::string &name) {
     name.assign(name.size(), ' ');

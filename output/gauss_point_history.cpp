@@ -10,6 +10,7 @@
 #include "kernel/fortio/units.hpp"
 #include "kernel/numbered_messages.hpp"
 #include "kernel/run_files.hpp"
+#include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "laws/toolbox/toolbox.hpp"
 #include "output/increment_passes.hpp"
@@ -101,7 +102,7 @@ std::vector<double> read_reals(int32_t n) {
 void ecripg(FView<int32_t> knelm, int32_t nbelm, FView<std::string> ktype, int32_t nincr) {
     const int32_t ndim = codl.ndim, ncmp = 2 * ndim;
     int32_t unit = 0;
-    ficop(fstok.ficgau(), "SEQ", "FORM", "PERM", unit);
+    open_output("ECRIPG", trim(fstok.ficgau()), "SEQ", "FORM", "PERM", unit);
     logaus(unit);
     const std::vector<int32_t> chosen = chosen_elements(knelm, nbelm);
     // Without a scratch file no increment reached the option.

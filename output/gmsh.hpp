@@ -127,7 +127,14 @@ void gerer_ecrire_cham_elno_grp(int32_t ncg, FView<int32_t> kprop, FView<std::st
 // ---------------------------------------------------------------------------
 // Component names.
 
-// The 20-character name of component j of a dataset title.
+// The 20-character name of component j of a dataset title; a title or an
+// index without a name stops the run.
 std::string nommer_comp_cham(std::string_view title, int32_t j);
+// The same name into `name`; false, and name unchanged, when there is none.
+bool gmsh_component_name(std::string_view title, int32_t j, std::string &name);
+// The names of components 1 to `components` of a field; false when one has
+// none: the writers then leave the field out, and the listing and the
+// screen say so once in the run.
+bool gmsh_field_names(std::string_view title, int32_t components, std::vector<std::string> &names);
 
 } // namespace voran

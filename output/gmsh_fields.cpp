@@ -51,13 +51,29 @@ int32_t open_for_fields() {
     return unit;
 }
 
-// A field title the export has no layout for: said plainly, with an end code.
-[[noreturn]] void field_stop(std::string_view routine, const std::string &french, const std::string &english) {
+// The face-1 slot (1 to the face's node count) that each node of a joint
+// element takes its value from, node after node: face 1 is nodes 1 and 2
+// of EJQ4, whose nodes 3 and 4 face nodes 2 and 1; nodes 1 to n of EJP6
+// and EJH8, whose nodes n + 1 to 2n face them in order.  Empty for a joint
+// the file leaves out.
+const std::vector<int32_t> &joint_face1_slot(std::string_view type) {
+    static const std::vector<int32_t> q4 = {1, 2, 2, 1}, p6 = {1, 2, 3, 1, 2, 3}, h8 = {1, 2, 3, 4, 1, 2, 3, 4}, none;
+    const std::string name = fixed(type, 4);
+    if (name == "EJQ4") return q4;
+    if (name == "EJP6") return p6;
+    if (name == "EJH8") return h8;
+    return none;
+}
+
+// What the file leaves out, on the listing and the screen, once in the
+// run: the analysis is done and its file keeps the rest.
+void say_once(const std::string &french, const std::string &english) {
+    static std::vector<std::string> said;
+    if (std::find(said.begin(), said.end(), english) != said.end()) return;
+    said.push_back(english);
     wlig("l+e", " ");
     wlig("l+e", " " + french);
     wlig("l+e", " " + english);
-    gsterr(routine, 9999, 0);
-    stop_at_once({});
 }
 
 } // namespace
@@ -143,7 +159,9 @@ void gerer_ecrire_cham_noeu_gmsh(const GmshNodalBank &bank) {
     int32_t unit = open_for_fields();
     const int32_t step = postpro.step;
     std::vector<float> component;
+    std::vector<std::string> names;
     for (const GmshNodalField &f : bank.fields) {
+        if (!gmsh_field_names(f.name, f.components, names)) continue;
         const auto k = static_cast<int32_t>(f.nodes.size());
         FView<int32_t> nodes(const_cast<int32_t *>(f.nodes.data()), k);
         for (int32_t j = 1; j <= f.components; ++j) {
@@ -152,17 +170,18 @@ void gerer_ecrire_cham_noeu_gmsh(const GmshNodalBank &bank) {
                 component[static_cast<std::size_t>(i)] =
                     f.values[static_cast<std::size_t>(i) * static_cast<std::size_t>(f.components) +
                              static_cast<std::size_t>(j - 1)];
-            ecrire_cham_noeu_gmsh(unit, gmsh_view_name(step, nommer_comp_cham(f.name, j)), step, 1, nodes, k,
-                                  FView<float>(component.data(), k), k);
+            ecrire_cham_noeu_gmsh(unit, gmsh_view_name(step, names[static_cast<std::size_t>(j - 1)]), step, 1, nodes,
+                                  k, FView<float>(component.data(), k), k);
         }
         if (f.name.substr(3, 13) == "Displacements") {
             const std::string_view t = trim_right(f.name);
             const bool d2 = t == "2D Displacements" || t == "2D Displacements with rotation parameter";
             const bool d3 = t == "3D Displacements" || t == "3D Displacements with rotation parameters";
-            if (!d2 && !d3)
-                field_stop("GERER_ECRIRE_RESU_NOEU_GMSH",
-                           "GERER_ECRIRE_RESU_NOEU_GMSH :" + std::string(97, ' ') + "type de champ non prevu",
-                           "Gmsh export: no deformed shape for the field \"" + std::string(t) + "\"");
+            if (!d2 && !d3) {
+                say_once("GERER_ECRIRE_RESU_NOEU_GMSH : pas de deformee pour le champ \"" + std::string(t) + "\"",
+                         "Gmsh file: no deformed shape for the field \"" + std::string(t) + "\"");
+                continue;
+            }
             component.assign(static_cast<std::size_t>(k) * 3, 0.0f);
             const int32_t take = std::min(d2 ? 2 : 3, f.components);
             for (int32_t i = 0; i < k; ++i)
@@ -193,9 +212,9 @@ void renseigner_cham_elno_groupe(FView<float> values, int32_t nvalues, int32_t n
 
     if (t == "2D Beam Force results" || t == "3D Beam Force results" || t == "2D Truss Force results" ||
         t == "3D Truss Force results") {
-        // End or node values: 2 ends of 3 (PB2), of 6 (PT2), the ends and
-        // the middle (PB3, PT3), 2 or 3 nodes of 1; another type gives none
-        // (the mesh leaves it out).
+        // End or node values: 2 ends of 3 (PB2), of 6 (PT2, PP2), the ends
+        // and the middle (PB3, PT3), 2 or 3 nodes of 1; another type gives
+        // none (the mesh leaves it out).
         int32_t pmax = 0, clast = 0;
         for (int32_t e = 1; e <= nel; ++e) {
             const std::string type = fixed(type_names(e), 8);
@@ -203,7 +222,7 @@ void renseigner_cham_elno_groupe(FView<float> values, int32_t nvalues, int32_t n
             int32_t np = 0, nc = 0;
             if (t3 == "PB2") np = 2, nc = 3;
             else if (t3 == "PB3") np = 3, nc = 3;
-            else if (t3 == "PT2") np = 2, nc = 6;
+            else if (t3 == "PT2" || t3 == "PP2") np = 2, nc = 6;
             else if (t3 == "PT3") np = 3, nc = 6;
             else if (t3 == "BB2" || t3 == "BT2") np = 2, nc = 1;
             else if (t3 == "BB3" || t3 == "BT3") np = 3, nc = 1;
@@ -220,10 +239,11 @@ void renseigner_cham_elno_groupe(FView<float> values, int32_t nvalues, int32_t n
         assert_(c % 6 == 0, "RENSEIGNER_CHAM_ELNO_GROUPE : poutre multifibre, le nb de composantes doit etre un "
                             "multiple de 6 ( = 2 noeuds * 3 composantes)");
         const int32_t f = c / 6;
+        // The two-node multifibre beams, PT2 and the prestressed PP2; another
+        // type gives none.
         for (int32_t e = 1; e <= nel; ++e) {
-            assert_(fixed(type_names(e), 8).substr(0, 3) == "PT2",
-                    "RENSEIGNER_CHAM_ELNO_GROUPE : poutre multifibre, on attend un element PT2");
-            points[static_cast<std::size_t>(e - 1)] = 2;
+            const std::string t3 = fixed(type_names(e), 8).substr(0, 3);
+            points[static_cast<std::size_t>(e - 1)] = t3 == "PT2" || t3 == "PP2" ? 2 : 0;
         }
         packed.reserve(static_cast<std::size_t>(nel) * static_cast<std::size_t>(6 * f));
         for (int32_t e = 1; e <= nel; ++e) {
@@ -235,6 +255,26 @@ void renseigner_cham_elno_groupe(FView<float> values, int32_t nvalues, int32_t n
         }
         p = 2;
         c = 3 * f;
+    } else if (t == "2D Stresses in joint elements" || t == "3D Stresses in joint elements") {
+        // A joint keeps its values at the nodes of its face 1; each node of
+        // face 2 takes the value of the face-1 node it faces, so that every
+        // node of the element, as the mesh lists it, has its value.
+        int32_t pmax = 0;
+        for (int32_t e = 1; e <= nel; ++e) {
+            const std::vector<int32_t> &facing = joint_face1_slot(type_names(e));
+            const int32_t n = static_cast<int32_t>(facing.size());
+            points[static_cast<std::size_t>(e - 1)] = n;
+            pmax = std::max(pmax, n);
+        }
+        packed.assign(static_cast<std::size_t>(nel) * static_cast<std::size_t>(pmax * c), 0.0f);
+        for (int32_t e = 1; e <= nel; ++e) {
+            const std::vector<int32_t> &facing = joint_face1_slot(type_names(e));
+            for (std::size_t k = 0; k < facing.size(); ++k)
+                for (int32_t j = 1; j <= c; ++j)
+                    packed[static_cast<std::size_t>(e - 1) * static_cast<std::size_t>(pmax * c) + k * c + j - 1] =
+                        input(e, int64_t{facing[k] - 1} * c + j);
+        }
+        p = pmax;
     } else {
         if (t == "3D Shell Layer results") {
             assert_(p > 0 && c % (12 * p) == 0, "RENSEIGNER_CHAM_ELNO_GROUPE : coque multicouche");
@@ -280,8 +320,10 @@ void gerer_ecrire_cham_elno_gmsh(const GmshElnoBank &bank) {
     FArray<int32_t> placement(100);
     std::vector<int32_t> numbers, counts;
     std::vector<float> block;
+    std::vector<std::string> names;
     for (const GmshElnoField &f : bank.fields) {
         const int32_t c = f.components;
+        if (!gmsh_field_names(f.name, c, names)) continue;
         // Element placement tables, once per field.
         std::vector<std::vector<int32_t>> where(f.elements.size());
         std::vector<char> written(f.elements.size(), 0);
@@ -290,8 +332,17 @@ void gerer_ecrire_cham_elno_gmsh(const GmshElnoBank &bank) {
             type_elem_gmsh(f.types[e], gtype, placement, skip);
             const int32_t n = f.points[e];
             if (skip != 0 || n <= 0) continue;
-            written[e] = 1;
             const int32_t nodes = gmsh_type_nodes(gtype);
+            // A value a node of the element as $Elements lists it, or none.
+            if (n != nodes) {
+                const std::string type(trim_right(f.types[e])), title(trim_right(f.name));
+                say_once("Fichier Gmsh : le champ \"" + title + "\" des elements " + type + " n'y est pas ecrit (" +
+                             std::to_string(n) + " valeurs pour " + std::to_string(nodes) + " noeuds)",
+                         "Gmsh file: the field \"" + title + "\" of the elements " + type + " is left out (" +
+                             std::to_string(n) + " values for " + std::to_string(nodes) + " nodes)");
+                continue;
+            }
+            written[e] = 1;
             where[e].resize(static_cast<std::size_t>(std::max(n, 0)));
             for (int32_t q = 1; q <= n; ++q) {
                 const int32_t pos = (q <= nodes && placement(q) >= 1 && placement(q) <= n) ? placement(q) : q;
@@ -319,7 +370,7 @@ void gerer_ecrire_cham_elno_gmsh(const GmshElnoBank &bank) {
                                  static_cast<std::size_t>(j - 1)];
             }
             const auto k = static_cast<int32_t>(numbers.size());
-            ecrire_cham_elno_gmsh(unit, gmsh_view_name(step, nommer_comp_cham(f.name, j)), step, 1,
+            ecrire_cham_elno_gmsh(unit, gmsh_view_name(step, names[static_cast<std::size_t>(j - 1)]), step, 1,
                                   FView<int32_t>(numbers.data(), k), FView<int32_t>(counts.data(), k), k,
                                   FView<float>(block.data(), static_cast<int64_t>(block.size())),
                                   static_cast<int64_t>(block.size()));
@@ -411,9 +462,16 @@ void gerer_ecrire_cham_elno_grp(int32_t ncg, FView<int32_t> kprop, FView<std::st
             p = std::max(p, nbrdse(ktype(elements[j])));
             s = std::max(s, nbrcnd(ktype(elements[j])));
         }
+        // The groups and components the results file takes, and no other.
+        const bool damage = imod == 10000 && kprop((i - 1) * ncg + 15) != 0;
+        const ElementRecovery recovery = element_recovery(ifam, imod, beam_shell, bar, result_kind, key, damage);
+        if (recovery == ElementRecovery::None) continue;
+        s = recovered_components(recovery, s, result_kind);
         if (p == 0 || nel == 0) continue;
         DatasetPlan plan;
         prexrc(ifam, s, plan, result_kind, ndim, imod, key);
+        if (recovery == ElementRecovery::General)
+            for (int32_t d = 1; d <= plan.count; ++d) recovered_range(result_kind, plan.first[d - 1], plan.last[d - 1]);
 
         int64_t ll = l;
         bool layered = false;
@@ -437,7 +495,7 @@ void gerer_ecrire_cham_elno_grp(int32_t ncg, FView<int32_t> kprop, FView<std::st
             continue;
         }
         int64_t ps = s;
-        if ((key == "VOVA" || key == "ALKA" || key == "BFEU") && continuum == 1) {
+        if (doubled_element_share(key, continuum, result_kind)) {
             ll *= 2;
             ps *= 2;
         }

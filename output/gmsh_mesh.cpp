@@ -91,20 +91,24 @@ const GmshRow *gmsh_row(std::string_view name, bool &skip) {
     const std::string_view s2 = n.substr(2, 2), s3 = n.substr(2, 3);
     // Beams of three nodes (ends, then the middle): lines of degree 2.
     if (begins(n, {"PB3", "PT3"})) return &line3;
-    if (begins(n, {"PB", "PT", "PM", "BB2", "BT2", "FB2", "EB2", "KRB2", "KRT2"})) return &line2;
+    // The beams, the prestressed beams (PP2), the bars and the inclusions
+    // with friction (KL, KR, KW) of two nodes.
+    if (begins(n, {"PB", "PT", "PM", "PP", "BB2", "BT2", "FB2", "EB2", "KLB2", "KRB2", "KRT2", "KWB2", "KWT2"}))
+        return &line2;
     if (s2 == "T3") return &tri3;
     if (s2 == "Q4") return &quad4;
     if (s2 == "T4") return &tet4;
     if (s2 == "H8") return &hex8;
     if (s2 == "P6") return &prism6;
-    if (begins(n, {"BB3", "BT3", "FB3", "EB3", "KRB3", "KRT3"})) return &line3;
+    if (begins(n, {"BB3", "BT3", "FB3", "EB3", "KLB3", "KRB3", "KRT3", "KWB3", "KWT3"})) return &line3;
     if (s2 == "T6") return &tri6;
     if (s2 == "Q9") return &quad9;
     if (s3 == "T10") return codl.ndim == 2 ? &tri10 : &tet10;
     if (s3 == "T15") return &tri15;
     if (s3 == "H27") return &hex27;
     if (s3 == "P18") return &prism18;
-    if (s2 == "Q8") return &quad8;
+    // MBQF: the eight-node quadrangle of an oriented law.
+    if (s2 == "Q8" || s2 == "QF") return &quad8;
     if (s3 == "H20") return &hex20;
     if (s3 == "P15") return &prism15;
     if (begins(n, {"FDQ6", "FDH16", "FDP12", "EJQ6", "EJH16", "EJP12", "RL", "RM", "SP", "FS"})) skip = true;

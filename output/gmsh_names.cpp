@@ -5,6 +5,7 @@
 #include "kernel/text.hpp"
 #include "output/gmsh.hpp"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -131,30 +132,64 @@ const std::unordered_map<std::string_view, Names> &fixed_names() {
     throw RunStop{exit_status_for_code(9999)}; // gsterr does not return for a non-zero code
 }
 
+// The titles already said to be left out of the file.
+std::vector<std::string> &unnamed_fields() {
+    static std::vector<std::string> said;
+    return said;
+}
+
 } // namespace
 
-std::string nommer_comp_cham(std::string_view title, int32_t j) {
+bool gmsh_component_name(std::string_view title, int32_t j, std::string &name) {
     const std::string t(trim_right(title));
     const auto &table = fixed_names();
     const auto it = table.find(t);
     if (it != table.end()) {
-        if (j >= 1 && static_cast<std::size_t>(j) <= it->second.size())
-            return fixed(it->second[static_cast<std::size_t>(j - 1)], 20);
-    } else if (j >= 1 && (t == "3D Shell Layer results" || t == "3D Beam Fibers results")) {
-        static const std::string_view layer[12] = {"sxxu_", "syyu_", "szzu_", "sxyu_", "syzu_", "szxu_",
-                                                   "sxxl_", "syyl_", "szzl_", "sxyl_", "syzl_", "szxl_"};
-        static const std::string_view fibre[3] = {"sxx_", "sxy_", "sxz_"};
-        const int32_t per = t == "3D Shell Layer results" ? 12 : 3;
-        const int32_t number = (j - 1) / per + 1;
-        const int32_t r = (j - 1) % per;
-        const std::string_view prefix = per == 12 ? layer[r] : fibre[r];
-        return fixed(std::string(prefix) + std::to_string(number), 20);
-    } else {
+        if (j < 1 || static_cast<std::size_t>(j) > it->second.size()) return false;
+        name = fixed(it->second[static_cast<std::size_t>(j - 1)], 20);
+        return true;
+    }
+    if (j < 1 || (t != "3D Shell Layer results" && t != "3D Beam Fibers results")) return false;
+    static const std::string_view layer[12] = {"sxxu_", "syyu_", "szzu_", "sxyu_", "syzu_", "szxu_",
+                                               "sxxl_", "syyl_", "szzl_", "sxyl_", "syzl_", "szxl_"};
+    static const std::string_view fibre[3] = {"sxx_", "sxy_", "sxz_"};
+    const int32_t per = t == "3D Shell Layer results" ? 12 : 3;
+    const int32_t number = (j - 1) / per + 1;
+    const int32_t r = (j - 1) % per;
+    const std::string_view prefix = per == 12 ? layer[r] : fibre[r];
+    name = fixed(std::string(prefix) + std::to_string(number), 20);
+    return true;
+}
+
+std::string nommer_comp_cham(std::string_view title, int32_t j) {
+    std::string name;
+    if (gmsh_component_name(title, j, name)) return name;
+    const std::string t(trim_right(title));
+    if (fixed_names().count(t) == 0 && t != "3D Shell Layer results" && t != "3D Beam Fibers results")
         name_missing("Erreur fatale (NOMMER_COMP_CHAM) :champ \"" + t + "\" non prevu",
                      "Gmsh export: no component names for the field \"" + t + "\"");
-    }
     name_missing("Erreur fatale (NOMMER_COMP_CHAM) : composante non prevue pour " + t,
                  "Gmsh export: no name for component " + std::to_string(j) + " of the field \"" + t + "\"");
+}
+
+bool gmsh_field_names(std::string_view title, int32_t components, std::vector<std::string> &names) {
+    names.assign(static_cast<std::size_t>(std::max(components, 0)), std::string());
+    int32_t unnamed = 0;
+    for (int32_t j = 1; j <= components && unnamed == 0; ++j)
+        if (!gmsh_component_name(title, j, names[static_cast<std::size_t>(j - 1)])) unnamed = j;
+    if (unnamed == 0) return true;
+    // The analysis is done: its file keeps the fields it can name.
+    const std::string t(trim_right(title));
+    auto &said = unnamed_fields();
+    if (std::find(said.begin(), said.end(), t) == said.end()) {
+        said.push_back(t);
+        wlig("l+e", " ");
+        wlig("l+e", " Fichier Gmsh : le champ \"" + t + "\" n'y est pas ecrit (pas de nom pour sa composante " +
+                        std::to_string(unnamed) + ")");
+        wlig("l+e", " Gmsh file: the field \"" + t + "\" is left out (no name for its component " +
+                        std::to_string(unnamed) + ")");
+    }
+    return false;
 }
 
 } // namespace voran

@@ -54,11 +54,8 @@ int64_t share(int32_t e, int64_t stride) { return int64_t{e - 1} * stride; }
 
 void recovo(const GroupContext &g, FView<double> values, FView<float> buffer) {
     const int32_t l = cont.nsig;
-    if (g.ifam == 5 && g.result_kind > 1 && g.key != "LINC") return;
     int64_t es = l, ps = g.s;
-    const bool doubled = (g.key == "VOVA" && g.continuum == 1 && g.result_kind != 2) ||
-                         ((g.key == "ALKA" || g.key == "BFEU") && g.continuum == 1);
-    if (doubled) {
+    if (doubled_element_share(g.key, g.continuum, g.result_kind)) {
         es *= 2;
         ps *= 2;
     }
@@ -66,10 +63,7 @@ void recovo(const GroupContext &g, FView<double> values, FView<float> buffer) {
     prexrc(g.ifam, g.s, plan, g.result_kind, codl.ndim, g.imod, g.key);
     for (int32_t d = 1; d <= plan.count; ++d) {
         int32_t first = plan.first[d - 1], last = plan.last[d - 1];
-        if (g.result_kind >= 11 && g.result_kind <= 13) {
-            first = 1;
-            last = g.result_kind - 10;
-        }
+        recovered_range(g.result_kind, first, last);
         const int32_t c = last - first + 1;
         int64_t k = 0;
         for (int32_t i = 0; i < g.n; ++i) {
@@ -83,7 +77,6 @@ void recovo(const GroupContext &g, FView<double> values, FView<float> buffer) {
 }
 
 void recoft(const GroupContext &g, FView<double> values, FView<float> buffer) {
-    if (g.result_kind != 1) return;
     const int32_t l = cont.nsig;
     DatasetPlan plan;
     prexrc(g.ifam, g.s, plan, g.result_kind, codl.ndim, g.imod, g.key);
@@ -102,7 +95,6 @@ void recoft(const GroupContext &g, FView<double> values, FView<float> buffer) {
 }
 
 void recoli(const GroupContext &g, FView<double> values, FView<float> buffer) {
-    if (!(g.result_kind == 1 || (g.result_kind == 2 && g.key == "LINC"))) return;
     const int32_t l = cont.nsig;
     DatasetPlan plan;
     prexrc(g.ifam, g.s, plan, g.result_kind, codl.ndim, g.imod, g.key);
@@ -145,7 +137,6 @@ void recoli(const GroupContext &g, FView<double> values, FView<float> buffer) {
 }
 
 void recocm(const GroupContext &g, FView<double> values, FView<float> buffer) {
-    if (g.result_kind != 1) return;
     const int32_t l = cont.nsig;
     DatasetPlan plan;
     prexrc(g.ifam, g.s, plan, g.result_kind, codl.ndim, g.imod, g.key);
@@ -168,7 +159,6 @@ void recocm(const GroupContext &g, FView<double> values, FView<float> buffer) {
 }
 
 void recojn(const GroupContext &g, FView<double> values, FView<float> buffer) {
-    if (g.result_kind != 1) return;
     const int32_t l = cont.nsig;
     DatasetPlan plan;
     prexrc(g.ifam, g.s, plan, g.result_kind, codl.ndim, g.imod, g.key);
@@ -186,6 +176,37 @@ void recojn(const GroupContext &g, FView<double> values, FView<float> buffer) {
 }
 
 } // namespace
+
+ElementRecovery element_recovery(int32_t ifam, int32_t imod, int32_t beam_shell, int32_t bar, int32_t result_kind,
+                                 std::string_view key, bool damage) {
+    using R = ElementRecovery;
+    if (key == "EQUA" && codl.ndim == 3) return result_kind == 1 ? R::ThreeComponents : R::None;
+    if (beam_shell == 1 || bar == 1) return result_kind == 1 || (result_kind == 2 && key == "LINC") ? R::Beam : R::None;
+    if ((ifam == 5 && imod == 2) || ifam == 15) return result_kind == 1 ? R::Layered : R::None;
+    if (ifam == 16) return result_kind == 1 ? R::Joint : R::None;
+    if (ifam == 27 || ifam == 28) return R::None;
+    // The reinforcement stresses belong to the reinforced laws, the damage
+    // variables to the toolbox's damage blocks.
+    if (result_kind >= 4 && result_kind <= 7 && imod != 43 && imod != 10000) return R::None;
+    if (result_kind >= 11 && result_kind <= 13 && !damage) return R::None;
+    if (ifam == 5 && result_kind > 1 && key != "LINC") return R::None;
+    return R::General;
+}
+
+int32_t recovered_components(ElementRecovery recovery, int32_t type_components, int32_t result_kind) {
+    if (recovery == ElementRecovery::ThreeComponents) return 3;
+    return result_kind == 10 ? 1 : type_components;
+}
+
+void recovered_range(int32_t result_kind, int32_t &first, int32_t &last) {
+    if (result_kind < 11 || result_kind > 13) return;
+    first = 1;
+    last = result_kind - 10;
+}
+
+bool doubled_element_share(std::string_view key, int32_t continuum, int32_t result_kind) {
+    return continuum == 1 && ((key == "VOVA" && result_kind != 2) || key == "ALKA" || key == "BFEU");
+}
 
 void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_kind) {
     siggrp(model_groups(), element_values, buffer, result_kind);
@@ -223,26 +244,21 @@ void siggrp(const GroupArrays &groups, FView<double> element_values, FView<float
             g.p = std::max(g.p, nbrdse(ktype(g.elements[j])));
             g.s = std::max(g.s, nbrcnd(ktype(g.elements[j])));
         }
-        if (result_kind == 10) g.s = 1;
-        if (key == "EQUA" && codl.ndim == 3) {
-            g.s = 3;
+        const bool damage = g.imod == 10000 && kprop((i - 1) * ncg + 15) != 0;
+        const ElementRecovery recovery =
+            element_recovery(g.ifam, g.imod, beam_shell, bar, result_kind, key, damage);
+        g.s = recovered_components(recovery, g.s, result_kind);
+        if (recovery == ElementRecovery::ThreeComponents) {
             recoft(g, element_values, buffer);
             continue;
         }
         if (g.p == 0 || g.n == 0) continue;
-        if (beam_shell == 1 || bar == 1) {
-            recoli(g, element_values, buffer);
-        } else if ((g.ifam == 5 && g.imod == 2) || g.ifam == 15) {
-            recocm(g, element_values, buffer);
-        } else if (g.ifam == 16) {
-            recojn(g, element_values, buffer);
-        } else if (g.ifam == 27 || g.ifam == 28) {
-            continue;
-        } else {
-            if (result_kind >= 4 && result_kind <= 7 && g.imod != 43 && g.imod != 10000) continue;
-            if (result_kind >= 11 && result_kind <= 13 && !(g.imod == 10000 && kprop((i - 1) * ncg + 15) != 0))
-                continue;
-            recovo(g, element_values, buffer);
+        switch (recovery) {
+        case ElementRecovery::Beam: recoli(g, element_values, buffer); break;
+        case ElementRecovery::Layered: recocm(g, element_values, buffer); break;
+        case ElementRecovery::Joint: recojn(g, element_values, buffer); break;
+        case ElementRecovery::General: recovo(g, element_values, buffer); break;
+        default: break;
         }
     }
 }

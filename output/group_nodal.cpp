@@ -232,6 +232,19 @@ void pargrp(const GroupArrays &groups, FView<double> dof_values, FView<float> bu
     auto kpgre = groups.kpgre;
     auto kprop = groups.kprop;
     const GroupIndex index = group_element_index(kpgre, nelt, ngrpe);
+    // VIZU names its nodal unknown by the kind of its transport, for the
+    // results file and the Gmsh file alike.
+    const std::string saved = modex.keyword;
+    std::string key = saved;
+    if (saved == "VIZU") {
+        switch (tcdtnl.value) {
+        case 2: key = "DTNH"; break;
+        case 3: key = "DTNP"; break;
+        case 4: key = "DTNh"; break;
+        case 5: key = "DTNC"; break;
+        default: key = "DTNT"; break;
+        }
+    }
     for (int32_t i = 1; i <= ngrpe; ++i) {
         int32_t ifam = 0, continuum = 0, beam_shell = 0, bar = 0;
         const int32_t first = index.first_element(i);
@@ -244,16 +257,7 @@ void pargrp(const GroupArrays &groups, FView<double> dof_values, FView<float> bu
         if (!ifsr(ifam)) continue;
         int32_t count = 0;
         group_node_list(groups.knte, groups.kpnte, index.elements_of(i), index.size_of(i), node_list, count);
-        const std::string saved = modex.keyword;
-        if (saved == "VIZU") {
-            switch (tcdtnl.value) {
-            case 2: modex.keyword = "DTNH"; break;
-            case 3: modex.keyword = "DTNP"; break;
-            case 4: modex.keyword = "DTNh"; break;
-            case 5: modex.keyword = "DTNC"; break;
-            default: modex.keyword = "DTNT"; break;
-            }
-        }
+        modex.keyword = key;
         int32_t dof_per_node = 0;
         exparm(ktype, kpgre, groups.kdlnc, dof_values, buffer, node_list, count, dof_per_node, ifam, nelt, i,
                imod, modex.keyword, part, result_kind);
@@ -262,7 +266,7 @@ void pargrp(const GroupArrays &groups, FView<double> dof_values, FView<float> bu
     (void)nnt;
     if (postpro.ipgmsh == 1)
         gerer_ecrire_cham_noeu_grp(groups.knte, groups.kpnte, ncg, kprop, ktype, ngrpe, kpgre, groups.kdlnc,
-                                   dof_values, nnt, nelt, codl.ndim, modex.keyword, part, result_kind, "GMSH");
+                                   dof_values, nnt, nelt, codl.ndim, key, part, result_kind, "GMSH");
 }
 
 void taregr(FView<double> scalars, FView<float> buffer, FView<int32_t> node_list, double scale, int32_t itab,

@@ -93,6 +93,25 @@ void prexrc(int32_t ifam, int32_t components, DatasetPlan &plan, int32_t result_
 void siggrp(FView<double> element_values, FView<float> buffer, int32_t result_kind);
 void siggrp(const GroupArrays &groups, FView<double> element_values, FView<float> buffer, int32_t result_kind);
 
+// How the element results of a group reach the results file for a result
+// kind: the recovery that writes its datasets (recovo, recoft, recoli,
+// recocm, recojn), or none when the group gives no dataset of that kind.
+// The Gmsh element fields take the same choice, so that a field holds what
+// the results file holds.  `damage`: a toolbox group with a damage block.
+enum class ElementRecovery { None, General, ThreeComponents, Beam, Layered, Joint };
+ElementRecovery element_recovery(int32_t ifam, int32_t imod, int32_t beam_shell, int32_t bar, int32_t result_kind,
+                                 std::string_view key, bool damage);
+// The components a point of such a group gives for a result kind: those of
+// its types (nbrcnd), one for the error estimator (kind 10), three in EQUA
+// in 3D.
+int32_t recovered_components(ElementRecovery recovery, int32_t type_components, int32_t result_kind);
+// The range of a dataset of the general recovery: the damage kinds 11 to
+// 13 take their one, two or three variables, the others the plan's range.
+void recovered_range(int32_t result_kind, int32_t &first, int32_t &last);
+// Whether the module keeps two values per result of a continuum group
+// (VOVA but for its strains, ALKA and BFEU).
+bool doubled_element_share(std::string_view key, int32_t continuum, int32_t result_kind);
+
 // ---------------------------------------------------------------------------
 // Contact states of interface elements.
 

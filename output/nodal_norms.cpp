@@ -5,6 +5,7 @@
 #include "fe/nodal_print.hpp"
 #include "fe/unformatted_records.hpp"
 #include "kernel/numbered_messages.hpp"
+#include "kernel/run_files.hpp"
 #include "kernel/text.hpp"
 #include "kernel/unit_table.hpp"
 #include "laws/classical/classical.hpp"
@@ -138,7 +139,7 @@ void sorprs(IncrementArrays &a) {
         ficclo(unit);
         for (int32_t n = 1; n <= nnt; ++n) p(n) += initial(n);
     }
-    ficop(fprs.file, "SEQ", "BIN", "PERM", unit);
+    open_output("SORPRS", trim(fprs.file), "SEQ", "BIN", "PERM", unit);
     elr8sq(unit, p.view(), nnt, 2, status);
     ficclo(unit);
 }

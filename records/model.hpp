@@ -244,13 +244,4 @@ struct Profil {
 };
 inline Profil profil;
 
-// The module that left the model's tables and counts describing another
-// mesh than the one COOR and ELEM built (MECR in an EXEC run: the tables hold
-// the part of the mesh outside the crack zones, the counts the last
-// remeshed mesh); empty while the model is the one of the data file.
-struct ModelReplaced {
-    std::string by;
-};
-inline ModelReplaced model_replaced;
-
 } // namespace voran

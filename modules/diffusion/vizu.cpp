@@ -305,7 +305,7 @@ void refuse_transfer_over_input(const VizuRun &run) {
     for (int32_t mode : {1, 2}) {
         if (!(mode == 1 ? run.ptx : run.hrl)) continue;
         const std::string name = transfer_file_name(mode);
-        if (is_read_or_open_by_run(name)) refuse_output_over_input(kRoutine, name);
+        check_output(kRoutine, name);
     }
 }
 

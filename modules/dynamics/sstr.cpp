@@ -28,6 +28,7 @@
 #include "kernel/stop.hpp"
 #include "kernel/vocabulary.hpp"
 #include "kernel/thread_counts.hpp"
+#include "kernel/unit_table.hpp"
 #include "model/data_records.hpp"
 #include "modules/linear/line.hpp"
 #include "records/fe.hpp"
@@ -467,6 +468,10 @@ void blsstr() {
     }
     linh.value = 0;
     sstr_m::release_all();
+    // Each condensed file holds its one record: closed now, it is whole on
+    // disk and a later module may read it, or a second SSTR write it again.
+    for (int32_t k : {4, 5})
+        if (esexe.more(k) != 0) ficclo(esexe.more(k));
 }
 
 } // namespace voran

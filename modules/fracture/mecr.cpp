@@ -458,10 +458,6 @@ void exmecr(int64_t nvkgs) {
         if (v > INT32_MAX) gsterr(kRoutine, 311, 1);
         kld_initial(j) = static_cast<int32_t>(v);
     }
-    // From here on the model's tables hold the part of the mesh that no
-    // crack zone holds, and codl, elem, cond and reso the mesh in force: no
-    // module that needs the model can follow.
-    model_replaced.by = "MECR";
     MecrModel initial{model::vcorg.view(), model::kpnte.view(), model::knte.view(),  model::kpgre.view(),
                       model::ktype.view(), model::kdlnc.view(), model::vdimp.view(), model::krepn.view(),
                       model::vrepv.view(), model::kneq.view(),  kld_initial.view(), model::knemm.view()};

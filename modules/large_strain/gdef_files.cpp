@@ -150,9 +150,8 @@ void open_gdef_curve_file() {
     std::string name = study + osclc.cpar1() + model_name + ".gnp";
     name = (name + std::string(48, ' ')).substr(0, 48);
     const std::string path = trim(name);
-    if (is_read_or_open_by_run(path)) refuse_output_over_input(kRoutine, path);
     int32_t unit = 0;
-    ficop(path, "SEQUENTIAL", "FORMATTED", "UNKNOWN", unit);
+    open_output(kRoutine, path, "SEQUENTIAL", "FORMATTED", "UNKNOWN", unit);
     gdef_m::curve_unit = unit;
 }
 

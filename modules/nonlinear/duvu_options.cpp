@@ -86,8 +86,8 @@ struct ListFiles {
     // A written file that ficndo has not checked (PRS, opened later).
     void named_for_writing(const std::string &name) {
         const std::string file = trim(name);
-        if (among(read, file) || among(written, file) || is_read_or_open_by_run(file))
-            refuse_output_over_input(kRoutine, file);
+        if (among(read, file) || among(written, file)) refuse_output_over_input(kRoutine, file);
+        check_output(kRoutine, file);
         written.push_back(file);
     }
     void opened_for_writing(const std::string &name) {

@@ -110,34 +110,6 @@ TEST(NodeOfNoElement, DtthGivesTheResultsOfTheModelWithoutIt) {
     keep_on_failure(loose);
 }
 
-// The fracture study of the seeds: COND, CHAR, MECR.
-std::string fracture(const std::string &after_mecr) {
-    std::string data = seed_file("mecr");
-    const std::size_t at = data.rfind("STOP");
-    return data.substr(0, at) + after_mecr + "STOP\n";
-}
-
-// The CHAR block of the fracture study.
-std::string fracture_loads() {
-    const std::string data = seed_file("mecr");
-    const std::size_t from = data.find("\nCHAR\n") + 1, to = data.find("\nMECR\n") + 1;
-    return data.substr(from, to - from);
-}
-
-// MECR leaves the model's tables holding the mesh outside its crack zones
-// and its counts the last remeshed mesh: CHAR after it read past its node
-// table, LINE after it met elements turned inside out.  A module that needs
-// the model is refused after an EXEC MECR.
-INSTANTIATE_TEST_SUITE_P(
-    AfterMecr, RefusedModel,
-    ::testing::Values(Refusal{"Char", fracture(fracture_loads()), "1001",
-                              "module MECR left the model remeshed: module CHAR cannot follow it"},
-                      Refusal{"Line", fracture("LINE\n1\n0 0\n"), "1001",
-                              "module MECR left the model remeshed: module LINE cannot follow it"},
-                      Refusal{"Cond", fracture("COND\n0\nNUL\n2\n1 11\n1 1\n0\n"), "1001",
-                              "module MECR left the model remeshed: module COND cannot follow it"}),
-    [](const auto &info) { return info.param.name; });
-
 // Material constants that give no field.
 INSTANTIATE_TEST_SUITE_P(
     NoField, RefusedModel,

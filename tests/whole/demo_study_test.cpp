@@ -2,6 +2,7 @@
 // layer, three load cases through LINE) runs, its reactions balance the
 // applied loads, and its Gmsh file is a well-formed MSH 2.2 file holding
 // the mesh and, per load case, the displacement and stress fields.
+#include "msh_reader.hpp"
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,103 +55,6 @@ std::vector<std::vector<double>> reaction_sums(const std::string &listing) {
     return sums;
 }
 
-struct Field {
-    std::string view;
-    int components = 0;
-    std::map<int, std::vector<double>> rows; // node or element -> values
-};
-
-// Reads a Gmsh file section by section; every structural fault is reported.
-struct GmshFile {
-    std::map<int, std::vector<double>> nodes;
-    std::map<int, std::vector<int>> elements; // type, tags, then nodes
-    std::vector<Field> node_data, element_node_data;
-    std::vector<std::string> order; // the section names in file order
-};
-
-GmshFile read_gmsh(const std::string &text) {
-    GmshFile g;
-    std::istringstream in(text);
-    std::string line;
-    auto next = [&]() {
-        if (!std::getline(in, line)) ADD_FAILURE() << "the Gmsh file ends inside a section";
-        return line;
-    };
-    auto numbers = [](const std::string &l) {
-        std::vector<double> v;
-        std::istringstream s(l);
-        for (double x; s >> x;) v.push_back(x);
-        return v;
-    };
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        g.order.push_back(line);
-        if (line == "$MeshFormat") {
-            EXPECT_EQ(numbers(next()), (std::vector<double>{2.2, 0, 8}));
-            EXPECT_EQ(next(), "$EndMeshFormat");
-        } else if (line == "$Nodes") {
-            const int n = std::stoi(next());
-            for (int k = 0; k < n; ++k) {
-                const std::vector<double> v = numbers(next());
-                EXPECT_EQ(v.size(), 4u) << line;
-                if (v.size() == 4) g.nodes[int(v[0])] = {v[1], v[2], v[3]};
-            }
-            EXPECT_EQ(next(), "$EndNodes");
-        } else if (line == "$Elements") {
-            const int n = std::stoi(next());
-            for (int k = 0; k < n; ++k) {
-                std::istringstream s(next());
-                std::vector<int> v;
-                for (int x; s >> x;) v.push_back(x);
-                EXPECT_GE(v.size(), 5u) << line;
-                if (v.size() >= 5) g.elements[v[0]] = std::vector<int>(v.begin() + 1, v.end());
-            }
-            EXPECT_EQ(next(), "$EndElements");
-        } else if (line == "$NodeData" || line == "$ElementNodeData") {
-            const bool by_element = line == "$ElementNodeData";
-            const std::string end = by_element ? "$EndElementNodeData" : "$EndNodeData";
-            Field f;
-            EXPECT_EQ(std::stoi(next()), 1) << "string tags";
-            const std::string view = next();
-            const std::size_t q1 = view.find('"'), q2 = view.rfind('"');
-            EXPECT_TRUE(q1 != std::string::npos && q2 > q1) << view;
-            if (q1 != std::string::npos && q2 > q1) f.view = view.substr(q1 + 1, q2 - q1 - 1);
-            EXPECT_EQ(std::stoi(next()), 1) << "real tags";
-            const double time = std::stod(next());
-            EXPECT_EQ(std::stoi(next()), 3) << "integer tags";
-            EXPECT_EQ(std::stoi(next()), 0) << "time step index";
-            f.components = std::stoi(next());
-            const int k = std::stoi(next());
-            EXPECT_EQ(f.view.substr(0, f.view.find(')') + 1), "(" + std::to_string(int(time)) + ")") << f.view;
-            for (int r = 0; r < k; ++r) {
-                const std::vector<double> v = numbers(next());
-                EXPECT_FALSE(v.empty());
-                if (v.empty()) continue;
-                if (by_element) {
-                    EXPECT_GE(v.size(), 2u);
-                    if (v.size() < 2) continue;
-                    EXPECT_EQ(v.size(), 2 + std::size_t(v[1]) * f.components) << f.view;
-                    f.rows[int(v[0])] = std::vector<double>(v.begin() + 2, v.end());
-                } else {
-                    EXPECT_EQ(v.size(), 1u + f.components) << f.view;
-                    f.rows[int(v[0])] = std::vector<double>(v.begin() + 1, v.end());
-                }
-            }
-            EXPECT_EQ(next(), end) << f.view;
-            (by_element ? g.element_node_data : g.node_data).push_back(f);
-        } else {
-            ADD_FAILURE() << "unexpected line in the Gmsh file: " << line;
-        }
-    }
-    return g;
-}
-
-const Field *field(const std::vector<Field> &fields, const std::string &view) {
-    for (const Field &f : fields)
-        if (f.view == view) return &f;
-    return nullptr;
-}
-
 // The displacement of a node printed in the listing for a load case.
 std::vector<double> printed_displacement(const std::string &listing, int set, int node) {
     const std::string mark = "L O A D   C A S E   N U M B E R  " + std::to_string(set) + "\n";
@@ -190,7 +92,7 @@ TEST(DemoStudy, GmshFileHoldsTheMeshAndTheFieldsOfEveryLoadCase) {
     const Study study = run_voran(example_data());
     ASSERT_EQ(study.exit_status, 0) << study.screen;
     ASSERT_TRUE(study.exists("etude_calc.msh"));
-    const GmshFile g = read_gmsh(study.read("etude_calc.msh"));
+    const MshFile g = read_msh(study.read("etude_calc.msh"));
     ASSERT_GE(g.order.size(), 3u);
     EXPECT_EQ(g.order[0], "$MeshFormat");
     EXPECT_EQ(g.order[1], "$Nodes");
@@ -223,7 +125,7 @@ TEST(DemoStudy, GmshFileHoldsTheMeshAndTheFieldsOfEveryLoadCase) {
         // Displacements: one block per component on every node, then the
         // deformed shape as vectors.
         for (const std::string name : {"u", "v", "deformee"}) {
-            const Field *f = field(g.node_data, step + name);
+            const MshField *f = msh_field(g.node_data, step + name);
             ASSERT_NE(f, nullptr) << name;
             EXPECT_EQ(f->components, name == "deformee" ? 3 : 1) << name;
             EXPECT_EQ(f->rows.size(), std::size_t(nodes)) << name;
@@ -233,12 +135,12 @@ TEST(DemoStudy, GmshFileHoldsTheMeshAndTheFieldsOfEveryLoadCase) {
         // is the listing's, to the 5 digits the file keeps.
         const std::vector<double> printed = printed_displacement(listing, c, 127);
         ASSERT_EQ(printed.size(), 2u);
-        const double v = field(g.node_data, step + "v")->rows.at(127).at(0);
+        const double v = msh_field(g.node_data, step + "v")->rows.at(127).at(0);
         EXPECT_NEAR(v, printed[1], 1e-4 * std::abs(printed[1])) << listing;
-        EXPECT_EQ(field(g.node_data, step + "deformee")->rows.at(127).at(1), v);
+        EXPECT_EQ(msh_field(g.node_data, step + "deformee")->rows.at(127).at(1), v);
         // Stresses: one block per component, 8 node values on every element.
         for (const std::string name : {"sxx", "syy", "sxy", "szz"}) {
-            const Field *f = field(g.element_node_data, step + name);
+            const MshField *f = msh_field(g.element_node_data, step + name);
             ASSERT_NE(f, nullptr) << name;
             EXPECT_EQ(f->components, 1) << name;
             EXPECT_EQ(f->rows.size(), std::size_t(elements)) << name;

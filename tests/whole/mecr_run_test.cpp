@@ -3,8 +3,9 @@
 // module running twice (two MECR in one file, CHAR after CHAR, COND after
 // CHAR), the end of the file right after the options, and the stops: an
 // option MECR cannot carry, a model without crack, an element pool too
-// small for the working meshes.
+// small for the working meshes; EXEC runs of the modules after MECR.
 #include "study.hpp"
+#include "tests/modules/fracture/strip_plate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,88 @@ const StopCase kStops[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MecrStops, ::testing::ValuesIn(kStops),
                          [](const ::testing::TestParamInfo<StopCase> &i) { return std::string(i.param.name); });
+
+// ---- The modules after an EXEC MECR.
+
+// The printed values that follow `label`, in order.
+std::vector<std::string> printed_after(const std::string &list, const std::string &label, std::size_t width) {
+    std::vector<std::string> v;
+    for (std::size_t at = list.find(label); at != std::string::npos; at = list.find(label, at + 1))
+        v.push_back(list.substr(at + label.size(), width));
+    return v;
+}
+
+// The tables of the LINE load cases: from each "DISPLACEMENTS AT NODES",
+// through the stresses and the reactions, to the matrix report.
+std::vector<std::string> line_tables(const std::string &list) {
+    std::vector<std::string> v;
+    const std::string head = "DISPLACEMENTS AT NODES";
+    for (std::size_t at = list.find(head); at != std::string::npos; at = list.find(head, at + 1))
+        v.push_back(list.substr(at, list.find("MANAGEMENT OF GLOBAL MATRICES", at) - at));
+    return v;
+}
+
+// An edge crack a = 3 in a strip of width W = 16 and height 32 (rosettes of
+// radius 0.5, lips open), pulled by 50 on both ends: LINE, then MECR, then
+// IMPR, COND, CHAR and MECR again, then COND, CHAR and LINE.  With NREM 0
+// the crack never grows (no remeshing); with NREM 2 it grows once and is
+// remeshed.  MECR leaves the model of COOR and ELEM in force: the second
+// MECR, on the conditions and loads read after the first, gives the first
+// one's factors (K_I within 2 % of Tada's edge crack at the first
+// increment), and LINE after the two gives the displacements of LINE
+// before them.
+class MecrFollowed : public ::testing::TestWithParam<int> {};
+
+TEST_P(MecrFollowed, ByModulesThatSeeItsModelAndTheirOwnConditions) {
+    const int nrem = GetParam();
+    testing::StripPlateSize size;
+    size.b = 8.0, size.hh = 16.0, size.a = 3.0, size.r = 0.5, size.g = 0.005, size.edge = true;
+    size.open_lips = size.triangle_squares = size.triangle_ligament = true;
+    size.ligament_columns = 8, size.rows = 2;
+    const testing::StripPlate p = testing::strip_plate(size);
+    const testing::FractureMesh &m = p.mesh;
+    int mouth = 0;
+    for (int32_t n = 1; n <= m.nnt(); ++n)
+        if (m.x(n) == -size.b && m.y(n) == size.g / 2) mouth = n;
+    ASSERT_GT(mouth, 0);
+    auto faces = [](const std::vector<std::array<int32_t, 3>> &list) {
+        std::string s = std::to_string(list.size()) + " 3\n";
+        for (const auto &f : list)
+            s += std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
+        return s;
+    };
+    const std::string cond = "COND\n0\nNUL\n2\n1 " + std::to_string(p.bottom_left) + "\n1 1\n2\n1 " +
+                             std::to_string(p.bottom_right) + "\n0 1\n0\n";
+    const std::string loads = "CHAR\n0\nPUR\n" + faces(p.top) + "50.\nPUR\n" + faces(p.bottom) + "50.\n";
+    const std::string mecr = "MECR\n1\n1 " + std::to_string(mouth) + " " + std::to_string(p.tips[0]) +
+                             "\nDEV\n1\nRIC\n1\nFAC\n3\nCRT\n1.0 1.E30\nLOI\n0 " + std::to_string(nrem) + "\n1.5\n";
+    const std::string line = "LINE\n1\n0 0\n", impr = "IMPR\n2 2\n";
+    const Study s = run_voran("EXEC\n" + testing::fracture_model_data(m) + impr + cond + loads + line + mecr + impr +
+                              cond + loads + mecr + cond + loads + line + "STOP\n");
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string list = s.read("etude_calc.list");
+    const std::vector<std::string> k1 = printed_after(list, "Facteur mode I  (global) ..............= ", 12);
+    const std::size_t increments = nrem == 0 ? 1 : 2;
+    ASSERT_EQ(k1.size(), 2 * increments) << list;
+    for (std::size_t i = 0; i < increments; ++i) EXPECT_EQ(k1[increments + i], k1[i]) << "increment " << i + 1;
+    if (nrem > 0) {
+        EXPECT_NE(k1[1], k1[0]) << "the crack grew";
+    }
+    const double pi = 3.14159265358979323846, alpha = size.a / (2 * size.b), q = pi * alpha / 2;
+    const double tada = std::sqrt(std::tan(q) / q) * (0.752 + 2.02 * alpha + 0.37 * std::pow(1 - std::sin(q), 3)) /
+                        std::cos(q) * 50.0 * std::sqrt(pi * size.a);
+    EXPECT_NEAR(std::strtod(k1[0].c_str(), nullptr), tada, 0.02 * tada);
+    const std::vector<std::string> tables = line_tables(list);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_GT(tables[0].size(), 10000u) << tables[0];
+    EXPECT_EQ(tables[1], tables[0]);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(MecrRun, MecrFollowed, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param == 0 ? std::string("WithoutRemeshing") : std::string("AfterARemeshing");
+                         });
 
 } // namespace
 } // namespace voran::whole

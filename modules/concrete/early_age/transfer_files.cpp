@@ -280,10 +280,8 @@ void protex(FView<double> vcorg, FView<int32_t> knte, FView<int32_t> kpnte, cons
     lecdfr(fadres.unit, keyword, number, record, last, npasl, count_mode);
 
     const std::string name = transfer_file_name(mode);
-    // The file would replace one this run reads.
-    if (is_read_or_open_by_run(name)) refuse_output_over_input("PROTEX", name);
     int32_t unit = 0;
-    ficop(fixed(name, 48), "SEQUENTIAL", "UNFORMATTED", "UNKNOWN", unit);
+    open_output("PROTEX", name, "SEQUENTIAL", "UNFORMATTED", "UNKNOWN", unit);
     soptx1(eps, nnt, npas1 - 1, npas1, npasl, npasl - 1, unit);
 
     const FView<double> w1 = vaux2, w2 = vaux2.at(int64_t{nnt} + 1);

@@ -62,9 +62,7 @@ std::string read_text_record(std::string_view option, std::string_view label, st
 }
 
 // A file this run would write: never one of its inputs.
-void refuse_over_input(const std::string &name) {
-    if (is_read_or_open_by_run(name)) refuse_output_over_input(kRoutine, name);
-}
+void refuse_over_input(const std::string &name) { check_output(kRoutine, name); }
 
 // STK in a TEST run: the name is read and checked, the file is left alone.
 void read_output_name_only(std::string_view option) {
@@ -149,7 +147,7 @@ void read_srt(const RecordPlace &place, RodoOptions &o) {
     refuse_over_input(curve);
     if (exec_run()) {
         close_unit(o.curve_unit);
-        ficop(curve, "SEQUENTIAL", "FORMATTED", "UNKNOWN", o.curve_unit);
+        open_output(kRoutine, curve, "SEQUENTIAL", "FORMATTED", "UNKNOWN", o.curve_unit);
     }
     read_values(place, "ISRT", o.isrt);
     if (o.isrt < 0 || o.isrt > 3) ervali(kRoutine, option_value("SRT", "ISRT", "ISRT"), o.isrt);
@@ -185,7 +183,7 @@ void read_vvv(const RecordPlace &place, RodoOptions &o) {
         refuse_over_input(name);
         if (!exec_run()) continue;
         close_unit(o.history_units[k]);
-        ficop(name, "SEQUENTIAL", "FORMATTED", "UNKNOWN", o.history_units[k]);
+        open_output(kRoutine, name, "SEQUENTIAL", "FORMATTED", "UNKNOWN", o.history_units[k]);
     }
 }
 

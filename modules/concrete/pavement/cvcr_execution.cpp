@@ -198,7 +198,8 @@ void read_state_file(const std::string &name) {
 
 void write_state_file(const std::string &name) {
     using namespace cvcr_m;
-    int32_t unit = open_state_file(name);
+    int32_t unit = 0;
+    open_output(kRoutine, name, "SEQUENTIAL", "UNFORMATTED", "UNKNOWN", unit);
     write_real_record(unit, vu.view(), codl.ndlt, kRoutine);
     write_real_record(unit, vtrav.view(), codl.ndlt, kRoutine);
     ficclo(unit);
@@ -241,7 +242,7 @@ bool excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
     if (state_file) {
         fwrite(esexe.listing_unit, "(/,' Fichier d''etat (IRCA) : ',A)", state_name);
         fwrite(esexe.listing_unit, "(' State file (IRCA): ',A,/)", state_name);
-        if (indar.irca == -1 && is_read_or_open_by_run(state_name)) refuse_output_over_input(kRoutine, state_name);
+        if (indar.irca == -1) check_output(kRoutine, state_name);
     }
     if (icpu > 0) wlig("e", " ");
     pdg = codl.ndim == 2 ? Pdg{4, 9} : Pdg{6, 27};

@@ -109,10 +109,12 @@ void read_fibres(const RecordPlace &place) {
 void refuse_reaction_name(const std::string &name, const ProbOptions &o, int32_t irea) {
     const std::string summary =
         trim(etumo.study()) + "_" + trim(etumo.model()) + ".reac";
-    bool taken = is_read_or_open_by_run(name) || same_file(name, summary.substr(0, 80));
+    // Two files of the module on one name would mix their curves.
+    bool taken = same_file(name, summary.substr(0, 80));
     for (int32_t k = 0; k < kReactionGroups && !taken; ++k)
         if (k != irea - 1 && !trim(o.ficrea[k]).empty()) taken = same_file(name, trim(o.ficrea[k]));
     if (taken) refuse_output_over_input(kRoutine, name);
+    check_output(kRoutine, name);
 }
 
 void read_reaction_group(const RecordPlace &place, ProbOptions &o) {
@@ -237,11 +239,10 @@ void skip_line(const std::string &line) {
 void open_reaction_files(ProbOptions &o) {
     if (o.nrea == 0) return;
     const std::string summary = (trim(etumo.study()) + "_" + trim(etumo.model()) + ".reac").substr(0, 80);
-    if (is_read_or_open_by_run(summary)) refuse_output_over_input(kRoutine, summary);
-    ficop(summary, "SEQUENTIAL", "FORMATTED", "UNKNOWN", rea1.unit(11));
+    open_output(kRoutine, summary, "SEQUENTIAL", "FORMATTED", "UNKNOWN", rea1.unit(11));
     for (int32_t irea = 1; irea <= o.nrea; ++irea) {
         refuse_reaction_name(o.ficrea[irea - 1], o, irea);
-        ficop(o.ficrea[irea - 1], "SEQUENTIAL", "FORMATTED", "UNKNOWN", rea1.unit(irea));
+        open_output(kRoutine, o.ficrea[irea - 1], "SEQUENTIAL", "FORMATTED", "UNKNOWN", rea1.unit(irea));
     }
 }
 
@@ -320,6 +321,12 @@ void read_prob_options(int32_t nincr, ProbOptions &o) {
         std::string line;
         if (io_read_line(esexe.data_unit, line) != IO_OK) break;
         if (trim(line).empty()) continue;
+        // Another PROB module starts there: its options are its own, and the
+        // module loop runs it after this one.
+        if (fixed(line, 4) == "PROB") {
+            io_backspace(esexe.data_unit);
+            break;
+        }
         const std::string word = fixed(line, 3);
         const std::string option = word + " ";
         const RecordPlace place{"PROB", option};
@@ -398,6 +405,7 @@ void exprob(int32_t neq, int32_t nincr, int32_t niter, int32_t nprm1, int32_t np
     close_prob_files(o);
     // The model's groups come back for what follows the module.
     for (int32_t ie = 1; ie <= elem.nelt; ++ie) model::kpgre(ie) = prob_m::kpgre0(ie);
+    elem.ngrpe = grini.ngrini;
 }
 
 } // namespace voran

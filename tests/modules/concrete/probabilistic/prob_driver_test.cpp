@@ -422,7 +422,7 @@ TEST_F(ProbModule, DriverSetsItsRecordsPlansTheSkylineAndReleasesItsArrays) {
     EXPECT_EQ(matrix.nbloc, 1);
     EXPECT_EQ(matrix.lbloc, asse.nkg);
     EXPECT_EQ(types::isolv, 1) << "the solver choice comes back";
-    EXPECT_GT(elem.ngrpe, 2) << "the drawn groups";
+    EXPECT_EQ(elem.ngrpe, 2) << "the groups of the data file come back with their elements' numbers";
     for (int32_t e = 1; e <= 3; ++e) EXPECT_EQ(model::kpgre(e), groups[std::size_t(e - 1)]);
     EXPECT_FALSE(prob_m::vpj.allocated());
     EXPECT_FALSE(prob_m::vkgs.allocated());
