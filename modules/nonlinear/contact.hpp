@@ -116,6 +116,12 @@ FArray<int32_t> full_rule_groups(int32_t icod, bool elastic_only);
 // contact sub-step) began, so that the trial stress of the step is block 1
 // plus block 3.  A step begins from the converged state: block 3 cleared.
 void begin_return_step(FView<double> vsig);
+// The load of increment incr (1 to nincr) of TACT and TCNL into `load`
+// (NEQ values, zero on entry): the vector of each load case (column c of
+// vch) times the factor VFT(c, incr) less VFT(c, incr - 1), and the forces
+// of the non-zero prescribed values (vflim, one increment only).
+void increment_load(FView<double> load, FView<double> vch, FView<double> vft, FView<double> vflim, int32_t nincr,
+                    int32_t incr);
 // The end of an increment: every sliding code of copy 1 (3, 4) becomes a
 // stopping candidate (7, 8), over the points of the interface elements
 // (kinte their point counts); true when one did.

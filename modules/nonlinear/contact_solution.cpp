@@ -762,6 +762,18 @@ void begin_return_step(FView<double> vsig) {
     for (int64_t i = 2 * s + 1; i <= 3 * s; ++i) vsig(i) = 0.0;
 }
 
+void increment_load(FView<double> load, FView<double> vch, FView<double> vft, FView<double> vflim, int32_t nincr,
+                    int32_t incr) {
+    const int32_t neq = reso.neq;
+    for (int32_t c = 1; c <= cchar.nchar; ++c) {
+        const int64_t at = int64_t{c - 1} * nincr + incr;
+        const double f = incr == 1 ? vft(at) : vft(at) - vft(at - 1);
+        for (int32_t i = 1; i <= neq; ++i) load(i) += f * vch(int64_t{c - 1} * neq + i);
+    }
+    if (cond.nclnz != 0)
+        for (int32_t i = 1; i <= neq; ++i) load(i) += vflim(i);
+}
+
 bool shift_sliding(FView<int32_t> ktac, FView<int32_t> kinte) {
     bool changed = false;
     for_each_interface([&](int32_t ie, int64_t e) {

@@ -591,19 +591,13 @@ void next_step_states(Run &run) {
 // not converge stops the run (message 200).
 void increment(Run &run, int32_t incr) {
     using namespace tact_m;
-    const int32_t neq = reso.neq, nchar = cchar.nchar, nincr = run.nincr;
+    const int32_t neq = reso.neq, nincr = run.nincr;
     afincr(incr, 5, 5);
     nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vcoel.view(), cont.nsig, vcoel.view());
     // The increment's own load, and the out-of-balance forces the one
     // before left.
     FArray<double> load(std::max(neq, 1)), carried(std::max(neq, 1));
-    for (int32_t c = 1; c <= nchar; ++c) {
-        const int64_t at = int64_t{c - 1} * nincr + incr;
-        const double f = incr == 1 ? vft(at) : vft(at) - vft(at - 1);
-        for (int32_t i = 1; i <= neq; ++i) load(i) += f * vch(int64_t{c - 1} * neq + i);
-    }
-    if (cond.nclnz != 0)
-        for (int32_t i = 1; i <= neq; ++i) load(i) += vflim(i);
+    increment_load(load.view(), vch.view(), vft.view(), vflim.view(), nincr, incr);
     if (incr > 1)
         for (int32_t i = 1; i <= neq; ++i) carried(i) = vres(i);
     ContactStart start;

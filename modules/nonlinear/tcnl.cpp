@@ -558,7 +558,7 @@ void end_of_increment(TcnlRun &run, int32_t incr) {
 // not converge).
 int32_t increments(TcnlRun &run) {
     using namespace tcnl_m;
-    const int32_t neq = reso.neq, nchar = cchar.nchar, nincr = run.nincr;
+    const int32_t neq = reso.neq, nincr = run.nincr;
     for (bfgs.incr = 1; bfgs.incr <= nincr; ++bfgs.incr) {
         const int32_t incr = bfgs.incr;
         if (incr == 1 && matini.tangent > 0) run.reassemble = 1;
@@ -581,13 +581,7 @@ int32_t increments(TcnlRun &run) {
         // (the first increment of a module taken up from a restart file
         // carries the one the stopped module left).
         FArray<double> load(std::max(neq, 1)), carried(std::max(neq, 1));
-        for (int32_t c = 1; c <= nchar; ++c) {
-            const int64_t at = int64_t{c - 1} * nincr + incr;
-            const double f = incr == 1 ? vft(at) : vft(at) - vft(at - 1);
-            for (int32_t i = 1; i <= neq; ++i) load(i) += f * vch(int64_t{c - 1} * neq + i);
-        }
-        if (cond.nclnz != 0)
-            for (int32_t i = 1; i <= neq; ++i) load(i) += vflim(i);
+        increment_load(load.view(), vch.view(), vft.view(), vflim.view(), nincr, incr);
         if (incr > 1 || frep.read_unit != 0)
             for (int32_t i = 1; i <= neq; ++i) carried(i) = vres(i);
         // The values of option PRC come whole with the increment: it is
