@@ -193,7 +193,10 @@ void closing_fractions(ElementCall &c) {
     for (int32_t k = 1; k <= c.npi; ++k) {
         if (tact2.word(2 + k) != 0) continue;
         const FView<double> dsf = e.derivatives(k);
-        if (ndim == 2)
+        const int32_t far = ndim == 2 ? axis_far_point(e, k) : 0;
+        if (far != 0)
+            deter2_axis(c.vcore, c.vdle, c.vlong, dsf, k, far, c.inel);
+        else if (ndim == 2)
             deter2(c.vcore, c.vdle, c.vlong, dsf, k, c.inel);
         else if (itac == 1)
             deter3(c.vcore, c.vdle, c.vlong, dsf, k, c.inel);

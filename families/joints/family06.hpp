@@ -83,6 +83,13 @@ void resol3(double a2, double a1, double a0, double &r);
 // element bonded at the start (type from record eletyp); deterp and deterh:
 // FDP12 and FDH16 open at the start.
 void deter2(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t nnode);
+// deter2 for the end point K of an axisymmetric FDQ6 that lies on the axis
+// (axis_far_point gives FAR, the other end point): its gap and increment
+// are those of points 2 and FAR extended to r = 0 as a + b r^2, as its
+// normal stress is, and its own node pair, which nothing holds, is no
+// measure of the contact.
+void deter2_axis(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t far,
+                 int32_t nnode);
 void deter3(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t nnode);
 void deterp(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t nnode);
 void deterh(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t nnode);
@@ -122,6 +129,11 @@ double sliding_dilation(const InterfaceElement &e, int32_t state);
 // the axis, which weighs nothing, takes the normal strain a + b r^2 of the
 // element's two other points at r = 0.
 void sigloc(const InterfaceElement &e, FView<double> u, int32_t k, FView<double> sig);
+// In an axisymmetric FDQ6, the end point k (1 or 3) whose two nodes lie on
+// the axis (radii below 1e-5 of the element's largest, single precision,
+// as the stiffness takes them): the other end point; 0 for any other point
+// or element.
+int32_t axis_far_point(const InterfaceElement &e, int32_t k);
 // Adds to F (IDLE) the nodal forces of the stresses SIGMA (2 NDIM per point)
 // of the points whose stresses are released.
 void force6(const InterfaceElement &e, FView<double> sigma, FView<double> f);

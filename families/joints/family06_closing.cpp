@@ -6,6 +6,10 @@
 //   kind 2  the gap reaches face 1: G + LAMBDA DD lies in the tangent line
 //           (2D) or plane (3D) of face 1
 //   kind 3  the faces already touch: LAMBDA = 0
+// A point on the axis of an axisymmetric FDQ6 weighs nothing and nothing
+// holds its node pair: its gap is that of the element's two other points
+// extended to r = 0 as a + b r^2, as its normal stress is (sigloc), so that
+// it closes and opens on one measure.
 // F0 and F1 are the reference gradients of P and DU at the point (rows the
 // reference directions, columns the components); G and DD the gap and its
 // increment at the point's node pair.  A point whose gap does not close
@@ -219,26 +223,30 @@ void open_point(const Step &s, InterfaceShape shape, FView<double> dsf, int32_t 
 
 } // namespace
 
-void deter2(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t nnode) {
-    const Step s{x, u, du, 2, nnode};
+namespace {
+
+// The closing fraction of point k of an FDQ6 whose node pair has the gap g
+// and the increment dd: the faces meet (kind 1, the layer's Jacobian at the
+// point; only where the pair is the point's own, `layer`) or the gap
+// reaches the tangent line of face 1 (kind 2).
+void closing2(const Step &s, FView<double> dsf, int32_t k, const V3 &g, const V3 &dd, bool layer) {
     V3 f0[3], f1[3];
     s.gradients(dsf, f0, f1);
-    const int32_t a = ni6[static_cast<std::size_t>(k - 1)], b = ns6[static_cast<std::size_t>(k - 1)];
-    const V3 dd = plus(s.increment(b), -1.0, s.increment(a));
     // The normal of the deformed face is (-y_xi, x_xi).
     if (dd[1] * f0[0][0] - dd[0] * f0[0][1] >= 0.0) return;
-    const V3 g = plus(s.position(b), -1.0, s.position(a));
     if (std::fabs(g[0]) + std::fabs(g[1]) <= 1e-5) return store(k, 0.0, 3);
 
     double lambda = 2.0;
-    const double det_f1 = f1[0][0] * f1[1][1] - f1[0][1] * f1[1][0];
-    const double mixed = f0[0][0] * f1[1][1] + f1[0][0] * f0[1][1] - f1[0][1] * f0[1][0] - f1[1][0] * f0[0][1];
-    const double det_f0 = f0[0][0] * f0[1][1] - f0[0][1] * f0[1][0];
-    resol2(det_f1, mixed, det_f0, lambda);
-    if (lambda == 2.0) return;
-    const V3 gl = plus(g, lambda, dd);
-    const double e = tact1.word(3);
-    if (gl[0] * gl[0] + gl[1] * gl[1] <= 100.0 * e * e) return store(k, lambda, 1);
+    if (layer) {
+        const double det_f1 = f1[0][0] * f1[1][1] - f1[0][1] * f1[1][0];
+        const double mixed = f0[0][0] * f1[1][1] + f1[0][0] * f0[1][1] - f1[0][1] * f0[1][0] - f1[1][0] * f0[0][1];
+        const double det_f0 = f0[0][0] * f0[1][1] - f0[0][1] * f0[1][0];
+        resol2(det_f1, mixed, det_f0, lambda);
+        if (lambda == 2.0) return;
+        const V3 gl = plus(g, lambda, dd);
+        const double e = tact1.word(3);
+        if (gl[0] * gl[0] + gl[1] * gl[1] <= 100.0 * e * e) return store(k, lambda, 1);
+    }
 
     // The tangent of the face-1 curve 1, 5, 2 at the point, and its increment.
     const double xi = xsi[static_cast<std::size_t>(k - 1)];
@@ -254,6 +262,38 @@ void deter2(FView<double> x, FView<double> u, FView<double> du, FView<double> ds
     const V3 tl = plus(t, lambda, dt);
     if (std::sqrt(tl[0] * tl[0] + tl[1] * tl[1]) < 1e-5) return;
     store(k, lambda, 2);
+}
+
+// The gap and its increment across the node pair of FDQ6 point j.
+void pair_jump(const Step &s, int32_t j, V3 &g, V3 &dd) {
+    const int32_t a = ni6[static_cast<std::size_t>(j - 1)], b = ns6[static_cast<std::size_t>(j - 1)];
+    g = plus(s.position(b), -1.0, s.position(a));
+    dd = plus(s.increment(b), -1.0, s.increment(a));
+}
+
+} // namespace
+
+void deter2(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t nnode) {
+    const Step s{x, u, du, 2, nnode};
+    V3 g{}, dd{};
+    pair_jump(s, k, g, dd);
+    closing2(s, dsf, k, g, dd, true);
+}
+
+void deter2_axis(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t far,
+                 int32_t nnode) {
+    const Step s{x, u, du, 2, nnode};
+    // The radii of the points, as the stresses take them.
+    const auto radius = [&](int32_t j) {
+        return (x(2 * ni6[static_cast<std::size_t>(j - 1)] - 1) + x(2 * ns6[static_cast<std::size_t>(j - 1)] - 1)) /
+               2.0;
+    };
+    const double rm = radius(2), rf = radius(far), cm = rf * rf / (rf * rf - rm * rm), cf = -rm * rm / (rf * rf - rm * rm);
+    V3 gm{}, ddm{}, gf{}, ddf{};
+    pair_jump(s, 2, gm, ddm);
+    pair_jump(s, far, gf, ddf);
+    closing2(s, dsf, k, plus(V3{cm * gm[0], cm * gm[1], 0.0}, cf, gf), plus(V3{cm * ddm[0], cm * ddm[1], 0.0}, cf, ddf),
+             false);
 }
 
 void deter3(FView<double> x, FView<double> u, FView<double> du, FView<double> dsf, int32_t k, int32_t nnode) {

@@ -213,13 +213,7 @@ double face1_radius(FView<double> x, double xi) {
 
 } // namespace
 
-namespace {
-
-// In an axisymmetric element, the end point k (1 or 3) whose two nodes lie
-// on the axis (radii below 1e-5 of the element's largest, single
-// precision, as the stiffness takes them): the other end point; 0 for any
-// other point or element.
-int32_t axis_point(const InterfaceElement &e, int32_t k) {
+int32_t axis_far_point(const InterfaceElement &e, int32_t k) {
     if (e.ndim != 2 || e.kprop(2) != 2 || (k != 1 && k != 3) || e.npg != 3) return 0;
     const InterfaceShape shape = interface_shape(e.type);
     double largest = 0.0;
@@ -229,8 +223,6 @@ int32_t axis_point(const InterfaceElement &e, int32_t k) {
                          std::fabs(e.x(2 * upper_node(shape, k) - 1)) <= limit;
     return on_axis && largest > 0.0 ? 4 - k : 0;
 }
-
-} // namespace
 
 void rig6(InterfaceElement &e, FView<double> ke, int32_t idle, int32_t icod) {
     const int32_t ndim = e.ndim, imod = e.kprop(1), inat = e.kprop(2), nc = ndim == 2 ? 3 : 6;
@@ -303,7 +295,7 @@ void sigloc(const InterfaceElement &e, FView<double> u, int32_t k, FView<double>
         return v;
     };
     std::array<double, 6> strain = strain_at(k);
-    const int32_t far = axis_point(e, k);
+    const int32_t far = axis_far_point(e, k);
     if (far != 0) {
         // A point on the axis stands for no part of the ring (its weight
         // 2 pi r is nil, as the solids' consistent share of its node is),

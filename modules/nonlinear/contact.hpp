@@ -51,10 +51,19 @@ void simult(FView<int32_t> ktac);
 // and 4 take the elastic shear of their slip: the trial stress of the
 // friction test, which modif6 returns.
 void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double> target, bool predict);
+// The points that penetr marked closing at a fraction of 0, found exactly at
+// closure: each joins the contact for the rest of the increment, `joined`
+// (one flag a point slot) set, so that decol does not open it again at a
+// fraction of 0 (at closure a point in tension would swing between the two
+// states, sub-step after sub-step, at a fraction of 0); the load goes on,
+// and the iterations open it if it pulls once loaded.
+void join_at_closure(FView<int32_t> ktac, FView<int32_t> joined);
 // Opening at the tensile strength RT with fractions (decol) or at the end of
 // the increment (decolo); sig the stresses reached, dsig their increment.
+// decol leaves out the opening at a fraction of 0 of a slot whose `joined`
+// flag is set (an empty view: none).
 void decol(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, FView<double> valph, double dalph,
-           int32_t &substep, int32_t &opening);
+           int32_t &substep, int32_t &opening, FView<int32_t> joined = {});
 void decolo(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, int32_t &opening);
 // The Coulomb test of laws 2 and 4: codes 5, 6, 7, 8; vcrit the criterion.
 // A sliding point is judged on its trial stress: it stops (7, 8) when
@@ -107,6 +116,30 @@ FArray<int32_t> full_rule_groups(int32_t icod, bool elastic_only);
 // contact sub-step) began, so that the trial stress of the step is block 1
 // plus block 3.  A step begins from the converged state: block 3 cleared.
 void begin_return_step(FView<double> vsig);
+// The load of increment incr (1 to nincr) of TACT and TCNL into `load`
+// (NEQ values, zero on entry): the vector of each load case (column c of
+// vch) times the factor VFT(c, incr) less VFT(c, incr - 1), and the forces
+// of the non-zero prescribed values (vflim, one increment only).
+void increment_load(FView<double> load, FView<double> vch, FView<double> vft, FView<double> vflim, int32_t nincr,
+                    int32_t incr);
+// The end of an increment: every sliding code of copy 1 (3, 4) becomes a
+// stopping candidate (7, 8), over the points of the interface elements
+// (kinte their point counts); true when one did.
+bool shift_sliding(FView<int32_t> ktac, FView<int32_t> kinte);
+// What an increment of TACT or TCNL starts from, so that an increment that
+// fails is taken again from it: the displacements, the interface
+// displacements, the interface stresses reached (block 1 of vsig), both
+// copies of the codes and the element stresses.
+struct ContactStart {
+    FArray<double> vut, vutac, vsig, vcoel;
+    FArray<int32_t> ktac;
+    void take(FView<double> ut, FView<double> utac, FView<double> sig, FView<int32_t> tac, FView<double> coel);
+    void put_back(FView<double> ut, FView<double> utac, FView<double> sig, FView<int32_t> tac,
+                  FView<double> coel) const;
+};
+// The line of the listing and the screen that says in how many parts an
+// increment is taken again (key INCPARTIES).
+void report_contact_parts(const char *key, int32_t parts);
 // The degree-of-freedom values of every interface element in the solution
 // vui, into its block of vuitac.
 void xvtact(ContactWork &w, FView<double> vuitac, FView<double> vui);
@@ -150,8 +183,10 @@ void sordpl(ContactWork &w, FView<int32_t> kinte2, FView<double> vut, FView<doub
 void plastic_norm(FView<double> vplas, FView<double> v, FView<int32_t> k, std::string_view routine);
 
 // The ratios of a contact iteration (mode 1: RATIO1, RATIO3; mode 2: RATIO2
-// and the convergence flag); a diverging iteration stops the run.
+// and the convergence flag); a diverging iteration stops the run, or, with
+// `diverged`, sets it and returns (an increment taken again in parts).
 void convta(FView<double> vui, FView<double> vut, FView<double> vres, FView<double> vpj, double fnorm, int32_t iter,
-            int32_t &iconv, double tol, double &ratio2, double &ratio3, double &ratio1, int32_t incr, int32_t mode);
+            int32_t &iconv, double tol, double &ratio2, double &ratio3, double &ratio1, int32_t incr, int32_t mode,
+            bool *diverged = nullptr);
 
 } // namespace voran

@@ -24,7 +24,8 @@
 namespace voran {
 
 void convta(FView<double> vui, FView<double> vut, FView<double> vres, FView<double> vpj, double fnorm, int32_t iter,
-            int32_t &iconv, double tol, double &ratio2, double &ratio3, double &ratio1, int32_t incr, int32_t mode) {
+            int32_t &iconv, double tol, double &ratio2, double &ratio3, double &ratio1, int32_t incr, int32_t mode,
+            bool *diverged) {
     const int32_t neq = reso.neq;
     const double lambda = tact1.word(1);
     if (mode == 1) {
@@ -49,12 +50,21 @@ void convta(FView<double> vui, FView<double> vut, FView<double> vres, FView<doub
     iconv = ratio2 == 0.0 || (tol >= ratio2 && tol >= ratio3 && tol >= ratio1) ? 1 : 0;
     const double dlim = tlx.tolaux > 0.0 ? tlx.tolaux : 100000.0;
     if (ratio2 > dlim && iter > 5) {
+        if (diverged != nullptr) {
+            *diverged = true;
+            return;
+        }
         int32_t step = -incr;
         afnoco(iter, step, 31, 1);
         fwrite(0, "(//)");
         afqcq("TESTCONVTA", "", "", 7);
         msgerr("CONVTA", 205, 2, 9999);
     }
+}
+
+void report_contact_parts(const char *key, int32_t parts) {
+    wlig("l+e", " ");
+    wlig("l+e", fformat1("(10X,A,1X,I0)", std::string(trim_right(message_text(key))), parts));
 }
 
 std::array<int32_t, 4> count_states(FView<int32_t> ktac, FView<int32_t> kinte) {

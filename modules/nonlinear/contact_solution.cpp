@@ -205,6 +205,12 @@ void penetr(ContactWork &w, FView<int32_t> ktac, FView<double> vutac, FView<doub
     simult(ktac);
 }
 
+void join_at_closure(FView<int32_t> ktac, FView<int32_t> joined) {
+    const int64_t n = int64_t{tact2.word(1)} * tact2.word(12);
+    for (int64_t v = 1; v <= n; ++v)
+        if (ktac(v) == jproc::closing) joined(v) = 1;
+}
+
 void close_within(FView<int32_t> ktac, FView<double> valph, int64_t n, double a, double dalph) {
     for (int64_t v = 1; v <= n; ++v)
         if (valph(v) - a <= a * dalph) ktac(v) = jproc::closing;
@@ -335,7 +341,7 @@ void conloc(ContactWork &w, FView<double> vui, FView<int32_t> ktac, FView<double
 }
 
 void decol(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, FView<double> valph, double dalph,
-           int32_t &substep, int32_t &opening) {
+           int32_t &substep, int32_t &opening, FView<int32_t> joined) {
     const int32_t slots = tact2.word(1), ndim = codl.ndim;
     const int64_t n = int64_t{slots} * tact2.word(12);
     for (int64_t v = 1; v <= n; ++v) valph(v) = 10.0;
@@ -346,6 +352,9 @@ void decol(FView<double> sig, FView<double> dsig, FView<int32_t> ktac, FView<dou
     const auto test = [&](int64_t e, int32_t k, double rt) {
         const int64_t b = (e - 1) * slots, at = stress_at(e, k) + ndim;
         const double s = sig(at), ds = dsig(at);
+        // A point that joined the contact at closure opens at no fraction
+        // of 0 (that of a point at RT whose stress grows is 0 too).
+        if (joined.size() > 0 && joined(b + k) != 0 && (s > rt || (ds > 0.0 && s >= rt))) return;
         if (s > rt) {
             valph(b + k) = 0.0;
             icd = b + k;
@@ -751,6 +760,63 @@ FArray<int32_t> full_rule_groups(int32_t icod, bool elastic_only) {
 void begin_return_step(FView<double> vsig) {
     const int64_t s = int64_t{tact2.word(2)} * tact2.word(12);
     for (int64_t i = 2 * s + 1; i <= 3 * s; ++i) vsig(i) = 0.0;
+}
+
+void increment_load(FView<double> load, FView<double> vch, FView<double> vft, FView<double> vflim, int32_t nincr,
+                    int32_t incr) {
+    const int32_t neq = reso.neq;
+    for (int32_t c = 1; c <= cchar.nchar; ++c) {
+        const int64_t at = int64_t{c - 1} * nincr + incr;
+        const double f = incr == 1 ? vft(at) : vft(at) - vft(at - 1);
+        for (int32_t i = 1; i <= neq; ++i) load(i) += f * vch(int64_t{c - 1} * neq + i);
+    }
+    if (cond.nclnz != 0)
+        for (int32_t i = 1; i <= neq; ++i) load(i) += vflim(i);
+}
+
+bool shift_sliding(FView<int32_t> ktac, FView<int32_t> kinte) {
+    bool changed = false;
+    for_each_interface([&](int32_t ie, int64_t e) {
+        for (int32_t k = 1; k <= kinte(2 * int64_t{ie}); ++k) {
+            int32_t &code = ktac((e - 1) * tact2.word(1) + k);
+            if (code == jproc::sliding) code = jproc::stopping, changed = true;
+            if (code == jproc::sliding_back) code = jproc::stopping_back, changed = true;
+        }
+    });
+    return changed;
+}
+
+namespace {
+
+template <class T> void keep(FArray<T> &to, FView<T> from, int64_t count) {
+    to = FArray<T>(std::max<int64_t>(count, 1));
+    for (int64_t i = 1; i <= count; ++i) to(i) = from(i);
+}
+
+template <class T> void restore(FView<T> to, const FArray<T> &from, int64_t count) {
+    for (int64_t i = 1; i <= count; ++i) to(i) = from(i);
+}
+
+int64_t slot_codes() { return 2 * int64_t{tact2.word(1)} * tact2.word(12); }
+
+} // namespace
+
+void ContactStart::take(FView<double> ut, FView<double> utac, FView<double> sig, FView<int32_t> tac,
+                        FView<double> coel) {
+    keep(vut, ut, reso.neq);
+    keep(vutac, utac, tact2.word(15));
+    keep(vsig, sig, int64_t{tact2.word(2)} * tact2.word(12));
+    keep(ktac, tac, slot_codes());
+    keep(vcoel, coel, int64_t{cont.nsig} * elem.nelt);
+}
+
+void ContactStart::put_back(FView<double> ut, FView<double> utac, FView<double> sig, FView<int32_t> tac,
+                            FView<double> coel) const {
+    restore(ut, vut, reso.neq);
+    restore(utac, vutac, tact2.word(15));
+    restore(sig, vsig, int64_t{tact2.word(2)} * tact2.word(12));
+    restore(tac, ktac, slot_codes());
+    restore(coel, vcoel, int64_t{cont.nsig} * elem.nelt);
 }
 
 void xvtact(ContactWork &w, FView<double> vuitac, FView<double> vui) {

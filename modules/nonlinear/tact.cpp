@@ -75,6 +75,8 @@ constexpr std::size_t kNameWidth = 256;
 // point, so a model of N point slots needs at most about N of them; the
 // bound stops a run whose states cycle.
 constexpr int32_t kMaxSubsteps = 1000;
+// The most equal parts a failed increment is taken again in.
+constexpr int32_t kMostParts = 8;
 
 struct Options {
     int32_t iauto = 0, knp = 0, knd = 0, knf = 0, icod1 = 11, ndp = 0;
@@ -320,6 +322,11 @@ struct Run {
     double tol = 0.0;
     int32_t reassemble = 1;
     FArray<double> none = FArray<double>(1);
+    // The points that joined the contact at a fraction of 0 (join_at_closure).
+    FArray<int32_t> joined;
+    // The part being solved may be taken again in smaller parts; a
+    // factorisation of it met a vanishing pivot.
+    bool may_retry = false, singular = false;
 };
 
 // Assembles the stiffness of the states encoded in `states` and keeps a
@@ -364,9 +371,13 @@ void solve(Run &run, int32_t &niterg, int32_t &niterf) {
     // Every factorisation follows an assembly: vkgs holds the assembled
     // matrix (one block) or its blocks are on the file of frigi word 1.
     for (int32_t i = 1; i <= neq; ++i) vkgd1(i) = vkgd(i);
-    int32_t ipiv = 1;
+    // A part that may be taken again in smaller parts fails on a vanishing
+    // pivot (message 100, the states of its iterations leaving a part of
+    // the structure free) instead of ending the run.
+    int32_t ipiv = run.may_retry ? 2 : 1;
     sol0(vkgs.view(), vkgd1.view(), vui.view(), model::kld.view(), neq, keb.view(), kpb.view(), frigi.unit1,
          frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, ipiv);
+    if (ipiv == -2) run.singular = true;
 }
 
 void element_stresses(Run &run) {
@@ -393,23 +404,6 @@ void print_results(int32_t mode) {
 
 // The interface results of the state reached (the contact modules' print).
 void imresu() { print_results(2); }
-
-// End of an increment: every sliding code becomes a stopping candidate.
-bool shift_sliding() {
-    using namespace tact_m;
-    bool changed = false;
-    int64_t e = 0;
-    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
-        if (!is_interface(model::ktype(ie))) continue;
-        ++e;
-        for (int32_t k = 1; k <= kinte(2 * int64_t{ie}); ++k) {
-            int32_t &code = ktac((e - 1) * tact2.word(1) + k);
-            if (code == jproc::sliding) code = jproc::stopping, changed = true;
-            if (code == jproc::sliding_back) code = jproc::stopping_back, changed = true;
-        }
-    }
-    return changed;
-}
 
 double norm(FView<double> v, int32_t n) {
     double s = 0.0;
@@ -449,31 +443,28 @@ void prepare(Run &run) {
     affcpu(seconds, 0, 0, 5, 50, 1);
 }
 
-// One increment: its load, its contact sub-steps, its result set; a
-// sub-step that does not converge stops the run (message 200).
-void increment(Run &run, int32_t incr) {
+// The sub-steps of an increment, or of one of its parts, whose load is in
+// vpj; `share` is the part's share of the increment (the prescribed values
+// it applies).  True when they converged; a sub-step that does not
+// converge, or a diverging iteration, stops the run (message 200 or 205)
+// when the part is the `last` the increment may be taken in, and fails the
+// part otherwise.
+bool substeps(Run &run, int32_t incr, double share, bool last, ConvergenceLine &line) {
     using namespace tact_m;
-    const int32_t neq = reso.neq, nchar = cchar.nchar, nincr = run.nincr;
+    const int32_t neq = reso.neq;
     const int64_t s = stress_values(), d = tact2.word(15);
     ContactWork w = contact_work();
-    afincr(incr, 5, 5);
-    for (int32_t i = 1; i <= neq; ++i) vpj(i) = 0.0;
-    nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vcoel.view(), cont.nsig, vcoel.view());
-    for (int32_t c = 1; c <= nchar; ++c) {
-        const int64_t at = int64_t{c - 1} * nincr + incr;
-        const double f = incr == 1 ? vft(at) : vft(at) - vft(at - 1);
-        for (int32_t i = 1; i <= neq; ++i) vpj(i) += f * vch(int64_t{c - 1} * neq + i);
-    }
-    if (cond.nclnz != 0)
-        for (int32_t i = 1; i <= neq; ++i) vpj(i) += vflim(i);
-    if (incr > 1)
-        for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
     const double fnorm = norm(vpj.view(), neq);
     tact1.word(1) = 1.0;
     tact1.word(2) = 0.0;
-    ConvergenceLine line;
+    run.joined.fill(0);
+    run.may_retry = !last;
+    run.singular = false;
+    bool diverged = false;
+    bool *watch = last ? nullptr : &diverged;
     for (line.numsi = 1;; ++line.numsi) {
         if (line.numsi > kMaxSubsteps) {
+            if (!last) return false;
             int32_t step = incr;
             afnoco(0, step, 31, 2);
             fwrite(eclav.screen, "(//)");
@@ -484,20 +475,24 @@ void increment(Run &run, int32_t incr) {
         begin_return_step(vsig.view());
         for (int32_t i = 1; i <= neq; ++i) vui(i) = vpj(i);
         solve(run, line.niterg, line.niterf);
+        if (run.singular) return false;
         if (opt.knp == 1 && opt.iauto == 0) peneto(w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), penetration);
-        if (opt.knp == 1 && opt.iauto == 1)
+        if (opt.knp == 1 && opt.iauto == 1) {
             penetr(w, ktac.view(), vutac.view(), vui.view(), valph.view(), opt.dalph, substep);
+            if (substep == 1 && tact1.word(1) == 0.0) join_at_closure(ktac.view(), run.joined.view());
+        }
         FView<double> block1 = vsig.view(), block2 = vsig.at(s + 1);
         conloc(w, vui.view(), ktac.view(), block2, opt.knf == 1);
         if (opt.knd == 1 && opt.iauto == 0) decolo(block1, block2, ktac.view(), opening);
-        if (opt.knd == 1 && opt.iauto == 1) decol(block1, block2, ktac.view(), valph.view(), opt.dalph, substep, opening);
+        if (opt.knd == 1 && opt.iauto == 1)
+            decol(block1, block2, ktac.view(), valph.view(), opt.dalph, substep, opening, run.joined.view());
         xvtact(w, vuitac.view(), vui.view());
         const double a = tact1.word(1);
         for (int32_t i = 1; i <= neq; ++i) vut(i) += (vui(i) *= a);
         for (int64_t i = 1; i <= d; ++i) vutac(i) += (vuitac(i) *= a);
         for (int64_t i = 1; i <= s; ++i) block1(i) += (block2(i) *= a);
         if (cond.nclnz != 0)
-            for (int32_t i = 1; i <= cond.nclt; ++i) vdim1(i) = a * model::vdimp(i);
+            for (int32_t i = 1; i <= cond.nclt; ++i) vdim1(i) = a * share * model::vdimp(i);
         element_stresses(run);
         tact1.word(2) += a;
         tact3.point = 0;
@@ -508,6 +503,7 @@ void increment(Run &run, int32_t incr) {
             } else {
                 for (int32_t i = 1; i <= neq; ++i) vui(i) = vres(i);
                 solve(run, line.niterg, line.niterf);
+                if (run.singular) return false;
                 penetration = 0;
                 if (opt.knp == 1) peneto(w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), penetration);
                 conloc(w, vui.view(), ktac.view(), block2, opt.knf == 1);
@@ -541,7 +537,8 @@ void increment(Run &run, int32_t incr) {
                 settle_and_assemble(run);
             }
             convta(vui.view(), vut.view(), vres.view(), vpj.view(), fnorm, line.iter, line.iconv, run.tol, line.ratio2,
-                   line.ratio3, line.ratio1, incr, 2);
+                   line.ratio3, line.ratio1, incr, 2, watch);
+            if (diverged) return false;
             line.counts = count_states(ktac.view(), kinte.view());
             line.substep = substep;
             if (esexe.mexe > 1) {
@@ -554,6 +551,7 @@ void increment(Run &run, int32_t incr) {
             }
         }
         if (!converged) {
+            if (!last) return false;
             int32_t step = incr;
             afnoco(std::max(run.niterm, 0), step, 31, 1);
             fwrite(eclav.screen, "(//)");
@@ -567,13 +565,55 @@ void increment(Run &run, int32_t incr) {
         }
         nultac(block1, vutac.view());
         if (esexe.mexe > 2) imresu();
-        if (substep != 1) break;
+        if (substep != 1) return true;
         // The next sub-step carries the remaining fraction; none left (to
         // rounding) ends the increment.
         tact1.word(1) = 1.0 - tact1.word(2);
-        if (tact1.word(1) <= 1e-12) break;
+        if (tact1.word(1) <= 1e-12) return true;
         if (line.ratio2 > 0.0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i) / tact1.word(1);
+    }
+}
+
+// The end of an increment, or of a part of one, for the next: every sliding
+// code becomes a stopping candidate, and the stiffness follows the states.
+void next_step_states(Run &run) {
+    using namespace tact_m;
+    if (shift_sliding(ktac.view(), kinte.view())) run.reassemble = 1;
+    if (cchar.nchar > 0 && run.reassemble == 1) settle_and_assemble(run);
+}
+
+// One increment: its load, its contact sub-steps, its result set.  An
+// increment whose sub-steps do not converge is taken again from its start
+// in 2, 4 and 8 equal parts, each part an increment of its share of the
+// load (the out-of-balance forces of the part before carried over, its
+// sliding points tested again for sticking); the last of them that does
+// not converge stops the run (message 200).
+void increment(Run &run, int32_t incr) {
+    using namespace tact_m;
+    const int32_t neq = reso.neq, nincr = run.nincr;
+    afincr(incr, 5, 5);
+    nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vcoel.view(), cont.nsig, vcoel.view());
+    // The increment's own load, and the out-of-balance forces the one
+    // before left.
+    FArray<double> load(std::max(neq, 1)), carried(std::max(neq, 1));
+    increment_load(load.view(), vch.view(), vft.view(), vflim.view(), nincr, incr);
+    if (incr > 1)
+        for (int32_t i = 1; i <= neq; ++i) carried(i) = vres(i);
+    ContactStart start;
+    start.take(vut.view(), vutac.view(), vsig.view(), ktac.view(), vcoel.view());
+    ConvergenceLine line;
+    for (int32_t parts = 1;; parts *= 2) {
+        bool converged = true;
+        for (int32_t part = 1; part <= parts && converged; ++part) {
+            for (int32_t i = 1; i <= neq; ++i) vpj(i) = load(i) / parts + (part == 1 ? carried(i) : vres(i));
+            converged = substeps(run, incr, 1.0 / parts, parts == kMostParts, line);
+            if (converged && part < parts) next_step_states(run);
+        }
+        if (converged) break;
+        report_contact_parts("INCPARTIES", 2 * parts);
+        start.put_back(vut.view(), vutac.view(), vsig.view(), ktac.view(), vcoel.view());
+        settle_and_assemble(run);
     }
 
     nultac(vsig.view(), vutac.view());
@@ -587,8 +627,7 @@ void increment(Run &run, int32_t incr) {
     h.vtab(3) = static_cast<float>(line.ratio1);
     headen(h, 1, "Increment", incr);
     sotact(nincr, incr);
-    if (shift_sliding()) run.reassemble = 1;
-    if (nchar > 0 && run.reassemble == 1) settle_and_assemble(run);
+    next_step_states(run);
     if (esexe.mexe > 1) wlig("e", " ");
     float seconds = 0.0f;
     affcpu(seconds, incr, line.iter, 5, 50, 3);
@@ -620,6 +659,7 @@ void extact(int32_t nincr, int32_t niterm, int32_t ncond, double tol) {
     run.nincr = nincr;
     run.niterm = niterm;
     run.tol = tol;
+    run.joined = FArray<int32_t>(std::max<int64_t>(point_slots(), 1));
     wlig("e", " ");
     prepare(run);
     for (int32_t incr = 1; incr <= nincr; ++incr) increment(run, incr);

@@ -77,6 +77,8 @@ void release_all() {
 namespace {
 
 const RecordPlace kPlace{"TCNL"};
+// The most equal parts a failed increment is taken again in.
+constexpr int32_t kMostParts = 8;
 constexpr std::size_t kNameWidth = 256;
 // The nodes of option PRC: the room of record preco.
 constexpr int32_t kMaxPrecoNodes = 5000;
@@ -465,6 +467,46 @@ void print_increment_results(const TcnlRun &run) {
     tcnl_print_results();
 }
 
+// The end of an increment, or of a part of one, for the next: sliding
+// points become stopping candidates, and the stiffness follows the states.
+void next_step_states(TcnlRun &run) {
+    using namespace tcnl_m;
+    if (shift_sliding(ktac.view(), kinte1.view())) run.reassemble = 1;
+    if (run.reassemble == 1) tcnl_refresh(vtrav.view());
+}
+
+// What an increment starts from, so that an increment that fails is taken
+// again from it in parts: the contact state, the element state vectors,
+// the settings the freezing rule may change, the values of option PRC.
+struct IncrementStart {
+    ContactStart contact;
+    FArray<double> plas_states;
+    TcnlSettings settings;
+    int32_t prc_in_force = 0, prc_applied = 0, damage = 0;
+
+    void take(const TcnlRun &run) {
+        using namespace tcnl_m;
+        contact.take(vut.view(), vutac.view(), vsig.view(), ktac.view(), vcoel.view());
+        plas_states = vplas;
+        settings = run.s;
+        prc_in_force = preco.in_force;
+        prc_applied = preco.applied;
+        damage = damd.value;
+    }
+    // Back to the start, with the stiffness of its states.
+    void put_back(TcnlRun &run) const {
+        using namespace tcnl_m;
+        contact.put_back(vut.view(), vutac.view(), vsig.view(), ktac.view(), vcoel.view());
+        vplas = plas_states;
+        run.s = settings;
+        preco.in_force = prc_in_force;
+        preco.applied = prc_applied;
+        damd.value = damage;
+        run.reassemble = 1;
+        tcnl_refresh(vtrav.view());
+    }
+};
+
 // End of increment: print, result set, output options; the output passes
 // leave no trace in the stored element states.
 void end_of_increment(TcnlRun &run, int32_t incr) {
@@ -505,20 +547,7 @@ void end_of_increment(TcnlRun &run, int32_t incr) {
     }
     copy(vpte.view(), vplas.view(), nstate);
 
-    // Sliding points become stopping candidates of the next increment.
-    bool changed = false;
-    int64_t e = 0;
-    for (int32_t ie = 1; ie <= elem.nelt; ++ie) {
-        if (!is_interface(model::ktype(ie))) continue;
-        ++e;
-        for (int32_t k = 1; k <= kinte1(2 * int64_t{ie}); ++k) {
-            int32_t &code = ktac((e - 1) * tact2.word(1) + k);
-            if (code == jproc::sliding) code = jproc::stopping, changed = true;
-            if (code == jproc::sliding_back) code = jproc::stopping_back, changed = true;
-        }
-    }
-    if (changed) run.reassemble = 1;
-    if (run.reassemble == 1) tcnl_refresh(vtrav.view());
+    next_step_states(run);
     const int32_t shown = run.iconv == 1 ? bfgs.iter : bfgs.iter - 1;
     if (esexe.mexe > 1) wlig("e", " ");
     float seconds = 0.0f;
@@ -529,7 +558,7 @@ void end_of_increment(TcnlRun &run, int32_t incr) {
 // not converge).
 int32_t increments(TcnlRun &run) {
     using namespace tcnl_m;
-    const int32_t neq = reso.neq, nchar = cchar.nchar, nincr = run.nincr;
+    const int32_t neq = reso.neq, nincr = run.nincr;
     for (bfgs.incr = 1; bfgs.incr <= nincr; ++bfgs.incr) {
         const int32_t incr = bfgs.incr;
         if (incr == 1 && matini.tangent > 0) run.reassemble = 1;
@@ -547,27 +576,42 @@ int32_t increments(TcnlRun &run) {
         }
         afincr(incr, 5, 5);
         tact4.kind = 'C';
-        for (int32_t i = 1; i <= neq; ++i) vuj(i) = vpj(i) = 0.0;
         nulsig(model::ktype, model::kpgre, model::kprop, model::vprop, vplas.view(), pinl.value, vcoel.view());
-        for (int32_t c = 1; c <= nchar; ++c) {
-            const int64_t at = int64_t{c - 1} * nincr + incr;
-            const double f = incr == 1 ? vft(at) : vft(at) - vft(at - 1);
-            for (int32_t i = 1; i <= neq; ++i) vpj(i) += f * vch(int64_t{c - 1} * neq + i);
-        }
-        if (cond.nclnz != 0)
-            for (int32_t i = 1; i <= neq; ++i) vpj(i) += vflim(i);
-        // The residual of the increment before; the first increment of a
-        // module taken up from a restart file carries the one the stopped
-        // module left.
+        // The increment's own load, and the residual of the increment before
+        // (the first increment of a module taken up from a restart file
+        // carries the one the stopped module left).
+        FArray<double> load(std::max(neq, 1)), carried(std::max(neq, 1));
+        increment_load(load.view(), vch.view(), vft.view(), vflim.view(), nincr, incr);
         if (incr > 1 || frep.read_unit != 0)
-            for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i);
-        double r0 = squared_norm(vpj.view(), neq);
-        if (run.s.nn > 0)
-            for (int32_t i = 1; i <= run.s.nn; ++i) r0 += std::pow(preco.values(run.s.nn + 1 + i), 2);
-        r0 = std::sqrt(r0);
-        tact1.word(1) = 1.0;
-        tact1.word(2) = 0.0;
-        tcnl_increment(run, incr, r0);
+            for (int32_t i = 1; i <= neq; ++i) carried(i) = vres(i);
+        // The values of option PRC come whole with the increment: it is
+        // taken whole only.
+        const int32_t most = run.s.nn > 0 ? 1 : kMostParts;
+        IncrementStart start;
+        if (most > 1) start.take(run);
+        for (int32_t parts = 1;; parts *= 2) {
+            bool converged = true;
+            for (int32_t part = 1; part <= parts && converged; ++part) {
+                for (int32_t i = 1; i <= neq; ++i) {
+                    vuj(i) = 0.0;
+                    vpj(i) = load(i) / parts + (part == 1 ? carried(i) : vres(i));
+                }
+                double r0 = squared_norm(vpj.view(), neq);
+                if (run.s.nn > 0)
+                    for (int32_t i = 1; i <= run.s.nn; ++i) r0 += std::pow(preco.values(run.s.nn + 1 + i), 2);
+                r0 = std::sqrt(r0);
+                tact1.word(1) = 1.0;
+                tact1.word(2) = 0.0;
+                converged = tcnl_increment(run, incr, r0, 1.0 / parts, parts == most);
+                // The last way the increment is taken ends it at a part that
+                // does not converge.
+                if (parts == most && run.iconv == 0 && bfgs.iter == run.niterm + 1) break;
+                if (converged && part < parts) next_step_states(run);
+            }
+            if (converged || parts == most) break;
+            report_contact_parts("INCPARTIES", 2 * parts);
+            start.put_back(run);
+        }
         end_of_increment(run, incr);
         if (run.iconv == 0 && bfgs.iter == run.niterm + 1) return 200;
     }
@@ -584,6 +628,7 @@ void extcnl([[maybe_unused]] int32_t neq, int32_t nincr, double tol) {
     run.nincr = nincr;
     run.niterm = plas.niter;
     run.tol = tol;
+    run.joined = FArray<int32_t>(std::max<int64_t>(int64_t{tact2.word(1)} * tact2.word(12), 1));
     TcnlSettings &s = run.s;
     frep = Frep{};
     stok.kind = 0;

@@ -42,6 +42,8 @@ struct TcnlRun {
     // Left by the increment solution.
     int32_t iconv = 0, plastic_iterations = 0;
     double ratio1 = 0.0, ratio2 = 0.0, ratio3 = 0.0;
+    // The points that joined the contact at a fraction of 0 (join_at_closure).
+    FArray<int32_t> joined;
 };
 
 void extcnl(int32_t neq, int32_t nincr, double tol);
@@ -67,9 +69,14 @@ ContactWork tcnl_contact_work();
 // rest of the module (freeze -1).  freeze is 1 at the start of a sub-step.
 void freeze_contact_tests(int32_t it, int32_t reassemble, int32_t &freeze, TcnlSettings &s);
 
-// One increment's sub-steps and iterations (vpj the increment's load, r0
-// its reference norm).
-void tcnl_increment(TcnlRun &run, int32_t incr, double r0);
+// One increment's sub-steps and iterations, or those of one of its parts
+// (vpj the load, r0 its reference norm, `share` the part's share of the
+// increment's prescribed values); true when they converged.  When the part
+// is not the `last` the increment may be taken in, a sub-step that does
+// not converge or an iteration that diverges fails it at once; otherwise
+// the sub-steps go on to the end of the increment (bfgs word 1 past NITERM
+// telling the failure) and a divergence stops the run.
+bool tcnl_increment(TcnlRun &run, int32_t incr, double r0, double share, bool last);
 
 // The printed results of the state reached: nodal solution, element
 // results (vtrav), interface table.

@@ -154,6 +154,9 @@ struct Step {
     ConvergenceLine line{};
     int32_t penetration = 0, opening = 0, friction = 0, substep = 0;
     int32_t freeze = 1;
+    // Where a diverging iteration is reported instead of stopping the run
+    // (a part that may be taken again in smaller parts).
+    bool *diverged = nullptr;
 };
 
 // vui := K^-1 vui, factorising when the re-assembly flag asks for it; no
@@ -205,7 +208,7 @@ void residual_pass(FView<double> correction) {
 void convergence(Step &st, int32_t mode) {
     using namespace tcnl_m;
     convta(vui.view(), vut.view(), vres.view(), vpj.view(), st.r0, bfgs.iter, st.line.iconv, st.run.tol,
-           st.line.ratio2, st.line.ratio3, st.line.ratio1, st.incr, mode);
+           st.line.ratio2, st.line.ratio3, st.line.ratio1, st.incr, mode, st.diverged);
 }
 
 // Steps 2 to 18 of one iteration; true when it converged.
@@ -263,6 +266,7 @@ bool iteration(Step &st) {
         if (run.reassemble == 1) tcnl_refresh(vtrav.view());
     }
     convergence(st, 2);
+    if (st.diverged != nullptr && *st.diverged) return false;
     if (run.reassemble == 0 || st.line.iconv == 1 || s.jrig == 0) {
         rgdt.icod = 51;
         ++run.plastic_iterations;
@@ -271,6 +275,7 @@ bool iteration(Step &st) {
         else if (plas.imet == 101) residual_pass(vuj.view());
     }
     convergence(st, 2);
+    if (st.diverged != nullptr && *st.diverged) return false;
     if (cchar.nchar > 0 && damd.value == 1) {
         rgdt.icod = 2;
         run.reassemble = 1;
@@ -326,15 +331,19 @@ void freeze_contact_tests(int32_t it, int32_t reassemble, int32_t &freeze, TcnlS
     }
 }
 
-void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
+bool tcnl_increment(TcnlRun &run, int32_t incr, double r0, double share, bool last) {
     using namespace tcnl_m;
     const int32_t neq = reso.neq, niterm = run.niterm;
     const int64_t sv = stress_values(), d = tact2.word(15);
     TcnlSettings &s = run.s;
     Step st{run, incr, r0};
+    bool diverged = false;
+    if (!last) st.diverged = &diverged;
+    run.joined.fill(0);
     FView<double> block1 = vsig.view(), block2 = vsig.at(sv + 1);
     for (st.line.numsi = 1;; ++st.line.numsi) {
         if (st.line.numsi > kMaxSubsteps) {
+            if (!last) return false;
             int32_t step = incr;
             afnoco(0, step, 31, 2);
             fwrite(eclav.screen, "(//)");
@@ -348,12 +357,14 @@ void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
         solve(st);
         if (s.knp == 1 && s.iauto == 0)
             peneto(st.w, ktac.view(), vutac.view(), vui.view(), vtrav.view(), st.penetration);
-        if (s.knp == 1 && s.iauto == 1)
+        if (s.knp == 1 && s.iauto == 1) {
             penetr(st.w, ktac.view(), vutac.view(), vui.view(), valph.view(), s.dalph, st.substep);
+            if (st.substep == 1 && tact1.word(1) == 0.0) join_at_closure(ktac.view(), run.joined.view());
+        }
         conloc(st.w, vui.view(), ktac.view(), block2, s.knf == 1);
         if (s.knd == 1 && s.iauto == 0) decolo(block1, block2, ktac.view(), st.opening);
         if (s.knd == 1 && s.iauto == 1)
-            decol(block1, block2, ktac.view(), valph.view(), s.dalph, st.substep, st.opening);
+            decol(block1, block2, ktac.view(), valph.view(), s.dalph, st.substep, st.opening, run.joined.view());
         xvtact(st.w, vuitac.view(), vui.view());
         const double f = tact1.word(1);
         for (int32_t i = 1; i <= neq; ++i) {
@@ -364,19 +375,22 @@ void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
         for (int64_t i = 1; i <= d; ++i) vutac(i) += (vuitac(i) *= f);
         for (int64_t i = 1; i <= sv; ++i) block1(i) += (block2(i) *= f);
         if (cond.nclnz != 0)
-            for (int32_t i = 1; i <= cond.nclt; ++i) vdim1(i) = f * model::vdimp(i);
+            for (int32_t i = 1; i <= cond.nclt; ++i) vdim1(i) = f * share * model::vdimp(i);
         stress_pass();
         tact1.word(2) += f;
         tact3.point = 0;
 
         st.freeze = 1;
         bool converged = false;
-        for (bfgs.iter = 1; bfgs.iter <= niterm; ++bfgs.iter)
+        for (bfgs.iter = 1; bfgs.iter <= niterm; ++bfgs.iter) {
             if ((converged = iteration(st))) break;
+            if (diverged) return false;
+        }
         if (converged && s.tests_off == 1 && !within_friction_criterion(incr, run.tol)) {
             converged = false;
             st.line.iconv = 0;
         }
+        if (!converged && !last) return false;
         if (niterm > 0 && !converged) bfgs.iter = niterm + 1;
         if (plas.imet == 101) {
             rgdt.icod = 75;
@@ -412,11 +426,11 @@ void tcnl_increment(TcnlRun &run, int32_t incr, double r0) {
         run.ratio1 = st.line.ratio1;
         run.ratio2 = st.line.ratio2;
         run.ratio3 = st.line.ratio3;
-        if (st.substep != 1) break;
+        if (st.substep != 1) return true;
         // The next sub-step carries the remaining fraction; none left (to
         // rounding) ends the increment.
         tact1.word(1) = 1.0 - tact1.word(2);
-        if (tact1.word(1) <= 1e-12) break;
+        if (tact1.word(1) <= 1e-12) return true;
         if (st.line.ratio2 > 0.0)
             for (int32_t i = 1; i <= neq; ++i) vpj(i) += vres(i) / tact1.word(1);
     }

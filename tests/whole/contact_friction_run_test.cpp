@@ -446,6 +446,81 @@ INSTANTIATE_TEST_SUITE_P(Runs, LiftingPad,
                                     std::to_string(c.nincr);
                          });
 
+// Pushed at once, without tensile strength (RT = 0) and without cohesion:
+// the stuck block's heel pulls at the first solution, and whatever opens,
+// the points in contact slide on their limits -sn tan(phi) at the end, so
+// that the base transmits N tan(phi) = 100 and the spring the rest.  On an
+// even base of three elements (COERI 0.15) the heel points opened at a
+// fraction of 0 and one swung between closed in tension and open, a
+// sub-step of fraction 0 each time, to the bound of a thousand sub-steps
+// (it ends in contact); a taller block on a base graded towards its toe
+// (three elements, COERI 1.5) and one graded towards its heel (six, COERI
+// 0.015, three times as tall) iterate between states whole, and converge
+// taken again in parts (8 and 4) with their heels lifted.
+struct LiftAtOnce {
+    const char *module;
+    Pad mesh;
+    bool in_parts;
+};
+
+void PrintTo(const LiftAtOnce &c, std::ostream *os) {
+    *os << c.module << " nx " << c.mesh.nx << " height " << c.mesh.height << " COERI " << c.mesh.coeri << " ratio "
+        << c.mesh.ratio;
+}
+
+class PushedAtOnce : public ::testing::TestWithParam<LiftAtOnce> {};
+
+TEST_P(PushedAtOnce, TheHeelLiftsAndThePointsInContactSlideOnTheirLimits) {
+    const LiftAtOnce &c = GetParam();
+    const Law law{2, 0.0, 30.0, 0.0, 0.0};
+    const double tanphi = std::tan(M_PI / 6.0), capacity = law.normal() * tanphi;
+    const PadCase pad = pad_case(c.module, law, 1, 100, {}, c.mesh);
+    const Study s = run_voran(pad.data);
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_EQ(listing.find("taken again in parts") != std::string::npos, c.in_parts);
+    const std::vector<PointRow> rows = last_interface_table(listing);
+    ASSERT_EQ(rows.size(), size_t(3 * c.mesh.nx)) << listing;
+    double transmitted = 0.0, normal = 0.0;
+    int open = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PointRow &r = rows[i];
+        transmitted += weight(i, c.mesh) * r.sigt;
+        normal += weight(i, c.mesh) * r.sign;
+        if (r.code == 0) {
+            ++open;
+            EXPECT_EQ(r.sign, 0.0) << "point " << i + 1;
+            EXPECT_EQ(r.sigt, 0.0) << "point " << i + 1;
+            EXPECT_GE(r.dun, -1e-6) << "point " << i + 1 << " open through the pad";
+            continue;
+        }
+        EXPECT_EQ(r.code, 3) << "point " << i + 1;
+        EXPECT_LE(r.sign, 0.0) << "point " << i + 1;
+        EXPECT_NEAR(r.sigt, -r.sign * tanphi, 1e-4 * capacity) << "point " << i + 1;
+    }
+    EXPECT_EQ(open > 0, c.in_parts) << listing;
+    EXPECT_NEAR(normal, -law.normal(), 1e-4 * law.normal());
+    EXPECT_NEAR(transmitted, capacity, 1e-4 * capacity);
+    EXPECT_NEAR(kSpring * last_ux(listing, pad.spring_node), kH - transmitted, 1e-3 * capacity);
+    keep_on_failure(s);
+}
+
+std::vector<LiftAtOnce> lifts_at_once() {
+    std::vector<LiftAtOnce> v;
+    for (const char *module : {"TACT", "TCNL"}) {
+        v.push_back({module, Pad{.nx = 3, .height = 0.5, .coeri = 0.15}, false});
+        v.push_back({module, Pad{.nx = 3, .height = 0.75, .coeri = 1.5, .ratio = 1.5}, true});
+        v.push_back({module, Pad{.nx = 6, .height = 1.5, .coeri = 0.015, .ratio = 0.5}, true});
+    }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PushedAtOnce, ::testing::ValuesIn(lifts_at_once()), [](const auto &info) {
+    const LiftAtOnce &c = info.param;
+    return std::string(c.module) + "Nx" + std::to_string(c.mesh.nx) + (c.in_parts ? "InParts" : "Whole") +
+           std::to_string(info.index % 3);
+});
+
 // Pushed forward, let go and pushed back, the dilatant base slides back on
 // its limits, every point (one at the toe in tension, past its apex) at
 // -max(0, C - sn tan(phi)); it keeps opening as it slides back, by more

@@ -532,52 +532,53 @@ TEST(TurnedCubes, DuvuTransmitsTheSameFrictionAlongTheSlideAndNoneAcross) {
 
 // ------------------------------------------------------------ Hertz's sphere
 
-// A sphere of radius R = 10 pressed on a flat, both elastic (E = 1000,
-// nu = 0.3), in axisymmetry: MBQ8 over r in [0, 6] (nfine elements of 0.2 /
-// (nfine / 8) up to r = 1.6, then six growing ones), the flat z in [-6, 0],
-// the sphere from its surface z = R - sqrt(R^2 - r^2) up to z = 6 (eight
-// rows each, finer towards the contact), FDQ6 of law 3 (frictionless,
-// COERI 1, open at the start) between them over r < 2.4, the flat held at
-// its base, the axis held radially, the sphere's top moved down by 0.1.
-struct HertzCase {
-    std::string data;
-    std::vector<double> radii; // of the interface points, in table order
+// A sphere of radius R = 10 on a flat in axisymmetry, MBQ8 over r in [0, rm]
+// (the radii rs), the flat z in [-6, 0], the sphere from its surface
+// z = surface(r) up to z = 6 (eight rows each at `levels`, finer towards
+// the contact), FDQ6 of law 3 (frictionless, COERI 1) between them over
+// r < zone; the flat held at its base, the axis held radially.
+struct SphereModel {
+    std::vector<std::pair<double, double>> nodes;
+    std::vector<std::vector<int>> elements;
+    std::vector<std::string> types;
+    std::vector<int> groups;     // flat 1, sphere 2, interface `interface_group(r0, r1)`
+    std::vector<double> radii;   // of the interface points, in table order
+    std::vector<int> base, axis, top;
+    std::vector<double> top_radii; // of the top nodes, in `top` order
 };
 
-HertzCase hertz_case(int nfine, const std::string &module) {
-    constexpr double kR = 10.0, kA = 1.0, kE = 1000.0, kNu = 0.3, kDelta = 0.1;
-    const double rc = 1.6 * kA, h = rc / nfine, rm = 6.0 * kA, height = 6.0 * kA;
-    constexpr int kCoarse = 6, kRows = 8;
-    // n intervals from 0 to length, the first h, growing geometrically.
-    const auto graded = [](double length, int n, double first) {
-        double lo = 1.0 + 1e-12, hi = 10.0;
-        const auto sum = [&](double q) { return first * (std::pow(q, n) - 1.0) / (q - 1.0); };
-        for (int i = 0; i < 200; ++i) (sum(0.5 * (lo + hi)) > length ? hi : lo) = 0.5 * (lo + hi);
-        std::vector<double> x{0.0};
-        double step = first;
-        for (int i = 0; i < n; ++i, step *= 0.5 * (lo + hi)) x.push_back(x.back() + step);
-        x.back() = length;
-        return x;
-    };
-    std::vector<double> rs;
-    for (int i = 0; i <= nfine; ++i) rs.push_back(i * h);
-    for (const double r : graded(rm - rc, kCoarse, h)) if (r > 0.0) rs.push_back(rc + r);
+constexpr double kSphereR = 10.0, kSphereE = 1000.0, kSphereNu = 0.3, kSphereHeight = 6.0;
+constexpr int kSphereRows = 8;
+
+// n intervals from 0 to length, the first `first`, growing geometrically.
+std::vector<double> graded(double length, int n, double first) {
+    double lo = 1.0 + 1e-12, hi = 10.0;
+    const auto sum = [&](double q) { return first * (std::pow(q, n) - 1.0) / (q - 1.0); };
+    for (int i = 0; i < 200; ++i) (sum(0.5 * (lo + hi)) > length ? hi : lo) = 0.5 * (lo + hi);
+    std::vector<double> x{0.0};
+    double step = first;
+    for (int i = 0; i < n; ++i, step *= 0.5 * (lo + hi)) x.push_back(x.back() + step);
+    x.back() = length;
+    return x;
+}
+
+SphereModel sphere_model(const std::vector<double> &rs, const std::vector<double> &levels,
+                         const std::function<double(double)> &surface, double zone,
+                         const std::function<int(double, double)> &interface_group) {
+    SphereModel m;
     const int nr = static_cast<int>(rs.size()) - 1;
-    const std::vector<double> levels = graded(height, kRows, h);
-    const auto surface = [&](double r) { return kR - std::sqrt(kR * kR - r * r); };
-    std::vector<std::pair<double, double>> nodes;
     const auto add = [&](double r, double z) {
-        nodes.emplace_back(r, z);
-        return static_cast<int>(nodes.size());
+        m.nodes.emplace_back(r, z);
+        return static_cast<int>(m.nodes.size());
     };
     struct Body {
         std::map<std::pair<int, int>, int> corner, mid_r, mid_z;
         std::vector<std::vector<int>> elements;
     };
-    // z(r, t): t from 0 to kRows along the rows, half rows for the mid-sides.
+    // z(r, t): t from 0 to kSphereRows along the rows, half rows for the mid-sides.
     const auto body = [&](const std::function<double(double, double)> &z) {
         Body b;
-        for (int j = 0; j <= kRows; ++j) {
+        for (int j = 0; j <= kSphereRows; ++j) {
             for (int i = 0; i <= nr; ++i) {
                 b.corner[{i, j}] = add(rs[size_t(i)], z(rs[size_t(i)], j));
                 if (i < nr) {
@@ -585,10 +586,10 @@ HertzCase hertz_case(int nfine, const std::string &module) {
                     b.mid_r[{i, j}] = add(r, z(r, j));
                 }
             }
-            if (j < kRows)
+            if (j < kSphereRows)
                 for (int i = 0; i <= nr; ++i) b.mid_z[{i, j}] = add(rs[size_t(i)], z(rs[size_t(i)], j + 0.5));
         }
-        for (int j = 0; j < kRows; ++j)
+        for (int j = 0; j < kSphereRows; ++j)
             for (int i = 0; i < nr; ++i)
                 b.elements.push_back({b.corner[{i, j}], b.corner[{i + 1, j}], b.corner[{i + 1, j + 1}],
                                       b.corner[{i, j + 1}], b.mid_r[{i, j}], b.mid_z[{i + 1, j}], b.mid_r[{i, j + 1}],
@@ -600,66 +601,102 @@ HertzCase hertz_case(int nfine, const std::string &module) {
         const auto j = static_cast<size_t>(t);
         return t == double(j) ? levels[j] : 0.5 * (levels[j] + levels[j + 1]);
     };
-    const Body flat = body([&](double, double t) { return -level(kRows - t); });
+    const Body flat = body([&](double, double t) { return -level(kSphereRows - t); });
     const Body sphere = body([&](double r, double t) {
         const double z0 = surface(r);
-        return z0 + level(t) / height * (height - z0);
+        return z0 + level(t) / kSphereHeight * (kSphereHeight - z0);
     });
-    HertzCase c;
-    std::vector<std::vector<int>> elements = flat.elements;
-    elements.insert(elements.end(), sphere.elements.begin(), sphere.elements.end());
-    std::vector<std::string> types(elements.size(), "MBQ8");
-    std::vector<int> groups(flat.elements.size(), 1);
-    groups.resize(elements.size(), 2);
-    for (int i = 0; i < nr && rs[size_t(i)] < 2.4 * kA; ++i) {
-        elements.push_back({flat.corner.at({i, kRows}), flat.corner.at({i + 1, kRows}), sphere.corner.at({i + 1, 0}),
-                            sphere.corner.at({i, 0}), flat.mid_r.at({i, kRows}), sphere.mid_r.at({i, 0})});
-        types.push_back("FDQ6");
-        groups.push_back(3);
-        for (const double r : {rs[size_t(i)], 0.5 * (rs[size_t(i)] + rs[size_t(i + 1)]), rs[size_t(i + 1)]})
-            c.radii.push_back(r);
+    m.elements = flat.elements;
+    m.elements.insert(m.elements.end(), sphere.elements.begin(), sphere.elements.end());
+    m.types.assign(m.elements.size(), "MBQ8");
+    m.groups.assign(flat.elements.size(), 1);
+    m.groups.resize(m.elements.size(), 2);
+    for (int i = 0; i < nr && rs[size_t(i)] < zone - 1e-9; ++i) {
+        const double r0 = rs[size_t(i)], r1 = rs[size_t(i + 1)];
+        m.elements.push_back({flat.corner.at({i, kSphereRows}), flat.corner.at({i + 1, kSphereRows}),
+                              sphere.corner.at({i + 1, 0}), sphere.corner.at({i, 0}), flat.mid_r.at({i, kSphereRows}),
+                              sphere.mid_r.at({i, 0})});
+        m.types.push_back("FDQ6");
+        m.groups.push_back(interface_group(r0, r1));
+        for (const double r : {r0, 0.5 * (r0 + r1), r1}) m.radii.push_back(r);
     }
-    std::vector<int> base, axis, top;
     for (int i = 0; i <= nr; ++i) {
-        base.push_back(flat.corner.at({i, 0}));
-        top.push_back(sphere.corner.at({i, kRows}));
+        m.base.push_back(flat.corner.at({i, 0}));
+        m.top.push_back(sphere.corner.at({i, kSphereRows}));
+        m.top_radii.push_back(rs[size_t(i)]);
         if (i < nr) {
-            base.push_back(flat.mid_r.at({i, 0}));
-            top.push_back(sphere.mid_r.at({i, kRows}));
+            m.base.push_back(flat.mid_r.at({i, 0}));
+            m.top.push_back(sphere.mid_r.at({i, kSphereRows}));
+            m.top_radii.push_back(0.5 * (rs[size_t(i)] + rs[size_t(i + 1)]));
         }
     }
     for (const Body *b : {&flat, &sphere}) {
-        for (int j = b == &flat ? 1 : 0; j <= kRows; ++j) axis.push_back(b->corner.at({0, j}));
-        for (int j = 0; j < kRows; ++j) axis.push_back(b->mid_z.at({0, j}));
+        for (int j = b == &flat ? 1 : 0; j <= kSphereRows; ++j) m.axis.push_back(b->corner.at({0, j}));
+        for (int j = 0; j < kSphereRows; ++j) m.axis.push_back(b->mid_z.at({0, j}));
     }
+    return m;
+}
+
+// The mesh records of a sphere model (COOR, ELEM with the groups' header
+// and their element numbers) and its supports (the base held, the axis
+// held radially): the group records and the rest follow.
+struct SphereData {
     std::ostringstream d;
-    d.precision(17);
-    const auto lines = [&](const auto &values) {
-        for (size_t i = 0; i < values.size(); ++i) d << values[i] << (i % 8 == 7 || i + 1 == values.size() ? '\n' : ' ');
-    };
-    d << "EXEC\nCOOR\n2 0\n" << nodes.size() << " 2\n";
-    for (const auto &[r, z] : nodes) d << r << ' ' << z << '\n';
-    d << "ELEM\n3 0\n" << elements.size() << " 3\n";
-    std::vector<int> starts{1};
-    for (const auto &e : elements) starts.push_back(starts.back() + static_cast<int>(e.size()));
-    lines(starts);
-    for (const auto &e : elements) lines(e);
-    lines(types);
-    lines(groups);
-    d << "flat\n1 2 0.0 " << kE << ' ' << kNu << "\nsphere\n1 2 0.0 " << kE << ' ' << kNu
-      << "\ninterface\n3 2 0 1.0 0.\n";
-    d << "COND\n2\nNUL\n2\n" << base.size() << '\n';
-    lines(base);
-    d << "1 1\n2\n" << axis.size() << '\n';
-    lines(axis);
-    d << "1 0\n0\nIMP\n2\n" << top.size() << '\n';
-    lines(top);
-    d << "2\n";
-    lines(std::vector<double>(top.size(), -kDelta));
-    d << "0\nCHAR\n1\nSOL\n0\n2\n1 " << top[0] << "\n1\n0.\n0\n";
-    d << "IMPR\n2 2\n" << module << "\n1\n1 50 1e-8\n1 1 1 0\n1e-4\n1.0\nSTOP\n";
-    c.data = d.str();
-    return c;
+    explicit SphereData(const SphereModel &m, int ngroups) {
+        d.precision(17);
+        d << "EXEC\nCOOR\n2 0\n" << m.nodes.size() << " 2\n";
+        for (const auto &[r, z] : m.nodes) d << r << ' ' << z << '\n';
+        d << "ELEM\n" << ngroups << " 0\n" << m.elements.size() << ' ' << ngroups << '\n';
+        std::vector<int> starts{1};
+        for (const auto &e : m.elements) starts.push_back(starts.back() + static_cast<int>(e.size()));
+        lines(starts);
+        for (const auto &e : m.elements) lines(e);
+        lines(m.types);
+        lines(m.groups);
+    }
+    // Eight values a line: a record reads 128 columns.
+    template <class V> void lines(const V &values) {
+        for (size_t i = 0; i < values.size(); ++i)
+            d << values[i] << (i % 8 == 7 || i + 1 == values.size() ? '\n' : ' ');
+    }
+    void supports(const SphereModel &m, int kinds) {
+        d << "COND\n" << kinds << "\nNUL\n2\n" << m.base.size() << '\n';
+        lines(m.base);
+        d << "1 1\n2\n" << m.axis.size() << '\n';
+        lines(m.axis);
+        d << "1 0\n0\n";
+    }
+};
+
+// The sphere above the flat (E = 1000, nu = 0.3 both): nfine elements of
+// 0.2 / (nfine / 8) up to r = 1.6, then six growing ones to r = 6; the
+// interface over r < 2.4, open at the start; the sphere's top moved down by
+// 0.1.
+struct HertzCase {
+    std::string data;
+    std::vector<double> radii; // of the interface points, in table order
+};
+
+HertzCase hertz_case(int nfine, const std::string &module) {
+    constexpr double kDelta = 0.1;
+    const double rc = 1.6, h = rc / nfine;
+    std::vector<double> rs;
+    for (int i = 0; i <= nfine; ++i) rs.push_back(i * h);
+    for (const double r : graded(6.0 - rc, 6, h)) if (r > 0.0) rs.push_back(rc + r);
+    const SphereModel m = sphere_model(
+        rs, graded(kSphereHeight, kSphereRows, h), [](double r) { return kSphereR - std::sqrt(kSphereR * kSphereR - r * r); },
+        2.4, [](double, double) { return 3; });
+    SphereData w(m, 3);
+    w.d << "flat\n1 2 0.0 " << kSphereE << ' ' << kSphereNu << "\nsphere\n1 2 0.0 " << kSphereE << ' ' << kSphereNu
+        << "\ninterface\n3 2 0 1.0 0.\n";
+    w.supports(m, 2);
+    w.d << "IMP\n2\n" << m.top.size() << '\n';
+    w.lines(m.top);
+    w.d << "2\n";
+    w.lines(std::vector<double>(m.top.size(), -kDelta));
+    w.d << "0\nCHAR\n1\nSOL\n0\n2\n1 " << m.top[0] << "\n1\n0.\n0\n";
+    w.d << "IMPR\n2 2\n" << module << "\n1\n1 50 1e-8\n1 1 1 0\n1e-4\n1.0\nSTOP\n";
+    return {w.d.str(), m.radii};
 }
 
 // Hertz: the force F (the reactions of the moved top) presses a contact of
@@ -708,6 +745,111 @@ INSTANTIATE_TEST_SUITE_P(Meshes, HertzSphere,
                          ::testing::Values(HertzMesh{"TACT", 4}, HertzMesh{"TACT", 8}, HertzMesh{"TCNL", 8}),
                          [](const auto &info) {
                              return std::string(info.param.module) + (info.param.nfine == 4 ? "Coarse" : "Fine");
+                         });
+
+
+// The sphere pressed by a force on its top in two increments (0.5, 1) onto
+// a stiff flat (E 1e6): points every h / 2 over r < 4 (h = 0.5 as a user
+// meshes it, and four times finer), the sphere's cap flattened over the
+// centre element, the one element of the interface closed at the start
+// (ITAC 1, the others open), so that it holds the sphere.  The flattened
+// sphere is the paraboloid z = (r^2 - b^2) / 2R beyond r = b = h pressed on
+// the flat; its contact (Sneddon's solution) has the radius a of the force
+// F = 2 E* sqrt(a^2 - b^2) (2 a^2 + b^2) / 3R and the pressure
+// p(r) = E* / (pi R) x the integral from max(r, b) to a of
+// (2 t^2 - b^2) / sqrt((t^2 - b^2)(t^2 - r^2)) dt (Hertz's for b = 0;
+// infinite at r = b, the edge of the flat), 1 / E* = (1 - nu^2) (1 / E +
+// 1 / E_flat).  The point on the axis opened in the first sub-step on the
+// pressure extended to r = 0 and was tested for closing on its own node
+// pair, which nothing holds: the coarse sphere left it open, the fine one
+// printed 94 for p(0) = 131.
+struct PressedSphere {
+    const char *module;
+    double h;
+};
+
+class PressedSpheres : public ::testing::TestWithParam<PressedSphere> {};
+
+TEST_P(PressedSpheres, MatchTheClosedFormOfTheFlattenedSphereAtTheAxisToo) {
+    const double h = GetParam().h, b = h, zone = 4.0, flat_e = 1e6, q = 10.0;
+    std::vector<double> rs;
+    for (double r = 0.0; r < zone + 1e-9; r += h) rs.push_back(r);
+    for (const double r : graded(6.0 - zone, 4, h)) if (r > 0.0) rs.push_back(zone + r);
+    const auto cap = [](double r) { return kSphereR - std::sqrt(kSphereR * kSphereR - r * r); };
+    const SphereModel m = sphere_model(
+        rs, graded(kSphereHeight, kSphereRows, h), [&](double r) { return std::max(0.0, cap(r) - cap(b)); }, zone,
+        [&](double, double r1) { return r1 <= b + 1e-9 ? 3 : 4; });
+    SphereData w(m, 4);
+    w.d << "flat\n1 2 0.0 " << flat_e << ' ' << kSphereNu << "\nsphere\n1 2 0.0 " << kSphereE << ' ' << kSphereNu
+        << "\ncentre\n3 2 1 1.0 0.\ninterface\n3 2 0 1.0 0.\n";
+    w.supports(m, 1);
+    // The consistent nodal forces of the pressure q over the top ring by
+    // ring (2 pi r), three Gauss points an edge.
+    std::vector<double> forces(m.top.size(), 0.0);
+    const double g = std::sqrt(0.6);
+    for (size_t e = 0; e + 2 < m.top.size(); e += 2) {
+        const double r0 = m.top_radii[e], r1 = m.top_radii[e + 2];
+        for (const auto &[xi, wt] : {std::pair{-g, 5.0 / 9.0}, std::pair{0.0, 8.0 / 9.0}, std::pair{g, 5.0 / 9.0}}) {
+            const double r = 0.5 * (r0 + r1) + 0.5 * (r1 - r0) * xi, f = -q * 2.0 * M_PI * r * 0.5 * (r1 - r0) * wt;
+            forces[e] += f * xi * (xi - 1.0) / 2.0;
+            forces[e + 1] += f * (1.0 - xi * xi);
+            forces[e + 2] += f * xi * (xi + 1.0) / 2.0;
+        }
+    }
+    w.d << "CHAR\n1\nSOL\n0\n2\n" << m.top.size() << '\n';
+    w.lines(m.top);
+    w.d << "2\n";
+    w.lines(forces);
+    w.d << "0\nIMPR\n2 2\n" << GetParam().module << "\n2\n2 50 1e-8\n1 1 1 0\n1e-4\n0.5 1.0\nSTOP\n";
+    const Study s = run_voran(w.d.str());
+    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    const std::string listing = s.read("etude_calc.list");
+    const std::vector<PointRow> rows = interface_rows(listing);
+    ASSERT_EQ(rows.size(), m.radii.size()) << listing;
+    const auto sums = last_reaction_sums(listing);
+    ASSERT_EQ(sums.size(), 2u) << listing;
+    const double force = sums[1][2];
+    EXPECT_NEAR(force, q * M_PI * 36.0, 1e-5 * force); // six digits printed
+    const double stiffness = kSphereE * flat_e / ((1.0 - kSphereNu * kSphereNu) * (kSphereE + flat_e));
+    const auto of_radius = [&](double a) {
+        return 2.0 * stiffness * std::sqrt(a * a - b * b) * (2.0 * a * a + b * b) / (3.0 * kSphereR);
+    };
+    double lo = b, hi = 10.0;
+    for (int i = 0; i < 200; ++i) (of_radius(0.5 * (lo + hi)) > force ? hi : lo) = 0.5 * (lo + hi);
+    const double a = 0.5 * (lo + hi);
+    // t = l + u^2 takes the root of t - l out of the integrand.
+    const auto pressure = [&](double r) {
+        const double l = std::max(r, b), top = std::sqrt(a - l);
+        constexpr int kSteps = 4000;
+        double sum = 0.0;
+        for (int i = 0; i < kSteps; ++i) {
+            const double u = (i + 0.5) * top / kSteps, t = l + u * u;
+            sum += (2.0 * t * t - b * b) / std::sqrt((t * t - b * b) * (t * t - r * r)) * 2.0 * u * top / kSteps;
+        }
+        return stiffness / (M_PI * kSphereR) * sum;
+    };
+    const double p0 = pressure(0.0);
+    double last_closed = 0.0, first_open = 1e9;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const double r = m.radii[k];
+        if (rows[k].code == 0) first_open = std::min(first_open, r);
+        else last_closed = std::max(last_closed, r);
+        if (r > 0.0 && r < 0.8 * a && std::fabs(r - b) > 1e-9) {
+            EXPECT_NEAR(-rows[k].sign, pressure(r), 0.05 * p0) << "r = " << r;
+        }
+    }
+    EXPECT_NE(rows[0].code, 0) << listing;
+    EXPECT_NEAR(-rows[0].sign, p0, 0.08 * p0) << listing;
+    EXPECT_LE(last_closed, a + h / 2.0);
+    EXPECT_GE(first_open, a);
+    keep_on_failure(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, PressedSpheres,
+                         ::testing::Values(PressedSphere{"TACT", 0.5}, PressedSphere{"TACT", 0.125},
+                                           PressedSphere{"TCNL", 0.5}),
+                         [](const auto &info) {
+                             return std::string(info.param.module) + (info.param.h > 0.25 ? "Coarse" : "Fine");
                          });
 
 } // namespace

@@ -631,6 +631,27 @@ TEST_F(InterfaceElement06, ClosingFractionsOfTheOpenPointsOnly) {
     EXPECT_EQ(tact1.word(1), 1.0);
 }
 
+// Axisymmetry, the face from r = 0 to r = 1, face 2 at 0.02 above face 1 at
+// every pair but the axis one, at 0.05: the axis point closes on the gap of
+// the two other points extended to r = 0 as a + b r^2 (0.02), a half of
+// the way down, as its normal stress takes them, not on its own pair (two
+// fifths of the way); in plane strain on its own pair.
+TEST_F(InterfaceElement06, TheAxisPointClosesOnTheGapOfTheInterfaceThere) {
+    fdq6(1.0);
+    for (int32_t n : {3, 6}) coords[size_t(2 * (n - 1) + 1)] = 0.02;
+    coords[size_t(2 * 3 + 1)] = 0.05;
+    for (int32_t i = 1; i <= 12; ++i) vdle(i) = vlong(i) = 0.0;
+    for (int32_t n : {3, 4, 6}) vlong(2 * n) = -0.04;
+    for (const auto &[inat, fraction] : {std::pair{2, 0.5}, std::pair{1, 1.25}}) {
+        kprop(2) = inat;
+        tact1.word(1) = 1.0;
+        for (int32_t k = 7; k <= 15; ++k) tact1.word(k) = 10.0;
+        set_states({0, 1, 1});
+        call(66);
+        EXPECT_NEAR(tact1.word(7), fraction, 1e-12) << inat;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The group reader.
 

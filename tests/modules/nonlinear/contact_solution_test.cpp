@@ -104,6 +104,37 @@ TEST_F(ContactSolution, MiddlePointOpensAtAQuarterAndCancelsTheClosings) {
     EXPECT_EQ(substep + opening, 0);
 }
 
+// A point found exactly at closure (penetr's fraction 0) joins the contact:
+// at closure, RT = 0, its normal stress 0 and growing, it would open at a
+// fraction of 0, and the next sub-step close it again at 0; its neighbour
+// at the same stress, not joined, opens.
+TEST_F(ContactSolution, APointJoinedAtClosureDoesNotOpenAtAFractionOf0) {
+    interfaces(1, 2);
+    InterfaceMesh::vprop(1, 2) = 0.0; // RT: each point alone
+    std::vector<double> sig(12, 0.0), dsig(12, 0.0), valph(3, 0.0);
+    dsig[1] = dsig[4 + 1] = 1.0;
+    std::vector<int32_t> ktac{jproc::closing, 0, 1, 0, 0, 0}, joined{0, 0, 0};
+    join_at_closure(FView<int32_t>(ktac.data(), 6), FView<int32_t>(joined.data(), 3));
+    EXPECT_EQ(joined, (std::vector<int32_t>{1, 0, 0}));
+    ktac = {1, 1, 1, 0, 0, 0};
+    tact1.word(1) = 1.0;
+    int32_t substep = 0, opening = 0;
+    decol(FView<double>(sig.data(), 12), FView<double>(dsig.data(), 12), FView<int32_t>(ktac.data(), 6),
+          FView<double>(valph.data(), 3), 1e-4, substep, opening, FView<int32_t>(joined.data(), 3));
+    EXPECT_EQ(ktac, (std::vector<int32_t>{1, -1, 1, 0, 0, 0}));
+    EXPECT_EQ(tact1.word(1), 0.0);
+    EXPECT_EQ(substep, 1);
+
+    // Past RT already, the joined point still waits for the iterations.
+    sig[1] = 0.5;
+    ktac = {1, 1, 1, 0, 0, 0};
+    tact1.word(1) = 1.0;
+    substep = opening = 0;
+    decol(FView<double>(sig.data(), 12), FView<double>(dsig.data(), 12), FView<int32_t>(ktac.data(), 6),
+          FView<double>(valph.data(), 3), 1e-4, substep, opening, FView<int32_t>(joined.data(), 3));
+    EXPECT_EQ(ktac, (std::vector<int32_t>{1, -1, 1, 0, 0, 0}));
+}
+
 TEST_F(ContactSolution, CoulombTestMarksStartingAndStoppingPoints) {
     interfaces(1, 2);
     InterfaceMesh::vprop(1, 4) = std::atan(1.0) * 4.0 / 6.0; // 30 degrees
@@ -225,6 +256,14 @@ TEST_F(ContactSolution, ConvergenceTestStopsADivergenceFromTheSixthIterationOnly
     EXPECT_EQ(iconv, 0);
     EXPECT_EQ(exit_status_of([&] { test(6); }), 2);
     EXPECT_NE(status_file().find("205"), std::string::npos);
+
+    // Asked to report it, the test returns with the divergence flagged (an
+    // increment the module takes again in parts).
+    bool diverged = false;
+    convta(FView<double>(&vui, 1), FView<double>(&vut, 1), FView<double>(&vres, 1), FView<double>(&vpj, 1), 1.0, 6,
+           iconv, 1e-6, r2, r3, r1, 1, 2, &diverged);
+    EXPECT_TRUE(diverged);
+    EXPECT_EQ(iconv, 0);
 
     // A zero residual converges whatever the other ratios.
     vres = 0.0;
