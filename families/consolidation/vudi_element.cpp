@@ -206,15 +206,14 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         for (int32_t i = 1; i <= c.idle; ++i) c.vfe(i) = -c.vfe(i);
     }
 
-    // Written back in the element's layout.  Option 50 leaves the state as
-    // it was: the law's prediction that the constitutive pass stored there
-    // stays, whichever pass comes last.
+    // Written back in the element's layout (option 50: the given stresses
+    // into the first block).
     const int32_t c1now = cont.nsig;
     for (int32_t p = 1; p <= npt; ++p)
         for (int32_t i = 1; i <= nsig; ++i) {
             const std::size_t w = std::size_t((p - 1) * nsig + i - 1);
             c.vpts(int64_t(p - 1) * slot + i) = s0[w];
-            if (icod != 50) c.vlong(int64_t(p - 1) * slot + i) = pk[w];
+            c.vlong(int64_t(p - 1) * slot + i) = icod == 50 ? s0[w] : pk[w];
             c.vlong(c1now + int64_t(p - 1) * slot + i) = pk[std::size_t(ns) + w];
         }
     for (int32_t k = 1; k <= nvar * npt + kinematic; ++k)
