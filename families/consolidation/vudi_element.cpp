@@ -15,6 +15,7 @@
 #include "fe/local_frames.hpp"
 #include "kernel/messages.hpp"
 #include "kernel/stop.hpp"
+#include "laws/toolbox/toolbox.hpp"
 #include "records/kernel.hpp"
 #include "records/model.hpp"
 #include "records/model_arrays.hpp"
@@ -172,6 +173,21 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         }
     }
 
+    // The forces of the element stresses (option 50) are those of the
+    // total stresses: the points of a toolbox group with an undrained block
+    // (NDR) keep their effective stresses, and their pore pressure, in the
+    // state, comes off the normal components.  (Integrated over the
+    // effective stresses alone, every step carried the pore pressure's
+    // forces out of balance into the next: a block loaded in ten steps
+    // drained, eps_x -1.43e-3 for -5e-4 all round.)
+    if (icod == 50 && imod == kToolbox && c.kprop(14) == 1) {
+        const int32_t normal[2][3] = {{1, 2, 4}, {1, 2, 3}};
+        for (int32_t q = 1; q <= npi; ++q) {
+            const double pressure = toolbox_pore_pressure(c.kprop, view(pk), q);
+            for (int32_t k : normal[ndimf == 3 ? 1 : 0]) sf[std::size_t((q - 1) * nsig + k - 1)] -= pressure;
+        }
+    }
+
     if (icod != 74) {
         const int32_t ndle = ndimf * nnel;
         if (ndimf == 3)
@@ -190,13 +206,14 @@ void rscsnl(ElementCall &c, int32_t ndimf) {
         for (int32_t i = 1; i <= c.idle; ++i) c.vfe(i) = -c.vfe(i);
     }
 
-    // Written back in the element's layout.
+    // Written back in the element's layout (option 50: the given stresses
+    // into the first block).
     const int32_t c1now = cont.nsig;
     for (int32_t p = 1; p <= npt; ++p)
         for (int32_t i = 1; i <= nsig; ++i) {
             const std::size_t w = std::size_t((p - 1) * nsig + i - 1);
             c.vpts(int64_t(p - 1) * slot + i) = s0[w];
-            c.vlong(int64_t(p - 1) * slot + i) = icod == 50 ? sf[w] : pk[w];
+            c.vlong(int64_t(p - 1) * slot + i) = icod == 50 ? s0[w] : pk[w];
             c.vlong(c1now + int64_t(p - 1) * slot + i) = pk[std::size_t(ns) + w];
         }
     for (int32_t k = 1; k <= nvar * npt + kinematic; ++k)

@@ -332,8 +332,16 @@ bool point_tangent(int32_t ndim, PointState st, FView<double> vprop, FView<int32
         if (plastic) {
             double pa = st.q2, pb = st.q1, dlam = 0.0;
             const Tensor &at = st.has_current ? st.current : st.sig;
-            criter(at, st.epsp, df, dg, power_record.view(), f, pa, dlam, pb, power_kprop.view(), ndim, 1);
-            h = criterion_hardening(at, st.epsp, power_record.view(), st.q2, st.q1, pb, power_kprop.view(), ndim);
+            // On an edge of model 21's faces the mean of their gradients
+            // (called there, the criterion took its edge return of a value
+            // of round-off for the flow: no plastic term, the elastic
+            // matrix, and the iterations of a cube in one increment of the
+            // tangent method ran to 172 for model 21's 2).
+            if (!(m == 91 && crit21_edge(at, power_record.view(), pa, power_kprop.view(), df, dg, h))) {
+                criter(at, st.epsp, df, dg, power_record.view(), f, pa, dlam, pb, power_kprop.view(), ndim, 1);
+                h = criterion_hardening(at, st.epsp, power_record.view(), st.q2, st.q1, pb, power_kprop.view(),
+                                        ndim);
+            }
             f = 1.0;
         }
     } else if (has_criterion) {

@@ -185,6 +185,13 @@ void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
             int32_t model, int32_t mode);
 void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
             double &pb, FView<int32_t> kprop, int32_t mode);
+// Whether SIG lies on an edge of the in-plane construction of models 21 to
+// 23, two of sa, sb and (but under plane strain) szz equal to within the
+// rounding of the three normal stresses; there DF and DG are the mean of
+// the two faces' gradients and h the modulus of the multiplier at kappa =
+// PA, as crit21 writes it in PB.
+bool crit21_edge(const Tensor &sig, FView<double> vprop, double pa, FView<int32_t> kprop, Tensor &df, Tensor &dg,
+                 double &h);
 void crit25(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
             FView<int32_t> kprop, int32_t mode);
 void crit50(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &dlam, double &pb,

@@ -136,6 +136,19 @@ bool closed_on_the_pressure_axis(int32_t imod) {
     return imod == 17 || imod == 18 || imod == 30 || imod == 38 || imod == 49;
 }
 
+// Mohr-Coulomb with hardening of the cohesion (models 21 to 23).
+bool cohesion_hardening(int32_t imod) { return imod >= 21 && imod <= 23; }
+
+// The methods above 100 return every iteration from the state the
+// increment started from over its whole displacement, as the tangent
+// method does: the returns of models 21 to 23 go in parts of the
+// prediction and are iterated onto the surface there too.  (One linearised
+// pass from the whole increment's prediction crossed onto the edge of the
+// faces, flowed along its other face, and ended outside the surface of the
+// cohesion reached: a softening cube in one increment strained laterally by
+// 1.57e-3 where the law gives 4.69e-4.)
+bool whole_increment_return(const Plas &plas, int32_t imod) { return plas.imet > 100 && cohesion_hardening(imod); }
+
 // The share of the size of a criterion's terms within which its value is
 // round-off: F is not closer to 0 than this at a state on its surface.
 constexpr double kCriterionRoundOff = 1e-12;
@@ -181,7 +194,8 @@ void plastic_correction(const Correction &c, Tensor &sig, Tensor &epsp, double f
     // increment started from and must end on the surface: one linearised
     // pass leaves a point of a curved surface or of a non-linear hardening
     // outside it by a share of the whole step.
-    const bool iterate = c.iterate || (c.ndim == 2 && inat == 3) || plas.imet == 2;
+    const bool iterate =
+        c.iterate || (c.ndim == 2 && inat == 3) || plas.imet == 2 || whole_increment_return(plas, imod);
     double closure = c.tol * f0, multiplier = 0.0;
     const bool back = closed_on_the_pressure_axis(imod);
     Tensor df, dg; // cleared once, not between the passes
@@ -331,9 +345,9 @@ void procedure0_return(const Correction &c, const Tensor &start, Tensor &sig, Te
     if (!(f0 > 0.0)) return;
     // NPAS parts at least, at most 100.
     const int32_t least = std::max(noli.nsub, 1);
-    const StepParts parts = plas.imet == 2 && (closed_on_the_pressure_axis(imod) || (imod >= 21 && imod <= 23))
-                                ? step_parts(start, sig, least, std::max(least, 100))
-                                : StepParts{};
+    const bool in_parts = plas.imet == 2 ? closed_on_the_pressure_axis(imod) || cohesion_hardening(imod)
+                                         : whole_increment_return(plas, imod);
+    const StepParts parts = in_parts ? step_parts(start, sig, least, std::max(least, 100)) : StepParts{};
     if (parts.count == 1) {
         plastic_correction(c, sig, epsp, f0, pa, pb, plas, iplas);
         return;
@@ -348,6 +362,9 @@ void procedure0_return(const Correction &c, const Tensor &start, Tensor &sig, Te
         // pc (the larger M has there the larger value), and every part of
         // an increment hardened with that record's kappa and M.
         Correction part = c;
+        // The plastic strain recorded from the entry value (methods above
+        // 100) goes on from that of the parts before.
+        part.epsp_entry = epsp;
         FArray<double> record;
         if (c.two_records.size() > 0) {
             record = model49_active_record(reached, epsp, c.two_records, pa, pb, c.kprop, c.ndim);
@@ -856,11 +873,14 @@ bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double
     c.count_outside = false;
     Plas method = plas;
     method.imet = 2;
+    // The hardening state a return ends at (kappa of models 21 to 23).
+    double pa_end = hv2;
     const auto returned = [&](const Tensor &prediction) {
         Tensor sig = prediction, epsp = epsp0;
         double pb = hv1, pa = hv2;
         int32_t iplas = 0;
         procedure0_return(c, start, sig, epsp, pa, pb, method, iplas);
+        pa_end = pa;
         return sig;
     };
     // The components of the element's vectors: (row, column) of each.
@@ -882,13 +902,42 @@ bool cplas1_tangent(const Tensor &start, const Tensor &epsp0, double hv1, double
     // out the part of the return that is even in the step.
     const bool central = closed_on_the_pressure_axis(imod);
     const Tensor base = central ? Tensor{} : returned(trial);
-    for (int32_t j = 0; j < ld; ++j) {
+    const auto unit_strain = [&](int32_t j) {
         Tensor unit;
         const int32_t r = component(j)[0], q = component(j)[1];
         // A shear column is that of the engineering strain 2 eps_rq.
         unit(r, q) = r == q ? 1.0 : 0.5;
         unit(q, r) = unit(r, q);
-        const Tensor push = elastic_stress(unit, e, nu, vprop, imod, inat);
+        return unit;
+    };
+    // A return that ended on an edge of the Mohr-Coulomb faces of models 21
+    // to 23 holds both faces: a strain that shifts the flow from one face
+    // to the other leaves its stress where it is (the two lateral stresses
+    // of a cube free sideways, sigma_zz and sigma_yy met on a confined
+    // one), and the derivative of the return has no stiffness along it.
+    // Newton's corrections along it were the round-off of the residual over
+    // the round-off of a pivot (a lateral displacement of 5e6 from an
+    // increment of 1e-3; the cube's two sides parted, 0.0749 and 0.0709).
+    // The tangent there is the surface's own with the mean of the two
+    // faces' gradients: the return's for a strain that keeps the split of
+    // the flow, elastic for one that changes it.
+    if (cohesion_hardening(imod)) {
+        Tensor df, dg;
+        double hardening = 0.0;
+        if (crit21_edge(base, vprop, pa_end, kprop, df, dg, hardening)) {
+            for (int32_t j = 0; j < ld; ++j) {
+                const Tensor push = elastic_stress(unit_strain(j), e, nu, vprop, imod, inat);
+                for (int32_t i = 0; i < ld; ++i) d(1 + i + ld * j) = push(component(i)[0], component(i)[1]);
+            }
+            const double two_g = e / (1.0 + nu), lame = e * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+            elastoplastic_tangent(d, ld, two_g, lame, df, dg, hardening);
+            for (int32_t k = 1; k <= ld * ld; ++k)
+                if (!std::isfinite(d(k))) return false;
+            return true;
+        }
+    }
+    for (int32_t j = 0; j < ld; ++j) {
+        const Tensor push = elastic_stress(unit_strain(j), e, nu, vprop, imod, inat);
         const Tensor moved = returned(combine(1.0, trial, h, push));
         const Tensor back = central ? returned(combine(1.0, trial, -h, push)) : base;
         for (int32_t i = 0; i < ld; ++i) {

@@ -46,7 +46,7 @@ struct InPlane {
 // of the stresses in play (their difference d against the three normal
 // stresses: the in-plane pair sums to nothing on a block free sideways):
 // their directions are not defined, and the gradients of the faces through
-// them take the mean of the two, ca = cb = 1/2.  (Picked by the sign of a
+// them take the mean of the two, ca = cb = 1/2 and no shear entries.  (Picked by the sign of a
 // round-off, the flow of a point on that edge went all to one side, or with
 // d = 0 to neither: a cube free sideways lost its dilatancy.)
 bool inplane_equal(double d, double s11, double s22, double szz) {
@@ -103,8 +103,11 @@ InPlane inplane(const Tensor &sig, double phi, double psi, double c, int32_t ina
     }
     f = mohr(r.si, r.sj, sphi, cphi, c);
     if (gradients) {
-        gradient_inplane(sig, r.kase, sphi, ca, cb, d, df);
-        gradient_inplane(sig, r.kase, spsi, ca, cb, d, dg);
+        // The mean of the two directions has no shear: divided by a d of
+        // round-off, a shear stress of round-off gave the faces a shear
+        // gradient of the order of their normal ones.
+        gradient_inplane(sig, r.kase, sphi, ca, cb, equal ? 0.0 : d, df);
+        gradient_inplane(sig, r.kase, spsi, ca, cb, equal ? 0.0 : d, dg);
     }
     return r;
 }
@@ -310,7 +313,7 @@ Principal inplane_principal(const Tensor &sig, int32_t inat) {
     const bool round = inplane_equal(d, s11, s22, szz);
     const double ca = round ? 0.5 : (1.0 + (s11 - s22) / d) / 2.0;
     const double cb = round ? 0.5 : (1.0 - (s11 - s22) / d) / 2.0;
-    const double t12 = d > 0.0 ? sig(2, 1) / d : 0.0, t21 = d > 0.0 ? sig(1, 2) / d : 0.0;
+    const double t12 = d > 0.0 && !round ? sig(2, 1) / d : 0.0, t21 = d > 0.0 && !round ? sig(1, 2) / d : 0.0;
     Tensor da, db, dz;
     da(1, 1) = ca, da(2, 2) = cb, da(1, 2) = t12, da(2, 1) = t21;
     db(1, 1) = cb, db(2, 2) = ca, db(1, 2) = -t12, db(2, 1) = -t21;
@@ -516,16 +519,13 @@ void crit10(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
     dlam = ss;
 }
 
-void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
-            double &pb, FView<int32_t> kprop, int32_t mode) {
-    if (mode == 4) return;
-    const int32_t imod = kprop(1);
-    const double phi = vprop(5) * kDegree, psi = vprop(6) * kDegree;
-    const double a = vprop(7), b = vprop(8);
-    const double kappa = pa;
-    // The cohesion c(kappa) and its slope; the modulus of the multiplier is
-    // -dF/dkappa = 2 cos(phi) dc/dkappa (kappa moves by lambda).
-    double c = 0.0, slope = 0.0;
+namespace {
+
+// The cohesion c(kappa) of models 21 to 23 and the modulus of their
+// multiplier, -dF/dkappa = 2 cos(phi) dc/dkappa (kappa moves by lambda).
+void hardened_cohesion(int32_t imod, FView<double> vprop, double kappa, double &c, double &h) {
+    const double phi = vprop(5) * kDegree, a = vprop(7), b = vprop(8);
+    double slope = 0.0;
     if (imod == 21) {
         c = a * kappa / 2.0 + b;
         slope = a / 2.0;
@@ -543,7 +543,50 @@ void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, doub
         slope = root > 0.0 ? -(kappa - a) / (2.0 * root) : 0.0;
         if (gpla.word(3) == 1 && b == 0.0) slope = 0.0;
     }
-    const double h = 2.0 * std::cos(phi) * slope;
+    h = 2.0 * std::cos(phi) * slope;
+}
+
+} // namespace
+
+bool crit21_edge(const Tensor &sig, FView<double> vprop, double pa, FView<int32_t> kprop, Tensor &df, Tensor &dg,
+                 double &h) {
+    const int32_t inat = kprop(2);
+    const double phi = vprop(5) * kDegree, psi = vprop(6) * kDegree;
+    const double s11 = sig(1, 1), s22 = sig(2, 2), szz = sig(3, 3);
+    const double d = std::sqrt((s11 - s22) * (s11 - s22) + 4.0 * sig(1, 2) * sig(2, 1));
+    const double sa = (s11 + s22) / 2.0 + d / 2.0, sb = (s11 + s22) / 2.0 - d / 2.0;
+    const double rounding = 1e-7 * (std::abs(s11) + std::abs(s22) + std::abs(szz));
+    const bool equal = inplane_equal(d, s11, s22, szz);
+    const bool upper = inat != 1 && !equal && std::abs(szz - sa) <= rounding;
+    const bool lower = inat != 1 && !equal && !upper && std::abs(szz - sb) <= rounding;
+    if (!equal && !upper && !lower) return false;
+    double c = 0.0, f = 0.0;
+    hardened_cohesion(kprop(1), vprop, pa, c, h);
+    df = Tensor{};
+    dg = Tensor{};
+    // In-plane stresses equal: the construction's gradients are already the
+    // mean of the two faces through them (ca = cb = 1/2).
+    const InPlane r = inplane(sig, phi, psi, c, inat, f, df, dg, true);
+    if (equal) return true;
+    // szz on sa (or sb): the face of szz and the in-plane face, halved.
+    const double sphi = std::sin(phi), spsi = std::sin(psi);
+    const double ca = (1.0 + (s11 - s22) / d) / 2.0, cb = (1.0 - (s11 - s22) / d) / 2.0;
+    Tensor fo, go;
+    const int32_t other = r.kase == 3 ? (upper ? 1 : 2) : 3;
+    gradient_inplane(sig, other, sphi, ca, cb, d, fo);
+    gradient_inplane(sig, other, spsi, ca, cb, d, go);
+    df = combine(0.5, df, 0.5, fo);
+    dg = combine(0.5, dg, 0.5, go);
+    return true;
+}
+
+void crit21(const Tensor &sig, Tensor &df, Tensor &dg, FView<double> vprop, double &f, double &pa, double &dlam,
+            double &pb, FView<int32_t> kprop, int32_t mode) {
+    if (mode == 4) return;
+    const double phi = vprop(5) * kDegree, psi = vprop(6) * kDegree;
+    const double kappa = pa;
+    double c = 0.0, h = 0.0;
+    hardened_cohesion(kprop(1), vprop, kappa, c, h);
     pb = h;
     inplane(sig, phi, psi, c, kprop(2), f, df, dg, mode != 0);
     if (mode == 0) return;

@@ -76,6 +76,8 @@ struct Run {
     int32_t nunmeasured = 0;
     ShortStepBound short_steps{};  // the steps too short for the nodal heads
     double dt_previous = 0.0, sbase = 0.0;
+    // A toolbox group with an undrained block (NDR) is in the model.
+    bool undrained = false;
     int32_t unconverged = 0;     // steps that ended at NITER
     int32_t iterations = 0;      // iterations of the latest step
     double rate = 0.0;           // its last convergence rate
@@ -542,6 +544,19 @@ void time_step(Run &r, int32_t k) {
         r.iterations = toto.iter;
         if (conv == 1) {
             for (int32_t d = 1; d <= ndlt; ++d) vres(d) -= vtrav(d);
+            if (r.undrained) {
+                // The forces the step leaves are those of the stresses it
+                // reached, with the pore pressures of its undrained blocks,
+                // which the constitutive pass has just moved: R50 of the
+                // iteration, before it, held them as they were (the
+                // increment of a step that converged at once left out).
+                rgdt.icod = 50;
+                for (int64_t i = 1; i <= nstress; ++i) vcoel(i) -= vinit(i);
+                ResidualPass reached = residual_pass(vcoel.view(), vum.view());
+                residw(reached, vtrav.view(), 0, 50);
+                for (int64_t i = 1; i <= nstress; ++i) vcoel(i) += vinit(i);
+                for (int32_t d = 1; d <= ndlt; ++d) vres(d) = -vtrav(d);
+            }
             converged = true;
             break;
         }
@@ -575,6 +590,10 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
                   int32_t nnmax) {
     Run r{options, {}, nlim1, npas1, ncond, nnmax, tol};
     r.saved = FArray<double>(std::max<int64_t>(int64_t(cont.nsig) * elem.nelt, 1));
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const FView<int32_t> kprop = model::kprop.view().at(int64_t(g - 1) * elem.ncg + 1);
+        r.undrained = r.undrained || (kprop(1) == 10000 && kprop(14) == 1);
+    }
     r.stored_copy = FArray<double>(std::max(codl.ndlt, 1));
     const int32_t nnt1 = std::max(codl.nnt, 1), ndlt1 = std::max(codl.ndlt, 1);
     r.knum = const_cast<VudiOptions &>(options).knum.view();

@@ -76,6 +76,7 @@ inline FArray<double> vkgs, vkgi;      // upper and lower triangles of the skyli
 inline FArray<double> vplas_start, vcoel_start;
 inline FArray<int32_t> kstart;
 inline FArray<double> vdim1_start; // the increments of the prescribed values over the whole increment
+inline FArray<double> vut_start;   // the total displacements the increment (or its part) started from
 
 // Every array above but vrea, vrea0, vkgs and vkgi, sized from the records of the
 // model, the numbering and `plas` (sets `pinl` and `lvec` word 1).
@@ -238,6 +239,9 @@ struct IterationVectors {
     // the method's residual pass computes them (methods 2 and 11 to 13); 0
     // otherwise.
     double internal = 0.0;
+    // Under the tangent method: vut at the start of the increment or of its
+    // part (none: the totals add the corrections).
+    FView<double> vut_start{};
 };
 
 // Before iteration it of increment incr: the stiffness option icod (2

@@ -153,7 +153,7 @@ void release_all() {
         a->deallocate();
     for (auto *a : {&vcore, &vke, &vfe, &vdle, &vint, &vcone, &vui, &vuj, &vut, &vtrav, &vpt, &vpj, &vplas, &vres,
                     &vcoel, &vcont, &vkgd, &vnoli, &vdim1, &vdim2, &vflim, &vconv, &vinit, &vui1, &vfi1, &vfi2, &vup,
-                    &vui2, &vrea, &vrea0, &vkgs, &vkgi, &vplas_start, &vcoel_start, &vdim1_start})
+                    &vui2, &vrea, &vrea0, &vkgs, &vkgi, &vplas_start, &vcoel_start, &vdim1_start, &vut_start})
         a->deallocate();
     for (auto *a : {&vch, &vft, &vct}) a->deallocate();
     kstart.deallocate();

@@ -365,6 +365,7 @@ void start_state_arrays() {
     vplas_start.allocate(std::max<int64_t>(int64_t{nelt} * pinl.value, 1));
     vcoel_start.allocate(std::max<int64_t>(int64_t{nelt} * cont.nsig, 1));
     vdim1_start.allocate(std::max<int64_t>(vdim1.size(), 1));
+    vut_start.allocate(std::max<int64_t>(vut.size(), 1));
     kstart.allocate(std::max(nelt, 1));
     kstart.fill(0);
     for (int32_t e = 1; e <= nelt; ++e) {
@@ -504,6 +505,7 @@ IterationVectors iteration_vectors(Locals &l) {
     v.vui = vui.view();
     v.vuj = vuj.view();
     v.vut = vut.view();
+    if (vut_start.allocated()) v.vut_start = vut_start.view();
     v.vpt = vpt.view();
     v.vinit = vinit.view();
     v.vres = vres.view();

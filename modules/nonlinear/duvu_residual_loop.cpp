@@ -337,7 +337,18 @@ void calresmcnl(const Plas &method, const Bfgs &counters, const Noli &initial, i
         stress_pass(a, v.vui, counters, initial, 71);
         // The solids' stress pass leaves their start stresses in place.
         if (from_start && counters.iter <= 1) keep_starting_state(a);
+        // The total displacements are the start's plus the increment's,
+        // vuj, over which the solids integrate: summed correction after
+        // correction, the iterates of a nearly singular tangent (a
+        // correction of 1e16 and back) rounded the start's total away, and
+        // a softening cube printed a lateral displacement of 1.18e-2 where
+        // its points had strained by 2.75e-2.
+        const bool own_total = v.vut_start.size() >= neq;
+        if (own_total && counters.iter <= 1)
+            for (int32_t k = 1; k <= neq; ++k) v.vut_start(k) = v.vut(k) - v.vuj(k);
         update_displacements();
+        if (own_total)
+            for (int32_t k = 1; k <= neq; ++k) v.vut(k) = v.vut_start(k) + v.vuj(k);
         ElementPassArrays increment = a;
         if (from_start) increment.whole_increment = v.vuj;
         // The returns this iteration leaves outside their surface.

@@ -833,5 +833,81 @@ TEST(PowerLawMohrCoulombHardening, TheSurfaceAndTheElasticityOfTheStress) {
     }
 }
 
+// The power law with Mohr-Coulomb hardening (91) of the square in plane
+// strain and of the cube, confined at 100 by their start and loaded along
+// their last axis by a dead load of 1.5 times model 21's initial strength
+// there (c = 10: 334.64 in all), which the hardening carries (A 2e3: c =
+// 58.30 at the end): the axial stress -501.96, sigma_zz of the square
+// elastic (-100 + nu times the axial load, the flow in the plane), the
+// lateral ones -100; the elasticity E = 1e4 (1 + 1e-3 |tr sigma|) over the
+// group's 2e4 of the initial-stress matrix.  The strains: the elastic ones
+// of the load times J = ln(E1/E0)/(E1 - E0) (E linear in the load), the
+// plastic ones the flow of the face of sigma_xx and sigma_yy (the square)
+// or of both faces of the cube's edge sigma_xx = sigma_yy, kappa in all.
+// The initial-stress method and TCNL converge as model 21 does at the same
+// modulus (a contraction of f:D:g / (f:D:g + H) an iteration, several
+// hundred iterations here).  On the cube under the tangent method the
+// matrix at the edge took the criterion's edge return of a value of
+// round-off for the flow, no plastic term: 172 iterations in one
+// increment, stopped at the tolerance with the lateral stresses -99.998.
+TEST(PowerLawMohrCoulombHardening, ConfinedAndLoadedPastItsInitialStrength) {
+    const double nu = 0.3, rad = std::acos(-1.0) / 180.0, phi = 30.0 * rad, sphi = std::sin(phi);
+    const double strength = (2.0 * 10.0 * std::cos(phi) + 100.0 * (1.0 + sphi)) / (1.0 - sphi);
+    const double load = 1.5 * strength - 100.0, axial = -100.0 - load;
+    const double c = ((-100.0 - axial) + (-100.0 + axial) * sphi) / (2.0 * std::cos(phi));
+    const double kappa = 2.0 * (c - 10.0) / 2.0e3;
+    for (const TwoRecordsShape shape : {TwoRecordsShape{"MBQ4", 1}, TwoRecordsShape{"MTH8", 0}})
+        for (double psi_deg : {10.0, 30.0}) {
+            const double spsi = std::sin(psi_deg * rad);
+            const bool plane = shape.inat == 1;
+            const double sz = plane ? -100.0 - nu * load : axial;
+            const double trace = -100.0 + axial + (plane ? sz : -100.0);
+            const double e0 = 1.0e4 * (1.0 + 1e-3 * 300.0), e1 = 1.0e4 * (1.0 - 1e-3 * trace);
+            const double j = std::log(e1 / e0) / (e1 - e0);
+            // Along the last axis and across it.
+            const double elastic_last = plane ? -(1 - nu * nu) * load * j : -load * j;
+            const double elastic_side = plane ? nu * (1 + nu) * load * j : nu * load * j;
+            const double last = elastic_last - (1 - spsi) * kappa;
+            const double side = elastic_side + (1 + spsi) * kappa * (plane ? 1.0 : 0.5);
+            for (int imet : {1, 2, 0})
+                for (int nincr : {1, 10}) {
+                    SCOPED_TRACE(std::string(shape.type) + " psi " + std::to_string(psi_deg) +
+                                 (imet == 0 ? std::string(" TCNL") : " IMET " + std::to_string(imet)) + " in " +
+                                 std::to_string(nincr));
+                    Block b(shape.type, shape.inat, 1);
+                    const std::string kind = plane ? "1 " : "";
+                    b.material = "91 " + kind + "0. 2.E4 0.3 1.E4 1.E-3 1. 0.3 0. 0. 0. 0. 30. " + real(psi_deg) +
+                                 " 2.E3 10.";
+                    b.s0 = -100.0;
+                    b.axial = load;
+                    // The tangent method converges in a few iterations (the
+                    // cube in one increment took 172 at a tolerance of 1e-6).
+                    const int niter = imet == 2 ? 30 : 2000;
+                    const std::string module = imet == 0 ? tcnl(nincr, niter, 2, 1e-8) + "STK\nb.stk\n"
+                                                         : duvu(imet, nincr, niter, 2, 1e-8);
+                    const Study study = run_voran(b.data(module));
+                    ASSERT_EQ(study.exit_status, 0) << study.screen;
+                    const std::vector<double> u = corner_displacements(study, b);
+                    ASSERT_EQ(u.size(), size_t(b.m.ndim));
+                    // The elastic part's sub-steps (ten a step) take E at
+                    // their start, a first-order error of that part: in one
+                    // increment of the tangent method, whose first
+                    // sub-steps take most of the elastic strain at the
+                    // lower moduli, 5.7 % to 8.2 % of it.
+                    const double within =
+                        1e-5 * std::fabs(last) + (nincr == 1 ? 0.1 : 0.005) * std::fabs(elastic_last);
+                    EXPECT_NEAR(u.back(), last, within);
+                    for (size_t d = 0; d + 1 < u.size(); ++d) EXPECT_NEAR(u[d], side, within) << d;
+                    const State st = state_of(study);
+                    const size_t ncomp = plane ? 4 : 6;
+                    ASSERT_EQ(st.stresses.size(), ncomp * (plane ? 4 : 8));
+                    const double want2[4] = {-100.0, axial, 0.0, sz}, want3[6] = {-100.0, -100.0, axial, 0.0, 0.0, 0.0};
+                    for (size_t i = 0; i < st.stresses.size(); ++i)
+                        EXPECT_NEAR(st.stresses[i], plane ? want2[i % 4] : want3[i % 6], 1e-6 * std::fabs(axial)) << i;
+                    keep_on_failure(study);
+                }
+        }
+}
+
 } // namespace
 } // namespace voran::whole

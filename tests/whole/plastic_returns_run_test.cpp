@@ -802,19 +802,27 @@ INSTANTIATE_TEST_SUITE_P(
 // gradients took ca = cb = 0 where the two were equal, no lateral flow at
 // all, and picked one side by the sign of a round-off where they nearly
 // were (A = -1e5, psi 30, s 0.05 in forty increments of the tangent
-// method: eps_x + eps_y 0.0707 for 0.1458, the axial stress right).
+// method: eps_x + eps_y 0.0707 for 0.1458, the axial stress right).  The
+// two sides share it equally: on the edge the return holds both faces, a
+// strain that shifts the flow from one to the other does not move the
+// stress, and the tangent of the return had no stiffness along it, nor
+// along the shear, whose gradient divided a shear stress of round-off by
+// an in-plane difference of round-off; Newton's corrections parted the
+// sides (0.0749 and 0.0709 in forty increments of the tangent method, the
+// points apart in shear).  The method above 100 returns from the
+// increment's start as the tangent method does.
 TEST(SofteningRun, TheCubeDilatesByTheFlowOnItsEdge) {
     const double rad = std::acos(-1.0) / 180.0;
     struct Path {
         double psi;
         int nincr;
     };
-    for (const Path &path : {Path{30.0, 40}, Path{30.0, 10}, Path{20.0, 4}}) {
+    for (const Path &path : {Path{30.0, 40}, Path{30.0, 10}, Path{20.0, 4}, Path{20.0, 1}}) {
         SofteningCase k{"Hexa8Dilatant", path.psi, -1.0e5, 0.05, "", "MTH8", path.nincr};
         const double residual = 2 * (k.b / 2) * std::cos(k.phi * rad) / (1 - std::sin(k.phi * rad));
         const double spsi = std::sin(k.psi * rad), kappa = (k.shortening - residual / k.e) / (1 - spsi);
         const double sides = 2 * k.nu * residual / k.e + (1 + spsi) * kappa;
-        for (int imet : {1, 2}) {
+        for (int imet : {1, 2, 101}) {
             SCOPED_TRACE("psi " + std::to_string(k.psi) + " in " + std::to_string(k.nincr) + " IMET " +
                          std::to_string(imet));
             Cell c;
@@ -831,8 +839,106 @@ TEST(SofteningRun, TheCubeDilatesByTheFlowOnItsEdge) {
             EXPECT_NEAR(in.back().sig[2], -residual, 5e-4 * residual);
             EXPECT_NEAR(in.back().u[2], -k.shortening, 1e-7);
             EXPECT_NEAR(in.back().u[0] + in.back().u[1], sides, 1e-5 * sides);
+            EXPECT_NEAR(in.back().u[0], in.back().u[1], 1e-6 * sides);
             keep_on_failure(study);
         }
+    }
+}
+
+// One MTH8 of model 23 (E 10, nu 0.3, phi 30, psi 10, A = B = 0.01: c from
+// 0.01 up to its peak 0.01207 at kappa = A and down) shortened along x past
+// its peak by an imposed displacement, its other faces under dead loads,
+// sigma_y = -0.005 and sigma_z = -0.01: the three principal stresses
+// distinct, sigma_z between the two in-plane ones (the face of sigma_y and
+// sigma_x), so that the flow is that face's, (1 + sin psi) kappa along y,
+// -(1 - sin psi) kappa along x, none along z.  The law integrated along the
+// path, kappa from 0 (law_at): elastic up to yield, then on the face
+// sigma_x(kappa) = (sigma_y (1 + sin phi) - 2 c(kappa) cos phi)/(1 - sin phi)
+// and eps_x(kappa) = (sigma_x - nu (sigma_y + sigma_z))/E - (1 - sin psi)
+// kappa, the first kappa at which eps_x reaches each increment's
+// shortening.  Under the tangent method in ten increments the stresses were
+// right and the lateral strain eps_y 1.18e-2 for 2.75e-2: Newton's
+// corrections from a tangent without stiffness (a first iterate with
+// sigma_y = sigma_z, on an edge) went up to 1e16 and back, and the total
+// displacements, summed correction by correction, rounded the increments
+// before away, while the points strained by the whole increment kept them.
+// The method above 100 returned each iteration's whole increment in one
+// pass from its elastic prediction, which crossed onto the edge and flowed
+// along z: eps_z 1.57e-3 for 4.69e-4 in one increment.
+struct ConfinedState {
+    double sx, ey, ez;
+};
+ConfinedState law_at(double ex_target) {
+    const double e = 10.0, nu = 0.3, a = 0.01, b = 0.01, sy = -0.005, sz = -0.01;
+    const double rad = std::acos(-1.0) / 180.0, sphi = std::sin(30.0 * rad), cphi = std::cos(30.0 * rad),
+                 spsi = std::sin(10.0 * rad);
+    const auto sx_on_face = [&](double kappa) {
+        const double c = (std::sqrt(std::max(0.0, a * a + b * b - (kappa - a) * (kappa - a))) + b) / 2;
+        return (sy * (1 + sphi) - 2 * c * cphi) / (1 - sphi);
+    };
+    const auto ex_at = [&](double kappa) { return (sx_on_face(kappa) - nu * (sy + sz)) / e - (1 - spsi) * kappa; };
+    double kappa = 0.0, sx = e * ex_target + nu * (sy + sz);
+    if (sx < sx_on_face(0.0)) {
+        const double end = a + std::sqrt(a * a + b * b);
+        const int n = 20000;
+        for (int i = 0; i < n; ++i) {
+            double lo = end * i / n, hi = end * (i + 1) / n;
+            if ((ex_at(lo) - ex_target) * (ex_at(hi) - ex_target) > 0.0) continue;
+            for (int j = 0; j < 80; ++j) {
+                const double m = (lo + hi) / 2;
+                ((ex_at(lo) - ex_target) * (ex_at(m) - ex_target) <= 0.0 ? hi : lo) = m;
+            }
+            kappa = (lo + hi) / 2;
+            break;
+        }
+        sx = sx_on_face(kappa);
+    }
+    return {sx, (sy - nu * (sx + sz)) / e + (1 + spsi) * kappa, (sz - nu * (sx + sy)) / e};
+}
+
+TEST(SofteningRun, TheConfinedCubeStrainsByTheFlowOfItsFace) {
+    const double shortening = 0.02249176462280459;
+    struct Path {
+        int imet, nincr;
+    };
+    // The initial-stress method (1) integrates each iteration's correction
+    // from the state the iteration before reached and keeps the plastic
+    // strain of its iterates: its split follows the law as its increments
+    // get small (forty here).
+    for (const Path &path : {Path{2, 10}, Path{2, 1}, Path{101, 10}, Path{101, 1}, Path{1, 40}}) {
+        SCOPED_TRACE("IMET " + std::to_string(path.imet) + " in " + std::to_string(path.nincr));
+        Cell c;
+        c.imod = 23;
+        c.material = "0. 10. 0.3 0. 30. 10. 0.01 0.01";
+        std::string data = c.data("");
+        // Held on x = 0, y = 0, z = 0; x = 1 moved by -shortening; the dead
+        // loads on the faces y = 1 and z = 1 as nodal forces.
+        const std::string cond = "COND\n1\nIMP\n", loads = "IMPR\n2 2\n";
+        std::string s = data.substr(0, data.find(cond)) + cond;
+        s += "2\n4 1 4 5 8\n1\n0. 0. 0. 0.\n2\n4 1 2 5 6\n2\n0. 0. 0. 0.\n2\n4 1 2 3 4\n3\n0. 0. 0. 0.\n";
+        s += "2\n4 2 3 6 7\n1\n" + line_of(std::vector<double>(4, -shortening)) + "0\n";
+        s += "CHAR\n1\nSOL\n0\n2\n4 3 4 7 8\n2\n" + line_of(std::vector<double>(4, -0.00125)) +
+             "2\n4 5 6 7 8\n3\n" + line_of(std::vector<double>(4, -0.0025)) + "0\n" + loads;
+        std::vector<double> ramp;
+        for (int i = 1; i <= path.nincr; ++i) ramp.push_back(double(i) / path.nincr);
+        s += "DUVU\n1\n" + std::to_string(path.nincr) + " 1000 1.E-6\n" + std::to_string(path.imet) + "\n" +
+             line_of(std::vector<double>(size_t(path.nincr), 1.0)) + line_of(ramp) + "STOP\n";
+        const Study study = run_voran(s);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<Increment> in = increments(study, c);
+        ASSERT_EQ(in.size(), size_t(path.nincr));
+        // The results file holds 4-byte reals; the initial-stress
+        // iterations converge slowly past the peak.
+        const double within = path.imet == 2 ? 1e-6 : 5e-4;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const double ex = -shortening * double(i + 1) / path.nincr;
+            const ConfinedState want = law_at(ex);
+            EXPECT_NEAR(in[i].sig[0], want.sx, within * std::abs(want.sx)) << "increment " << i + 1;
+            EXPECT_NEAR(in[i].u[0], ex, 1e-7 * shortening) << "increment " << i + 1;
+            EXPECT_NEAR(in[i].u[1], want.ey, within * want.ey) << "increment " << i + 1;
+            EXPECT_NEAR(in[i].u[2], want.ez, within * 0.0275) << "increment " << i + 1;
+        }
+        keep_on_failure(study);
     }
 }
 

@@ -122,5 +122,76 @@ TEST(ToolboxUndrainedRun, TrescaYieldsAtTheUndrainedStrength) {
         }
 }
 
+// The same undrained block in a consolidation element under VUDI: one
+// CTH20 cube, every head held at 0 (the element's own water drains at
+// once), held normally on its planes through the origin; case 1 an
+// all-round pressure of 1, case 2 an axial one along z, as consistent nodal
+// forces, raised by CFT to 100 in one step or in ten.  The block's water
+// stays: the closed forms above.  (The steps carried the forces of the
+// effective stresses alone into the next one: in ten steps the block
+// drained, eps_x -1.43e-3 for -5e-4 all round, and 1.19e-3 for 1.5e-3
+// uniaxial.)
+std::string consolidation_cube(bool all_round, int steps) {
+    static constexpr double kCorners[20][3] = {
+        {0, 0, 0},   {1, 0, 0}, {1, 1, 0},   {0, 1, 0},   {0, 0, 1},   {1, 0, 1}, {1, 1, 1},
+        {0, 1, 1},   {.5, 0, 0}, {1, .5, 0}, {.5, 1, 0}, {0, .5, 0}, {0, 0, .5}, {1, 0, .5},
+        {1, 1, .5},  {0, 1, .5}, {.5, 0, 1}, {1, .5, 1}, {.5, 1, 1}, {0, .5, 1}};
+    std::string s = "EXEC\nCOOR\n1 0\n20 3\n";
+    for (const auto &p : kCorners) s += line_of(std::vector<double>(p, p + 3));
+    s += "ELEM\n1 0\n1 1\n1 21\n";
+    for (int n = 1; n <= 20; ++n) s += std::to_string(n) + " ";
+    s += "\nCTH20\n1\ncube\n" + group() + "\nHYDR 1 10. 0.3 0. 1.E-2 1.E-2 1.E-2 0. 0. 0.\nCOND\n2\nNUL\n";
+    for (int n = 1; n <= 20; ++n) {
+        s += "2\n1 " + std::to_string(n) + "\n";
+        for (int k = 0; k < 3; ++k) s += kCorners[n - 1][k] == 0.0 ? "1 " : "0 ";
+        s += "1\n";
+    }
+    s += "0\n";
+    // A unit pressure on the face x_k = 1: the 20-node face's consistent
+    // forces, -1/12 at its corners and 1/3 at its mid-sides.
+    const auto face = [&](int k) {
+        std::string f;
+        for (int n = 1; n <= 20; ++n) {
+            const double *p = kCorners[n - 1];
+            if (p[k] != 1.0) continue;
+            const bool corner = p[0] != 0.5 && p[1] != 0.5 && p[2] != 0.5;
+            f += "2\n1 " + std::to_string(n) + "\n" + std::to_string(k + 1) + "\n" +
+                 real(corner ? 1.0 / 12 : -1.0 / 3) + "\n";
+        }
+        return f;
+    };
+    s += "CHAR\n1\nSOL\n0\n" + face(0) + face(1) + face(2) + "0\nCHAR\n1\nSOL\n0\n" + face(2) + "0\n";
+    std::string times = "0.", all = "", axial = "";
+    for (int j = 0; j <= steps; ++j) {
+        if (j > 0) times += " 1.";
+        all += real(all_round ? 100.0 * j / steps : 0.0) + " ";
+        axial += real(all_round ? 0.0 : 100.0 * j / steps) + " ";
+    }
+    return s + "VUDI\n2\n20 1.E-8\n" + std::to_string(steps + 1) + "\n" + times + "\nCFT\n" + all + axial +
+           "\nSTU\nu.stk\nSTOP\n";
+}
+
+TEST(ToolboxUndrainedRun, ConsolidationElementsKeepTheBlocksWater) {
+    const double eu = 9.0 * kUndrained * kShear / (3.0 * kUndrained + kShear);
+    const double nuu = (3.0 * kUndrained - 2.0 * kShear) / (2.0 * (3.0 * kUndrained + kShear));
+    for (int steps : {1, 10})
+        for (bool all_round : {true, false}) {
+            SCOPED_TRACE(std::to_string(steps) + (all_round ? " steps, all round" : " steps, uniaxial"));
+            const Study study = run_voran(consolidation_cube(all_round, steps));
+            ASSERT_EQ(study.exit_status, 0) << study.screen;
+            const std::vector<std::string> r = records_of(study.read("u.stk"));
+            ASSERT_EQ(r.size(), 1u);
+            const std::vector<double> u = reals_of(r[0]);
+            ASSERT_EQ(u.size(), 60u);
+            const double ex = all_round ? -100.0 / (3.0 * kUndrained) : nuu * 100.0 / eu;
+            const double ez = all_round ? ex : -100.0 / eu;
+            // Node 7, the corner (1, 1, 1).
+            EXPECT_NEAR(u[18], ex, 1e-8 * std::fabs(ez));
+            EXPECT_NEAR(u[19], ex, 1e-8 * std::fabs(ez));
+            EXPECT_NEAR(u[20], ez, 1e-8 * std::fabs(ez));
+            keep_on_failure(study);
+        }
+}
+
 } // namespace
 } // namespace voran::whole

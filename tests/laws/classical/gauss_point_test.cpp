@@ -923,7 +923,7 @@ TEST_F(PointPaths, TangentOfAStepIsTheDerivativeOfItsReturn) {
         // Drucker-Prager with hardening, Mohr-Coulomb with hardening (21),
         // Mohr-Coulomb on a face and at an edge.
         c.push_back({"Drucker-Prager 14", 14, props({0, 1e4, 0.3, 10, 30, 20, -3}), iso, sym(-0.05, 0.003, 0.004, 0.002)});
-        c.push_back({"Mohr-Coulomb 21", 21, props({0, 1e4, 0.3, 0, 30, 30, 200, 10}), iso, sym(-0.06, 0.015, 0.012, 0.003)});
+        c.push_back({"Mohr-Coulomb 21", 21, props({0, 1e4, 0.3, 0, 30, 30, 200, 10}), iso, sym(-0.06, 0.015, 0.004, 0.003)});
         c.push_back({"Mohr-Coulomb face", 10, props({0, 1e4, 0.3, 10, 30, 10}), iso, sym(-0.08, 0.02, 0.01, 0.002)});
         c.push_back({"Mohr-Coulomb edge", 10, props({0, 1e4, 0.3, 10, 30, 10}), iso, sym(-0.08, 0.015, 0.015)});
         return c;
@@ -971,6 +971,64 @@ TEST_F(PointPaths, TangentOfAStepIsTheDerivativeOfItsReturn) {
             }
         }
     }
+    plas = Plas{};
+    iterlo = Iterlo{};
+    noli = Noli{};
+}
+
+// Model 21 on the edge sigma_xx = sigma_yy of its faces (a symmetric step
+// from the all-round start): the return's derivative has no stiffness for
+// a strain that shifts the flow from one face to the other, xx against
+// yy, which keeps the stress where it is; the tangent of the step is the
+// surface's own with the mean of the faces' gradients, the return's
+// derivative along the strains that keep the split (zz, and xx with yy
+// alike), the elastic 2G for the shift between the faces, where Newton's
+// corrections divided round-off by round-off.
+TEST_F(PointPaths, TangentOnAnEdgeHoldsTheSplitOfTheFlow) {
+    const double e = 1e4, nu = 0.3, two_g = e / (1 + nu);
+    plas.imet = 2;
+    plas.niter = 200;
+    iterlo.tol = 1e-13;
+    noli.nsub = 10;
+    PointPath path(21, props({0, e, nu, 0, 30, 20, 200, 10}));
+    path.stress = sym(-100, -100, -100);
+    path.initialise();
+    const PointPath start = path;
+    const Tensor deps = sym(0.015, 0.015, -0.06);
+    PointPath once = start;
+    GaussPoint p = once.point(deps);
+    once.run(p, 1);
+    const Tensor trial = p.sig0;
+    ASSERT_NE(p.sig.v, trial.v) << "the step is plastic";
+    ASSERT_NEAR(p.sig(1, 1), p.sig(2, 2), 1e-9 * 100) << "the step ends on the edge";
+    FArray<double> d(36);
+    ASSERT_TRUE(cplas1_tangent(path.stress, start.epsp, start.hv1, start.hv2, trial, path.vprop.view(),
+                               path.kprop.view(), 3, plas, d.view(), 6));
+    const auto tangent_times = [&](const double de[6]) {
+        std::array<double, 6> out{};
+        for (int32_t i = 0; i < 6; ++i)
+            for (int32_t j = 0; j < 6; ++j) out[size_t(i)] += d(1 + i + 6 * j) * de[j];
+        return out;
+    };
+    const auto derivative = [&](const double de[6]) {
+        const double h = 1e-7;
+        const Tensor plus = start.trial(PointPath::law_sum(deps, sym(h * de[0], h * de[1], h * de[2])));
+        const Tensor minus = start.trial(PointPath::law_sum(deps, sym(-h * de[0], -h * de[1], -h * de[2])));
+        return std::array<double, 3>{(plus(1, 1) - minus(1, 1)) / (2 * h), (plus(2, 2) - minus(2, 2)) / (2 * h),
+                                     (plus(3, 3) - minus(3, 3)) / (2 * h)};
+    };
+    double big = 0.0;
+    for (int32_t i = 1; i <= 36; ++i) big = std::max(big, std::fabs(d(i)));
+    for (const auto &de : {std::array<double, 6>{0, 0, 1, 0, 0, 0}, std::array<double, 6>{1, 1, 0, 0, 0, 0}}) {
+        const std::array<double, 6> t = tangent_times(de.data());
+        const std::array<double, 3> r = derivative(de.data());
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(t[size_t(i)], r[size_t(i)], 1e-5 * big) << i;
+    }
+    const double shift[6] = {1, -1, 0, 0, 0, 0};
+    const std::array<double, 6> t = tangent_times(shift);
+    const std::array<double, 3> r = derivative(shift);
+    EXPECT_NEAR(r[0] - r[1], 0.0, 1e-5 * big) << "the return does not move along the shift";
+    EXPECT_NEAR(t[0] - t[1], 2.0 * two_g, 1e-9 * big);
     plas = Plas{};
     iterlo = Iterlo{};
     noli = Noli{};
