@@ -490,6 +490,11 @@ void exccha() {
     for (int32_t n : nodes) loaded[static_cast<std::size_t>(n)] = 1;
     const int32_t ndln = codl.ndln;
     const int64_t nelb = limit_record_integer(vv(2));
+    // The element forces of the reaction file are those the elements
+    // assembled: at a node in a local frame, in that frame's axes.  They are
+    // summed apart and turned to the global axes of the case's load vector.
+    FArray<double> released(codl.ndlt);
+    released.fill(0.0);
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         const int32_t s = signs.sign[static_cast<std::size_t>(g)];
         if (s == 0) continue;
@@ -504,9 +509,11 @@ void exccha() {
             const int64_t q = p + ngb + 1 + (j - 1) * 2 * ndln;
             const int32_t nd = std::min(model::kdlnc(m + 1) - model::kdlnc(m), ndln);
             for (int32_t k = 1; k <= nd; ++k)
-                char_m::vfg(model::kdlnc(m) + k) -= s * (vv(q + k - 1) + vv(q + ndln + k - 1));
+                released(model::kdlnc(m) + k) -= s * (vv(q + k - 1) + vv(q + ndln + k - 1));
         }
     }
+    if (cond.nrep != 0) trafor(released.view(), model::krepn, model::vrepv, model::kdlnc, codl, 2);
+    for (int32_t d = 1; d <= codl.ndlt; ++d) char_m::vfg(d) += released(d);
     // The reactions are the listed ground's internal forces: less their
     // share of its self weight (that of load POI, downwards along the last
     // axis), as DEC's weight option takes it.  The weight forces need the

@@ -506,10 +506,28 @@ struct HolePlate {
         return d.str();
     }
     // The mesh (the disc of Young's modulus disc_e) and its rollers.
+    // The plate may be turned by `turn` degrees about its corner: the nodes
+    // of its symmetry planes then have their rollers in a frame turned as
+    // much.
+    double turn = 0.0;
+    std::array<double, 3> placed(const std::array<double, 3> &p) const {
+        const double c = std::cos(turn * std::numbers::pi / 180), s = std::sin(turn * std::numbers::pi / 180);
+        return {c * p[0] - s * p[1], s * p[0] + c * p[1], 0.0};
+    }
     std::string supported(double disc_e = kSoilE) const {
         std::ostringstream d;
         const std::string soil = "1 1 0. " + real(kSoilE) + " " + real(kSoilNu);
-        d << mesh_records(xyz, 2, cells, {soil, "1 1 0. " + real(disc_e) + " " + real(kSoilNu)}) << "COND\n1\nIMP\n";
+        std::vector<std::array<double, 3>> at;
+        std::vector<int> on_planes;
+        for (int n = 1; n <= int(xyz.size()); ++n) {
+            at.push_back(placed(xyz[size_t(n - 1)]));
+            if (xyz[size_t(n - 1)][0] == 0.0 || xyz[size_t(n - 1)][1] == 0.0) on_planes.push_back(n);
+        }
+        d << mesh_records(at, 2, cells, {soil, "1 1 0. " + real(disc_e) + " " + real(kSoilNu)}) << "COND\n1\n";
+        if (turn != 0.0)
+            d << "REP\n" << on_planes.size() << '\n' << ints(on_planes) << "1\n" << real(turn) << '\n'
+              << ints(std::vector<int>(on_planes.size(), 1));
+        d << "IMP\n";
         for (int n = 1; n <= int(xyz.size()); ++n)
             for (int k : {0, 1})
                 if (xyz[size_t(n - 1)][size_t(k)] == 0.0) d << "2\n1 " << n << '\n' << k + 1 << "\n0.\n";
@@ -754,6 +772,43 @@ TEST(ExcavationRuns, ReleasedForcesOfAHoleAtTheRollersSumToTheFieldTimesTheRadiu
         }
         keep_on_failure(field);
     }
+}
+
+// The quarter plate turned by 35 degrees, its rollers in node frames along
+// the turned symmetry planes.  EXC takes the forces that the reaction file
+// holds, in the frames of those nodes: in the case's global axes they are
+// DEC's, node by node, and their sums in the plate's axes are
+// (sigma_xx a, sigma_yy a).
+TEST(ExcavationRuns, ReleasedForcesOfAHoleAtTurnedRollersInNodeFrames) {
+    HolePlate plate(5, 7);
+    plate.turn = 35.0;
+    const Study field = run_voran(plate.field());
+    ASSERT_EQ(field.exit_status, 0) << field.screen;
+    const StudyFiles stored{{"state.stk", field.read("state.stk")}, {"reac.rea", field.read("reac.rea")}};
+    const std::string arc = HolePlate::faces(plate.arc);
+    const double c = std::cos(plate.turn * std::numbers::pi / 180), s = std::sin(plate.turn * std::numbers::pi / 180);
+    NodeVector dec;
+    for (const std::string &load : {"DEC\n" + arc + "1 -2\n0\nstate.stk\n", "EXC\n" + arc + "1 -2\nreac.rea\n"}) {
+        SCOPED_TRACE(load.substr(0, 3));
+        const Study study = run_voran_with(plate.released(load), stored);
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const std::vector<NodeVector> printed = read_total_load_vectors(study.read("etude_calc.list"));
+        ASSERT_FALSE(printed.empty());
+        const NodeVector &forces = printed.back();
+        if (dec.empty()) dec = forces;
+        double sum[2] = {0.0, 0.0};
+        for (const auto &[n, f] : forces) {
+            sum[0] += c * f.first + s * f.second;
+            sum[1] += -s * f.first + c * f.second;
+            const std::pair<double, double> d = dec.count(n) ? dec.at(n) : std::make_pair(0.0, 0.0);
+            EXPECT_NEAR(f.first, d.first, 1e-5 * -kFieldYY) << "node " << n;
+            EXPECT_NEAR(f.second, d.second, 1e-5 * -kFieldYY) << "node " << n;
+        }
+        EXPECT_NEAR(sum[0], kFieldXX * kHoleA, 1e-4 * -kFieldXX);
+        EXPECT_NEAR(sum[1], kFieldYY * kHoleA, 1e-4 * -kFieldYY);
+        keep_on_failure(study);
+    }
+    keep_on_failure(field);
 }
 
 } // namespace
