@@ -329,11 +329,14 @@ TEST(DecoRun, IterationsGoneToNanStopWithTheNonConvergenceStatus) {
     // Each foot closed and pressed, or open with no force; the one pulled
     // by 30 open.
     for (const auto &row : rows) {
-        if (row.force > 0.0)
+        if (row.force > 0.0) {
             EXPECT_NEAR(row.d, 0.0, 1e-6) << row.n1;
-        else
+        } else {
             EXPECT_GT(row.d, 0.0) << row.n1;
-        if (row.n1 == 3) EXPECT_EQ(row.force, 0.0);
+        }
+        if (row.n1 == 3) {
+            EXPECT_EQ(row.force, 0.0);
+        }
     }
     const Study s = run_voran("EXEC\n" + model + deco(1, "1000. 2000 1e-10") + "STOP\n");
     EXPECT_EQ(s.exit_status, 2) << s.screen;
