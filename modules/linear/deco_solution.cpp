@@ -165,11 +165,16 @@ void iterate(double xro, int32_t nitera, double tol, int32_t nc, int32_t &iterat
         substitute(t, vkgd.view(), vkgs.view(), model::kld.view(), model::kneq.view(), keb.view());
         if (nc == 0) break;
         if (iterations > 1) {
+            // A change that is not a number is kept as DVMAX (std::max would
+            // drop it for 0, and an iteration gone to infinity end converged).
             dvmax = 0.0;
-            for (int32_t e = 1; e <= neq; ++e) dvmax = std::max(dvmax, std::abs(t(e) - t(ndlt + e)));
+            for (int32_t e = 1; e <= neq; ++e) {
+                const double change = std::abs(t(e) - t(ndlt + e));
+                if (!(change <= dvmax)) dvmax = change;
+            }
             if (esexe.mexe == 2)
                 fwrite(esexe.listing_unit, "(1X,'Iteration ',I8,'  DVMAX = ',E15.7)", iterations, dvmax);
-            if (iterations >= nitera || dvmax < tol) break;
+            if (iterations >= nitera || dvmax < tol || !std::isfinite(dvmax)) break;
         }
         for (int32_t e = 1; e <= neq; ++e) t(ndlt + e) = t(e);
         for (int32_t l = 1; l <= nc; ++l) {

@@ -310,6 +310,44 @@ TEST(DecoRun, IterationsEndedByNiteraStopWithTheNonConvergenceStatus) {
     keep_on_failure(enough);
 }
 
+// The cube on its four feet (nu 0.3, its top held), its corners loaded by
+// 10 and 20 down, 5 and 30 up: XRO 50 converges, the foot pulled by 30
+// open.  XRO 1000 is past the step the Uzawa iterations bear: they run off
+// to infinity and to NaN, whose DVMAX counted as 0 and ended the run
+// converged (status 0, NaN in the contact table).  The iterations stop on
+// the change that is no number and the run ends on the non-convergence
+// status.
+TEST(DecoRun, IterationsGoneToNanStopWithTheNonConvergenceStatus) {
+    const std::string model = "COOR\n1 0\n8 3\n0 0 0  1 0 0  1 1 0  0 1 0\n0 0 1  1 0 1  1 1 1  0 1 1\n"
+                              "ELEM\n1 0\n5 2\n1 9 11 13 15 17\n1 2 3 4 5 6 7 8  1 1  2 2  3 3  4 4\n"
+                              "MTH8 SP3D SP3D SP3D SP3D\n1 2 2 2 2\ncube\n1 0.0 1.0E3 0.3\n"
+                              "lift-off\n2 0.0 1.0E30 0.0 0.0 1.0\nCOND\n1\nNUL\n2\n4 5 6 7 8\n1 1 1\n0\n"
+                              "CHAR\n1\nSOL\n0\n2\n4 1 2 3 4\n3\n-10. 5. 30. -20.\n0\nIMPR\n2 2\n";
+    const Study stable = run_ok(model + deco(1, "50. 2000 1e-10"));
+    const auto rows = contact_table(stable.read("etude_calc.list"));
+    ASSERT_EQ(rows.size(), 4u) << stable.read("etude_calc.list");
+    // Each foot closed and pressed, or open with no force; the one pulled
+    // by 30 open.
+    for (const auto &row : rows) {
+        if (row.force > 0.0) {
+            EXPECT_NEAR(row.d, 0.0, 1e-6) << row.n1;
+        } else {
+            EXPECT_GT(row.d, 0.0) << row.n1;
+        }
+        if (row.n1 == 3) {
+            EXPECT_EQ(row.force, 0.0);
+        }
+    }
+    const Study s = run_voran("EXEC\n" + model + deco(1, "1000. 2000 1e-10") + "STOP\n");
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_EQ(std::atoi(s.read("etude_calc.mesg").c_str()), 200);
+    const std::string listing = s.read("etude_calc.list");
+    EXPECT_NE(listing.find("NO CONVERGENCE"), std::string::npos) << listing;
+    EXPECT_LT(iterations(listing), 2000);
+    keep_on_failure(stable);
+    keep_on_failure(s);
+}
+
 // An upper threshold holds the lifted foot with a negative force.
 TEST(DecoRun, UpperThresholdHoldsTheLiftedFoot) {
     Column c;
