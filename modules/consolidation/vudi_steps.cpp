@@ -571,8 +571,8 @@ void time_step(Run &r, int32_t k) {
 
 } // namespace
 
-void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
-                  int32_t nnmax) {
+int32_t excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
+                     int32_t nnmax) {
     Run r{options, {}, nlim1, npas1, ncond, nnmax, tol};
     r.saved = FArray<double>(std::max<int64_t>(int64_t(cont.nsig) * elem.nelt, 1));
     r.stored_copy = FArray<double>(std::max(codl.ndlt, 1));
@@ -615,6 +615,7 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
         fwrite(esexe.listing_unit, "(/,5X,'*** ATTENTION :',I6,' PAS DE TEMPS NON CONVERGES',/)", r.unconverged);
     if (sparse()) resou(-1, vfg.view());
     verlec();
+    return r.unconverged;
 }
 
 } // namespace voran
