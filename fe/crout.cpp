@@ -28,11 +28,12 @@ constexpr double kSymmetricPivotLimit = 0x1p-51;
 int64_t height(FView<int64_t> kld, int32_t j) { return kld(j + 1) - kld(j); }
 
 // A bad pivot of equation ik under the policy ipiv: message 100, then
-// policy 2, policy 4 of sol0 and policies 3 and kTangentPivots (silently)
-// become -2 and the caller returns (true); any other policy stops the run
-// (routine `routine`, code 100).
+// policy 2, policy 4 of sol0 and policies 3, kTangentPivots and
+// kVanishingTangentPivots (silently) become -2 and the caller returns
+// (true); any other policy stops the run (routine `routine`, code 100).
 bool bad_pivot(const char *routine, double pivot, int32_t ik, int32_t &ipiv, bool nonsymmetric) {
-    const bool silent = (nonsymmetric && ipiv == 3) || ipiv == types::kTangentPivots;
+    const bool silent = (nonsymmetric && ipiv == 3) || ipiv == types::kTangentPivots ||
+                        ipiv == types::kVanishingTangentPivots;
     if (!silent) msg100(pivot, ik);
     if (ipiv == 2 || silent || (!nonsymmetric && ipiv == 4)) {
         ipiv = -2;
@@ -113,8 +114,9 @@ void divide_first_lower(FView<double> vkgi, FView<double> vkgd, FView<int64_t> k
 bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<int64_t> kld,
                                 int32_t ik, int64_t o, int32_t &ipiv) {
     const int64_t h = height(kld, ik), p0 = kld(ik) - o;
+    const bool vanishing = ipiv == 4 || ipiv == types::kVanishingTangentPivots;
     double limit = 0.0;
-    if (ipiv == 4) {
+    if (vanishing) {
         double cancelled = 0.0;
         for (int64_t k = 0; k < h; ++k) cancelled += std::fabs(vkgs(p0 + k) * vkgi(p0 + k));
         limit = kSymmetricPivotLimit * static_cast<double>(h) * (std::fabs(vkgd(ik)) + cancelled);
@@ -129,7 +131,7 @@ bool nonsymmetric_pivot_refused(FView<double> vkgs, FView<double> vkgi, FView<do
         }
         return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
     }
-    if (ipiv == 4) return !(std::fabs(vkgd(ik)) > limit) && bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
+    if (vanishing) return !(std::fabs(vkgd(ik)) > limit) && bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
     if (ipiv == 0 || ipiv == types::kTangentPivots || vkgd(ik) > 0.0) return false;
     return bad_pivot("SOL1", vkgd(ik), ik, ipiv, true);
 }
@@ -605,9 +607,10 @@ void reduce_groups_on_team(FView<double> vkgs, FView<int64_t> kld, const std::ve
 // divided, before its rows are reduced, in the part whose rows hold its top
 // row (the columns whose top row lies above the block were divided in an
 // earlier block's pass).  Each term has the bits of the one-thread run.
-// false when a bad pivot under policy 2 or 3 ends the factorisation: the
-// step's later columns and the next step's columns are then put back as
-// they were, as one thread leaves them.  Any other stop is thrown again
+// false when a bad pivot under policy 2, 3, kTangentPivots or
+// kVanishingTangentPivots ends the factorisation: the step's later columns
+// and the next step's columns are then put back as they were, as one thread
+// leaves them.  Any other stop is thrown again
 // after the team.
 bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FView<double> vkgd, FView<double> vfg,
                                     FView<int64_t> kld, FView<int32_t> left_alone, int32_t first, int32_t last,
@@ -625,7 +628,8 @@ bool factorise_nonsymmetric_on_team(FView<double> vkgs, FView<double> vkgi, FVie
     const auto step_first = [&](int32_t s) { return first + s * kFactorStep; };
     const auto step_last = [&](int32_t s) { return std::min(last, first + (s + 1) * kFactorStep - 1); };
     StepCopy before[2]; // step s's in slot s % 2
-    const bool may_return = ipiv == 2 || ipiv == 3 || ipiv == types::kTangentPivots;
+    const bool may_return =
+        ipiv == 2 || ipiv == 3 || ipiv == types::kTangentPivots || ipiv == types::kVanishingTangentPivots;
     const auto keep = [&](int32_t s) {
         const int32_t lo = step_first(s), hi = step_last(s);
         before[s % 2].keep(vkgs, vkgi, may_return, kld(lo) - o, kld(hi + 1) - kld(lo), true);

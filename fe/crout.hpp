@@ -49,7 +49,8 @@ void resol0(FView<double> vkgs, FView<double> vkgd, FView<double> vfg, FView<int
 // equation systems): a pivot whose magnitude is at or below sol0's limit
 // (2^-51 x its column height x (|assembled diagonal| + the sum of |products|
 // taken from it)) gets message 100 and stops the run, a negative pivot
-// passes; any other value message 100 and stop on a pivot at or below 0.  As in sol0 only a column that nothing couples is
+// passes; kVanishingTangentPivots as 4, returning with -2 silently where 4
+// stops (the tangent of a law that may be indefinite, singular at a peak); any other value message 100 and stop on a pivot at or below 0.  As in sol0 only a column that nothing couples is
 // left alone: a zero pivot that a later column couples is refused under
 // every policy (policies 0 and 4 stopping), and so is a load on it at the
 // solve; unloaded, it gets 0 and is named on the listing.

@@ -75,6 +75,17 @@ void print_message(std::string_view line) {
 // ---------------------------------------------------------------------------
 
 void gsterr(std::string_view routine, int32_t code, int32_t mode) {
+    // A normal end whose files could not all be written (a full disk, a
+    // file-size limit: the bytes still buffered go to their files now) is
+    // the stop of that write, with its status: the screen names the file
+    // (the listing may be the file that failed).
+    if (code == 0) {
+        if (const std::string file = io_failed_write(); !file.empty()) {
+            io_write_line(eclav.screen, " STOP : echec d'ecriture du fichier " + file);
+            io_write_line(eclav.screen, " STOP : write failed on file " + file);
+            code = 9999;
+        }
+    }
     // Status record.  Before the start dialogue there is no status file; such
     // an early stop leaves no record anywhere.
     const bool status_open = messg.unit != 0 && io_is_open(messg.unit);
@@ -87,6 +98,13 @@ void gsterr(std::string_view routine, int32_t code, int32_t mode) {
     } else if (code != 409 && status_open) {
         io_rewind(messg.unit);
         fwrite(messg.unit, "(I5)", code);
+    }
+    // A status record that cannot reach its file leaves the exit status
+    // alone to say that the run failed.
+    if (status_open && code != 409 && io_flush(messg.unit) != IO_OK) {
+        io_write_line(eclav.screen, " STOP : le fichier d'etat " + io_file_name(messg.unit) + " ne peut etre ecrit");
+        io_write_line(eclav.screen, " STOP : the status file " + io_file_name(messg.unit) + " cannot be written");
+        if (code == 0) code = 9999;
     }
 
     if (code > 0) {

@@ -753,6 +753,10 @@ inline Aar2 aar2;
 // the concrete-in-fire law (1 calcareous; every other value siliceous).
 struct Bfeu {
     int32_t icasil = 0; // word 1: ICASIL
+    // 1 while BFEU assembles the elastic matrix of an iteration whose tangent
+    // its factors found singular: the law's tangent is then its isotropic
+    // matrix of the initial modulus (the stresses are the law's).
+    int32_t elastic_matrix = 0;
 };
 inline Bfeu bfeu;
 

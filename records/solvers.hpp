@@ -20,6 +20,10 @@ inline int32_t gerpiv = 0;  // pivot policy on input, pivot result on output
 // a negative pivot pass), but gives up silently (-2) where that policy
 // would stop the run, so that the caller takes another matrix.
 inline constexpr int32_t kTangentPivots = 6;
+// The same for the non-symmetric skyline factors (sol1) of a tangent that
+// may be indefinite: a pivot whose magnitude vanishes against its column,
+// as policy 4 judges it, is given up silently (-2), a negative pivot passes.
+inline constexpr int32_t kVanishingTangentPivots = 7;
 inline int32_t ispace = 0;  // real space figure of the out-of-core factorisation
 inline int32_t ispacei = 0; // integer space figure of the out-of-core factorisation
 } // namespace types

@@ -334,6 +334,9 @@ struct Registry {
     std::ostream *err = nullptr;
     std::ostream *screen = nullptr;
     std::istream *keyboard = nullptr;
+    // The first file whose bytes could not all be written when it was
+    // closed ("" while none).
+    std::string failed_at_close;
     // Last unit looked up: the listing is written line after line.
     int last_unit = INT_MIN;
     FileUnit *last_file = nullptr;
@@ -375,9 +378,12 @@ Registry &registry() {
 
 bool is_sequential(const FileUnit &f) { return f.access != IoAccess::Direct; }
 
+std::string written_name(const FileUnit &f) { return f.name.empty() ? std::string("a scratch file") : f.name; }
+
 void report_write_failure(const FileUnit &f) {
-    registry().out(0) << " file layer: write failed on " << (f.name.empty() ? std::string("a scratch file") : f.name)
-                      << '\n';
+    Registry &reg = registry();
+    reg.out(0) << " file layer: write failed on " << written_name(f) << '\n';
+    if (reg.failed_at_close.empty()) reg.failed_at_close = written_name(f);
 }
 
 int fail(std::string *error, const std::string &reason) {
@@ -597,6 +603,17 @@ void io_flush_all() {
     for (auto &entry : reg.files) entry.second->flush();
     reg.out(6).flush();
     reg.out(0).flush();
+}
+
+std::string io_failed_write() {
+    Registry &reg = registry();
+    int failed = 0;
+    for (auto &entry : reg.files) {
+        entry.second->flush();
+        if (entry.second->write_failed && (failed == 0 || entry.first < failed)) failed = entry.first;
+    }
+    if (failed != 0) return written_name(*reg.files.at(failed));
+    return reg.failed_at_close;
 }
 
 int io_write_line(int unit, std::string_view text, bool advance) {

@@ -116,6 +116,12 @@ int io_seek(int unit, int64_t place);
 // Hands the buffered bytes to the system (a record left open stays open).
 int io_flush(int unit);
 void io_flush_all();
+// Flushes every open file and names a file some bytes of which could not be
+// written during the run (a full disk, a file-size limit), now or before,
+// open or closed since: the open one of the smallest unit first, else the
+// first closed with a failure; "" when every byte written is on its file.  A
+// scratch file is named "a scratch file".
+std::string io_failed_write();
 
 // Formatted sequential records.  io_write_line writes text and, when advance
 // is true, ends the record; a later write continues a record left open.

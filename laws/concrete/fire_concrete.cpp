@@ -143,6 +143,12 @@ void elastic(FView<double> dt, FView<double> sig, FView<double> g, FView<double>
     double c = 0.0;
     if (law == 6) c = deriv(ev, vprop(2) * xphi(t), epsc(t), epsu(t), vprop);
     if (law == 1) c = 1.0;
+    if (bfeu.elastic_matrix != 0) {
+        // The elastic matrix: the modulus at ev = 0 (1.5 fcT / epsc under
+        // law 6), no rank-one term.
+        isotropic(d, modulus(law, 0.0, vprop, t), nu);
+        c = 0.0;
+    }
     for (int32_t j = 0; j < 6; ++j)
         for (int32_t i = 0; i < 6; ++i) dt(i + 1, j + 1, 6) = d[i][j] + (j < 3 ? c * s1[i] : 0.0);
 }

@@ -227,8 +227,9 @@ void blcsnl() {
     print_title();
     check_consolidation_dofs("BLCSNL");
     if (typex.value == 1) sores1("VUDI", model::kprop.view(), model::vprop.view(), model::kdlnc.view());
+    int32_t unconverged = 0;
     run_consolidation_module(
-        [] {
+        [&unconverged] {
             // The degrees of freedom COND prescribed, before every one becomes
             // an equation.
             const int32_t ndlt = codl.ndlt;
@@ -270,15 +271,18 @@ void blcsnl() {
             plan_storage();
 
             double gamma_w = 0.0;
-            excsnl(gamma_w, nlim1, h.npas1, ncond, h.tol, nnmax);
+            unconverged = excsnl(gamma_w, nlim1, h.npas1, ncond, h.tol, nnmax);
 
             asse.nsym = 0;
             carmat(1, 1, 2, 0, 0, frigi.unit2, 0, 0, 0, 0);
         },
         close_module_files, release_all);
+    // The steps that ended unconverged are kept with their results; the run
+    // ends on the non-convergence status.
+    if (unconverged > 0) msgerr("EXCSNL", 200, 0, 9999);
 }
 
-void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double tol, int32_t nnmax) {
+int32_t excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double tol, int32_t nnmax) {
     using namespace vudi_m;
     // Step 1: the sparse paths find the diagonal terms in their pattern.
     vcone.fill(0.0);
@@ -338,8 +342,8 @@ void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double
     }
 
     // Step 8.
-    if (typex.value != 1) return;
-    excsnl_steps(options, nlim1, npas1, ncond, tol, nnmax);
+    if (typex.value != 1) return 0;
+    return excsnl_steps(options, nlim1, npas1, ncond, tol, nnmax);
 }
 
 } // namespace voran

@@ -66,16 +66,18 @@ void blcsnl();
 void svkneq(FView<int32_t> kneq, FView<int32_t> list, int32_t n, int32_t &count);
 
 // The execution: the time record, the options, the initial print; a "TEST"
-// run returns there.
-void excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double tol, int32_t nnmax);
+// run returns there.  The number of time steps that ended at NITER without
+// converging.
+int32_t excsnl(double &gamma_w, int32_t nlim1, int32_t npas1, int32_t ncond, double tol, int32_t nnmax);
 
 // The option lines after the time record, until a line that is no option
 // (left for the module loop).  The caller has preset kcond, vcond, vcondec
 // and cleared fstk.
 void lecsnl(int32_t npas1, int32_t ncond, VudiOptions &options);
 
-// An "EXEC" run's initial state, time steps and closing, after the options.
-void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
+// An "EXEC" run's initial state, time steps and closing, after the options:
+// the number of steps accepted unconverged with their last iterate.
+int32_t excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
                   int32_t nnmax);
 
 } // namespace voran

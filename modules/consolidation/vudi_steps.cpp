@@ -586,8 +586,8 @@ void time_step(Run &r, int32_t k) {
 
 } // namespace
 
-void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
-                  int32_t nnmax) {
+int32_t excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int32_t ncond, double tol,
+                     int32_t nnmax) {
     Run r{options, {}, nlim1, npas1, ncond, nnmax, tol};
     r.saved = FArray<double>(std::max<int64_t>(int64_t(cont.nsig) * elem.nelt, 1));
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
@@ -634,6 +634,7 @@ void excsnl_steps(const VudiOptions &options, int32_t nlim1, int32_t npas1, int3
         fwrite(esexe.listing_unit, "(/,5X,'*** ATTENTION :',I6,' PAS DE TEMPS NON CONVERGES',/)", r.unconverged);
     if (sparse()) resou(-1, vfg.view());
     verlec();
+    return r.unconverged;
 }
 
 } // namespace voran

@@ -293,7 +293,7 @@ StepTables napp_step_tables(const NappRun &run) {
             .kcond = kcond.view(), .vcond = vcond.view(), .ksre = ksre.view()};
 }
 
-void exnapp(NappRun &run) {
+bool exnapp(NappRun &run) {
     using namespace napp_m;
     const StepReader reader{"NAPP", kRoutine, run.prints.tables};
     const StepTables t = napp_step_tables(run);
@@ -301,8 +301,8 @@ void exnapp(NappRun &run) {
     for (int32_t m = 1; m <= kMaxLayers; ++m) nappe.switches(m) = m <= run.nc ? 1 : 0;
     print_step_table(t, "(//,10X,'T0,DT(I),I=1,NPAS',/)");
     read_options(run, reader, t);
-    if (test_run()) return;
-    napp_time_loop(run);
+    if (test_run()) return true;
+    return napp_time_loop(run);
 }
 
 void blnapp() {
@@ -323,6 +323,7 @@ void blnapp() {
 
     NappRun run;
     read_header(run);
+    bool converged = true;
     try {
         {
             using namespace napp_m;
@@ -351,7 +352,7 @@ void blnapp() {
         fresh_array(napp_m::vkgs, matrix.nbloc <= 1 ? int64_t{matrix.lbloc} : 2 * int64_t{matrix.lbloc});
         fresh_array(napp_m::vkgi, 1);
 
-        exnapp(run);
+        converged = exnapp(run);
 
         close_storage_file(run.steps);
         fint.unit2 = 0;
@@ -364,6 +365,8 @@ void blnapp() {
     }
     close_work_files();
     napp_m::release_all();
+    // Results kept, the run ends on the non-convergence status.
+    if (!converged) msgerr("EXNAPP", 200, 0, 9999);
 }
 
 } // namespace voran

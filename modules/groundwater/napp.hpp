@@ -75,9 +75,12 @@ struct NappStepClock {
 void lecnap(const NappRun &run, FView<double> vgeom, FView<double> vfg, FView<int32_t> ktrav);
 
 void blnapp();
-// Reads the time table and the options and, in an "EXEC" run, computes.
-void exnapp(NappRun &run);
-// The computation of an "EXEC" run (napp_steps.cpp).
-void napp_time_loop(NappRun &run);
+// Reads the time table and the options and, in an "EXEC" run, computes;
+// false when the steady state did not converge.
+bool exnapp(NappRun &run);
+// The computation of an "EXEC" run (napp_steps.cpp): false when the steady
+// state of the initial heads did not converge within NITER iterations (its
+// heads are stored as instant 0 and no time step is computed).
+bool napp_time_loop(NappRun &run);
 
 } // namespace voran

@@ -134,7 +134,9 @@ double head_change() {
 
 // ------------------------------------------------------------ steady state
 
-void steady_state(const NappRun &run) {
+// false when the fixed point has not converged within NITER iterations
+// (the listing says so).
+bool steady_state(const NappRun &run) {
     using namespace napp_m;
     const int32_t ndlt = codl.ndlt;
     for (int32_t k = 0;; ++k) {
@@ -152,12 +154,12 @@ void steady_state(const NappRun &run) {
         const double d = head_change();
         afiter(k, 11, 2, d, "");
         if (k == 0) continue;
-        if (d < run.tol) return;
+        if (d < run.tol) return true;
         if (k > run.niter) {
             afflbl(1);
             aftitr("NONCONVERG", 11, 1, " ");
             afflbl(1);
-            return;
+            return false;
         }
     }
 }
@@ -269,7 +271,7 @@ void advance(const NappRun &run, const StepTables &tables, NappStepClock &clock,
 
 } // namespace
 
-void napp_time_loop(NappRun &run) {
+bool napp_time_loop(NappRun &run) {
     using namespace napp_m;
     const StepTables tables = napp_step_tables(run);
     const int32_t ndlt = codl.ndlt;
@@ -281,19 +283,22 @@ void napp_time_loop(NappRun &run) {
     clock.time = clock.step_end = vtemps(1);
     load_vector(kRoutine, tables, 1, vfn.view(), vfg.view());
 
+    bool converged = true;
     if (run.itrans == 0) {
         penalise(run, 0, 2);
     } else {
         for (int32_t i = 1; i <= ndlt; ++i) vumk(i) = vumi(i);
-        steady_state(run);
+        converged = steady_state(run);
     }
     afflbl(4);
     wlig("e", " ");
     print_initial_heading(clock.time);
     step_output(run, tables, header, clock.time, 0);
-    if (run.npas1 == 1) {
+    // The time steps would start from heads out of balance: an unconverged
+    // steady state ends the computation with its results.
+    if (run.npas1 == 1 || !converged) {
         verlec();
-        return;
+        return converged;
     }
 
     for (int32_t i = 1; i < run.npas1; ++i) {
@@ -304,6 +309,7 @@ void napp_time_loop(NappRun &run) {
         step_output(run, tables, header, clock.time, i);
     }
     verlec();
+    return true;
 }
 
 } // namespace voran

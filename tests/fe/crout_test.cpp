@@ -575,7 +575,17 @@ INSTANTIATE_TEST_SUITE_P(
         PivotCase{"Sol1MagnitudeTestStopsOnAZeroPivot", false, 1.0, 4, 1, 4, true},
         PivotCase{"Sol1MagnitudeTestStopsAtTheRoundingOfItsTerms", false, 1.0 + 0x1p-50, 4, 1, 4, true},
         PivotCase{"Sol1MagnitudeTestPassesAPivotAboveTheRoundingOfItsTerms", false, 1.0 + 0x1p-49, 4, -1, 4, false},
-        PivotCase{"Sol1MagnitudeTestPassesANegativePivot", false, -2.0, 4, -1, 4, false}),
+        PivotCase{"Sol1MagnitudeTestPassesANegativePivot", false, -2.0, 4, -1, 4, false},
+        // The policy of a tangent that may be indefinite judges as policy 4
+        // and gives up silently where 4 stops.
+        PivotCase{"Sol1VanishingTangentPolicyGivesUpAZeroPivot", false, 1.0, types::kVanishingTangentPivots, -1, -2,
+                  false},
+        PivotCase{"Sol1VanishingTangentPolicyGivesUpAtTheRoundingOfItsTerms", false, 1.0 + 0x1p-50,
+                  types::kVanishingTangentPivots, -1, -2, false},
+        PivotCase{"Sol1VanishingTangentPolicyPassesAPivotAboveTheRoundingOfItsTerms", false, 1.0 + 0x1p-49,
+                  types::kVanishingTangentPivots, -1, types::kVanishingTangentPivots, false},
+        PivotCase{"Sol1VanishingTangentPolicyPassesANegativePivot", false, -2.0, types::kVanishingTangentPivots, -1,
+                  types::kVanishingTangentPivots, false}),
     [](const ::testing::TestParamInfo<PivotCase> &info) { return std::string(info.param.name); });
 
 // A triangle of three bars pinned at node 1 and free to turn about it: the
@@ -866,7 +876,7 @@ TEST_P(CroutCoupledZero, IsRefused) {
     });
     EXPECT_EQ(status, c.expected_exit);
     const std::string out = screen();
-    if (c.policy != 3 && c.policy != types::kTangentPivots) {
+    if (c.policy != 3 && c.policy != types::kTangentPivots && c.policy != types::kVanishingTangentPivots) {
         EXPECT_NE(out.find("Error in factorisation"), std::string::npos) << out;
         EXPECT_NE(out.find("=            1\n"), std::string::npos) << out;
     } else {
@@ -886,7 +896,9 @@ INSTANTIATE_TEST_SUITE_P(Crout, CroutCoupledZero,
                                            CoupledZeroCase{"Sol1Policy3", false, 3, -1},
                                            CoupledZeroCase{"Sol1Policy4", false, 4, 1},
                                            CoupledZeroCase{"Sol0TangentPolicy", true, types::kTangentPivots, -1},
-                                           CoupledZeroCase{"Sol1TangentPolicy", false, types::kTangentPivots, -1}),
+                                           CoupledZeroCase{"Sol1TangentPolicy", false, types::kTangentPivots, -1},
+                                           CoupledZeroCase{"Sol1VanishingTangentPolicy", false,
+                                                           types::kVanishingTangentPivots, -1}),
                          [](const ::testing::TestParamInfo<CoupledZeroCase> &info) {
                              return std::string(info.param.name);
                          });

@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,108 @@ TEST(BfeuRun, RestrainedCubeUnderUniformHeating) {
             const std::vector<double> zz = szz(f, w);
             ASSERT_EQ(zz.size(), 8u);
             for (double v : zz) EXPECT_NEAR(v, c.sigma, 1e-4 * std::fabs(c.sigma)) << c.law << " step " << w;
+        }
+        keep_on_failure(study);
+    }
+}
+
+// The fire law's stress of a body restrained from every strain, calcareous
+// aggregate (kc of the table as single-precision constants), fc 30, nu 0.2:
+// the mechanical strain is -alpha (T - 20) in the three directions and each
+// normal stress is -Es alpha (T - 20) / (1 - 2 nu), Es the secant of the
+// volumetric strain x = 3 alpha (T - 20): the rising cubic up to 0.999 a,
+// the linear fall from 1.001 a, their mean between (a = (1 - 2 nu) epsc,
+// b = (1 - 2 nu) epsu).
+double restrained_fire_stress(double t, double alpha) {
+    const double temps[] = {20, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200};
+    const double kc[] = {1.0,           1.0,           double(0.97f), double(0.91f), double(0.85f),
+                         double(0.74f), double(0.60f), double(0.43f), double(0.27f), double(0.15f),
+                         double(0.06f), double(0.02f), double(0.001f)};
+    const double ec[] = {0.0025, 0.004, 0.0055, 0.007, 0.01, 0.015, 0.025, 0.025, 0.025, 0.025, 0.025, 0.025, 0.025};
+    const double eu[] = {0.02, 0.0225, 0.025, 0.0275, 0.03, 0.0325, 0.035, 0.0375, 0.04, 0.0425, 0.045, 0.0475, 0.05};
+    int k = 0;
+    while (!(temps[k] < t && t <= temps[k + 1])) ++k;
+    const auto at = [&](const double (&v)[13]) {
+        return v[k] + (v[k + 1] - v[k]) * (t - temps[k]) / (temps[k + 1] - temps[k]);
+    };
+    const double nu = 0.2, fct = 30.0 * at(kc), epsc = at(ec), epsu = at(eu);
+    const double eth = alpha * (t - 20.0), x = 3.0 * eth, a = (1 - 2 * nu) * epsc, b = (1 - 2 * nu) * epsu;
+    const double rising = 3.0 * fct / (epsc * (2.0 + std::pow(x / a, 3))), falling = (b / x - 1.0) * fct / (epsu - epsc);
+    const double es = x <= 0.999 * a ? rising : x > 0.999 * b ? 0.001 : x > 1.001 * a ? falling : 0.5 * (rising + falling);
+    return -es * eth / (1 - 2 * nu);
+}
+
+// A plane-strain bar of 4 MBQ8 (4 x 1), each face held normally, heated
+// uniformly (ITU) under law 6: every point takes the fire law's stress in
+// xx, yy and zz, at the tabulated temperatures and at 700 degrees with
+// alpha = (1 - 2 nu) epsc / (3 x 680), where the restrained bar starts at
+// the peak of the law, x = a: there its tangent is singular (the factors
+// find a pivot of 4.5e-13, the rounding of 0; solved with it the first
+// iteration's displacements were rounding over that pivot and the run
+// stopped 200 after NITER iterations): the elastic matrix takes that
+// iteration, and the bar keeps the law's peak stress, -fcT / 3.
+TEST(BfeuRun, RestrainedPlaneStrainBarTakesTheFireLawsStressAtItsPeak) {
+    std::vector<std::array<double, 3>> nodes;
+    std::map<std::pair<int, int>, int> number; // half-step indices
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= 8; ++i) {
+            if (i % 2 == 1 && j % 2 == 1) continue;
+            nodes.push_back({0.5 * i, 0.5 * j, 0.0});
+            number[{i, j}] = int(nodes.size());
+        }
+    std::vector<MeshElement> cells;
+    for (int c = 0; c < 4; ++c) {
+        std::vector<int> e;
+        for (const auto &o : {std::pair{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}})
+            e.push_back(number.at({2 * c + o.first, o.second}));
+        cells.push_back({e, "MBQ8", 1});
+    }
+    std::vector<int> faces[4]; // x = 0, x = 4 (u_x), y = 0, y = 1 (u_y)
+    for (const auto &[ij, n] : number) {
+        if (ij.first == 0) faces[0].push_back(n);
+        if (ij.first == 8) faces[1].push_back(n);
+        if (ij.second == 0) faces[2].push_back(n);
+        if (ij.second == 2) faces[3].push_back(n);
+    }
+    std::ostringstream cond;
+    cond << "COND\n1\nIMP\n";
+    for (int f = 0; f < 4; ++f) {
+        cond << "2\n" << faces[f].size();
+        for (int n : faces[f]) cond << ' ' << n;
+        cond << '\n' << (f < 2 ? 1 : 2) << '\n';
+        for (size_t k = 0; k < faces[f].size(); ++k) cond << "0. ";
+        cond << '\n';
+    }
+    cond << "0\n";
+    const double peak = 0.6 * 0.025 / (3.0 * 680.0);
+    struct Case {
+        double t, alpha;
+    };
+    for (const Case &c : {Case{100.0, 1e-5}, Case{600.0, 1e-5}, Case{700.0, 1e-5}, Case{1200.0, 1e-5}, Case{700.0, peak}}) {
+        SCOPED_TRACE(std::to_string(c.t) + " alpha " + std::to_string(c.alpha));
+        char material[96];
+        std::snprintf(material, sizeof material, "6 1 0. 30. 0.2 %.17g", c.alpha);
+        char t[32];
+        std::snprintf(t, sizeof t, "%.1f", c.t);
+        const Study study = run_voran("EXEC\n" + mesh_records(nodes, 2, cells, {material}) + cond.str() +
+                                      bfeu(0, 2, "1.E-8", 1, "ITU\n" + std::string(t) + "\nNIT\n20\n") + "STOP\n");
+        ASSERT_EQ(study.exit_status, 0) << study.screen;
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_EQ(f.sets.size(), 2u);
+        const Rsv4Block *b = f.sets[1].find("ElementsByGroup", 1, "2D Stress tensor");
+        ASSERT_NE(b, nullptr);
+        const double sigma = restrained_fire_stress(c.t, c.alpha);
+        int checked = 0;
+        each_value(*b, 4, [&](int comp, double v, int, int) {
+            EXPECT_NEAR(v, comp == 2 ? 0.0 : sigma, 1e-6 * std::fabs(sigma)) << comp;
+            ++checked;
+        });
+        EXPECT_EQ(checked, 4 * 8 * 4);
+        if (c.alpha == peak) {
+            EXPECT_NEAR(sigma, -30.0 * double(0.43f) / 3.0, 1e-9);
+            EXPECT_NE(study.screen.find("Tangent matrix singular: the elastic matrix at iteration    1"),
+                      std::string::npos)
+                << study.screen;
         }
         keep_on_failure(study);
     }

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,79 @@ TEST(CvcrKelvinVoigtLine, StressesOfAConstantStrainRate) {
         }
     EXPECT_EQ(checked, 240);
     keep_on_failure(s);
+}
+
+// A Kelvin-Voigt bar (model 103, E = eta = 1000, nu = 0) of 40 MBQ8 of 0.1
+// along the direction of travel, held at x = 0 (u_y held everywhere) and
+// pulled by 2.5 at x = 4: the first run's flat-rate modulus of 2e4 is
+// below the steepest slope of the law along its line at SPEED 1, the
+// modulus a point gives its own strain, dX / C(X, X, X - dX) (2 eta SPEED /
+// dX for dX much below the relaxation length eta SPEED / E, here at the
+// first point, dX = 0.0113): its fixed-stiffness iterations do not
+// contract, and the run stops with the non-convergence status naming the
+// group and that modulus.  With the modulus it names the same bar
+// converges, to the fixed point that a modulus of 5e4 reaches too: the
+// iterations' answer does not depend on their modulus.
+std::string kelvin_voigt_bar(double modulus, int nitera) {
+    const int nx = 40;
+    std::vector<double> xs;
+    for (int i = 0; i <= nx; ++i) xs.push_back(0.1 * i);
+    const testing::QuadraticGrid g(2, xs, {}, {0.0, 1.0});
+    std::string text = g.coor_elem({1.0}, 1, {{0, testing::model_record(2, 103, {0.0, modulus, 0.0, 1000.0, 1000.0})}});
+    std::vector<int> held, all;
+    for (int k = 0; k <= 2; ++k) held.push_back(g.number.at({0, 0, k}));
+    for (int n = 1; n <= int(g.coords.size()); ++n) all.push_back(n);
+    text += "COND\n0\nNUL\n2\n" + testing::node_list(held) + "\n1 0\n2\n" + testing::node_list(all) + "\n0 1\n0\n";
+    const std::vector<int> end{g.number.at({2 * nx, 0, 0}), g.number.at({2 * nx, 0, 1}), g.number.at({2 * nx, 0, 2})};
+    std::ostringstream c;
+    c.precision(17);
+    c << "CHAR\n1\nSOL\n0\n2\n" << testing::node_list(end) << "\n1\n" << 2.5 / 6 << ' ' << 10.0 / 6 << ' ' << 2.5 / 6
+      << "\n0\n";
+    return "EXEC\nGEFI\n1 0\n" + text + c.str() + "CVCR\n" + std::to_string(nx) + "\n1.\n" + std::to_string(nitera) +
+           " 1.E-9\n0 0 -1\nSTOP\n";
+}
+
+TEST(CvcrKelvinVoigtBar, AModulusBelowTheLawsSteepestSlopeStopsNamingTheModulusItNeeds) {
+    // The steepest slope of the law along the line, from the creep integral
+    // of the Kelvin-Voigt solid: C(x, x, x - dX) = (dX - a (1 - exp(-dX / a))) / E.
+    const double young = 1000.0, a = 1000.0 * 1.0 / young;
+    const double xi[3] = {0.1127016653792583, 0.5, 0.8872983346207417};
+    double steepest = 0.0, before = 0.0;
+    for (int e = 0; e < 40; ++e)
+        for (double f : xi) {
+            const double x = 0.1 * (e + f), dx = x - before;
+            steepest = std::max(steepest, dx * young / (dx - a * (1.0 - std::exp(-dx / a))));
+            before = x;
+        }
+    const Study s = run_voran(kelvin_voigt_bar(2e4, 100));
+    EXPECT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_EQ(std::atoi(s.read("etude_calc.mesg").c_str()), 200);
+    const std::string listing = s.read("etude_calc.list");
+    const size_t at = listing.find("the fixed-stiffness iterations contract with a modulus of at least");
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_NE(listing.find("CVCR: group    1, law 103: flat-rate modulus  2.0000E+04"), std::string::npos);
+    const double named = std::atof(listing.substr(at + 67, 14).c_str());
+    EXPECT_NEAR(named, steepest, 1e-4 * steepest);
+    keep_on_failure(s);
+
+    const auto end_displacement = [](const Study &run) {
+        const auto state = records_of(run.read("etude_calc_memincr"));
+        return state.size() == 2 ? reals_of(state[0]) : std::vector<double>{};
+    };
+    const Study with_it = run_voran(kelvin_voigt_bar(named, 5000));
+    ASSERT_EQ(with_it.exit_status, 0) << with_it.screen;
+    EXPECT_EQ(with_it.read("etude_calc.list").find("flat-rate modulus"), std::string::npos);
+    const Study other = run_voran(kelvin_voigt_bar(5e4, 5000));
+    ASSERT_EQ(other.exit_status, 0) << other.screen;
+    const std::vector<double> u = end_displacement(with_it), v = end_displacement(other);
+    ASSERT_EQ(u.size(), v.size());
+    ASSERT_FALSE(u.empty());
+    double largest = 0.0;
+    for (double x : v) largest = std::max(largest, std::fabs(x));
+    EXPECT_GT(largest, 7e-3);
+    for (size_t i = 0; i < u.size(); ++i) EXPECT_NEAR(u[i], v[i], 1e-6 * largest) << i;
+    keep_on_failure(with_it);
+    keep_on_failure(other);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // computes the cube's answer or stops naming the memory it lacks, with its
 // status and exit status 1; none hangs (OpenBLAS retried a refused buffer
 // for ever) or ends on a signal (OpenBLAS's pool failing to start as the
-// program loaded, a stop thrown by a static initialiser).
+// program loaded, a stop thrown by a static initialiser).  Runs under a
+// file-size limit (RLIMIT_FSIZE, as ulimit -f sets it, SIGXFSZ ignored: the
+// writes fail as on a full disk): a run whose listing, results or status
+// file cannot be written ends failed, naming the file.
 #include "study.hpp"
 
 #include <gtest/gtest.h>
@@ -87,11 +90,12 @@ struct Ending {
     int exit_status = -1;
 };
 
-// voran on the study in `dir` under an address-space limit of `megabytes`,
-// set in the forked child before it starts voran, with the dialogue's
-// answers on its input; killed if it has not ended within `guard_seconds`
-// (a run that ends takes about a second; the guard only tells a hang).
-Ending run_limited(const fs::path &dir, int64_t megabytes, int guard_seconds) {
+// voran on the study in `dir` under a limit of `bytes` on `resource`
+// (RLIMIT_AS, RLIMIT_FSIZE with SIGXFSZ ignored), set in the forked child
+// before it starts voran, with the dialogue's answers on its input; killed
+// if it has not ended within `guard_seconds` (a run that ends takes about a
+// second; the guard only tells a hang).
+Ending run_limited(const fs::path &dir, int resource, int64_t bytes, int guard_seconds) {
     std::ofstream(dir / "keyboard.txt") << "etude\ncalc\nE\n";
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e) {
@@ -110,20 +114,31 @@ Ending run_limited(const fs::path &dir, int64_t megabytes, int guard_seconds) {
     for (std::string &v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
     const std::string binary = voran_binary();
+    // The screen comes through a pipe, out of reach of a file-size limit,
+    // and goes to screen.txt once the run has ended.
+    int screen[2];
+    if (pipe(screen) != 0) return Ending{};
     const pid_t pid = fork();
     if (pid == 0) {
-        const rlim_t bytes = rlim_t(megabytes) << 20;
-        const rlimit limit{bytes, bytes};
-        if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(120);
-        const int in = open("keyboard.txt", O_RDONLY), out = open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0) _exit(121);
+        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+        const int in = chdir(dir.c_str()) == 0 ? open("keyboard.txt", O_RDONLY) : -1;
+        if (in < 0) _exit(121);
+        if (resource == RLIMIT_FSIZE) signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(resource, &limit) != 0) _exit(120);
         dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
+        dup2(screen[1], 1);
+        dup2(screen[1], 2);
+        close(screen[0]);
         char *argv[] = {const_cast<char *>(binary.c_str()), nullptr};
         execve(binary.c_str(), argv, envp.data());
         _exit(122);
     }
+    close(screen[1]);
+    std::string text;
+    std::thread reader([&text, fd = screen[0]] {
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    });
     Ending end;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guard_seconds);
@@ -132,10 +147,14 @@ Ending run_limited(const fs::path &dir, int64_t megabytes, int guard_seconds) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             end.hung = true;
-            return end;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    reader.join();
+    close(screen[0]);
+    std::ofstream(dir / "screen.txt", std::ios::binary) << text;
+    if (end.hung) return end;
     if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
     else end.exit_status = WEXITSTATUS(status);
     return end;
@@ -156,7 +175,7 @@ TEST(MemoryLimit, TheCubeUnderAnAddressSpaceLimitComputesOrStopsNamingTheMemory)
         fs::create_directories(dir);
         std::ofstream(dir / "etude_calc.data") << data;
         std::ofstream(dir / "DEDIVA") << "2439186 20000\n";
-        const Ending end = run_limited(dir, megabytes, 240);
+        const Ending end = run_limited(dir, RLIMIT_AS, megabytes << 20, 240);
         const std::string screen = read_file(dir / "screen.txt");
         ASSERT_FALSE(end.hung) << "no end within the guard\n" << screen;
         ASSERT_EQ(end.signal, 0) << screen;
@@ -183,6 +202,53 @@ TEST(MemoryLimit, TheCubeUnderAnAddressSpaceLimitComputesOrStopsNamingTheMemory)
     }
     // 3 GB holds the cube on its team of 8 with room to spare.
     EXPECT_GE(computed, 1);
+}
+
+// The cube of 2^3 under file-size limits: its listing alone past the limit
+// (a TEST run: the results file holds its head only, the listing is written
+// when the run ends), its results and work files past it (EXEC), its status
+// file too (3 bytes: not even " 9999" fits; the mesh alone, so that the
+// run's end is the first to find a file it could not write; and the whole
+// TEST run, which stops on its unreadable conditions).  Each ends failed,
+// exit status 1, the screen naming the file or the stop; the status file
+// holds the stop's 9999 where it can be written.  With room enough the run
+// ends normally.
+TEST(FileSizeLimit, ARunWhoseFilesCannotBeWrittenEndsFailedNamingTheFile) {
+    const std::string exec = cube_study(2), test = "TEST" + exec.substr(4),
+                      mesh = test.substr(0, test.find("COND\n")) + "STOP\n";
+    struct Case {
+        const char *what;
+        const std::string &data;
+        int64_t bytes;
+        const char *named; // on the screen
+        const char *status;
+    };
+    const std::vector<Case> cases = {
+        {"TEST", test, 3000, "write failed on file etude_calc.list", " 9999\n"},
+        {"EXEC", exec, 3000, "STOP : ", " 9999\n"},
+        {"mesh", mesh, 3, "the status file etude_calc.mesg cannot be written", nullptr},
+        {"TEST", test, 3, "STOP", nullptr},
+        {"EXEC", exec, int64_t{1} << 30, nullptr, "    0\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.bytes) + " bytes");
+        const fs::path dir = fs::temp_directory_path() / ("voran-fsize-" + std::to_string(::getpid()) + "-" +
+                                                          c.what + "-" + std::to_string(c.bytes));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "etude_calc.data") << c.data;
+        const Ending end = run_limited(dir, RLIMIT_FSIZE, c.bytes, 120);
+        const std::string screen = read_file(dir / "screen.txt");
+        ASSERT_FALSE(end.hung) << screen;
+        ASSERT_EQ(end.signal, 0) << screen;
+        EXPECT_EQ(end.exit_status, c.named == nullptr ? 0 : 1) << screen;
+        if (c.named != nullptr) {
+            EXPECT_NE(screen.find(c.named), std::string::npos) << screen;
+        }
+        if (c.status != nullptr) {
+            EXPECT_EQ(read_file(dir / "etude_calc.mesg"), c.status) << screen;
+        }
+        if (!testing::Test::HasFailure()) fs::remove_all(dir);
+    }
 }
 
 } // namespace

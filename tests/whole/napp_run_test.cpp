@@ -226,6 +226,28 @@ TEST(NappRun, DupuitSteadyWellOfAnUnconfinedAquifer) {
     keep_on_failure(study);
 }
 
+// The Dupuit well whose steady fixed point is cut short by NITER (alone, and
+// before a time step): the listing says NO CONVERGENCE, the heads reached
+// are stored as instant 0 and the run ends on the non-convergence status,
+// no step computed from them; with the iterations it needs the same data
+// end normally (the test above).
+TEST(NappRun, UnconvergedSteadyStateEndsWithTheNonConvergenceStatus) {
+    const Annulus a(kOuter);
+    for (const char *steps : {"1\n0.\n", "2\n0. 8.64E4\n"}) {
+        SCOPED_TRACE(steps);
+        const Study study = run_voran("EXEC\n" + a.model(kOuterHead, kRate) + "NAPP\n0\n1\n2\n0. 0. 0.\n" +
+                                      "1.E-4 1.E-4 0. 0.2\n1 1.E-7\n" + steps + "INI\n1\n1\n20.\nSTOP\n");
+        EXPECT_EQ(study.exit_status, 2) << study.screen;
+        EXPECT_EQ(study.read("etude_calc.mesg"), "  200\n");
+        const std::string listing = study.read("etude_calc.list");
+        EXPECT_NE(listing.find("NO CONVERGENCE"), std::string::npos);
+        const Rsv4File f = read_rsv4(study.read("etude_calc.rsv4"));
+        ASSERT_TRUE(f.ok);
+        EXPECT_EQ(f.sets.size(), 1u) << "a time step was computed";
+        keep_on_failure(study);
+    }
+}
+
 // ISUB 0 to 3 describe the plane z = 0.001 x + 0.002 y - 1 alike; ISUB 4 is
 // refused naming MSUB.
 TEST(NappRun, LayerSurfacesGivenFourWaysAgree) {

@@ -321,23 +321,27 @@ std::string vudi_strip(int nx, int ny, const std::string &module,
 // Cam-Clay (18), and (NonLinearElasticSoils) the power law of the trace
 // (76) and the dilatant elasticity (88), whose residual takes the
 // elasticity's stresses of the increment.
+const std::vector<std::string> kOtherSoils{"depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.",
+                                           "affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.",
+                                           "nonassociated\n50 1 0. 1.0E4 0.3 8. 30. 10.",
+                                           "camclay\n18 1 0. 1.0E4 0.3 0.2 0.05 1.0 0.5 100.",
+                                           "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196."};
 class VudiThreads : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(VudiThreads, ResultsStatesAndListingAreTheBytesOfTheOneThreadRun) {
     const std::string module = "VUDI\n0\n40 1.E-6\n5\n0. 0.01 0.02 0.05 0.1\nCFT\n0.4 0.7 1. 1. 1.\nSTK\nstate.stk\n";
-    expect_the_one_thread_bytes(vudi_strip(12, 6, module, GetParam()), 0);
+    // The other soils leave steps unconverged at NITER 40: their results are
+    // kept and the run ends on the non-convergence status, on every team.
+    const int status = GetParam() == kOtherSoils ? 2 : 0;
+    expect_the_one_thread_bytes(vudi_strip(12, 6, module, GetParam()), 0, status);
     // Enough cells for the residual passes to run in element ranges.
-    expect_the_one_thread_bytes(vudi_strip(24, 8, module, GetParam()), 0);
+    expect_the_one_thread_bytes(vudi_strip(24, 8, module, GetParam()), 0, status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Soils, VudiThreads,
     ::testing::Values(kStripSoils,
-                      std::vector<std::string>{"depth\n25 1 0. 1.2E4 0.3 -400. -0.01 11. -1. 30. 0. 30. 0.",
-                                               "affine\n21 1 0. 1.0E4 0.3 0. 30. 30. 500. 8.",
-                                               "nonassociated\n50 1 0. 1.0E4 0.3 8. 30. 10.",
-                                               "camclay\n18 1 0. 1.0E4 0.3 0.2 0.05 1.0 0.5 100.",
-                                               "parabolic\n22 1 0. 1.E4 0.3 0. 30. 0. -20000. 196."},
+                      kOtherSoils,
                       std::vector<std::string>{"powerlaw\n76 1 0. 3.E4 0.3 1.E4 0.01 0.5 0.3 0. 0. 0.",
                                                "dilatancy\n88 1 0. 1.E4 0.3 1.E-6 0. 0."}),
     [](const auto &info) {

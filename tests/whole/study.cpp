@@ -105,9 +105,9 @@ int most_iterations(const std::string &listing) {
     return most;
 }
 
-void expect_the_one_thread_bytes(const std::string &data, int iterations) {
+void expect_the_one_thread_bytes(const std::string &data, int iterations, int status) {
     const Study one = run_voran_on_threads(data, 1);
-    ASSERT_EQ(one.exit_status, 0) << one.screen;
+    ASSERT_EQ(one.exit_status, status) << one.screen;
     const std::string listing = without_clock_lines(one.read("etude_calc.list")), state = one.read("state.stk"),
                       results = one.read("etude_calc.rsv4");
     ASSERT_GT(state.size(), 10000u);
@@ -119,7 +119,7 @@ void expect_the_one_thread_bytes(const std::string &data, int iterations) {
     for (int threads : {2, 3, 8, 15}) {
         SCOPED_TRACE(threads);
         const Study s = run_voran_on_threads(data, threads);
-        EXPECT_EQ(s.exit_status, 0);
+        EXPECT_EQ(s.exit_status, status);
         EXPECT_TRUE(s.read("state.stk") == state);
         EXPECT_TRUE(s.read("etude_calc.rsv4") == results);
         EXPECT_TRUE(without_clock_lines(s.read("etude_calc.list")) == listing);

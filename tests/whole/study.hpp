@@ -45,10 +45,11 @@ std::string without_clock_lines(const std::string &text);
 int most_iterations(const std::string &listing);
 
 // The run of `data` on one thread reaches the plastic range (some increment
-// or step iterates at least `iterations` times; 0: not checked), and the
-// runs on 2, 3, 8 and 15 threads leave its results file, restart state
-// (STK file "state.stk") and listing without its clock lines.
-void expect_the_one_thread_bytes(const std::string &data, int iterations = 4);
+// or step iterates at least `iterations` times; 0: not checked) and ends
+// with exit status `status`, and the runs on 2, 3, 8 and 15 threads end so
+// too and leave its results file, restart state (STK file "state.stk") and
+// listing without its clock lines.
+void expect_the_one_thread_bytes(const std::string &data, int iterations = 4, int status = 0);
 
 // Removes the study directory now unless the current test has failed (a
 // kept directory is named when the tests end).

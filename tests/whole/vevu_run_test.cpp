@@ -297,29 +297,37 @@ TEST(Vevu, NonConvergenceIsReportedAndTheLastIterateKept) {
 
 // A cantilever of two materials 1e6 apart (the left half of the plate 1e6
 // times stiffer, no preconditioner), its base clamped, under a tip load:
-// the iterations meet the cap of NEQ + 1 and the run ends with status 200;
-// the same plate without any support (a free body) ends on the cap too, or
-// names the model singular where a direction of no stiffness is met (100,
-// exit 1), instead of handing on a huge rigid motion as its answer.
+// the iterations meet the cap of NEQ + 1 and the run ends with status 200.
+// The same plate without any support (a free body) is named singular (100,
+// exit 1) where the iterations resolve its stiffness, as they do with one
+// material, under PCD 0 and PCD 1: a direction of no stiffness is met
+// instead of handing on a huge rigid motion as the answer.  With the
+// contrast and no preconditioner the cap comes first: NEQ + 1 iterations
+// tell that free body neither by their directions (the extreme Ritz values
+// of the iterations are the clamped plate's, about 12 and 3.7e9) nor by the
+// growth of the iterate (2.05e-2 against 2.04e-2), and the cap's 200 is its
+// only sound verdict.
 TEST(Vevu, AStiffnessContrastEndsUnconvergedAndAFreeBodyIsNamedSingular) {
     Model m;
     m.nx = 8;
     m.ny = 2;
-    std::string data = model_data(m);
-    // Two groups: the elements of the left half in group 2, a million times
-    // stiffer.
-    {
+    const auto plate = [&](const char *stiff) {
+        std::string data = model_data(m);
+        // Two groups: the elements of the left half in group 2.
         const std::string head = " 1\n", count = "\n" + std::to_string(m.nx * m.ny) + head;
         const size_t at = data.find(count);
-        ASSERT_NE(at, std::string::npos);
+        if (at == std::string::npos) return std::string();
         data.replace(at, count.size(), "\n" + std::to_string(m.nx * m.ny) + " 2\n");
         std::ostringstream g;
         const int nelt = m.nx * m.ny;
         for (int e = 0; e < nelt; ++e) g << ((e % m.nx) < m.nx / 2 ? 2 : 1) << (e % 10 == 9 || e == nelt - 1 ? '\n' : ' ');
         size_t first = data.rfind("MBQ4");
         first = data.find('\n', first) + 1;
-        data = data.substr(0, first) + g.str() + "solid group 1\n1 1 0.0 1000. 0.25\nsolid group 2\n1 1 0.0 1.E9 0.25\n";
-    }
+        return data.substr(0, first) + g.str() + "solid group 1\n1 1 0.0 1000. 0.25\nsolid group 2\n1 1 0.0 " + stiff +
+               " 0.25\n";
+    };
+    const std::string contrast = plate("1.E9"), one_material = plate("1000.");
+    ASSERT_FALSE(contrast.empty());
     std::vector<int> base;
     for (int j = 0; j <= m.ny; ++j) base.push_back(m.node(0, j));
     std::ostringstream cond;
@@ -327,24 +335,27 @@ TEST(Vevu, AStiffnessContrastEndsUnconvergedAndAFreeBodyIsNamedSingular) {
     for (int n : base) cond << ' ' << n;
     cond << "\n1 1\n0\n";
     const std::string load = "CHAR\n1\nSOL\n0\n2\n1 " + std::to_string(m.node(m.nx, m.ny)) + "\n2\n-1.\n0\n";
-    const Study clamped = run_voran("EXEC\n" + data + cond.str() + load + "IMPR\n2 2\n" + vevu("1.E-10", "PCD\n0\n") + "STOP\n");
+    const Study clamped =
+        run_voran("EXEC\n" + contrast + cond.str() + load + "IMPR\n2 2\n" + vevu("1.E-10", "PCD\n0\n") + "STOP\n");
     EXPECT_EQ(clamped.exit_status, 2) << clamped.screen;
     EXPECT_EQ(std::atoi(clamped.read("etude_calc.mesg").c_str()), 200);
     EXPECT_EQ(count_of(clamped.read("etude_calc.list"), "* * NO CONVERGENCE * *"), 1);
     keep_on_failure(clamped);
-    const Study free = run_voran("EXEC\n" + data + load + "IMPR\n2 2\n" + vevu("1.E-10", "PCD\n0\n") + "STOP\n");
-    // Either a direction of no stiffness met (named, 100) or the cap (200):
-    // never a success.
-    const int code = std::atoi(free.read("etude_calc.mesg").c_str());
-    if (code == 100) {
+    for (const char *pcd : {"0", "1"}) {
+        SCOPED_TRACE(pcd);
+        const Study free = run_voran("EXEC\n" + one_material + load + "IMPR\n2 2\n" +
+                                     vevu("1.E-10", std::string("PCD\n") + pcd + "\n") + "STOP\n");
         EXPECT_EQ(free.exit_status, 1) << free.screen;
+        EXPECT_EQ(std::atoi(free.read("etude_calc.mesg").c_str()), 100);
         EXPECT_NE(free.screen.find("the model is singular or not positive definite"), std::string::npos)
             << free.screen;
-    } else {
-        EXPECT_EQ(code, 200) << free.screen;
-        EXPECT_EQ(free.exit_status, 2) << free.screen;
+        keep_on_failure(free);
     }
-    keep_on_failure(free);
+    const Study capped = run_voran("EXEC\n" + contrast + load + "IMPR\n2 2\n" + vevu("1.E-10", "PCD\n0\n") + "STOP\n");
+    EXPECT_EQ(capped.exit_status, 2) << capped.screen;
+    EXPECT_EQ(std::atoi(capped.read("etude_calc.mesg").c_str()), 200);
+    EXPECT_EQ(count_of(capped.read("etude_calc.list"), "* * NO CONVERGENCE * *"), 1);
+    keep_on_failure(capped);
 }
 
 // Loads and prescribed displacement scaled by 1e-12 and by 1e12, solved by

@@ -236,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Sparse, VudiSolvers, ::testing::Values("MUL\n1 0\n", "P
 
 // The column's soil written as an ELAS 0 + HYDR toolbox group gives the
 // heads and displacements of model 1; as a Cam-Clay group (pc0 above the
-// load) it runs to the end.
+// load) it runs to the end, its final state written, the steps that NITER
+// 10 leaves unconverged ending it on the non-convergence status.
 TEST(VudiStepsRun, ToolboxColumnGivesThePorePressuresOfModel1) {
     const Column m(2);
     const std::string times = "0. 10*0.001 10*0.003";
@@ -263,7 +264,8 @@ TEST(VudiStepsRun, ToolboxColumnGivesThePorePressuresOfModel1) {
     keep_on_failure(b);
 
     const Study c = study("10000 1\nRHO 0.\nELAS 0 1000. 0.25\nCRT 6 1.2 100.\nECR 1 0.2 0.05 1.\n" + hydr);
-    EXPECT_EQ(c.exit_status, 0) << c.screen;
+    EXPECT_EQ(c.exit_status, 2) << c.screen;
+    EXPECT_NE(c.read("etude_calc.list").find("PAS DE TEMPS NON CONVERGES"), std::string::npos);
     EXPECT_EQ(final_state(c, "h.stk", "u.stk").heads.size(), one.heads.size());
     keep_on_failure(c);
 }
@@ -395,11 +397,15 @@ TEST_P(VudiTriaxial, StressesStayTheAppliedOnesBelowFailure) {
 }
 
 // Failure at 100 N + 2 c sqrt(N) = 334.64, N = (1 + sin phi) / (1 - sin
-// phi): the step to 340 cannot converge; it is kept, said, and counted.
+// phi): the step to 340 cannot converge; it is kept, said, and counted, and
+// the run ends on the non-convergence status once its steps are stored.
 TEST_P(VudiTriaxial, StepPastFailureEndsAtTheIterationLimitWithAWarning) {
     const int ndim = GetParam();
     const Study s = run_voran(triaxial_data(ndim, triaxial_module({0., 230., 240.}, 20)));
-    ASSERT_EQ(s.exit_status, 0) << s.screen;
+    ASSERT_EQ(s.exit_status, 2) << s.screen;
+    EXPECT_EQ(s.read("etude_calc.mesg"), "  200\n");
+    // The steps' results are stored, the unconverged one's too.
+    EXPECT_EQ(read_rsv4(s.read("etude_calc.rsv4")).sets.size(), 3u);
     const std::string listing = s.read("etude_calc.list");
     EXPECT_TRUE(has(listing, "*** ATTENTION : PAS     2 NON CONVERGE APRES   20 ITERATIONS")) << listing;
     EXPECT_FALSE(has(listing, "PAS     1 NON CONVERGE"));

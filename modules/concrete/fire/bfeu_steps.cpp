@@ -34,6 +34,7 @@
 #include "records/model_arrays.hpp"
 #include "records/modules.hpp"
 #include "records/output.hpp"
+#include "records/solvers.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -232,18 +233,32 @@ void step(int32_t npas1, double tol, const BfeuOptions &o, ResultsHeader &header
     bfgs.iter = 1;
     double e0 = 0.0;
     for (;;) {
-        assemble();
-        external_load(npas1, w);
-        for (int32_t j = 1; j <= ndlt; ++j) {
-            vfg(j) = vrea(j) + vdum(j) - vfgg(j);
-            vfgg(j) = vfg(j);
-        }
         const double f = bfgs.iter == 1 ? 1.0 : 0.0;
-        exdimp(vkgs.view(), vkgi.view(), vkgd.view(), model::kld.view(), vfg.view(), ktrav.view(),
-               model::vdimp.view(), keb.view(), frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, f);
-        int32_t ipiv = 0;
-        sol1(vkgs.view(), vkgd.view(), vkgi.view(), vfg.view(), model::kld.view(), reso.neq, keb.view(), kpb.view(),
-             frigi.unit2, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, 1, ipiv);
+        // The tangent's factors test for a pivot that vanishes against its
+        // column (a negative one passes: past the law's peak the tangent is
+        // indefinite).  A tangent they find singular (at the law's peak a
+        // restrained structure's tangent can be) gives way to the elastic
+        // matrix for this iteration, the internal forces unchanged.
+        for (int32_t policy : {types::kVanishingTangentPivots, 0}) {
+            bfeu.elastic_matrix = policy == 0 ? 1 : 0;
+            assemble();
+            bfeu.elastic_matrix = 0;
+            external_load(npas1, w);
+            for (int32_t j = 1; j <= ndlt; ++j) {
+                vfg(j) = vrea(j) + vdum(j) - vfgg(j);
+                vfgg(j) = vfg(j);
+            }
+            exdimp(vkgs.view(), vkgi.view(), vkgd.view(), model::kld.view(), vfg.view(), ktrav.view(),
+                   model::vdimp.view(), keb.view(), frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, f);
+            int32_t ipiv = policy;
+            sol1(vkgs.view(), vkgd.view(), vkgi.view(), vfg.view(), model::kld.view(), reso.neq, keb.view(),
+                 kpb.view(), frigi.unit2, frigi.unit2, matrix.nbloc, matrix.lbloc, matrix.nrec, 1, 1, ipiv);
+            if (ipiv != -2) break;
+            wlig("l+e", fformat1("(10X,A,I5)", "Matrice tangente singuliere : matrice elastique a l'iteration",
+                                 bfgs.iter));
+            wlig("l+e", fformat1("(10X,A,I5)", "Tangent matrix singular: the elastic matrix at iteration",
+                                 bfgs.iter));
+        }
         reactions_and_increments(f);
         for (int32_t j = 1; j <= ndlt; ++j) vum(j) += vfg(j);
         if (bfgs.iter == 1) {

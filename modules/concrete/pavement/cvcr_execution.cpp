@@ -26,6 +26,7 @@
 #include "modules/concrete/pavement/cvcr.hpp"
 #include "modules/concrete/pavement/cvcr_laws.hpp"
 #include "modules/concrete/pavement/cvcr_options.hpp"
+#include "modules/concrete/pavement/cvcr_viscous.hpp"
 #include "modules/linear/line.hpp"
 #include "output/group_results.hpp"
 #include "output/results_file.hpp"
@@ -142,6 +143,38 @@ void stress_forces(int32_t icod, FView<double> stresses) {
     assemf2(model::vcorg, model::kdlnc, model::knte, model::kpnte, model::ktype, model::kpgre, model::kprop,
             model::vprop, kloce.view(), vcore.view(), vfe.view(), vint.view(), kinte.view(), vtrav.view(),
             vcone.view(), none.view(), stresses, none.view(), fint, none.view(), model::krepn, model::vrepv, icod);
+}
+
+// The fixed-stiffness iterations contract when the flat-rate modulus of
+// each visco-elastic group (real property 2, the matrix's Young's modulus)
+// is above the steepest slope of its law along the line (the modulus of a
+// point on its own strain; below it the iterations may still contract,
+// through the equilibrium of the points, but need not): the groups whose
+// modulus is below it are named with the modulus that makes them contract.
+void needed_moduli_notice(int32_t nlign) {
+    using namespace cvcr_m;
+    const int32_t npoints = 3 * nlign;
+    if (npoints > vabsci.size()) return;
+    bool first = true;
+    for (int32_t g = 1; g <= elem.ngrpe; ++g) {
+        const int32_t law = model::kprop(int64_t{g - 1} * elem.ncg + 1);
+        if (law < 102 || law > 104) continue;
+        const int64_t offset = int64_t{g - 1} * (elem.ncm + elem.nprel);
+        const double modulus = model::vprop(offset + 2);
+        const double needed = steepest_slope(law, model::vprop, offset, vabsci.view(), npoints);
+        if (!(modulus < needed)) continue;
+        if (first) wlig("l+e", " ");
+        first = false;
+        wlig("l+e", fformat1("(A,I5,A,I4,A,1P,E12.4,A,E12.4)", " CVCR : groupe", g, ", loi", law,
+                             " : module forfaitaire", modulus, " sous la plus forte pente de la loi sur la ligne",
+                             needed));
+        wlig("l+e", fformat1("(A,I5,A,I4,A,1P,E12.4,A,E12.4)", " CVCR: group", g, ", law", law, ": flat-rate modulus",
+                             modulus, " below the steepest slope of the law along the line", needed));
+        const char *fr = "       les iterations a rigidite fixe se contractent avec un module d'au moins";
+        const char *en = "       the fixed-stiffness iterations contract with a modulus of at least";
+        wlig("l+e", fformat1("(A,1P,E12.4)", fr, needed));
+        wlig("l+e", fformat1("(A,1P,E12.4)", en, needed));
+    }
 }
 
 void non_convergence_notice() {
@@ -323,6 +356,7 @@ bool excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
         const char *row = "(6X,I5,12X,D13.6,9X,D13.6,/,23X,D13.6,9X,D13.6,/)";
         fwrite(eclav.screen, row, iter, maxu, maxdu, smax, dsmax);
         if (listing_apart()) fwrite(esexe.listing_unit, row, iter, maxu, maxdu, smax, dsmax);
+        if (maxdu >= 100.0) needed_moduli_notice(nlign);
         if (maxdu >= 100.0)
             cvcr_stop({"", "VOTRE CALCUL DIVERGE. LES MODULES FORFAITAIRES QUE VOUS AVEZ CHOISIS DANS LES COUCHES "
                            "VISCOELASTIQUES OU ELASTIQUES NON LINEAIRES SONT SANS DOUTE TROP FAIBLES.",
@@ -333,7 +367,10 @@ bool excvcr(int32_t nlign, int32_t nitera, double tol, int32_t isor, int32_t icp
         if (open && iter < nitera) continue;
         // Past NITERA (or at it) with the increments still above TOL.
         converged = !open;
-        if (!converged) non_convergence_notice();
+        if (!converged) {
+            non_convergence_notice();
+            needed_moduli_notice(nlign);
+        }
         break;
     }
 

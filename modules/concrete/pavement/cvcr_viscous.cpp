@@ -197,6 +197,23 @@ void incvol(FView<double> vcoel, const FArray<double> &vprop, FView<double> vdef
     }
 }
 
+double steepest_slope(int32_t code, const FArray<double> &vprop, int64_t offset, FView<double> vabsci,
+                      int32_t npoints) {
+    ViscousLaw law = viscous_law(code, vprop, offset, envir.speed);
+    const double e0 = code == 102 ? vprop(offset + 5) : 0.0;
+    const int32_t temperatures = code == 102 && envir.idteta == 1 ? envir.ncteta : 1;
+    double steepest = 0.0;
+    for (int32_t t = 1; t <= temperatures; ++t) {
+        if (code == 102) huet_temperature(law, envir.teta(t));
+        for (int32_t i = 1; i <= npoints; ++i) {
+            const double x = vabsci(i), before = i == 1 ? 0.0 : vabsci(i - 1);
+            const double c = creep(law, x, x, before);
+            if (c > 0.0) steepest = std::max(steepest, e0 + (x - before) / c);
+        }
+    }
+    return steepest;
+}
+
 void check_viscous_groups(const FArray<int32_t> &kprop, const FArray<double> &vprop, double speed) {
     for (int32_t g = 1; g <= elem.ngrpe; ++g) {
         const int32_t code = kprop(int64_t{g - 1} * elem.ncg + 1);

@@ -53,6 +53,16 @@ void incvol(FView<double> vcoel, const FArray<double> &vprop, FView<double> vdef
             double &smax, int32_t first, int64_t offset, int32_t code, int32_t iter, int32_t &abscissae_done,
             FView<double> vabsci, FView<double> vcombi);
 
+// The steepest slope of the law of a visco-elastic group over its line of
+// npoints points (abscissae vabsci): the largest modulus d sigma(i) /
+// d eps(i) = E0 + (X(i) - X(i - 1)) / C(X(i), X(i), X(i - 1)) that a point
+// gives its own strain, E0 the parallel spring of model 102 (0 for 103 and
+// 104); model 102 at every temperature of option TET (the uniform one
+// without a profile).  A Kelvin-Voigt layer has no instantaneous
+// compliance: the slope grows as 2 eta SPEED / (X(i) - X(i - 1)).
+double steepest_slope(int32_t code, const FArray<double> &vprop, int64_t offset, FView<double> vabsci,
+                      int32_t npoints);
+
 // The visco-elastic groups' data checks of the module start (a CVCR stop
 // naming the group): SPEED > 0; model 102 E_inf > E0, k > -1, h > -1;
 // model 103 E, eta > 0; model 104 E1, E2, eta1, eta2 > 0.
